@@ -1,0 +1,657 @@
+#include "core/values/CNamedValues.h"
+
+#include "core/values/Exceptions.h"
+#include "core/values/modArrays.h"
+
+#include <QSet>
+#include <QStringDecoder>
+#include <cmath>
+#include <unordered_map>
+
+// ---------------------------------------------------------------------------
+// Name index: case-folded name -> position of the first item of that name.
+//
+// Built lazily on the first lookup once the list has grown past
+// kIndexThreshold items, kept up to date by Append (the common way big lists
+// grow) and dropped by every operation that moves or renames items; the next
+// lookup rebuilds it. Small lists are searched linearly, which is cheaper than
+// hashing. The hash folds each code point with the same simple case folding
+// that QString::compare(..., Qt::CaseInsensitive) applies, so two names that
+// compare equal always hash equal.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr qsizetype kIndexThreshold = 24;
+
+char32_t FoldedCodePoint(const QChar* text, qsizetype size, qsizetype& i) {
+    const char16_t unit = text[i].unicode();
+    if (unit < 0x80)
+        return (unit >= 'A' && unit <= 'Z') ? char32_t(unit + 32) : char32_t(unit);
+    char32_t code = unit;
+    if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+        ++i;
+    }
+    return QChar::toCaseFolded(code);
+}
+
+struct FoldHash {
+    size_t operator()(const QString& name) const noexcept {
+        // FNV-1a over the folded code points.
+        quint64 hash = 1469598103934665603ull;
+        const QChar* data = name.constData();
+        const qsizetype size = name.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            hash ^= FoldedCodePoint(data, size, i);
+            hash *= 1099511628211ull;
+        }
+        return size_t(hash);
+    }
+};
+
+struct FoldEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    }
+};
+
+bool SameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+// ---------------------------------------------------------------------------
+// Text helpers of the text layer that this list needs. The text library sits
+// above this one and cannot be called from here, so these are small private
+// copies with the same behaviour as modStrings.RemoveFirstField and
+// RemoveRightChar, modDecode.Text_Encode/Text_Decode and
+// modFormat.Format_StringSortValue.
+// ---------------------------------------------------------------------------
+
+const QString kLineEndEscape = QStringLiteral("%0D%0A");
+
+QString NativeLineEnd() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("\r\n");
+#else
+    return QStringLiteral("\n");
+#endif
+}
+
+// Text before the first separator; text keeps the rest after it (the whole text
+// and "" when the separator is missing or empty).
+QString RemoveFirstField(QString& text, const QString& separator) {
+    const qsizetype p = separator.isEmpty() ? -1 : text.indexOf(separator, 0, Qt::CaseInsensitive);
+    if (p < 0) {
+        QString whole = text;
+        text.clear();
+        return whole;
+    }
+    QString field = text.left(p);
+    text = text.mid(p + separator.size());
+    return field;
+}
+
+// Trailing white space removed when asked, then one trailing suffix (ignoring case).
+QString RemoveRightChar(const QString& text, const QString& suffix, bool trimFirst) {
+    QString result = text;
+    if (trimFirst) {
+        qsizetype end = result.size();
+        while (end > 0 && result.at(end - 1).isSpace())
+            --end;
+        result.truncate(end);
+    }
+    if (!suffix.isEmpty() && result.endsWith(suffix, Qt::CaseInsensitive))
+        result.chop(suffix.size());
+    return result;
+}
+
+// Every line end (CR LF as one, lone CR, lone LF) as "%0D%0A".
+QString Text_Encode(const QString& text) {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString result;
+    result.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            result += kLineEndEscape;
+        } else if (c == QLatin1Char('\n')) {
+            result += kLineEndEscape;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// Every "%0D%0A" (any letter case) as the native line end.
+QString Text_Decode(const QString& text) {
+    qsizetype p = text.indexOf(kLineEndEscape, 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return text;
+    const QString lineEnd = NativeLineEnd();
+    QString result;
+    qsizetype from = 0;
+    while (p >= 0) {
+        result += QStringView(text).mid(from, p - from);
+        result += lineEnd;
+        from = p + kLineEndEscape.size();
+        p = text.indexOf(kLineEndEscape, from, Qt::CaseInsensitive);
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+// Accented letters folded to their base letters (the fold table of the text
+// layer, capitals included), applied to lower-cased text.
+QChar FoldAccent(QChar c) {
+    switch (c.unicode()) {
+        case 0xE2: case 0xE3: case 0xE1: case 0xE0: case 0xE5: case 0xE6: return QLatin1Char('a');
+        case 0xC2: case 0xC3: case 0xC1: case 0xC0: case 0xC5: case 0xC6: return QLatin1Char('A');
+        case 0xE7: return QLatin1Char('c');
+        case 0xC7: return QLatin1Char('C');
+        case 0xE9: case 0xE8: case 0xEA: case 0xEB: return QLatin1Char('e');
+        case 0xC9: case 0xC8: case 0xCA: case 0x11A: case 0xCB: return QLatin1Char('E');
+        case 0x11D: return QLatin1Char('g');
+        case 0x11C: return QLatin1Char('G');
+        case 0xF1: return QLatin1Char('n');
+        case 0xD1: return QLatin1Char('N');
+        case 0xF5: case 0xF4: case 0xF3: case 0xF2: case 0xF8: case 0x153: return QLatin1Char('o');
+        case 0xD5: case 0xD4: case 0xD3: case 0xD2: case 0xD8: case 0x152: return QLatin1Char('O');
+        case 0x161: case 0x15D: return QLatin1Char('s');
+        case 0x160: case 0x15C: return QLatin1Char('S');
+        case 0xFB: case 0xFA: case 0xF9: return QLatin1Char('u');
+        case 0xDB: case 0xDA: case 0xD9: return QLatin1Char('U');
+        case 0xEE: case 0xED: case 0xEC: case 0xEF: return QLatin1Char('i');
+        case 0xCE: case 0xCD: case 0xCC: case 0xCF: return QLatin1Char('I');
+        case 0xFD: case 0xFF: return QLatin1Char('y');
+        case 0xDD: case 0x178: return QLatin1Char('Y');
+        case 0x17E: return QLatin1Char('z');
+        case 0x17D: return QLatin1Char('Z');
+        default: return c;
+    }
+}
+
+// The characters of the Windows-1252 code page, learned from the platform's
+// decoder; a byte the code page leaves undefined stands for its Latin-1 code.
+const QSet<char16_t>& CodePage1252() {
+    static const QSet<char16_t> held = [] {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+        const QString chars = decoder.isValid() ? decoder.decode(all) : QString();
+        QSet<char16_t> set;
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = chars.size() == 256 ? chars.at(b).unicode() : char16_t(b);
+            set.insert(c == 0xFFFD ? char16_t(b) : c);
+        }
+        return set;
+    }();
+    return held;
+}
+
+// The text in composed form, reduced to the characters Windows-1252 holds;
+// every other character (a surrogate pair counts as one) becomes "?".
+QString ToWindows1252Text(const QString& text) {
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    const QSet<char16_t>& held = CodePage1252();
+    QString result;
+    result.reserve(composed.size());
+    for (qsizetype i = 0; i < composed.size(); ++i) {
+        const QChar c = composed.at(i);
+        if (c.isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate()) {
+            ++i;
+            result += QLatin1Char('?');
+        } else if (c.unicode() < 0x80 || held.contains(c.unicode())) {
+            result += c;
+        } else {
+            result += QLatin1Char('?');
+        }
+    }
+    return result;
+}
+
+// The sort key of a text for a mode (0 the text; 1 or -1 lower case, accents
+// and umlauts folded to single letters; 2 umlauts as two letters; other modes
+// the text); in every mode but 0 then Windows-1252 text with "ß" as "ss".
+// Umlauts and accents touch disjoint letters and the reduction to the code
+// page only makes "?" of letters it lacks, so folding first gives the same key
+// and lets the letters the code page lacks (Ě, ĝ, ...) fold as well.
+QString SortValue(const QString& text, qint64 mode) {
+    if (text.isEmpty())
+        return {};
+    if (mode == -1)
+        mode = 1;
+    if (mode == 0)
+        return text;
+    QString key = text;
+    if (mode == 1 || mode == 2) {
+        key = key.toLower().normalized(QString::NormalizationForm_C);
+        QString folded;
+        folded.reserve(key.size() + 8);
+        for (const QChar c : std::as_const(key)) {
+            switch (c.unicode()) {
+                case 0xE4: folded += mode == 1 ? QStringLiteral("a") : QStringLiteral("ae"); break;
+                case 0xF6: folded += mode == 1 ? QStringLiteral("o") : QStringLiteral("oe"); break;
+                case 0xFC: folded += mode == 1 ? QStringLiteral("u") : QStringLiteral("ue"); break;
+                default: folded += FoldAccent(c); break;
+            }
+        }
+        key = folded;
+    }
+    key = ToWindows1252Text(key);
+    key.replace(QChar(0xDF), QStringLiteral("ss"));
+    return key;
+}
+
+bool DoubleLess(double a, double b) {
+    // NaN sorts first, so the order stays a strict weak ordering.
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && !std::isnan(b);
+    return a < b;
+}
+
+void CheckPosition(qint64 position, qint64 last) {
+    if (position < 0 || position > last)
+        throw OutOfBoundsException(QStringLiteral("Position %1 außerhalb der Liste (0 bis %2)").arg(position).arg(last));
+}
+
+}  // namespace
+
+struct CNamedValues::NameIndex {
+    std::unordered_map<QString, qint64, FoldHash, FoldEqual> firstPosition;
+};
+
+// ---------------------------------------------------------------------------
+// Construction and size
+// ---------------------------------------------------------------------------
+
+CNamedValues::CNamedValues() = default;
+
+CNamedValues::CNamedValues(const QStringList& lines) { AppendLines(lines); }
+
+CNamedValues::~CNamedValues() = default;
+
+qint64 CNamedValues::Last() const { return qint64(eaNames.size()) - 1; }
+
+qint64 CNamedValues::Count() const { return Last() + 1; }
+
+// ---------------------------------------------------------------------------
+// By position
+// ---------------------------------------------------------------------------
+
+QString CNamedValues::Name(qint64 position) const {
+    if (position < 0)
+        return {};
+    CheckPosition(position, qint64(eaNames.size()) - 1);
+    return eaNames.at(position);
+}
+
+void CNamedValues::Name(qint64 position, const QString& name) {
+    CheckPosition(position, qint64(eaNames.size()) - 1);
+    // The cached answer goes stale when its own item is renamed, and also when
+    // an earlier item takes the cached name (the first match moves forward).
+    if (eiBuffer_Position >= 0 && (position == eiBuffer_Position || SameName(name, esBuffer_Name)))
+        Buffer_Clear();
+    eaNames[position] = name;
+    Index_Drop();
+}
+
+Variant CNamedValues::Value(qint64 position) const {
+    if (position < 0)
+        return {};
+    CheckPosition(position, qint64(eaValues.size()) - 1);
+    return eaValues.at(position);
+}
+
+void CNamedValues::Value(qint64 position, const Variant& value) {
+    CheckPosition(position, qint64(eaValues.size()) - 1);
+    eaValues[position] = value;
+}
+
+// ---------------------------------------------------------------------------
+// By name
+// ---------------------------------------------------------------------------
+
+qint64 CNamedValues::FindName(const QString& name) const {
+    const qsizetype size = eaNames.size();
+    if (size < kIndexThreshold) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (SameName(eaNames.at(i), name))
+                return i;
+        }
+        return -1;
+    }
+    if (!eoIndex) {
+        auto index = std::make_unique<NameIndex>();
+        index->firstPosition.reserve(size_t(size) * 2);
+        for (qsizetype i = 0; i < size; ++i)
+            index->firstPosition.try_emplace(eaNames.at(i), i);
+        eoIndex = std::move(index);
+    }
+    const auto found = eoIndex->firstPosition.find(name);
+    return found == eoIndex->firstPosition.end() ? -1 : found->second;
+}
+
+void CNamedValues::Index_Drop() const { eoIndex.reset(); }
+
+qint64 CNamedValues::PosOfName(const QString& name) const {
+    if (eiBuffer_Position >= 0 && SameName(esBuffer_Name, name))
+        return eiBuffer_Position;
+    const qint64 position = FindName(name);
+    eiBuffer_Position = position;
+    esBuffer_Name = name;
+    return position;
+}
+
+bool CNamedValues::Exists(const QString& name) const { return PosOfName(name) >= 0; }
+
+bool CNamedValues::Exists(const QString& name, const Variant& value) const {
+    if (!Exists(name))
+        return false;
+    const qint64 last = Last();
+    for (qint64 i = 0; i <= last; ++i) {
+        if (SameName(Name(i), name) && Value(i).Compare(value) == 0)
+            return true;
+    }
+    return false;
+}
+
+Variant CNamedValues::Value(const QString& name) const { return Value(PosOfName(name)); }
+
+Variant CNamedValues::ValueOfName(const QString& name) const { return Value(PosOfName(name)); }
+
+// ---------------------------------------------------------------------------
+// By value
+// ---------------------------------------------------------------------------
+
+qint64 CNamedValues::PosOfValue(const Variant& value) const {
+    for (qsizetype i = eaValues.size() - 1; i >= 0; --i) {
+        if (eaValues.at(i).Compare(value) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString CNamedValues::NameOfValue(const Variant& value) const {
+    const qint64 position = PosOfValue(value);
+    return position < 0 ? QString() : Name(position);
+}
+
+// ---------------------------------------------------------------------------
+// The whole list
+// ---------------------------------------------------------------------------
+
+QStringList CNamedValues::Names() const { return modArrays::ArrayString_Copy(eaNames); }
+
+VariantList CNamedValues::Values() const {
+    VariantList values;
+    const qint64 last = Last();
+    values.reserve(last + 1);
+    for (qint64 i = 0; i <= last; ++i)
+        values.append(Value(i));
+    return values;
+}
+
+// ---------------------------------------------------------------------------
+// Changing the list
+// ---------------------------------------------------------------------------
+
+void CNamedValues::Append(const QString& name, const Variant& value, bool unique) {
+    if (unique && PosOfName(name) >= 0)
+        return;
+    eaNames.append(name);
+    eaValues.append(value);
+    // No existing item moves: the cache stays; the index learns the name
+    // unless an earlier item already holds it.
+    if (eoIndex)
+        eoIndex->firstPosition.try_emplace(name, qint64(eaNames.size()) - 1);
+}
+
+void CNamedValues::Insert(qint64 position, const QString& name, const Variant& value, bool unique) {
+    if (position < 0 || position > qint64(eaNames.size()))
+        throw OutOfBoundsException(
+            QStringLiteral("Einfügeposition %1 außerhalb der Liste (0 bis %2)").arg(position).arg(eaNames.size()));
+    if (unique && PosOfName(name) >= 0)
+        return;
+    if (eiBuffer_Position >= position)
+        Buffer_Clear();
+    eaNames.insert(position, name);
+    eaValues.insert(position, value);
+    if (position == qint64(eaNames.size()) - 1) {
+        if (eoIndex)
+            eoIndex->firstPosition.try_emplace(name, position);
+    } else {
+        Index_Drop();
+    }
+}
+
+void CNamedValues::Change(const QString& name, const Variant& value, bool appendWhenMissing) {
+    const qint64 position = PosOfName(name);
+    if (position >= 0)
+        Value(position, value);
+    else if (appendWhenMissing)
+        Append(name, value, false);
+}
+
+void CNamedValues::Rename(const QString& oldName, const QString& newName) {
+    const qint64 position = PosOfName(oldName);
+    if (position < 0)
+        return;
+    Name(position, newName);
+    Buffer_Clear();
+}
+
+void CNamedValues::Delete(qint64 position) {
+    if (position < 0 || position >= qint64(eaNames.size()))
+        return;
+    if (eiBuffer_Position >= position)
+        Buffer_Clear();
+    eaNames.removeAt(position);
+    eaValues.removeAt(position);
+    Index_Drop();
+}
+
+void CNamedValues::DeleteByName(const QString& name) { Delete(PosOfName(name)); }
+
+void CNamedValues::DeleteByValue(const Variant& value) { Delete(PosOfValue(value)); }
+
+void CNamedValues::Clear() {
+    eaNames.clear();
+    eaValues.clear();
+    Buffer_Clear();
+}
+
+void CNamedValues::Buffer_Clear() const {
+    eiBuffer_Position = -1;
+    esBuffer_Name.clear();
+    Index_Drop();
+}
+
+// ---------------------------------------------------------------------------
+// Text forms and merging
+// ---------------------------------------------------------------------------
+
+void CNamedValues::AppendLines(const QStringList& lines) {
+    for (const QString& line : lines) {
+        QString rest = line;
+        const QString name = RemoveFirstField(rest, QStringLiteral("="));
+        Append(name, Variant(Text_Decode(rest)), false);
+    }
+}
+
+void CNamedValues::AppendItems(const QString& text, bool clearFirst, bool unique, const QString& itemSeparator,
+                               const QString& nameSeparator, bool valueFirst) {
+    if (clearFirst)
+        Clear();
+    else
+        Buffer_Clear();
+    if (text.isEmpty())
+        return;
+    const QString trimmed = RemoveRightChar(text, itemSeparator, true);
+    const QStringList items = itemSeparator.isEmpty() ? QStringList{trimmed} : trimmed.split(itemSeparator);
+    for (const QString& item : items) {
+        QString rest = item;
+        const QString first = RemoveFirstField(rest, nameSeparator);
+        if (rest.isEmpty() && (nameSeparator.isEmpty() || !item.contains(nameSeparator)))
+            rest = first;
+        if (valueFirst)
+            Append(rest, Variant(first), unique);
+        else
+            Append(first, Variant(rest), unique);
+    }
+}
+
+void CNamedValues::AppendNamesWithEmptyValue(const QStringList& names) {
+    for (const QString& name : names)
+        Append(name, Variant(QString()), false);
+}
+
+void CNamedValues::AppendValues(const CNamedValues* other, bool clearFirst, bool unique) {
+    if (clearFirst)
+        Clear();
+    else
+        Buffer_Clear();
+    if (!other)
+        return;
+    const qint64 last = other->Last();
+    for (qint64 i = 0; i <= last; ++i) {
+        const QString name = other->Name(i);
+        const Variant value = other->Value(i);
+        if (unique)
+            Append(name, value, true);
+        else
+            Change(name, value, true);
+    }
+}
+
+void CNamedValues::AppendValuesAll(const CNamedValues* other) {
+    if (!other)
+        return;
+    const qint64 last = other->Last();
+    for (qint64 i = 0; i <= last; ++i) {
+        const QString name = other->Name(i);
+        const Variant value = other->Value(i);
+        Append(name, value, false);
+    }
+}
+
+void CNamedValues::Move(CNamedValues* target, const QString& name) {
+    // Moving an item into its own list would change nothing and then delete
+    // the item: it stays where it is instead.
+    if (!target || target == this)
+        return;
+    const qint64 position = PosOfName(name);
+    if (position < 0)
+        return;
+    target->Change(name, Value(position), true);
+    Delete(position);
+}
+
+void CNamedValues::DeleteDuplicateValues() {
+    const qint64 start = Last();
+    for (qint64 a = start; a >= 0; --a) {
+        if (a > Last())
+            continue;
+        const Variant value = Value(a);
+        const QString text = value.StringValue();
+        bool duplicate = false;
+        for (qint64 i = 0; i <= Last() && !duplicate; ++i) {
+            if (i == a)
+                continue;
+            const Variant other = Value(i);
+            duplicate = other.Compare(value) == 0 || other.StringValue() == text;
+        }
+        if (duplicate)
+            Delete(a);
+    }
+}
+
+void CNamedValues::DeleteIdenticalValues(const CNamedValues* other) {
+    if (!other || other->Count() == 0)
+        return;
+    for (qint64 a = Last(); a >= 0; --a) {
+        const qint64 found = other->PosOfName(Name(a));
+        if (found < 0)
+            continue;
+        const Variant mine = Value(a);
+        const Variant theirs = other->Value(found);
+        if (mine.Compare(theirs) == 0 && mine.StringValue() == theirs.StringValue())
+            Delete(a);
+    }
+}
+
+QString CNamedValues::IniStream() const {
+    QString text;
+    const qint64 last = Last();
+    for (qint64 i = 0; i <= last; ++i)
+        text += Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()) + QStringLiteral("\r\n");
+    return text;
+}
+
+QByteArray CNamedValues::IniStreamUTF8() const {
+    QStringList lines;
+    const qint64 last = Last();
+    lines.reserve(last + 1);
+    for (qint64 i = 0; i <= last; ++i)
+        lines.append(Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()));
+    return lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
+QString CNamedValues::ItemsAsText(const QString& separator) const {
+    QString text;
+    const qint64 last = Last();
+    for (qint64 i = 0; i <= last; ++i) {
+        if (!text.isEmpty())
+            text += separator;
+        text += Name(i) + QLatin1Char('=') + Value(i).StringValue();
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+// ---------------------------------------------------------------------------
+
+void CNamedValues::ApplyOrder(const ArraySort::Permutation& order) {
+    ArraySort::ApplyPermutation(eaNames, order);
+    ArraySort::ApplyPermutation(eaValues, order);
+}
+
+void CNamedValues::SortByName(qint64 mode) {
+    if (mode == 0) {
+        ApplyOrder(ArraySort::SortPermutation(eaNames, ArraySort::TextLess));
+    } else {
+        QStringList keys;
+        keys.reserve(eaNames.size());
+        for (const QString& name : std::as_const(eaNames))
+            keys.append(SortValue(name, mode));
+        ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
+    }
+    Buffer_Clear();
+}
+
+void CNamedValues::SortByValue(qint64 kind, qint64 mode) {
+    if (kind == Variant::TypeInt32 || kind == Variant::TypeInt64) {
+        QList<qint64> keys;
+        keys.reserve(eaValues.size());
+        for (const Variant& value : std::as_const(eaValues))
+            keys.append(value.Int64Value());
+        ApplyOrder(ArraySort::SortPermutation(keys));
+    } else if (kind == Variant::TypeDouble) {
+        QList<double> keys;
+        keys.reserve(eaValues.size());
+        for (const Variant& value : std::as_const(eaValues))
+            keys.append(value.DoubleValue());
+        ApplyOrder(ArraySort::SortPermutation(keys, DoubleLess));
+    } else if (kind == Variant::TypeText) {
+        QStringList keys;
+        keys.reserve(eaValues.size());
+        for (const Variant& value : std::as_const(eaValues))
+            keys.append(SortValue(value.StringValue(), mode));
+        ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
+    }
+    Buffer_Clear();
+}

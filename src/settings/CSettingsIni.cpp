@@ -1,0 +1,455 @@
+#include "settings/CSettingsIni.h"
+
+#include "core/text/modDecode.h"
+#include "core/text/modKeys.h"
+#include "core/values/TextCodec.h"
+#include "system/PathTokens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QThread>
+
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// ---- Test seams --------------------------------------------------------------
+
+SettingsIniTesting::WriteFunction& WriteSeam() {
+    static SettingsIniTesting::WriteFunction function;
+    return function;
+}
+
+bool& ForceInPlace() {
+    static bool force = false;
+    return force;
+}
+
+int& RetryWaitMs() {
+    static int milliseconds = 200;
+    return milliseconds;
+}
+
+qint64 WriteBytes(QIODevice& device, QByteArrayView bytes) {
+    if (const auto& seam = WriteSeam())
+        return seam(device, bytes);
+    return device.write(bytes.data(), bytes.size());
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+// White space that the reader drops at the start of a line (and, for the
+// header test, at its end). Only blanks and tabs and their ASCII relatives:
+// a non-breaking space is part of the text.
+inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+
+// ---- Name fallback -------------------------------------------------------------
+
+// Every letter after a blank (or at the start) upper case, all other letters lower case.
+QString TitleCase(const QString& text) {
+    QString result = text.toLower();
+    bool wordStart = true;
+    for (QChar& c : result) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return result;
+}
+
+// ---- Writing the file -------------------------------------------------------------
+
+enum class WriteOutcome { Done, OpenFailed, WriteFailed };
+
+#ifdef Q_OS_UNIX
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#endif
+
+// Rewrites the existing file in place: it is never shortened before all new
+// bytes are in it, and gets its old bytes back when the writing fails. Used
+// only where no temporary file can take the file's place.
+WriteOutcome WriteInPlace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return WriteOutcome::OpenFailed;
+    const QByteArray old = file.readAll();
+    bool ok = file.seek(0) && WriteBytes(file, bytes) == bytes.size() && file.flush() && file.resize(bytes.size());
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
+    if (!ok) {
+        file.unsetError();
+        if (file.seek(0) && file.write(old) == old.size())
+            file.resize(old.size());
+        file.flush();
+        file.close();
+        return WriteOutcome::WriteFailed;
+    }
+    file.close();
+    return file.error() == QFileDevice::NoError ? WriteOutcome::Done : WriteOutcome::WriteFailed;
+}
+
+// One try to replace the file atomically (temporary file in the same folder,
+// flushed to disk, renamed over the file), keeping mode and owner.
+WriteOutcome WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
+    const QFileInfo requested(requestedPath);
+    // Write through a symbolic link to its target, so that the link stays.
+    const QString path = requested.exists() ? requested.canonicalFilePath() : requestedPath;
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    if (exists && !info.isFile())
+        return WriteOutcome::OpenFailed;
+
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    const bool haveStatus = exists && ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    // The file is shared with the service program: when another user owns it
+    // and that owner cannot be given to a new file, rewrite it in place.
+    if (haveStatus && status.st_uid != ::geteuid() && ::geteuid() != 0)
+        return WriteInPlace(path, bytes);
+#endif
+    if (exists && ForceInPlace())
+        return WriteInPlace(path, bytes);
+
+    QSaveFile save(path);
+    save.setDirectWriteFallback(false);
+    if (!save.open(QIODevice::WriteOnly)) {
+        // The folder takes no new file, but the file itself may be writable.
+        if (exists && !QFileInfo(info.absolutePath()).isWritable())
+            return WriteInPlace(path, bytes);
+        return WriteOutcome::OpenFailed;
+    }
+
+#ifdef Q_OS_UNIX
+    if (haveStatus) {
+        const int fd = save.handle();
+        if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
+            if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
+                save.cancelWriting();
+                return WriteInPlace(path, bytes);
+            }
+        }
+        ::fchmod(fd, status.st_mode & 07777);
+    }
+#endif
+
+    bool ok = WriteBytes(save, bytes) == bytes.size() && save.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(save.handle()) == 0;
+#endif
+    if (!ok) {
+        save.cancelWriting();
+        return WriteOutcome::WriteFailed;
+    }
+    if (!save.commit())
+        return WriteOutcome::WriteFailed;
+#ifdef Q_OS_UNIX
+    SyncFolder(info.absolutePath());
+#endif
+    return WriteOutcome::Done;
+}
+
+// Up to five tries to open the file for writing, waiting try x 200 ms after
+// each failed one. A failure while writing is not retried: the old file is
+// intact and the caller learns of it at once.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes) {
+    constexpr int kTries = 5;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        switch (WriteOnce(path, bytes)) {
+        case WriteOutcome::Done:
+            return true;
+        case WriteOutcome::WriteFailed:
+            return false;
+        case WriteOutcome::OpenFailed:
+            if (attempt < kTries && RetryWaitMs() > 0)
+                QThread::msleep(static_cast<unsigned long>(attempt * RetryWaitMs()));
+            break;
+        }
+    }
+    return false;
+}
+
+bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+// Encodes line after line with one converter; a line with characters the
+// encoding cannot hold goes through TextCodec, which puts "?" in their place.
+class LineEncoder {
+public:
+    explicit LineEncoder(const QByteArray& encoding) : esEncoding(encoding), eoEncoder(encoding.constData()) {}
+
+    QByteArray Encode(const QString& line) {
+        if (!eoEncoder.isValid())
+            return TextCodec::Encode(line, esEncoding.constData());
+        QByteArray bytes = eoEncoder(line);
+        if (eoEncoder.hasError()) {
+            eoEncoder = QStringEncoder(esEncoding.constData());
+            bytes = TextCodec::Encode(line, esEncoding.constData());
+        }
+        return bytes;
+    }
+
+private:
+    QByteArray esEncoding;
+    QStringEncoder eoEncoder;
+};
+
+}  // namespace
+
+namespace SettingsIniTesting {
+void SetWriteFunction(WriteFunction function) { WriteSeam() = std::move(function); }
+void SetForceInPlace(bool force) { ForceInPlace() = force; }
+void SetRetryWaitMs(int milliseconds) { RetryWaitMs() = milliseconds; }
+}  // namespace SettingsIniTesting
+
+CSettingsIni::CSettingsIni() = default;
+
+CSettingsIni::~CSettingsIni() = default;
+
+// ---- File ----------------------------------------------------------------------------
+
+void CSettingsIni::SetFile(const FolderItem& file) {
+    FolderItem chosen = file;
+    if (!file.IsNull() && !file.Exists()) {
+        const FolderItem parent = file.Parent();
+        if (!parent.IsNull()) {
+            const QString name = file.Name();
+            const FolderItem lower = parent.Child(name.toLower());
+            const FolderItem title = parent.Child(TitleCase(name));
+            if (!lower.IsNull() && lower.Exists())
+                chosen = lower;
+            else if (!title.IsNull() && title.Exists())
+                chosen = title;
+        }
+    }
+    eiIsWriteable = -1;
+    eoFile = chosen;
+}
+
+void CSettingsIni::SetFilename(const QString& absolutePathText) {
+    if (absolutePathText.isEmpty())
+        return;
+    SetFile(modFiles::FolderItem_From(absolutePathText));
+}
+
+void CSettingsIni::Load(const FolderItem& file) {
+    if (!file.IsNull())
+        SetFile(file);
+    if (!eoFile.IsNull())
+        Init();
+}
+
+// ---- Hooks ---------------------------------------------------------------------------------
+
+bool CSettingsIni::Item_Init() { return File_Load(eoFile); }
+
+qint64 CSettingsIni::Item_SaveAll() { return Item_SaveAll_ToFile(eoFile); }
+
+bool CSettingsIni::IsWritable() {
+    if (eoFile.IsNull())
+        return false;
+    if (eiIsWriteable != -1)
+        return eiIsWriteable == 1;
+
+    eiIsWriteable = 1;
+    // This platform has no lock flag; the permission test alone speaks for the
+    // attributes. A file that does not exist yet may be written when its
+    // folder takes new files.
+    const QFileInfo info(eoFile.NativePath());
+    if (info.exists())
+        eiIsWriteable = info.isWritable() && info.isFile() ? 1 : 0;
+    else
+        eiIsWriteable = QFileInfo(info.absolutePath()).isWritable() ? 1 : 0;
+
+    if (eiIsWriteable == 0) {
+        // The attributes may be wrong (network shares, ACLs): a real write decides.
+        try {
+            Section_Add(QStringLiteral("WriteTestSection"));
+            SetAsString(QStringLiteral("WriteTestSection=WriteTestString"),
+                        QStringLiteral("WriteTestValue_") + modKeys::Key_Generate(QString()));
+            if (Item_SaveAll() >= 1)
+                eiIsWriteable = 1;
+        } catch (...) {
+        }
+        Section_Delete(QStringLiteral("WriteTestSection"));
+        if (eiIsWriteable == 1)
+            Item_SaveAll();
+    }
+    return eiIsWriteable == 1;
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+bool CSettingsIni::File_Load(const FolderItem& file) {
+    if (file.IsNull())
+        return false;
+    QFile device(file.NativePath());
+    if (QFileInfo(device.fileName()).isDir() || !device.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = device.readAll();
+    device.close();
+    return Load_FromBytes(bytes);
+}
+
+bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
+    QByteArray encoding = Encoding_Default(true);
+    QByteArrayView data(bytes);
+    // Only the ANSI-or-UTF-8 mode knows the byte order mark: it switches to
+    // UTF-8 and is no text of the first line.
+    if (WindowsANSIorUTF8 && data.startsWith(QByteArrayView(kUtf8Bom, 3))) {
+        encoding = QByteArrayLiteral("UTF-8");
+        data = data.sliced(3);
+    }
+    QStringDecoder decoder(encoding.constData());
+    const QString text = decoder.isValid() ? QString(decoder(data)) : TextCodec::Decode(data.toByteArray(), encoding);
+
+    QString section;
+    const QChar* const begin = text.constData();
+    const qsizetype size = text.size();
+    qsizetype position = 0;
+    while (position < size) {
+        // One line: up to CR LF, LF or a lone CR.
+        qsizetype end = position;
+        while (end < size && begin[end] != u'\n' && begin[end] != u'\r')
+            ++end;
+        qsizetype next = end;
+        if (next < size) {
+            next += (begin[next] == u'\r' && next + 1 < size && begin[next + 1] == u'\n') ? 2 : 1;
+        }
+
+        qsizetype start = position;
+        while (start < end && IsBlank(begin[start]))
+            ++start;
+        position = next;
+        if (start == end || begin[start] == u';')
+            continue;
+
+        const QStringView line(begin + start, end - start);
+        if (line.front() == u'[') {
+            qsizetype last = line.size();
+            while (last > 0 && IsBlank(line[last - 1]))
+                --last;
+            if (last >= 2 && line[last - 1] == u']') {
+                section = line.sliced(1, last - 2).toString();
+                continue;
+            }
+        }
+
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            Item_Add(section, line.toString(), QString(), true, 0);
+        else
+            Item_Add(section, line.first(equals).toString(), line.sliced(equals + 1).toString(), true, 0);
+    }
+
+    IsModified = false;
+    return true;
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+QByteArray CSettingsIni::LineEnd() const {
+    if (WindowsANSI || WindowsANSIorUTF8)
+        return QByteArrayLiteral("\r\n");
+    return modDecode::NativeLineEnd().toLatin1();
+}
+
+void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
+    stream.append(line);
+    stream.append(LineEnd());
+}
+
+qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
+    output.clear();
+    const qint64 sectionCount = Section_Count();
+    LineEncoder encoder(Encoding_Default(false));
+
+    qint64 total = 0;
+    for (qint64 i = 0; i < sectionCount; ++i) {
+        if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>())
+            total += items->Count();
+    }
+    output.reserve(qsizetype(total) * 32 + 64);
+
+    if (WindowsANSIorUTF8)
+        Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));
+
+    qint64 written = 0;
+    QString line;
+    for (qint64 i = 0; i < sectionCount; ++i) {
+        if (i >= 1)
+            Item_Save_WriteLine(output, QByteArrayView());
+        const QString name = Section_Name(i);
+        // A line end in a name would start a line of its own (a new section or
+        // item on the next read): refuse to write rather than corrupt the file.
+        if (HasLineEnd(name)) {
+            output.clear();
+            return -1;
+        }
+        if (!name.isEmpty())
+            Item_Save_WriteLine(output, encoder.Encode(u'[' + name + u']'));
+
+        const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>();
+        if (!items)
+            continue;
+        const qint64 last = items->Last();
+        for (qint64 j = 0; j <= last; ++j) {
+            if (items->Tag(j) == 3)
+                continue;
+            const QString key = items->Name(j);
+            if (HasLineEnd(key)) {
+                output.clear();
+                return -1;
+            }
+            QString value = items->Value(j).StringValue();
+            if (HasLineEnd(value))
+                value = modDecode::Text_Encode(value);
+            if (key.isEmpty())
+                line = u'=' + value;
+            else if (value.isEmpty())
+                line = key;
+            else
+                line = key + u'=' + value;
+            Item_Save_WriteLine(output, encoder.Encode(line));
+            ++written;
+        }
+    }
+    return written;
+}
+
+qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
+    if (file.IsNull())
+        return -1;
+    QByteArray bytes;
+    qint64 written = -1;
+    try {
+        written = SaveAll_ToBytes(bytes);
+    } catch (...) {
+        return -1;
+    }
+    if (written < 0)
+        return -1;
+    if (!WriteFileSafely(file.NativePath(), bytes))
+        return -1;
+    return written;
+}

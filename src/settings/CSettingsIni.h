@@ -1,0 +1,121 @@
+#pragma once
+
+#include "settings/CSettings.h"
+#include "system/FolderItem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class CSettingsIni;
+using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
+
+// A settings store kept in an INI text file.
+//
+// The file is read once, on the first access that needs data (Init), and Save
+// rewrites the whole file from the store. Comments, blank lines, leading white
+// space and remembered defaults do not survive a rewrite; the order of
+// sections and items, the letter case of names and the exact texts of keys
+// and values do.
+//
+// Modes (by the store's encoding flags):
+//   default            read and written as Mac Roman, the platform's line end
+//   WindowsANSI        read and written as Windows-1252, CR LF
+//   WindowsANSIorUTF8  read as Windows-1252 (UTF-8 after a byte order mark),
+//                      written as UTF-8 with a byte order mark, CR LF
+//
+// Line format: leading white space is dropped; empty lines and lines starting
+// with ";" are skipped; "[name]" (trailing white space ignored) starts a
+// section; any other line is an item, split at its first "=" (a line without
+// "=" is a key with the empty value). Items above the first header belong to
+// the section with the empty name. CR LF, LF and a lone CR all end a line.
+//
+// Writing: one empty line between sections, none at the end; "key=value", a
+// bare "key" for an empty value, "=value" for the empty key. A line end inside
+// a value is written as "%0D%0A" so that it cannot start a line of its own; a
+// section name or key holding a line end cannot be written: the write fails
+// (-1) and the file stays as it was.
+//
+// Saving is atomic: the new bytes go to a temporary file in the same folder,
+// which is flushed to disk and renamed over the file, keeping its permissions
+// and owner. Where the folder takes no new file, or the owner of the file
+// cannot be kept (the file is shared with the service program), the file is
+// rewritten in place instead: never shortened before the new bytes are all
+// written, and restored to its old bytes when the writing fails.
+//
+class CSettingsIni : public CSettings {
+public:
+    CSettingsIni();
+    ~CSettingsIni() override;
+
+    // ---- File --------------------------------------------------------------
+    // The bound file, or none.
+    FolderItem File() const { return eoFile; }
+    // Binds the file (or none) without reading it or clearing the store. A
+    // missing file whose lower-case or title-case name exists beside it binds
+    // that one instead. Forgets the writability answer.
+    void SetFile(const FolderItem& file);
+    // An absolute path text (the program's HFS-style form) turned into a file
+    // reference and bound; the empty text does nothing.
+    virtual void SetFilename(const QString& absolutePathText);
+    // Binds the file when it is not none, then reads the bound file unless
+    // the store has been read already (until Clear).
+    virtual void Load(const FolderItem& file = FolderItem());
+
+    // ---- Hooks of the store ------------------------------------------------
+    // Reads the bound file (File_Load). No file: the store stays empty.
+    bool Item_Init() override;
+    // Whether the file can be written; the answer is remembered until the file
+    // is bound again. False without a file. When the file's attributes say
+    // no, a real write test decides (it rewrites the file twice).
+    bool IsWritable() override;
+    // Writes the whole store into the bound file (Item_SaveAll_ToFile).
+    qint64 Item_SaveAll() override;
+
+    // Writes the whole store into the file: the number of item lines written
+    // (0 or more), or -1 when there is no file, the file cannot be written
+    // (after five tries), the store holds a key or section name with a line
+    // end, or the writing fails. On -1 the file holds its old bytes.
+    qint64 Item_SaveAll_ToFile(const FolderItem& file);
+
+    // ---- Bytes ---------------------------------------------------------------
+    // Adds the items of a file image to the store as File_Load does (tracked
+    // Item_Add, IsModified cleared at the end). Always true.
+    bool Load_FromBytes(const QByteArray& bytes);
+    // The file image of the whole store in the store's mode; the number of
+    // item lines, or -1 (output emptied) when a key or section name holds a
+    // line end. Loads the store first if it has not been read.
+    qint64 SaveAll_ToBytes(QByteArray& output);
+
+protected:
+    // Reads the file into the store (adding to what it holds). False when the
+    // file is none or cannot be opened; the store then stays as it was.
+    virtual bool File_Load(const FolderItem& file);
+    // Appends the line's bytes and the mode's line end (CR LF with either
+    // Windows flag, else the platform's) to the stream.
+    virtual void Item_Save_WriteLine(QByteArray& stream, QByteArrayView line);
+    // The mode's line end.
+    QByteArray LineEnd() const;
+
+    FolderItem eoFile;
+
+private:
+    qint64 eiIsWriteable = -1;
+};
+
+// Seams for tests of the file writer. Not for program code.
+namespace SettingsIniTesting {
+// Replaces the write of the new bytes into the opened file (temporary or in
+// place). The function returns the number of bytes written, -1 for an error.
+// An empty function restores the real write.
+using WriteFunction = std::function<qint64(QIODevice& device, QByteArrayView bytes)>;
+void SetWriteFunction(WriteFunction function);
+// Makes every save take the in-place path (as where the folder takes no new
+// file), so that it can be tested where the process may create any file.
+void SetForceInPlace(bool force);
+// The wait between two tries to open the file is try * this (default 200 ms).
+void SetRetryWaitMs(int milliseconds);
+}  // namespace SettingsIniTesting

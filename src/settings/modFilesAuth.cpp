@@ -1,0 +1,65 @@
+#include "modFilesAuth.h"
+
+#include "settings/CSettingsIni.h"
+#include "system/DesktopServices.h"
+#include "system/PathTokens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <exception>
+
+namespace modFilesAuth {
+
+bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination) {
+    if (!source || !destination)
+        return false;
+    const QFileInfo info(source.NativePath());
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    const VariantList arguments{Variant(source.NativePath()), Variant(destination.NativePath())};
+    const QString answer =
+        DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"), arguments);
+    // Only an explicit "0" is a replacement: an empty or unreadable answer
+    // means the script did not run to its end.
+    return answer.trimmed() == QLatin1String("0");
+}
+
+qint64 SaveWithAuth(CSettingsIni& store) {
+    const qint64 saved = store.Save();
+    if (saved >= 0)
+        return saved;
+    // Nothing to save: never ask the user for administrator rights for it.
+    if (saved == CSettings::kSaveNothingModified || !store.IsModified)
+        return CSettings::kSaveNothingModified;
+
+    try {
+        const FolderItem target = store.File();
+        const FolderItem temp = modFiles::FolderItem_TempFolder();
+        if (!target || !temp || !temp.IsFolder())
+            return CSettings::kSaveWriteFailed;
+
+        // A private folder for this call: nobody else can read the copy of the
+        // settings or swap it for another file before the privileged step.
+        QTemporaryDir privateFolder(temp.NativePath() + QStringLiteral("/pv_auth_XXXXXX"));
+        if (!privateFolder.isValid())
+            return CSettings::kSaveWriteFailed;
+        QFile::setPermissions(privateFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const FolderItem copy = FolderItem(privateFolder.path()).Child(target.Name());
+        const qint64 lines = store.Item_SaveAll_ToFile(copy);
+        if (lines < 0)
+            return lines;
+        QFile::setPermissions(copy.NativePath(), QFile::ReadOwner | QFile::WriteOwner);
+
+        if (AuthReplaceFile(copy, target))
+            return lines;
+        return CSettings::kSaveWriteFailed;
+        // The private folder and the copy are removed here in every case.
+    } catch (const std::exception&) {
+        return CSettings::kSaveWriteFailed;
+    }
+}
+
+}  // namespace modFilesAuth

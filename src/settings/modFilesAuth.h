@@ -1,0 +1,32 @@
+#pragma once
+
+#include "system/FolderItem.h"
+
+#include <QtGlobal>
+
+class CSettingsIni;
+
+// Privileged file replacement: a settings file the user may not write is
+// saved through a prepared copy that a bundle script puts in place with
+// administrator rights (pkexec asks the user to authenticate).
+namespace modFilesAuth {
+
+// Replaces the destination by the source through the script
+// "AppleScript_ReplaceFileWithPerm" (arguments: source path, destination
+// path). True only when the script answers exactly "0". False without running
+// anything when either item is none or the source is no regular file.
+// Errors of the script runner pass to the caller.
+bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination);
+
+// CSettingsIni.SaveWithAuth: the store's Save, and when that cannot write the
+// file (-9 not writable, -1 write failure) the privileged way: the store is
+// written into a private folder made for this call (0700, the file 0600)
+// inside the temporary folder under the file's name, the script replaces the
+// settings file with it, and the private folder is removed afterwards in
+// every case. Answers Save's result when it is 0 or more; -8 (nothing
+// changed) as it is, without asking for rights; on the privileged way the
+// number of item lines written, the writer's negative code, or -1 (no
+// temporary folder, the script refused or failed, a run-time error).
+qint64 SaveWithAuth(CSettingsIni& store);
+
+}  // namespace modFilesAuth

@@ -1,0 +1,478 @@
+#include "system/FileHelpers.h"
+
+#include "core/text/modKeys.h"
+#include "core/text/modStrings.h"
+#include "core/values/Environment.h"
+#include "system/DesktopServices.h"
+#include "system/PathTokens.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTries = 5;
+constexpr int kWaitStepMs = 200;
+
+QMutex gSeamMutex;
+std::function<void(int)> gSleeper;                   // guarded by gSeamMutex
+
+// Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
+void WaitAfterTry(int attempt) {
+    std::function<void(int)> sleeper;
+    {
+        QMutexLocker lock(&gSeamMutex);
+        sleeper = gSleeper;
+    }
+    const int ms = attempt * kWaitStepMs;
+    if (sleeper)
+        sleeper(ms);
+    else
+        QThread::msleep(ms);
+}
+
+// Deletes one entry: an empty folder with rmdir, anything else (files, links)
+// with unlink, so a link is removed and never what it points to. Answers the
+// platform's error code, 0 on success.
+int DeleteEntry(const FolderItem& item) {
+    const QByteArray path = QFile::encodeName(item.NativePath());
+    const bool realFolder = item.IsFolder() && !item.IsSymLink();
+    const int rc = realFolder ? ::rmdir(path.constData()) : ::unlink(path.constData());
+    return rc == 0 ? 0 : errno;
+}
+
+bool IsUtf8(const QByteArray& encoding) {
+    QByteArray name = encoding.toLower();
+    name.replace('-', QByteArray()).replace('_', QByteArray());
+    return name == "utf8";
+}
+
+QByteArray EncodingOrUtf8(const QByteArray& encoding) {
+    return encoding.isEmpty() ? modFiles::kEncodingUTF8 : encoding;
+}
+
+// Opens a file for writing, created or emptied in place.
+std::unique_ptr<QFile> OpenForWriting(const FolderItem& file) {
+    auto stream = std::make_unique<QFile>(file.NativePath());
+    if (!stream->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    return stream;
+}
+
+// Entries of a real folder (a link to a folder has none), "." and ".." left
+// out, hidden and system entries included, sorted by name.
+QStringList FolderEntryNames(const FolderItem& folder) {
+    if (!folder.IsFolder() || folder.IsSymLink())
+        return {};
+    return QDir(folder.NativePath())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString Demangle(const char* name) {
+    if (!name || !*name)
+        return QStringLiteral("Unknown RuntimeException");
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return QString::fromUtf8(status == 0 && demangled ? demangled.get() : name);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TextOutputStream
+// ---------------------------------------------------------------------------
+
+TextOutputStream::TextOutputStream(std::unique_ptr<QFile> file) : eoFile(std::move(file)) {
+    if (!eoFile || !eoFile->isOpen())
+        Fail(QStringLiteral("Die Datei ist nicht zum Schreiben geöffnet."));
+}
+
+TextOutputStream::~TextOutputStream() {
+    Close();
+}
+
+void TextOutputStream::SetEncoding(const QByteArray& encoding) {
+    esEncoding = EncodingOrUtf8(encoding);
+}
+
+bool TextOutputStream::Write(const QString& text) {
+    if (ebError || ebClosed)
+        return false;
+    QStringEncoder encoder(esEncoding.constData());
+    if (!encoder.isValid()) {
+        Fail(QStringLiteral("Unbekannte Textkodierung: %1").arg(QString::fromLatin1(esEncoding)));
+        return false;
+    }
+    return WriteBytes(encoder.encode(text));
+}
+
+bool TextOutputStream::WriteLine(const QString& text) {
+    return Write(text + QLatin1Char('\n'));
+}
+
+bool TextOutputStream::WriteBytes(const QByteArray& bytes) {
+    if (ebError || ebClosed)
+        return false;
+    if (eoFile->write(bytes) != bytes.size()) {
+        Fail(eoFile->errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TextOutputStream::Close() {
+    if (!ebClosed) {
+        ebClosed = true;
+        if (eoFile && eoFile->isOpen()) {
+            if (!eoFile->flush() && !ebError)
+                Fail(eoFile->errorString());
+            eoFile->close();
+            if (eoFile->error() != QFileDevice::NoError && !ebError)
+                Fail(eoFile->errorString());
+        }
+    }
+    return !ebError;
+}
+
+bool TextOutputStream::IsOpen() const {
+    return !ebClosed && eoFile && eoFile->isOpen();
+}
+
+void TextOutputStream::Fail(const QString& text) {
+    if (!ebError) {
+        ebError = true;
+        esErrorText = text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// modExtends
+// ---------------------------------------------------------------------------
+
+namespace modExtends {
+
+std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, const QString& /*fileType*/) {
+    if (file.IsNull())
+        return nullptr;
+    // Hiddenness follows from the name on this platform: the file keeps its
+    // name, so a hidden file stays hidden and nothing must be restored.
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (auto stream = OpenForWriting(file))
+            return stream;
+        WaitAfterTry(attempt);
+        // Replacing a file that cannot be opened for writing (read-only, say)
+        // works by deleting it first. Not after the last try: no try follows,
+        // and deleting would only lose the old file while reporting failure.
+        if (attempt >= 2 && attempt < kTries && file.Exists() && !(file.IsFolder() && !file.IsSymLink()))
+            DeleteEntry(file);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file) {
+    if (file.IsNull())
+        return nullptr;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (auto stream = OpenForWriting(file))
+            return std::make_unique<TextOutputStream>(std::move(stream));
+        WaitAfterTry(attempt);
+    }
+    return nullptr;
+}
+
+void Delete_TryFiveTimes(const FolderItem& item) {
+    if (item.IsNull())
+        return;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const int error = DeleteEntry(item);
+        if (!item.Exists() || error == 0)
+            return;
+        WaitAfterTry(attempt);
+    }
+}
+
+QString Data_AbsolutePath(const FolderItem& item) {
+    if (item.IsNull())
+        return QString();
+    QString path = FolderItem::AbsolutePathFromNative(item.NativePath());
+    if (item.IsFolder() && !path.endsWith(QLatin1Char(':')))
+        path += QLatin1Char(':');
+    return path;
+}
+
+QString Data_FileName(const FolderItem& item) {
+    if (item.IsNull() || item.IsFolder())
+        return QString();
+    return FolderItem_GetFullFilename(item);
+}
+
+QString FolderItem_GetFullFilename(const FolderItem& item) {
+    if (item.IsNull())
+        return QString();
+    const QString name = item.Name();
+    // A name with "#" is shown by its display name; this platform hides no
+    // extensions, so nothing has to be added back.
+    return name.contains(QLatin1Char('#')) ? item.DisplayName() : name;
+}
+
+bool IsFolderOrVolume(const FolderItem& item) {
+    if (item.IsNull())
+        return false;
+    if (item.IsFolder())
+        return true;
+    if (!item.Parent().IsNull())
+        return false;
+    return !item.Child(QStringLiteral("test")).IsNull();
+}
+
+bool IsWriteInFolderPossible(const FolderItem& item) {
+    if (item.IsNull())
+        return false;
+    const FolderItem place = IsFolderOrVolume(item) ? item : item.Parent();
+    if (place.IsNull())
+        return false;
+    const QString stamp = Environment::Now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString name = QStringLiteral("pv_") +
+                         modFiles::TrimFileName(stamp + QLatin1Char('_') + modKeys::Key_Generate(QString()) +
+                                                QStringLiteral(".tmp"));
+    const FolderItem testFile = place.Child(name);
+    if (testFile.IsNull())
+        return false;
+    bool result = false;
+    {
+        QFile stream(testFile.NativePath());
+        result = stream.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (result)
+            stream.close();
+    }
+    if (testFile.Exists() && !testFile.IsFolder())
+        Delete_TryFiveTimes(testFile);
+    return result;
+}
+
+QString ExceptionTypeCaption(const std::exception& error) {
+    return Demangle(typeid(error).name());
+}
+
+QString ExceptionTypeCaption(const std::exception_ptr& error) {
+    if (!error)
+        return QStringLiteral("Unknown RuntimeException");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return ExceptionTypeCaption(e);
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        if (!type)
+            return QStringLiteral("Unknown RuntimeException");
+        return Demangle(type->name());
+    }
+}
+
+void SetRetrySleeperForTests(std::function<void(int)> sleeper) {
+    QMutexLocker lock(&gSeamMutex);
+    gSleeper = std::move(sleeper);
+}
+
+}  // namespace modExtends
+
+// ---------------------------------------------------------------------------
+// modFiles
+// ---------------------------------------------------------------------------
+
+namespace modFiles {
+
+QString ReadTextFile(const FolderItem& file, const QByteArray& encoding) {
+    if (file.IsNull())
+        return QString();
+    QFile stream(file.NativePath());
+    if (!stream.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = stream.readAll();
+    stream.close();
+    QStringDecoder decoder(EncodingOrUtf8(encoding).constData());
+    if (!decoder.isValid())
+        return QString();
+    return decoder.decode(bytes);
+}
+
+QByteArray ReadBinaryFile(const FolderItem& file, const QByteArray& /*encoding*/) {
+    if (file.IsNull() || !file.Exists())
+        return QByteArray();
+    QFile stream(file.NativePath());
+    if (!stream.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = stream.readAll();
+    if (stream.error() != QFileDevice::NoError)
+        return QByteArray();
+    return bytes;
+}
+
+bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM) {
+    auto stream = modExtends::CreateTextFile_TryFiveTimes(file);
+    if (!stream)
+        return false;
+    const QByteArray target = EncodingOrUtf8(encoding);
+    if (withBOM) {
+        const QString bom = GetTextEncoding_BOM(target);
+        if (!bom.isEmpty()) {
+            stream->SetEncoding(kEncodingWindows1252);
+            stream->Write(bom);
+        }
+    }
+    stream->SetEncoding(target);
+    stream->Write(text);
+    return stream->Close();
+}
+
+bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding) {
+    FolderItem target = file;
+    if (target.IsNull()) {
+        const FolderItem desktop = FolderItem_Desktop();
+        const FolderItem exe = FolderItem_StartExe();
+        if (desktop.IsNull() || !desktop.IsFolder() || exe.IsNull())
+            return false;
+        target = desktop.Child(ChangeFileExtension(exe.DisplayName(), QStringLiteral("log")));
+        if (target.IsNull())
+            return false;
+    }
+    QStringEncoder encoder(encoding.isEmpty() ? kEncodingMacRoman.constData() : encoding.constData());
+    if (!encoder.isValid())
+        return false;
+    const QByteArray bytes = encoder.encode(text + QLatin1Char('\n'));
+    QFile stream(target.NativePath());
+    if (!stream.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = stream.write(bytes) == bytes.size();
+    stream.close();
+    return written && stream.error() == QFileDevice::NoError;
+}
+
+QString GetTextEncoding_BOM(const QByteArray& encoding) {
+    if (!IsUtf8(encoding))
+        return QString();
+    return QString(QChar(239)) + QChar(187) + QChar(191);
+}
+
+QString GetFileExtension(const QString& name) {
+    const QString tail = name.right(5);
+    const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    return tail.mid(dot + 1).toLower().trimmed();
+}
+
+QString ChangeFileExtension(const QString& name, const QString& newExtension) {
+    if (name.isEmpty())
+        return QString();
+    QString extension = newExtension;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    const QString old = GetFileExtension(name);
+    if (old.isEmpty()) {
+        if (extension.isEmpty())
+            return name;
+        return name.endsWith(QLatin1Char('.')) ? QString(name + extension) : QString(name + QLatin1Char('.') + extension);
+    }
+    // The old extension is counted without the white space that may follow it,
+    // so that white space is cut first ("a.txt " -> base "a.").
+    QString base = name;
+    while (!base.isEmpty() && base.back().isSpace())
+        base.chop(1);
+    base.chop(old.size());
+    while (!base.isEmpty() && base.back() == QLatin1Char(' '))
+        base.chop(1);
+    if (!extension.isEmpty())
+        return base + extension;
+    if (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return base;
+}
+
+QString TrimFileName(const QString& text) {
+    QString name = text.trimmed();
+    if (name.isEmpty())
+        return name;
+    name = modStrings::ReplaceUmlaute(name, true, false, true);
+    name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    for (const char c : {'/', '\\', '>', '<'})
+        name.replace(QLatin1Char(c), QLatin1Char('-'));
+    for (const char c : {':', ';'})
+        name.replace(QLatin1Char(c), QLatin1Char(','));
+    for (const char c : {'#', '?', '*', '|'})
+        name.replace(QLatin1Char(c), QLatin1Char('_'));
+    return name;
+}
+
+qint64 CountFilesInFolder(const FolderItem& item) {
+    if (item.IsNull())
+        return 0;
+    if (!modExtends::IsFolderOrVolume(item))
+        return item.Exists() ? 1 : 0;
+    qint64 count = 0;
+    for (const QString& name : FolderEntryNames(item)) {
+        const FolderItem entry = item.Child(name);
+        if (entry.IsNull() || !entry.Exists())
+            continue;
+        if (entry.IsSymLink() || !entry.IsFolder())
+            ++count;
+    }
+    return count;
+}
+
+bool FolderItem_DeleteAll(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists())
+        return false;
+    const QStringList names = FolderEntryNames(item);
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        const FolderItem entry = item.Child(names.at(i));
+        if (entry.IsNull() || !entry.Exists())
+            continue;
+        if (!FolderItem_DeleteAll(entry))
+            return false;
+    }
+    if (!FolderEntryNames(item).isEmpty())
+        return false;
+    modExtends::Delete_TryFiveTimes(item);
+    return !item.Exists();
+}
+
+void Permissions_Set_ToAll(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists())
+        return;
+    using P = QFileDevice::Permission;
+    const QFileDevice::Permissions shared = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup |
+                                            P::WriteGroup | P::ReadOther;
+    const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
+    QFileDevice::Permissions wanted = shared;
+    // Folders need the search bit to be entered; files keep theirs only when
+    // they were executable already (scripts), nothing is made executable.
+    if (item.IsFolder() || QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
+        wanted |= execute;
+    QFile::setPermissions(item.NativePath(), wanted);
+}
+
+void ShowExplorer(const FolderItem& item) {
+    if (item.IsNull())
+        return;
+    const FolderItem folder = modExtends::IsFolderOrVolume(item) ? item : item.Parent();
+    if (folder.IsNull())
+        return;
+    // The file browsers of this platform have no common "reveal" call; opening
+    // the folder shows its contents, which is what the user asked to see.
+    DesktopServices::OpenLocalItem(folder);
+}
+
+}  // namespace modFiles

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "system/FolderItem.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+#include <exception>
+#include <functional>
+#include <memory>
+
+// File helpers: creating, reading, writing and deleting files, file-name rules
+// and counting, in two modules of stateless functions:
+//  - modExtends (the file part): the five-try create and delete, the absolute
+//    path text, the full file name, the folder test, the folder write test and
+//    the caption of an exception's type;
+//  - modFiles: text and binary file reading and writing in a chosen encoding,
+//    file-name rules, counting and deleting folder contents, permissions and
+//    revealing a folder in the file browser.
+//
+// File references are FolderItem values (see FolderItem.h for why). Every
+// operation accepts a null item and then answers with the empty value of its
+// result ("", false, 0, nullptr) without touching anything; the one exception
+// is modFiles::AppendToTextFile, which falls back to a log file on the desktop.
+//
+// No function here shows a message or writes a log line: failures come back as
+// that empty value and callers test for it.
+//
+// Encodings are named as QStringEncoder/QStringDecoder know them ("UTF-8",
+// "windows-1252", "macintosh"); the empty name means "no encoding given".
+// All functions may run on any thread; none keeps state, except the test seam
+// SetRetrySleeperForTests.
+
+namespace modFiles {
+inline const QByteArray kEncodingUTF8 = QByteArrayLiteral("UTF-8");
+inline const QByteArray kEncodingWindows1252 = QByteArrayLiteral("windows-1252");
+inline const QByteArray kEncodingMacRoman = QByteArrayLiteral("macintosh");
+}  // namespace modFiles
+
+// A text output stream on a file opened for writing. Texts are converted to the
+// stream's encoding (UTF-8 until set otherwise) and written byte-exact: no line
+// ends are translated and no byte order mark is added. The file is closed by
+// Close() or by the destructor. After the first failed write every further
+// write is refused and Close() answers false, so a caller never takes a
+// half-written file for a complete one.
+class TextOutputStream final {
+public:
+    explicit TextOutputStream(std::unique_ptr<QFile> file);
+    ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+    // Sets the encoding of the following writes; "" means UTF-8. An encoding the
+    // platform does not know makes the following writes fail.
+    void SetEncoding(const QByteArray& encoding);
+    QByteArray Encoding() const { return esEncoding; }
+
+    // Converts the text to the stream's encoding and writes it. Characters the
+    // encoding cannot hold become the converter's substitute. False on error.
+    bool Write(const QString& text);
+    // Writes the text followed by the platform's line end (LF here).
+    bool WriteLine(const QString& text);
+    // Writes bytes unchanged.
+    bool WriteBytes(const QByteArray& bytes);
+
+    // Flushes and closes the file; true when every write and the close succeeded.
+    // Calling it again answers the same result.
+    bool Close();
+    bool IsOpen() const;
+    bool HasError() const { return ebError; }
+    // The first error's text ("" while there is none).
+    QString ErrorText() const { return esErrorText; }
+
+    // The file underneath (for seeking or size); valid while the stream lives.
+    QFile* Device() const { return eoFile.get(); }
+
+private:
+    void Fail(const QString& text);
+
+    std::unique_ptr<QFile> eoFile;
+    QByteArray esEncoding = modFiles::kEncodingUTF8;
+    bool ebError = false;
+    bool ebClosed = false;
+    QString esErrorText;
+};
+
+namespace modExtends {
+
+// Creates (or empties in place) the file and answers a binary stream open for
+// writing on it, or nullptr. Up to five tries; after failed try i the thread
+// sleeps i x 200 ms and, from try 2 on, an existing non-folder item at the
+// place is deleted (errors ignored) before the next try. At most 3000 ms of
+// sleep in all. fileType has no effect (callers pass "any" or "").
+// A hidden file stays hidden (hiddenness follows from the name here).
+std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, const QString& fileType = QString());
+
+// Creates (or empties in place) the file and answers a text output stream on it
+// (encoding UTF-8 until set), or nullptr. Up to five tries, sleeping i x 200 ms
+// after failed try i; nothing is deleted between tries.
+std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file);
+
+// Deletes the file, the link or the empty folder. Up to five tries; it returns
+// as soon as the item is gone, or still exists although the deletion reported
+// no error; otherwise it sleeps i x 200 ms after try i. A missing item returns
+// after one try without sleeping. A folder with contents is not emptied; use
+// modFiles::FolderItem_DeleteAll for that. The item may remain.
+void Delete_TryFiveTimes(const FolderItem& item);
+
+// The program's text form of the item's absolute path: the volume name, then
+// each folder, joined by ":" (FolderItem::AbsolutePathFromNative); an existing
+// folder's text always ends in ":". "" for none.
+QString Data_AbsolutePath(const FolderItem& item);
+
+// "" for a folder, otherwise FolderItem_GetFullFilename. "" for none.
+QString Data_FileName(const FolderItem& item);
+
+// The item's name; a name holding "#" is replaced by the display name, which on
+// this platform is the same name (no extension is ever hidden). "" for none.
+QString FolderItem_GetFullFilename(const FolderItem& item);
+
+// True for an existing folder, and for the root (a child reference "test" can
+// be formed in it). False for everything else: files, missing items, none.
+bool IsFolderOrVolume(const FolderItem& item);
+
+// The write test: true when a file can be created in the item (a folder or
+// volume) or in its parent folder (anything else). The test file
+// "pv_<date time>_<key>.tmp" is created empty and deleted again; nothing is
+// written into it. False for none, an item without parent, or a failure.
+bool IsWriteInFolderPossible(const FolderItem& item);
+
+// The full class name of the exception as the run-time type information gives
+// it (demangled, namespaces included, e.g. "IOException", "std::out_of_range");
+// "Unknown RuntimeException" when there is none (a null exception_ptr or a
+// thrown non-class value).
+QString ExceptionTypeCaption(const std::exception& error);
+QString ExceptionTypeCaption(const std::exception_ptr& error);
+
+// Test seam: replaces the sleep of the five-try operations (milliseconds) for
+// the calling process until reset with an empty function. Thread-safe.
+void SetRetrySleeperForTests(std::function<void(int)> sleeper);
+
+}  // namespace modExtends
+
+namespace modFiles {
+
+// The whole file decoded from the encoding ("" = UTF-8, the text's natural
+// form). "" when the file cannot be opened.
+QString ReadTextFile(const FolderItem& file, const QByteArray& encoding = QByteArray());
+
+// The whole file as bytes, not converted (the encoding is only what the caller
+// declares them to be; a QByteArray carries no mark). "" for a missing file or
+// a read error.
+QByteArray ReadBinaryFile(const FolderItem& file, const QByteArray& encoding = QByteArray());
+
+// Writes the text into the file, replacing it (CreateTextFile_TryFiveTimes):
+// converted to the encoding ("" = UTF-8). With withBOM and UTF-8 the file
+// starts with EF BB BF; no other encoding gets a mark. Answers true when the
+// file was written completely; a file that cannot be created is left alone and
+// gives false. Callers that follow the "nothing reported" contract may ignore
+// the result.
+bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM);
+
+// Appends the text plus the platform's line end, converted to the encoding
+// ("" = Mac Roman), to the file, creating it when missing. A null file means
+// the fall-back on the desktop (FolderItem_Desktop): the display name of
+// FolderItem_StartExe with the extension "log" (no desktop: nothing).
+// True when the text was appended.
+bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding = QByteArray());
+
+// The text of the byte order mark for the encoding: for UTF-8 the three
+// characters U+00EF U+00BB U+00BF (the bytes EF BB BF once encoded as
+// Windows-1252); "" for every other encoding and for none.
+QString GetTextEncoding_BOM(const QByteArray& encoding);
+
+// The lower-cased, trimmed text after the last "." within the name's last five
+// characters; "" when those hold no ".". So ".TXT" gives "txt", ".jpeg2" and a
+// trailing "." give "".
+QString GetFileExtension(const QString& name);
+
+// The name with its extension (GetFileExtension) replaced by newExtension (a
+// leading "." dropped), or removed when newExtension is empty; without an
+// extension the new one is appended ("archiv.backup" + "log" ->
+// "archiv.backup.log"). "" for an empty name.
+QString ChangeFileExtension(const QString& name, const QString& newExtension);
+
+// A text made usable as a file name: trimmed, umlauts spelled out ("ä" ->
+// "ae", "Ä" -> "Ae"), accents folded, line ends removed, "/ \ > <" -> "-",
+// ": ;" -> ",", "# ? * |" -> "_". Blanks and "." stay; "ß" stays.
+QString TrimFileName(const QString& text);
+
+// 1 for an existing item that is not a folder, 0 for a missing one; for a
+// folder the number of its direct entries that are not folders (links are not
+// followed; hidden files count). 0 for none.
+qint64 CountFilesInFolder(const FolderItem& item);
+
+// Deletes a file, a link (never what it points to) or a folder with all its
+// contents, entries from last to first. True when the item is gone at the end;
+// false for a missing item or when an entry could not be deleted (what was
+// deleted stays deleted).
+bool FolderItem_DeleteAll(const FolderItem& item);
+
+// Opens the item's permissions for the group (shared use with the service
+// program): folders 0775, files 0664. Errors are ignored. Deliberately not
+// world-writable.
+void Permissions_Set_ToAll(const FolderItem& item);
+
+// Shows the folder (or a file's folder; nothing without one) in the system's
+// file browser through DesktopServices::OpenLocalItem, whose test seam
+// (DesktopServices::SetOpenerForTests) receives the folder's file URL.
+void ShowExplorer(const FolderItem& item);
+
+}  // namespace modFiles

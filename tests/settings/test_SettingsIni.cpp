@@ -1,0 +1,474 @@
+#include "settings/CSettingsIni.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
+
+namespace {
+
+QString Fixture(const QString& name) { return TestSupport::SourceDir() + "/tests/settings/fixtures/" + name; }
+
+// A store bound to a copy of a fixture (or a new file) in a temporary folder.
+struct IniFile {
+    QTemporaryDir dir;
+    QString path;
+    explicit IniFile(const QString& fixture = QString(), const QString& name = "settings.ini") {
+        path = dir.path() + "/" + name;
+        if (!fixture.isEmpty())
+            QFile::copy(Fixture(fixture), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QByteArray Bytes() const { return ReadFile(path); }
+    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+};
+
+CListedValuesRef Items(CSettings& store, const QString& section) { return store.Section_Find(section); }
+
+// Restores the real write and the retry wait when a test ends.
+struct SeamGuard {
+    SeamGuard() { SettingsIniTesting::SetRetryWaitMs(0); }
+    ~SeamGuard() {
+        SettingsIniTesting::SetWriteFunction({});
+        SettingsIniTesting::SetForceInPlace(false);
+        SettingsIniTesting::SetRetryWaitMs(200);
+    }
+};
+
+// A write that stops after half of the bytes and reports an error, like a
+// full disk or a device that fails after N bytes.
+qint64 FailHalfWay(QIODevice& device, QByteArrayView bytes) {
+    device.write(bytes.data(), bytes.size() / 2);
+    return -1;
+}
+
+}  // namespace
+
+// ---- Byte-exact writing -------------------------------------------------------------
+
+TEST(SettingsIni, DefaultModeWritesMacRomanWithLineFeeds) {
+    IniFile file;
+    CSettingsIni store;
+    store.SetFile(FolderItem(file.path));
+    store.SetAsString("a=name", "Jürgen ä");
+    store.Section_Add("b");
+    EXPECT_EQ(store.Save(), 1);
+    // ä is 0x8A and ü 0x9F in Mac Roman; one empty line between the sections,
+    // none after the last line.
+    EXPECT_EQ(file.Bytes(), QByteArray("[a]\nname=J\x9Frgen \x8A\n\n[b]\n"));
+}
+
+TEST(SettingsIni, WindowsAnsiModeWritesWindows1252WithCrLf) {
+    IniFile file;
+    CSettingsIni store;
+    store.WindowsANSI = true;
+    store.SetFile(FolderItem(file.path));
+    store.SetAsString("a=name", "ä €");
+    store.SetAsString("a=plain", "abc");
+    store.SetAsString("b=k", "1");
+    EXPECT_EQ(store.Save(), 3);
+    EXPECT_EQ(file.Bytes(), QByteArray("[a]\r\nname=\xE4 \x80\r\nplain=abc\r\n\r\n[b]\r\nk=1\r\n"));
+}
+
+TEST(SettingsIni, AnsiOrUtf8ModeWritesUtf8AfterByteOrderMark) {
+    IniFile file;
+    CSettingsIni store;
+    store.WindowsANSIorUTF8 = true;
+    store.SetFile(FolderItem(file.path));
+    store.SetAsString("a=name", "ä €");
+    EXPECT_EQ(store.Save(), 1);
+    EXPECT_EQ(file.Bytes(), QByteArray("\xEF\xBB\xBF\r\n[a]\r\nname=\xC3\xA4 \xE2\x82\xAC\r\n"));
+}
+
+TEST(SettingsIni, CharactersOutsideTheEncodingBecomeQuestionMarks) {
+    CSettingsIni store;
+    store.WindowsANSI = true;
+    store.SetAsString("a=k", "x\u4E2Dy");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+    EXPECT_EQ(bytes, QByteArray("[a]\r\nk=x?y\r\n"));
+}
+
+TEST(SettingsIni, OddLinesRoundTripAndParseAsTheFormatSays) {
+    IniFile file("odd_lines.ini");
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    EXPECT_FALSE(store.IsModified);
+
+    // Items above the first header belong to the section with the empty name.
+    ASSERT_EQ(store.Section_Count(), 4);
+    EXPECT_EQ(store.Section_Name(0), "");
+    EXPECT_EQ(store.Section_Name(2), "a=b");
+    EXPECT_EQ(store.Section_Name(3), " spaced name ");
+
+    const CListedValuesRef odd = Items(store, "odd");
+    ASSERT_TRUE(odd);
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"key ", "value"}, {"a", "b=c"}, {"barekey", ""}, {"k", ""}, {"[x", ""}, {"", "only value"}};
+    ASSERT_EQ(odd->Count(), qint64(std::size(cases)));
+    for (qint64 i = 0; i < odd->Count(); ++i) {
+        SCOPED_TRACE(cases[i].key);
+        EXPECT_EQ(odd->Name(i), QString(cases[i].key));
+        EXPECT_EQ(odd->Value(i).StringValue(), QString(cases[i].value));
+        EXPECT_EQ(odd->Tag(i), 1);
+    }
+    // The key with a blank before "=" is not found without the blank.
+    EXPECT_EQ(store.AsString("odd=key=none"), "none");
+    EXPECT_EQ(store.AsString_ByNames("odd", "key ", ""), "value");
+    EXPECT_EQ(store.AsString(" spaced name =v"), "trailing blanks  ");
+    EXPECT_EQ(store.AsString(" spaced name =semi"), "a;b");
+    EXPECT_EQ(Items(store, "a=b")->Name(0), "inner");
+
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 11);
+    EXPECT_EQ(bytes, QByteArray("top=above the first header\n"
+                                "\n[odd]\nkey =value\na=b=c\nbarekey\nk\n[x\n=only value\n"
+                                "\n[a=b]\ninner=1\n=\n"
+                                "\n[ spaced name ]\nv=trailing blanks  \nsemi=a;b\n"));
+}
+
+TEST(SettingsIni, EveryLineEndReadsAlike) {
+    CSettingsIni store;
+    ASSERT_TRUE(store.Load_FromBytes(ReadFile(Fixture("mixed_line_ends.ini"))));
+    EXPECT_EQ(store.AsString("s=one"), "1");
+    EXPECT_EQ(store.AsString("s=two"), "2");
+    EXPECT_EQ(store.AsString("s=three"), "3");
+    EXPECT_EQ(store.AsString("t=four"), "4");
+    EXPECT_EQ(Items(store, "s")->Count(), 3);
+}
+
+TEST(SettingsIni, CommentsBlankLinesAndIndentationDoNotSurviveARewrite) {
+    CSettingsIni store;
+    store.Load_FromBytes(ReadFile(Fixture("comments_and_blanks.ini")));
+    EXPECT_EQ(store.AsString("main=indented"), "yes");
+    EXPECT_EQ(store.AsString("main=plain"), "1 ; not a comment");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
+    EXPECT_EQ(bytes, QByteArray("[main]\nindented=yes\nplain=1 ; not a comment\n"));
+}
+
+TEST(SettingsIni, RepeatedKeysAndSectionsMergeIntoTheFirstPlace) {
+    CSettingsIni store;
+    store.Load_FromBytes(ReadFile(Fixture("duplicates.ini")));
+    const CListedValuesRef a = Items(store, "a");
+    ASSERT_EQ(a->Count(), 5);  // k, m, -, -, n
+    EXPECT_EQ(a->Value(0).StringValue(), "2");
+    EXPECT_EQ(a->Tag(0), 2);  // repeated with another value: changed
+    EXPECT_EQ(a->Name(2), "-");
+    EXPECT_EQ(a->Name(3), "-");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 6);
+    EXPECT_EQ(bytes, QByteArray("[a]\nk=2\nm=x\n-\n-\nn=3\n\n[b]\nz=9\n"));
+}
+
+TEST(SettingsIni, ReadsUmlautsInTheModesEncoding) {
+    CSettingsIni macRoman;
+    macRoman.Load_FromBytes(ReadFile(Fixture("umlauts_macroman.ini")));
+    EXPECT_EQ(macRoman.AsString("schüler=name"), "Jürgen Bär");
+
+    CSettingsIni ansi;
+    ansi.WindowsANSI = true;
+    ansi.Load_FromBytes(ReadFile(Fixture("umlauts_windows1252.ini")));
+    EXPECT_EQ(ansi.AsString("schüler=name"), "Jürgen Bär €");
+    // Written back byte for byte.
+    QByteArray bytes;
+    ansi.SaveAll_ToBytes(bytes);
+    EXPECT_EQ(bytes, ReadFile(Fixture("umlauts_windows1252.ini")));
+}
+
+TEST(SettingsIni, AnsiOrUtf8ModeReadsTheByteOrderMarkAsUtf8) {
+    CSettingsIni withMark;
+    withMark.WindowsANSIorUTF8 = true;
+    withMark.Load_FromBytes(ReadFile(Fixture("utf8_bom.ini")));
+    EXPECT_EQ(withMark.Section_Count(), 1);  // the mark is no text of the first line
+    EXPECT_EQ(withMark.AsString("schüler=name"), "Jürgen €");
+    QByteArray bytes;
+    withMark.SaveAll_ToBytes(bytes);
+    EXPECT_EQ(bytes, ReadFile(Fixture("utf8_bom.ini")));
+
+    CSettingsIni withoutMark;
+    withoutMark.WindowsANSIorUTF8 = true;
+    withoutMark.Load_FromBytes(ReadFile(Fixture("umlauts_windows1252.ini")));
+    EXPECT_EQ(withoutMark.AsString("schüler=name"), "Jürgen Bär €");
+}
+
+TEST(SettingsIni, EmptySectionNameAfterOthersIsWrittenWithoutHeader) {
+    CSettingsIni store;
+    store.SetAsString_ByNames("a", "x", "1");
+    store.SetAsString_ByNames("", "y", "2");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
+    EXPECT_EQ(bytes, QByteArray("[a]\nx=1\n\ny=2\n"));
+    // Read back, the items join the section before them.
+    CSettingsIni reread;
+    reread.Load_FromBytes(bytes);
+    EXPECT_EQ(reread.Section_Count(), 1);
+    EXPECT_EQ(reread.AsString("a=y"), "2");
+}
+
+TEST(SettingsIni, RememberedDefaultsAreNeverWritten) {
+    CSettingsIni store;
+    EXPECT_EQ(store.AsString("smtp=port=25"), "25");
+    store.SetAsString("smtp=port", "25");  // equal to the remembered default: no change
+    store.SetAsString("smtp=host", "mail");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+    EXPECT_EQ(bytes, QByteArray("[smtp]\nhost=mail\n"));
+}
+
+// ---- Line ends inside keys and values ---------------------------------------------------
+
+TEST(SettingsIni, LineEndInAValueIsEscapedAndCannotInjectASection) {
+    IniFile file;
+    CSettingsIni store;
+    store.SetFile(FolderItem(file.path));
+    store.SetAsString("mail=subject", "Hallo\r\n[system]\nlogging=0");
+    EXPECT_EQ(store.Save(), 1);
+    EXPECT_EQ(file.Bytes(), QByteArray("[mail]\nsubject=Hallo%0D%0A[system]%0D%0Alogging=0\n"));
+
+    CSettingsIni reread;
+    reread.Load(FolderItem(file.path));
+    EXPECT_EQ(reread.Section_Count(), 1);
+    EXPECT_FALSE(reread.Section_Exists("system"));
+    EXPECT_EQ(reread.AsText("mail=subject"), "Hallo\n[system]\nlogging=0");
+}
+
+TEST(SettingsIni, LineEndInAKeyOrSectionNameIsRefusedAndTheFileKept) {
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {{"key with LF", "a", "k\nx"}, {"key with CR", "a", "k\rx"}, {"section with LF", "a\n[b]", "k"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile file;
+        WriteFile(file.path, "[old]\nk=1\n");
+        CSettingsIni store;
+        store.SetFile(FolderItem(file.path));
+        store.SetAsString_ByNames(c.section, c.key, "v");
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(store.IsModified);
+        EXPECT_EQ(file.Bytes(), QByteArray("[old]\nk=1\n"));
+    }
+}
+
+// ---- Reading files ---------------------------------------------------------------------------
+
+TEST(SettingsIni, EmptyAndMissingFiles) {
+    IniFile empty("empty.ini");
+    CSettingsIni store;
+    store.SetFile(FolderItem(empty.path));
+    EXPECT_TRUE(store.Item_Init());
+    EXPECT_EQ(store.Section_Count(), 0);
+    EXPECT_FALSE(store.IsModified);
+
+    CSettingsIni missing;
+    missing.SetFile(FolderItem(empty.dir.path() + "/none.ini"));
+    EXPECT_FALSE(missing.Item_Init());
+    EXPECT_EQ(missing.AsInteger("smtp=port=25"), 25);
+}
+
+TEST(SettingsIni, LoadReadsOnceUntilClear) {
+    IniFile first("duplicates.ini");
+    IniFile second("umlauts_macroman.ini");
+    CSettingsIni store;
+    store.Load(FolderItem(first.path));
+    EXPECT_TRUE(store.Section_Exists("b"));
+    store.Load(FolderItem(second.path));  // binds, reads nothing
+    EXPECT_EQ(store.File(), FolderItem(second.path));
+    EXPECT_FALSE(store.Section_Exists("schüler"));
+    store.Clear();
+    EXPECT_TRUE(store.Section_Exists("schüler"));
+    EXPECT_FALSE(store.Section_Exists("b"));
+}
+
+TEST(SettingsIni, MissingFileFallsBackToLowerOrTitleCaseName) {
+    QTemporaryDir dir;
+    WriteFile(dir.path() + "/pedavo service.ini", "[a]\nk=lower\n");
+    CSettingsIni store;
+    store.SetFile(FolderItem(dir.path() + "/Pedavo SERVICE.ini"));
+    EXPECT_EQ(store.File().Name(), "pedavo service.ini");
+
+    QTemporaryDir other;
+    WriteFile(other.path() + "/Pedavo Service.ini", "[a]\nk=title\n");
+    store.SetFile(FolderItem(other.path() + "/PEDAVO SERVICE.INI"));
+    EXPECT_EQ(store.File().Name(), "Pedavo Service.ini");
+    EXPECT_EQ(store.AsString("a=k"), "title");
+
+    store.SetFile(FolderItem(other.path() + "/Nothing.ini"));
+    EXPECT_EQ(store.File().Name(), "Nothing.ini");
+}
+
+// ---- Save results -----------------------------------------------------------------------------
+
+TEST(SettingsIni, SaveResultCodes) {
+    CSettingsIni noFile;
+    noFile.SetAsString("a=k", "1");
+    EXPECT_FALSE(noFile.IsWritable());
+    EXPECT_EQ(noFile.Save(), CSettings::kSaveNotWritable);
+
+    IniFile file("duplicates.ini");
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    EXPECT_TRUE(store.IsWritable());
+    EXPECT_EQ(store.Save(), CSettings::kSaveNothingModified);
+    store.SetAsString("b=z", "10");
+    EXPECT_EQ(store.Save(), 6);  // item lines, headers and blank lines not counted
+    EXPECT_FALSE(store.IsModified);
+    EXPECT_EQ(store.Save(), CSettings::kSaveNothingModified);
+}
+
+TEST(SettingsIni, ReadsEqualToTheDefaultLeaveTheFileUntouched) {
+    IniFile file("odd_lines.ini");
+    const QByteArray before = file.Bytes();
+    const QDateTime modified = QFileInfo(file.path).lastModified();
+
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    // Getters on existing keys, and setters with the value already stored.
+    EXPECT_EQ(store.AsString("odd=a"), "b=c");
+    store.SetAsString("odd=a", "b=c");
+    store.SetAsBoolean_ByNames("a=b", "inner", true);  // "1", as stored
+    // A default remembered in an existing section, then set to that value.
+    EXPECT_EQ(store.AsInteger("odd=port=25"), 25);
+    store.SetAsInteger("odd=port", 25);
+    EXPECT_FALSE(store.IsModified);
+
+    QThread::msleep(20);
+    EXPECT_EQ(store.Save(), CSettings::kSaveNothingModified);
+    EXPECT_EQ(file.Bytes(), before);
+    EXPECT_EQ(QFileInfo(file.path).lastModified(), modified);
+}
+
+// ---- Safe saving --------------------------------------------------------------------------------
+
+TEST(SettingsIni, FailingWriteLeavesTheOldFileIntact) {
+    SeamGuard guard;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "temporary file");
+        IniFile file("odd_lines.ini");
+        const QByteArray before = file.Bytes();
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        store.SetAsString("odd=new", QString(4000, u'x'));
+
+        SettingsIniTesting::SetForceInPlace(inPlace);
+        SettingsIniTesting::SetWriteFunction(FailHalfWay);
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(store.IsModified);
+        EXPECT_EQ(file.Bytes(), before);
+        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});  // no temporary file left
+
+        SettingsIniTesting::SetWriteFunction({});
+        EXPECT_EQ(store.Save(), 12);
+        EXPECT_TRUE(file.Bytes().contains("new=xxxx"));
+        EXPECT_TRUE(file.Bytes().startsWith("top=above"));
+    }
+}
+
+TEST(SettingsIni, SaveKeepsPermissionsAndOwner) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "temporary file");
+        SeamGuard guard;
+        SettingsIniTesting::SetForceInPlace(inPlace);
+        IniFile file("duplicates.ini");
+        ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0640), 0);
+        const bool root = TestSupport::RunningAsRoot();
+        if (root)
+            ASSERT_EQ(::chown(QFile::encodeName(file.path).constData(), 4321, 4321), 0);
+
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        store.SetAsString("a=k", "neu");
+        EXPECT_EQ(store.Save(), 6);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        if (root) {
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_EQ(status.st_gid, 4321u);
+        }
+        EXPECT_TRUE(file.Bytes().startsWith("[a]\nk=neu\n"));
+    }
+}
+
+TEST(SettingsIni, SaveWritesThroughASymbolicLink) {
+    IniFile file("duplicates.ini");
+    const QString link = file.dir.path() + "/link.ini";
+    ASSERT_TRUE(QFile::link(file.path, link));
+    CSettingsIni store;
+    store.Load(FolderItem(link));
+    store.SetAsString("b=z", "0");
+    EXPECT_EQ(store.Save(), 6);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(file.Bytes().endsWith("[b]\nz=0\n"));
+}
+
+TEST(SettingsIni, ReadOnlyFolderIsWrittenInPlace) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root may create files in any folder";
+    IniFile file("duplicates.ini");
+    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    store.SetAsString("b=z", "0");
+    EXPECT_TRUE(store.IsWritable());
+    EXPECT_EQ(store.Save(), 6);
+    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(file.Bytes().endsWith("[b]\nz=0\n"));
+}
+
+TEST(SettingsIni, UnwritableFileGivesNotWritable) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root may write every file";
+    SeamGuard guard;
+    IniFile file("duplicates.ini");
+    QFile::setPermissions(file.path, QFile::ReadOwner);
+    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    store.SetAsString("b=z", "0");
+    EXPECT_FALSE(store.IsWritable());
+    EXPECT_EQ(store.Save(), CSettings::kSaveNotWritable);
+    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(file.Bytes(), ReadFile(Fixture("duplicates.ini")));
+}
+
+TEST(SettingsIni, WriteTestRewritesTheFileWithoutTheTestSection) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "the attribute test never says no to root";
+    // The attributes say no (read-only file), but the folder takes the new file.
+    IniFile file("comments_and_blanks.ini");
+    QFile::setPermissions(file.path, QFile::ReadOwner);
+    CSettingsIni store;
+    store.SetFile(FolderItem(file.path));
+    EXPECT_TRUE(store.IsWritable());
+    EXPECT_TRUE(store.IsModified);
+    EXPECT_EQ(file.Bytes(), QByteArray("[main]\nindented=yes\nplain=1 ; not a comment\n"));
+}
+
+TEST(SettingsIni, NewFileIsCreated) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/neu.ini";
+    CSettingsIni store;
+    store.SetFile(FolderItem(path));
+    EXPECT_TRUE(store.IsWritable());
+    store.SetAsString("a=k", "v");
+    EXPECT_EQ(store.Save(), 1);
+    EXPECT_EQ(ReadFile(path), QByteArray("[a]\nk=v\n"));
+}

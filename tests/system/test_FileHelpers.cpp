@@ -1,0 +1,471 @@
+#include "system/FileHelpers.h"
+
+#include "TestSupport.h"
+#include "core/values/Exceptions.h"
+#include "system/DesktopServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
+
+// Records the waits of the five-try operations instead of sleeping.
+class RecordedWaits {
+public:
+    RecordedWaits() {
+        modExtends::SetRetrySleeperForTests([this](int ms) { eaWaits.push_back(ms); });
+    }
+    ~RecordedWaits() { modExtends::SetRetrySleeperForTests({}); }
+    const std::vector<int>& Waits() const { return eaWaits; }
+
+private:
+    std::vector<int> eaWaits;
+};
+
+// Sets a mode for the lifetime of the guard and restores the old one, so that a
+// failing test never leaves a folder that the temporary dir cannot remove.
+class ScopedMode {
+public:
+    ScopedMode(const QString& path, mode_t mode) : esPath(QFile::encodeName(path)) {
+        struct stat st;
+        ::stat(esPath.constData(), &st);
+        eiOld = st.st_mode & 07777;
+        ::chmod(esPath.constData(), mode);
+    }
+    ~ScopedMode() { ::chmod(esPath.constData(), eiOld); }
+
+private:
+    QByteArray esPath;
+    mode_t eiOld = 0;
+};
+
+mode_t ModeOf(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+class FileHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(eoDir.isValid()); }
+    QString Path(const QString& name) const { return eoDir.filePath(name); }
+    FolderItem Item(const QString& name) const { return FolderItem(Path(name)); }
+    FolderItem Root() const { return FolderItem(eoDir.path()); }
+
+    QTemporaryDir eoDir;
+};
+
+const std::vector<int> kFiveWaits{200, 400, 600, 800, 1000};
+
+// ---------------------------------------------------------------------------
+// File-name rules
+// ---------------------------------------------------------------------------
+
+TEST(FileNameRules, GetFileExtension) {
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"Bericht.TXT", "txt"}, {"bild.jpeg", "jpeg"}, {"bild.jpeg2", ""},  {"ende.", ""},
+        {"ohne", ""},           {"a.b.log", "log"},    {".ini", "ini"},     {"x. ab ", "ab"},
+        {"", ""},               {"archiv.backup", ""}, {"Pedavo Service.app", "app"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modFiles::GetFileExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension)) << c.name;
+}
+
+TEST(FileNameRules, ChangeFileExtension) {
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* result;
+    } cases[] = {
+        {"Bericht.TXT", "log", "Bericht.log"},
+        {"Bericht", ".log", "Bericht.log"},
+        {"Bericht.txt", "", "Bericht"},
+        {"archiv.backup", "log", "archiv.backup.log"},
+        {"", "log", ""},
+        {"Bericht", "", "Bericht"},
+        {"Bericht.", "log", "Bericht.log"},
+        {"Bericht .txt", "log", "Bericht .log"},
+        {"Pedavo Service Konfiguration.app", "log", "Pedavo Service Konfiguration.log"},
+        // White space after the extension is cut, never a character of the name.
+        {"a.txt ", "log", "a.log"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modFiles::ChangeFileExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.extension)),
+                  QString::fromUtf8(c.result))
+            << c.name << " + " << c.extension;
+}
+
+TEST(FileNameRules, TrimFileName) {
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"   ", ""},
+        {"2024-05-01 14:19:06", "2024-05-01 14,19,06"},
+        {"Größe ändern", "Groeße aendern"},
+        {"Ärger Über Öl", "Aerger Ueber Oel"},
+        {"Café", "Cafe"},
+        {"  a/b\\c>d<e  ", "a-b-c-d-e"},
+        {"x;y:z", "x,y,z"},
+        {"#1? *|", "_1_ __"},
+        {"Zeile\r\nZwei\nDrei\r", "ZeileZweiDrei"},
+        {"name.tmp", "name.tmp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modFiles::TrimFileName(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
+}
+
+TEST(FileNameRules, ByteOrderMarkOnlyForUtf8) {
+    EXPECT_EQ(modFiles::GetTextEncoding_BOM("UTF-8"), QStringLiteral("\u00EF\u00BB\u00BF"));
+    EXPECT_EQ(modFiles::GetTextEncoding_BOM("utf8"), QStringLiteral("\u00EF\u00BB\u00BF"));
+    EXPECT_EQ(modFiles::GetTextEncoding_BOM("windows-1252"), QString());
+    EXPECT_EQ(modFiles::GetTextEncoding_BOM("macintosh"), QString());
+    EXPECT_EQ(modFiles::GetTextEncoding_BOM(QByteArray()), QString());
+}
+
+// ---------------------------------------------------------------------------
+// Text and binary files
+// ---------------------------------------------------------------------------
+
+TEST_F(FileHelpersTest, WriteTextFileIsByteExactInTheEncoding) {
+    const QString text = QStringLiteral("Größe €\r\nÄnderung");
+    const struct {
+        const char* name;
+        QByteArray encoding;
+        bool bom;
+        QByteArray bytes;
+    } cases[] = {
+        {"windows-1252, CR LF kept, no mark even when asked", "windows-1252", true,
+         QByteArray("Gr\xF6\xDF" "e \x80\r\n\xC4nderung")},
+        {"macintosh", "macintosh", false, QByteArray("Gr\x9A\xA7" "e \xDB\r\n\x80nderung")},
+        {"UTF-8 with mark", "UTF-8", true, QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-8 without mark", "UTF-8", false, text.toUtf8()},
+        {"no encoding: UTF-8, no mark", QByteArray(), false, text.toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderItem file = Item(QStringLiteral("out.txt"));
+        EXPECT_TRUE(modFiles::WriteTextFile(file, text, c.encoding, c.bom));
+        EXPECT_EQ(ReadFile(file.NativePath()), c.bytes);
+        if (!c.encoding.isEmpty() && !c.bom)
+            EXPECT_EQ(modFiles::ReadTextFile(file, c.encoding), text);
+    }
+    // A shorter text replaces a longer file completely.
+    EXPECT_TRUE(modFiles::WriteTextFile(Item(QStringLiteral("out.txt")), QStringLiteral("kurz\n"), "macintosh", false));
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("out.txt"))), QByteArray("kurz\n"));
+}
+
+TEST_F(FileHelpersTest, ReadFiles) {
+    WriteFile(Path(QStringLiteral("mac.txt")), QByteArray("\x8A\x9A\x9F\n\xA7"));
+    EXPECT_EQ(modFiles::ReadTextFile(Item(QStringLiteral("mac.txt")), "macintosh"), QStringLiteral("äöü\nß"));
+    EXPECT_EQ(modFiles::ReadTextFile(Item(QStringLiteral("mac.txt")), "windows-1252"), QStringLiteral("Šš\u0178\n§"));
+    EXPECT_EQ(modFiles::ReadTextFile(Item(QStringLiteral("missing.txt")), "macintosh"), QString());
+
+    const QByteArray raw("\x00\x01\xFF\r\n\xEF\xBB\xBF", 8);
+    WriteFile(Path(QStringLiteral("raw.bin")), raw);
+    EXPECT_EQ(modFiles::ReadBinaryFile(Item(QStringLiteral("raw.bin")), "UTF-8"), raw);
+    EXPECT_EQ(modFiles::ReadBinaryFile(Item(QStringLiteral("missing.bin"))), QByteArray());
+    EXPECT_EQ(modFiles::ReadBinaryFile(Root()), QByteArray());
+}
+
+TEST_F(FileHelpersTest, AppendToTextFileAddsALineEndInMacRoman) {
+    const FolderItem file = Item(QStringLiteral("log.txt"));
+    EXPECT_TRUE(modFiles::AppendToTextFile(file, QStringLiteral("Grüße")));
+    EXPECT_TRUE(modFiles::AppendToTextFile(file, QStringLiteral("€"), "windows-1252"));
+    EXPECT_TRUE(modFiles::AppendToTextFile(file, QString()));
+    EXPECT_EQ(ReadFile(file.NativePath()), QByteArray("Gr\x9F\xA7" "e\n\x80\n\n"));
+    // A file in a missing folder cannot be opened: nothing happens.
+    EXPECT_FALSE(modFiles::AppendToTextFile(Item(QStringLiteral("no/such/file.txt")), QStringLiteral("x")));
+    EXPECT_FALSE(Item(QStringLiteral("no")).Exists());
+}
+
+TEST_F(FileHelpersTest, NullItemGivesEmptyResults) {
+    const FolderItem none;
+    EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(none, QStringLiteral("any")), nullptr);
+    EXPECT_EQ(modExtends::CreateTextFile_TryFiveTimes(none), nullptr);
+    modExtends::Delete_TryFiveTimes(none);
+    EXPECT_EQ(modExtends::Data_AbsolutePath(none), QString());
+    EXPECT_EQ(modExtends::Data_FileName(none), QString());
+    EXPECT_EQ(modExtends::FolderItem_GetFullFilename(none), QString());
+    EXPECT_FALSE(modExtends::IsFolderOrVolume(none));
+    EXPECT_FALSE(modExtends::IsWriteInFolderPossible(none));
+    EXPECT_EQ(modFiles::ReadTextFile(none), QString());
+    EXPECT_EQ(modFiles::ReadBinaryFile(none), QByteArray());
+    EXPECT_FALSE(modFiles::WriteTextFile(none, QStringLiteral("x"), "UTF-8", true));
+    EXPECT_EQ(modFiles::CountFilesInFolder(none), 0);
+    EXPECT_FALSE(modFiles::FolderItem_DeleteAll(none));
+    modFiles::Permissions_Set_ToAll(none);
+}
+
+// ---------------------------------------------------------------------------
+// Five tries
+// ---------------------------------------------------------------------------
+
+TEST_F(FileHelpersTest, CreateFileReplacesAndEmptiesWithoutWaiting) {
+    RecordedWaits waits;
+    WriteFile(Path(QStringLiteral("data.bin")), "old contents");
+    auto binary = modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("data.bin")), QStringLiteral("any"));
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(binary->write("neu"), 3);
+    binary->close();
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("data.bin"))), QByteArray("neu"));
+
+    auto text = modExtends::CreateTextFile_TryFiveTimes(Item(QStringLiteral("data.bin")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Device()->size(), 0);
+    text->SetEncoding("windows-1252");
+    EXPECT_TRUE(text->Write(QStringLiteral("ä\r\n")));
+    EXPECT_TRUE(text->Close());
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("data.bin"))), QByteArray("\xE4\r\n"));
+    EXPECT_TRUE(waits.Waits().empty());
+}
+
+TEST_F(FileHelpersTest, CreateBinaryFileOnHiddenFileKeepsItHidden) {
+    WriteFile(Path(QStringLiteral(".versteckt")), "alt");
+    auto stream = modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral(".versteckt")));
+    ASSERT_NE(stream, nullptr);
+    stream->close();
+    EXPECT_TRUE(Item(QStringLiteral(".versteckt")).IsHidden());
+    EXPECT_TRUE(Item(QStringLiteral(".versteckt")).Exists());
+    EXPECT_EQ(ReadFile(Path(QStringLiteral(".versteckt"))), QByteArray());
+}
+
+TEST_F(FileHelpersTest, CreateOnAFolderTriesFiveTimesAndLeavesIt) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("ordner")));
+    WriteFile(Path(QStringLiteral("ordner/inhalt.txt")), "x");
+    {
+        RecordedWaits waits;
+        EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("ordner"))), nullptr);
+        EXPECT_EQ(waits.Waits(), kFiveWaits);
+    }
+    {
+        RecordedWaits waits;
+        EXPECT_EQ(modExtends::CreateTextFile_TryFiveTimes(Item(QStringLiteral("ordner"))), nullptr);
+        EXPECT_EQ(waits.Waits(), kFiveWaits);
+    }
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("ordner/inhalt.txt"))), QByteArray("x"));
+}
+
+TEST_F(FileHelpersTest, CreateBinaryFileDeletesAReadOnlyFileFromTheSecondTry) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root can write read-only files";
+    WriteFile(Path(QStringLiteral("ro.ini")), "alt");
+    ::chmod(QFile::encodeName(Path(QStringLiteral("ro.ini"))).constData(), 0444);
+    RecordedWaits waits;
+    auto stream = modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("ro.ini")));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(waits.Waits(), (std::vector<int>{200, 400}));
+    stream->write("neu");
+    stream->close();
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("ro.ini"))), QByteArray("neu"));
+
+    // The text variant never deletes: a read-only file stays as it is.
+    ::chmod(QFile::encodeName(Path(QStringLiteral("ro.ini"))).constData(), 0444);
+    RecordedWaits textWaits;
+    EXPECT_EQ(modExtends::CreateTextFile_TryFiveTimes(Item(QStringLiteral("ro.ini"))), nullptr);
+    EXPECT_EQ(textWaits.Waits(), kFiveWaits);
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("ro.ini"))), QByteArray("neu"));
+    EXPECT_FALSE(modFiles::WriteTextFile(Item(QStringLiteral("ro.ini")), QStringLiteral("x"), "UTF-8", false));
+}
+
+TEST_F(FileHelpersTest, CreateInALockedFolderGivesNoneAndKeepsTheOldFile) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root ignores folder permissions";
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("locked")));
+    WriteFile(Path(QStringLiteral("locked/settings.ini")), "[a]\nb=c\n");
+    ::chmod(QFile::encodeName(Path(QStringLiteral("locked/settings.ini"))).constData(), 0444);
+    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    RecordedWaits waits;
+    EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("locked/settings.ini"))), nullptr);
+    EXPECT_EQ(waits.Waits(), kFiveWaits);
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("locked/settings.ini"))), QByteArray("[a]\nb=c\n"));
+    EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("locked/new.ini"))), nullptr);
+    EXPECT_FALSE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("locked"))));
+    EXPECT_FALSE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("locked/settings.ini"))));
+}
+
+TEST_F(FileHelpersTest, DeleteTryFiveTimes) {
+    {
+        RecordedWaits waits;
+        modExtends::Delete_TryFiveTimes(Item(QStringLiteral("missing.txt")));
+        EXPECT_TRUE(waits.Waits().empty());
+    }
+    {
+        WriteFile(Path(QStringLiteral("weg.txt")), "x");
+        ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("leer")));
+        RecordedWaits waits;
+        modExtends::Delete_TryFiveTimes(Item(QStringLiteral("weg.txt")));
+        modExtends::Delete_TryFiveTimes(Item(QStringLiteral("leer")));
+        EXPECT_FALSE(Item(QStringLiteral("weg.txt")).Exists());
+        EXPECT_FALSE(Item(QStringLiteral("leer")).Exists());
+        EXPECT_TRUE(waits.Waits().empty());
+    }
+    {
+        // A folder with contents is not emptied: five tries, it stays.
+        ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("voll")));
+        WriteFile(Path(QStringLiteral("voll/a.txt")), "x");
+        RecordedWaits waits;
+        modExtends::Delete_TryFiveTimes(Item(QStringLiteral("voll")));
+        EXPECT_EQ(waits.Waits(), kFiveWaits);
+        EXPECT_TRUE(Item(QStringLiteral("voll/a.txt")).Exists());
+    }
+}
+
+TEST_F(FileHelpersTest, DeleteInALockedFolderTriesFiveTimes) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root ignores folder permissions";
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("locked")));
+    WriteFile(Path(QStringLiteral("locked/a.txt")), "x");
+    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    RecordedWaits waits;
+    modExtends::Delete_TryFiveTimes(Item(QStringLiteral("locked/a.txt")));
+    EXPECT_EQ(waits.Waits(), kFiveWaits);
+    EXPECT_TRUE(Item(QStringLiteral("locked/a.txt")).Exists());
+    EXPECT_FALSE(modFiles::FolderItem_DeleteAll(Item(QStringLiteral("locked"))));
+    EXPECT_TRUE(Item(QStringLiteral("locked/a.txt")).Exists());
+}
+
+// ---------------------------------------------------------------------------
+// Paths, names and tests of folders
+// ---------------------------------------------------------------------------
+
+TEST_F(FileHelpersTest, AbsolutePathText) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("Ordner")));
+    WriteFile(Path(QStringLiteral("Ordner/a:b.txt")), "x");
+    const QString volume = FolderItem::RootVolumeName();
+    const QString folderText = modExtends::Data_AbsolutePath(Item(QStringLiteral("Ordner")));
+    EXPECT_TRUE(folderText.startsWith(volume + QLatin1Char(':')));
+    EXPECT_TRUE(folderText.endsWith(QLatin1String(":Ordner:")));
+    EXPECT_FALSE(folderText.contains(QLatin1Char('/')));
+
+    const QString fileText = modExtends::Data_AbsolutePath(Item(QStringLiteral("Ordner/a:b.txt")));
+    EXPECT_EQ(fileText, folderText + QStringLiteral("a/b.txt"));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(fileText), Path(QStringLiteral("Ordner/a:b.txt")));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(folderText), Path(QStringLiteral("Ordner")));
+
+    EXPECT_EQ(modExtends::Data_AbsolutePath(FolderItem(QStringLiteral("/"))), volume + QLatin1Char(':'));
+    EXPECT_EQ(FolderItem::AbsolutePathFromNative(QStringLiteral("/home/anna/x.txt")), volume + QStringLiteral(":home:anna:x.txt"));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume.toLower() + QStringLiteral(":home:anna:")), QStringLiteral("/home/anna"));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume + QStringLiteral(":")), QStringLiteral("/"));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("Andere:home")), QString());
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("ohne Doppelpunkt")), QString());
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume + QStringLiteral(":home:..:etc")), QString());
+    // A missing item is no folder: no ":" is added.
+    EXPECT_FALSE(modExtends::Data_AbsolutePath(Item(QStringLiteral("fehlt"))).endsWith(QLatin1Char(':')));
+}
+
+TEST_F(FileHelpersTest, FileNamesAndFolderTest) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("Ordner")));
+    WriteFile(Path(QStringLiteral("Nr #1.txt")), "x");
+    EXPECT_EQ(modExtends::Data_FileName(Item(QStringLiteral("Nr #1.txt"))), QStringLiteral("Nr #1.txt"));
+    EXPECT_EQ(modExtends::FolderItem_GetFullFilename(Item(QStringLiteral("Ordner"))), QStringLiteral("Ordner"));
+    EXPECT_EQ(modExtends::Data_FileName(Item(QStringLiteral("Ordner"))), QString());
+
+    EXPECT_TRUE(modExtends::IsFolderOrVolume(Item(QStringLiteral("Ordner"))));
+    EXPECT_TRUE(modExtends::IsFolderOrVolume(FolderItem(QStringLiteral("/"))));
+    EXPECT_FALSE(modExtends::IsFolderOrVolume(Item(QStringLiteral("Nr #1.txt"))));
+    EXPECT_FALSE(modExtends::IsFolderOrVolume(Item(QStringLiteral("fehlt"))));
+}
+
+TEST_F(FileHelpersTest, WriteTestLeavesNoFileBehind) {
+    WriteFile(Path(QStringLiteral("datei.ini")), "x");
+    TestSupport::ScopedNow now(QDateTime(QDate(2024, 5, 1), QTime(14, 19, 6)));
+    EXPECT_TRUE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("datei.ini"))));
+    EXPECT_TRUE(modExtends::IsWriteInFolderPossible(Root()));
+    // A missing item is tested in its parent.
+    EXPECT_TRUE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("fehlt"))));
+    EXPECT_FALSE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("fehlt/auch"))));
+    EXPECT_EQ(QDir(eoDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("datei.ini")});
+}
+
+// ---------------------------------------------------------------------------
+// Counting, deleting, permissions, showing
+// ---------------------------------------------------------------------------
+
+TEST_F(FileHelpersTest, CountFilesInFolder) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("f/sub")));
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("f/sub"))), 0);
+    WriteFile(Path(QStringLiteral("f/a.txt")), "x");
+    WriteFile(Path(QStringLiteral("f/.hidden")), "x");
+    WriteFile(Path(QStringLiteral("f/sub/deep.txt")), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("f/sub")), Path(QStringLiteral("f/link-to-sub"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone")), Path(QStringLiteral("f/dangling"))));
+    // a.txt, .hidden and both links (entries themselves, never followed).
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("f"))), 4);
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("f/a.txt"))), 1);
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("f/none.txt"))), 0);
+}
+
+TEST_F(FileHelpersTest, DeleteAllRemovesTreesButNeverFollowsLinks) {
+    WriteFile(Path(QStringLiteral("plain.txt")), "x");
+    EXPECT_TRUE(modFiles::FolderItem_DeleteAll(Item(QStringLiteral("plain.txt"))));
+    EXPECT_FALSE(Item(QStringLiteral("plain.txt")).Exists());
+    EXPECT_FALSE(modFiles::FolderItem_DeleteAll(Item(QStringLiteral("plain.txt"))));
+
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("tree/a/b")));
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("outside")));
+    WriteFile(Path(QStringLiteral("outside/keep.txt")), "keep");
+    WriteFile(Path(QStringLiteral("tree/a/b/c.txt")), "x");
+    WriteFile(Path(QStringLiteral("tree/.hidden")), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), Path(QStringLiteral("tree/a/link"))));
+    EXPECT_TRUE(modFiles::FolderItem_DeleteAll(Item(QStringLiteral("tree"))));
+    EXPECT_FALSE(Item(QStringLiteral("tree")).Exists());
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
+}
+
+TEST_F(FileHelpersTest, PermissionsAreSharedWithTheGroupNotTheWorld) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("shared")));
+    WriteFile(Path(QStringLiteral("file.txt")), "x");
+    WriteFile(Path(QStringLiteral("script.sh")), "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(Path(QStringLiteral("shared"))).constData(), 0700);
+    ::chmod(QFile::encodeName(Path(QStringLiteral("file.txt"))).constData(), 0600);
+    ::chmod(QFile::encodeName(Path(QStringLiteral("script.sh"))).constData(), 0700);
+    modFiles::Permissions_Set_ToAll(Item(QStringLiteral("shared")));
+    modFiles::Permissions_Set_ToAll(Item(QStringLiteral("file.txt")));
+    modFiles::Permissions_Set_ToAll(Item(QStringLiteral("script.sh")));
+    modFiles::Permissions_Set_ToAll(Item(QStringLiteral("missing")));
+    EXPECT_EQ(ModeOf(Path(QStringLiteral("shared"))), mode_t(0775));
+    EXPECT_EQ(ModeOf(Path(QStringLiteral("file.txt"))), mode_t(0664));
+    EXPECT_EQ(ModeOf(Path(QStringLiteral("script.sh"))), mode_t(0775));
+}
+
+TEST_F(FileHelpersTest, ShowExplorerOpensTheFolder) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("Ordner")));
+    WriteFile(Path(QStringLiteral("Ordner/a.txt")), "x");
+    QList<QUrl> opened;
+    DesktopServices::SetOpenerForTests([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    modFiles::ShowExplorer(Item(QStringLiteral("Ordner/a.txt")));
+    modFiles::ShowExplorer(Item(QStringLiteral("Ordner")));
+    modFiles::ShowExplorer(FolderItem());
+    DesktopServices::SetOpenerForTests({});
+    const QUrl folder = QUrl::fromLocalFile(Path(QStringLiteral("Ordner")));
+    EXPECT_EQ(opened, (QList<QUrl>{folder, folder}));
+}
+
+TEST(ExceptionCaption, NamesTheClass) {
+    EXPECT_EQ(modExtends::ExceptionTypeCaption(IOException(QStringLiteral("x"))), QStringLiteral("IOException"));
+    EXPECT_EQ(modExtends::ExceptionTypeCaption(std::out_of_range("x")), QStringLiteral("std::out_of_range"));
+    EXPECT_EQ(modExtends::ExceptionTypeCaption(std::make_exception_ptr(NilObjectException())),
+              QStringLiteral("NilObjectException"));
+    EXPECT_EQ(modExtends::ExceptionTypeCaption(std::exception_ptr()), QStringLiteral("Unknown RuntimeException"));
+}
+
+}  // namespace

@@ -1,18 +1,17 @@
 // Storage texts and date formatting beside Qt's own conversions, 100,000
 // values per iteration. Compare the pairs (ours / Qt) in one run.
 
-#include "core/text/modConvert.h"
-#include "core/text/modDateFormat.h"
-#include "core/text/modFormat.h"
-#include "core/values/Environment.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-
 #include <vector>
+
+#include "core/text/modConvert.h"
+#include "core/text/modDateFormat.h"
+#include "core/text/modFormat.h"
+#include "core/values/Environment.h"
 
 namespace {
 
@@ -48,8 +47,7 @@ const std::vector<QString>& SampleDateTexts() {
     static const std::vector<QString> texts = [] {
         std::vector<QString> out;
         out.reserve(kCount);
-        for (const Date& d : SampleDates())
-            out.push_back(modConvert::DateTimeToAlpha(d));
+        for (const Date& d : SampleDates()) out.push_back(modConvert::DateTimeToAlpha(d));
         return out;
     }();
     return texts;
@@ -59,8 +57,7 @@ const std::vector<double>& SampleDoubles() {
     static const std::vector<double> values = [] {
         std::vector<double> out;
         out.reserve(kCount);
-        for (int i = 0; i < kCount; ++i)
-            out.push_back(i % 4 == 0 ? double(i) : (i * 1.37) / 3.0 - 5000.0);
+        for (int i = 0; i < kCount; ++i) out.push_back(i % 4 == 0 ? double(i) : (i * 1.37) / 3.0 - 5000.0);
         return out;
     }();
     return values;
@@ -70,22 +67,22 @@ const std::vector<QString>& SampleDoubleTexts() {
     static const std::vector<QString> texts = [] {
         std::vector<QString> out;
         out.reserve(kCount);
-        for (double v : SampleDoubles())
-            out.push_back(modConvert::FloatToAlpha(v));
+        for (double v : SampleDoubles()) out.push_back(modConvert::FloatToAlpha(v));
         return out;
     }();
     return texts;
 }
 
-void Finish(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kCount); }
+void Finish(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
 
 // ---- Writing dates ----
 
 void BM_DateTimeToAlpha(benchmark::State& state) {
     const auto& dates = SampleDates();
     for (auto _ : state) {
-        for (const Date& d : dates)
-            benchmark::DoNotOptimize(modConvert::DateTimeToAlpha(d));
+        for (const Date& d : dates) benchmark::DoNotOptimize(modConvert::DateTimeToAlpha(d));
     }
     Finish(state);
 }
@@ -96,8 +93,7 @@ void BM_Qt_DateTimeToString(benchmark::State& state) {
     const QLocale c = QLocale::c();
     const QString format = QStringLiteral("yyyyMMdd HHmmss");
     for (auto _ : state) {
-        for (const QDateTime& d : dates)
-            benchmark::DoNotOptimize(c.toString(d, format));
+        for (const QDateTime& d : dates) benchmark::DoNotOptimize(c.toString(d, format));
     }
     Finish(state);
 }
@@ -109,8 +105,7 @@ void BM_FormatDate_DDMMYYYY(benchmark::State& state) {
     const auto& dates = SampleDates();
     const QString mask = QStringLiteral("DDMMYYYY");
     for (auto _ : state) {
-        for (const Date& d : dates)
-            benchmark::DoNotOptimize(modFormat::Format_Date(d, mask, 0));
+        for (const Date& d : dates) benchmark::DoNotOptimize(modFormat::Format_Date(d, mask, 0));
     }
     Environment::UnpinLocale();
     modFormat::Format_ResetLearned();
@@ -124,8 +119,7 @@ void BM_FormatDate_LANG(benchmark::State& state) {
     const auto& dates = SampleDates();
     const QString mask = QStringLiteral("LANG");
     for (auto _ : state) {
-        for (const Date& d : dates)
-            benchmark::DoNotOptimize(modFormat::Format_Date(d, mask, 0));
+        for (const Date& d : dates) benchmark::DoNotOptimize(modFormat::Format_Date(d, mask, 0));
     }
     Environment::UnpinLocale();
     modFormat::Format_ResetLearned();
@@ -138,8 +132,7 @@ void BM_Qt_LocaleDate_German(benchmark::State& state) {
     const QLocale german(QStringLiteral("de_DE"));
     const QString format = QStringLiteral("dd.MM.yyyy");
     for (auto _ : state) {
-        for (const QDateTime& d : dates)
-            benchmark::DoNotOptimize(german.toString(d.date(), format));
+        for (const QDateTime& d : dates) benchmark::DoNotOptimize(german.toString(d.date(), format));
     }
     Finish(state);
 }
@@ -150,8 +143,7 @@ void BM_Qt_LocaleDate_GermanLong(benchmark::State& state) {
     const QLocale german(QStringLiteral("de_DE"));
     const QString format = QStringLiteral("ddd, d. MMMM yyyy");
     for (auto _ : state) {
-        for (const QDateTime& d : dates)
-            benchmark::DoNotOptimize(german.toString(d.date(), format));
+        for (const QDateTime& d : dates) benchmark::DoNotOptimize(german.toString(d.date(), format));
     }
     Finish(state);
 }
@@ -162,8 +154,7 @@ BENCHMARK(BM_Qt_LocaleDate_GermanLong)->Unit(benchmark::kMillisecond);
 void BM_AlphaToDateTime(benchmark::State& state) {
     const auto& texts = SampleDateTexts();
     for (auto _ : state) {
-        for (const QString& t : texts)
-            benchmark::DoNotOptimize(modConvert::AlphaToDateTime(t));
+        for (const QString& t : texts) benchmark::DoNotOptimize(modConvert::AlphaToDateTime(t));
     }
     Finish(state);
 }
@@ -186,8 +177,7 @@ BENCHMARK(BM_Qt_DateTimeFromString)->Unit(benchmark::kMillisecond);
 void BM_FloatToAlpha(benchmark::State& state) {
     const auto& values = SampleDoubles();
     for (auto _ : state) {
-        for (double v : values)
-            benchmark::DoNotOptimize(modConvert::FloatToAlpha(v));
+        for (double v : values) benchmark::DoNotOptimize(modConvert::FloatToAlpha(v));
     }
     Finish(state);
 }
@@ -196,8 +186,7 @@ BENCHMARK(BM_FloatToAlpha)->Unit(benchmark::kMillisecond);
 void BM_Qt_QStringNumber(benchmark::State& state) {
     const auto& values = SampleDoubles();
     for (auto _ : state) {
-        for (double v : values)
-            benchmark::DoNotOptimize(QString::number(v, 'g', QLocale::FloatingPointShortest));
+        for (double v : values) benchmark::DoNotOptimize(QString::number(v, 'g', QLocale::FloatingPointShortest));
     }
     Finish(state);
 }
@@ -206,8 +195,7 @@ BENCHMARK(BM_Qt_QStringNumber)->Unit(benchmark::kMillisecond);
 void BM_AlphaToFloat(benchmark::State& state) {
     const auto& texts = SampleDoubleTexts();
     for (auto _ : state) {
-        for (const QString& t : texts)
-            benchmark::DoNotOptimize(modConvert::AlphaToFloat(t));
+        for (const QString& t : texts) benchmark::DoNotOptimize(modConvert::AlphaToFloat(t));
     }
     Finish(state);
 }
@@ -216,8 +204,7 @@ BENCHMARK(BM_AlphaToFloat)->Unit(benchmark::kMillisecond);
 void BM_Qt_QStringToDouble(benchmark::State& state) {
     const auto& texts = SampleDoubleTexts();
     for (auto _ : state) {
-        for (const QString& t : texts)
-            benchmark::DoNotOptimize(t.toDouble());
+        for (const QString& t : texts) benchmark::DoNotOptimize(t.toDouble());
     }
     Finish(state);
 }
@@ -225,8 +212,7 @@ BENCHMARK(BM_Qt_QStringToDouble)->Unit(benchmark::kMillisecond);
 
 void BM_IntToAlpha(benchmark::State& state) {
     for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i)
-            benchmark::DoNotOptimize(modConvert::IntToAlpha(i % 3000 - 2));
+        for (int i = 0; i < kCount; ++i) benchmark::DoNotOptimize(modConvert::IntToAlpha(i % 3000 - 2));
     }
     Finish(state);
 }
@@ -234,8 +220,7 @@ BENCHMARK(BM_IntToAlpha)->Unit(benchmark::kMillisecond);
 
 void BM_Qt_QStringNumberInt(benchmark::State& state) {
     for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i)
-            benchmark::DoNotOptimize(QString::number(i % 3000 - 2));
+        for (int i = 0; i < kCount; ++i) benchmark::DoNotOptimize(QString::number(i % 3000 - 2));
     }
     Finish(state);
 }

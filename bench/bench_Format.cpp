@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <vector>
 
 #include "core/text/modFormat.h"

@@ -1,18 +1,17 @@
 // Name lookups in large lists: a settings section of tens of thousands of keys
 // is filled with unique appends and then read key by key.
 
+#include <benchmark/benchmark.h>
+
 #include "core/values/CListedValues.h"
 #include "core/values/CNamedValues.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 QStringList MakeKeys(qint64 count) {
     QStringList keys;
     keys.reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        keys.append(QStringLiteral("Setting_Key_%1").arg(i));
+    for (qint64 i = 0; i < count; ++i) keys.append(QStringLiteral("Setting_Key_%1").arg(i));
     return keys;
 }
 
@@ -24,15 +23,12 @@ void UniqueAppendsThenLookups(benchmark::State& state) {
     const QStringList keys = MakeKeys(count);
     QStringList upper;
     upper.reserve(count);
-    for (const QString& key : keys)
-        upper.append(key.toUpper());
+    for (const QString& key : keys) upper.append(key.toUpper());
     for (auto _ : state) {
         List list;
-        for (qint64 i = 0; i < count; ++i)
-            list.Append(keys[i], Variant(i), true);
+        for (qint64 i = 0; i < count; ++i) list.Append(keys[i], Variant(i), true);
         qint64 sum = 0;
-        for (qint64 i = count - 1; i >= 0; --i)
-            sum += list.PosOfName(upper[i]);
+        for (qint64 i = count - 1; i >= 0; --i) sum += list.PosOfName(upper[i]);
         benchmark::DoNotOptimize(sum);
         if (sum != count * (count - 1) / 2)
             state.SkipWithError("wrong lookup result");
@@ -52,12 +48,10 @@ void BM_NamedValues_Lookups(benchmark::State& state) {
     const qint64 count = state.range(0);
     const QStringList keys = MakeKeys(count);
     CNamedValues list;
-    for (qint64 i = 0; i < count; ++i)
-        list.Append(keys[i], Variant(i), false);
+    for (qint64 i = 0; i < count; ++i) list.Append(keys[i], Variant(i), false);
     for (auto _ : state) {
         qint64 sum = 0;
-        for (qint64 i = 0; i < count; ++i)
-            sum += list.PosOfName(keys[i]);
+        for (qint64 i = 0; i < count; ++i) sum += list.PosOfName(keys[i]);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * count);

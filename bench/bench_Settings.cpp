@@ -115,18 +115,18 @@ void BM_CSettingsIni_Save(benchmark::State& state) {
     Fixture& fixture = FixtureFor(int(state.range(0)));
     CSettingsIni store;
     store.Load(FolderItem(fixture.path));
-    qint64 round = 0;
+    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
         store.SetAsInteger("daten=schluessel_000001", ++round);
-        if (store.Save() < 0)
-            state.SkipWithError("Save failed");
+        if (const qint64 result = store.Save(); result < 0)
+            state.SkipWithError(("Save failed: " + std::to_string(result)).c_str());
     }
     SetCounters(state, fixture);
 }
 
 void BM_CSettingsIni_All(benchmark::State& state) {
     Fixture& fixture = FixtureFor(int(state.range(0)));
-    qint64 round = 0;
+    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
         CSettingsIni store;
         store.Load(FolderItem(fixture.path));
@@ -135,8 +135,8 @@ void BM_CSettingsIni_All(benchmark::State& state) {
             sum += store.AsInteger(address);
         benchmark::DoNotOptimize(sum);
         store.SetAsInteger("daten=schluessel_000001", ++round);
-        if (store.Save() < 0)
-            state.SkipWithError("Save failed");
+        if (const qint64 result = store.Save(); result < 0)
+            state.SkipWithError(("Save failed: " + std::to_string(result)).c_str());
     }
     SetCounters(state, fixture);
 }
@@ -173,7 +173,7 @@ void BM_QSettings_Save(benchmark::State& state) {
     fixture.Touch();
     QSettings settings(fixture.path, QSettings::IniFormat);
     settings.value(fixture.qtKeys.first());
-    qint64 round = 0;
+    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
         settings.setValue(fixture.qtKeys.first(), ++round);
         settings.sync();
@@ -185,7 +185,7 @@ void BM_QSettings_Save(benchmark::State& state) {
 
 void BM_QSettings_All(benchmark::State& state) {
     Fixture& fixture = FixtureFor(int(state.range(0)));
-    qint64 round = 0;
+    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
         state.PauseTiming();
         fixture.Touch();

@@ -1,15 +1,25 @@
 // Process entry of the configuration program.
-#include <QApplication>
+#include "app/MenuBars.h"
+#include "app/Startup.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pedavo Service Konfiguration"));
-    QApplication::setOrganizationName(QStringLiteral("Pedavo"));
+namespace {
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pedavo - Service"));
-    window.resize(800, 560);
-    window.show();
-    return application.exec();
+// The default window until the main window takes its place.
+QWidget* defaultWindow() {
+    static QPointer<QMainWindow> window;
+    if (!window) {
+        window = new QMainWindow();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Pedavo - Service"));
+        window->setMenuBar(mnuMainMenuBar());
+        window->resize(800, 560);
+    }
+    return window;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Startup::Run(argc, argv, defaultWindow); }

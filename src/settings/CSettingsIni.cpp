@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <utility>
@@ -110,64 +111,81 @@ WriteOutcome WriteInPlace(const QString& path, const QByteArray& bytes) {
     return file.error() == QFileDevice::NoError ? WriteOutcome::Done : WriteOutcome::WriteFailed;
 }
 
-// One try to replace the file atomically (temporary file in the same folder,
-// flushed to disk, renamed over the file), keeping mode and owner.
+// A file that does not exist yet: created exclusively (with the mode the
+// process gives new files) and removed again when the writing fails, so that
+// no half-written file remains.
+WriteOutcome WriteNewFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return WriteOutcome::OpenFailed;
+    bool ok = WriteBytes(file, bytes) == bytes.size() && file.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return WriteOutcome::WriteFailed;
+    }
+    return WriteOutcome::Done;
+}
+
+// One try to replace the file atomically: the new bytes go to a temporary
+// file in the same folder, which gets the file's mode and owner, is flushed to
+// disk and renamed over the file. A read-only file in a writable folder is
+// replaced like any other (as deleting and creating it would do).
 WriteOutcome WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     const QFileInfo requested(requestedPath);
     // Write through a symbolic link to its target, so that the link stays.
     const QString path = requested.exists() ? requested.canonicalFilePath() : requestedPath;
     const QFileInfo info(path);
-    const bool exists = info.exists();
-    if (exists && !info.isFile())
+    if (!info.exists())
+        return WriteNewFile(path, bytes);
+    if (!info.isFile())
         return WriteOutcome::OpenFailed;
+    if (ForceInPlace())
+        return WriteInPlace(path, bytes);
 
 #ifdef Q_OS_UNIX
     struct stat status {};
-    const bool haveStatus = exists && ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return WriteOutcome::OpenFailed;
     // The file is shared with the service program: when another user owns it
     // and that owner cannot be given to a new file, rewrite it in place.
-    if (haveStatus && status.st_uid != ::geteuid() && ::geteuid() != 0)
-        return WriteInPlace(path, bytes);
-#endif
-    if (exists && ForceInPlace())
+    if (status.st_uid != ::geteuid() && ::geteuid() != 0)
         return WriteInPlace(path, bytes);
 
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(true);
+    if (!temporary.open())
+        return WriteInPlace(path, bytes);  // the folder takes no new file
+    const int fd = temporary.handle();
+    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
+        if (::fchown(fd, status.st_uid, status.st_gid) != 0)
+            return WriteInPlace(path, bytes);  // the temporary file goes with its guard
+    }
+    if (::fchmod(fd, status.st_mode & 07777) != 0)
+        return WriteInPlace(path, bytes);
+
+    if (WriteBytes(temporary, bytes) != bytes.size() || !temporary.flush() || ::fsync(fd) != 0)
+        return WriteOutcome::WriteFailed;
+    if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return WriteOutcome::WriteFailed;
+    temporary.setAutoRemove(false);
+    SyncFolder(info.absolutePath());
+    return WriteOutcome::Done;
+#else
     QSaveFile save(path);
     save.setDirectWriteFallback(false);
-    if (!save.open(QIODevice::WriteOnly)) {
-        // The folder takes no new file, but the file itself may be writable.
-        if (exists && !QFileInfo(info.absolutePath()).isWritable())
-            return WriteInPlace(path, bytes);
-        return WriteOutcome::OpenFailed;
-    }
-
-#ifdef Q_OS_UNIX
-    if (haveStatus) {
-        const int fd = save.handle();
-        if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
-            if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
-                save.cancelWriting();
-                return WriteInPlace(path, bytes);
-            }
-        }
-        ::fchmod(fd, status.st_mode & 07777);
-    }
-#endif
-
-    bool ok = WriteBytes(save, bytes) == bytes.size() && save.flush();
-#ifdef Q_OS_UNIX
-    ok = ok && ::fsync(save.handle()) == 0;
-#endif
-    if (!ok) {
+    if (!save.open(QIODevice::WriteOnly))
+        return WriteInPlace(path, bytes);
+    if (WriteBytes(save, bytes) != bytes.size()) {
         save.cancelWriting();
         return WriteOutcome::WriteFailed;
     }
-    if (!save.commit())
-        return WriteOutcome::WriteFailed;
-#ifdef Q_OS_UNIX
-    SyncFolder(info.absolutePath());
+    return save.commit() ? WriteOutcome::Done : WriteOutcome::WriteFailed;
 #endif
-    return WriteOutcome::Done;
 }
 
 // Up to five tries to open the file for writing, waiting try x 200 ms after

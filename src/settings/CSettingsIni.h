@@ -40,12 +40,14 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // (-1) and the file stays as it was.
 //
 // Saving is atomic: the new bytes go to a temporary file in the same folder,
-// which is flushed to disk and renamed over the file, keeping its permissions
-// and owner. Where the folder takes no new file, or the owner of the file
-// cannot be kept (the file is shared with the service program), the file is
-// rewritten in place instead: never shortened before the new bytes are all
-// written, and restored to its old bytes when the writing fails.
-//
+// which gets the file's permissions and owner, is flushed to disk and renamed
+// over the file (through a symbolic link, its target is replaced). Where the
+// folder takes no new file, or the owner of the file cannot be kept (the file
+// is shared with the service program), the file is rewritten in place instead:
+// never shortened before the new bytes are all written, and given its old
+// bytes back when the writing fails. A file that does not exist yet is
+// created, and removed again when the writing fails. Opening is tried five
+// times (waiting 200, 400, ... ms); a failed write is not retried.
 class CSettingsIni : public CSettings {
 public:
     CSettingsIni();

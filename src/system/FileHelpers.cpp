@@ -1,10 +1,7 @@
 #include "system/FileHelpers.h"
 
-#include "core/text/modKeys.h"
-#include "core/text/modStrings.h"
-#include "core/values/Environment.h"
-#include "system/DesktopServices.h"
-#include "system/PathTokens.h"
+#include <cxxabi.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,13 +10,16 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QThread>
-
 #include <cerrno>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
-#include <unistd.h>
+
+#include "core/text/modKeys.h"
+#include "core/text/modStrings.h"
+#include "core/values/Environment.h"
+#include "system/DesktopServices.h"
+#include "system/PathTokens.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kTries = 5;
 constexpr int kWaitStepMs = 200;
 
 QMutex gSeamMutex;
-std::function<void(int)> gSleeper;                   // guarded by gSeamMutex
+std::function<void(int)> gSleeper;  // guarded by gSeamMutex
 
 // Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
 void WaitAfterTry(int attempt) {
@@ -244,9 +244,9 @@ bool IsWriteInFolderPossible(const FolderItem& item) {
     if (place.IsNull())
         return false;
     const QString stamp = Environment::Now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString name = QStringLiteral("pv_") +
-                         modFiles::TrimFileName(stamp + QLatin1Char('_') + modKeys::Key_Generate(QString()) +
-                                                QStringLiteral(".tmp"));
+    const QString name =
+        QStringLiteral("pv_") +
+        modFiles::TrimFileName(stamp + QLatin1Char('_') + modKeys::Key_Generate(QString()) + QStringLiteral(".tmp"));
     const FolderItem testFile = place.Child(name);
     if (testFile.IsNull())
         return false;
@@ -384,16 +384,15 @@ QString ChangeFileExtension(const QString& name, const QString& newExtension) {
     if (old.isEmpty()) {
         if (extension.isEmpty())
             return name;
-        return name.endsWith(QLatin1Char('.')) ? QString(name + extension) : QString(name + QLatin1Char('.') + extension);
+        return name.endsWith(QLatin1Char('.')) ? QString(name + extension)
+                                               : QString(name + QLatin1Char('.') + extension);
     }
     // The old extension is counted without the white space that may follow it,
     // so that white space is cut first ("a.txt " -> base "a.").
     QString base = name;
-    while (!base.isEmpty() && base.back().isSpace())
-        base.chop(1);
+    while (!base.isEmpty() && base.back().isSpace()) base.chop(1);
     base.chop(old.size());
-    while (!base.isEmpty() && base.back() == QLatin1Char(' '))
-        base.chop(1);
+    while (!base.isEmpty() && base.back() == QLatin1Char(' ')) base.chop(1);
     if (!extension.isEmpty())
         return base + extension;
     if (base.endsWith(QLatin1Char('.')))
@@ -407,12 +406,9 @@ QString TrimFileName(const QString& text) {
         return name;
     name = modStrings::ReplaceUmlaute(name, true, false, true);
     name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    for (const char c : {'/', '\\', '>', '<'})
-        name.replace(QLatin1Char(c), QLatin1Char('-'));
-    for (const char c : {':', ';'})
-        name.replace(QLatin1Char(c), QLatin1Char(','));
-    for (const char c : {'#', '?', '*', '|'})
-        name.replace(QLatin1Char(c), QLatin1Char('_'));
+    for (const char c : {'/', '\\', '>', '<'}) name.replace(QLatin1Char(c), QLatin1Char('-'));
+    for (const char c : {':', ';'}) name.replace(QLatin1Char(c), QLatin1Char(','));
+    for (const char c : {'#', '?', '*', '|'}) name.replace(QLatin1Char(c), QLatin1Char('_'));
     return name;
 }
 
@@ -453,8 +449,8 @@ void Permissions_Set_ToAll(const FolderItem& item) {
     if (item.IsNull() || !item.Exists())
         return;
     using P = QFileDevice::Permission;
-    const QFileDevice::Permissions shared = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup |
-                                            P::WriteGroup | P::ReadOther;
+    const QFileDevice::Permissions shared =
+        P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::WriteGroup | P::ReadOther;
     const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
     QFileDevice::Permissions wanted = shared;
     // Folders need the search bit to be entered; files keep theirs only when

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "system/FolderItem.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,6 +7,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "system/FolderItem.h"
 
 // File helpers: creating, reading, writing and deleting files, file-name rules
 // and counting, in two modules of stateless functions:

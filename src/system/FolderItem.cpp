@@ -1,11 +1,11 @@
 #include "system/FolderItem.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ bool EntryExists(const QString& path) {
 FolderItem::FolderItem(const QString& nativePath) {
     if (nativePath.isEmpty())
         return;
-    esPath = QDir::cleanPath(QDir::isAbsolutePath(nativePath) ? nativePath : QDir::current().absoluteFilePath(nativePath));
+    esPath =
+        QDir::cleanPath(QDir::isAbsolutePath(nativePath) ? nativePath : QDir::current().absoluteFilePath(nativePath));
 }
 
 QString FolderItem::Name() const {

@@ -1,24 +1,23 @@
 #include "system/modCrypt.h"
 
-#include "core/text/modConvert.h"
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
-
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <memory>
 #include <optional>
+
+#include "core/text/modConvert.h"
 
 namespace {
 
@@ -262,7 +261,8 @@ QChar CodeChar(qint64 code) {
 
 QByteArray GenerateKey(const KeyMaterial& key, const QString& seed) {
     const QString trimmed = FromWindows1252(ToWindows1252(seed.trimmed()));
-    const QString text = trimmed.right(1).toUpper() + key.KeyInfix + trimmed + trimmed.left(1).toLower() + key.KeySuffix;
+    const QString text =
+        trimmed.right(1).toUpper() + key.KeyInfix + trimmed + trimmed.left(1).toLower() + key.KeySuffix;
     return modCrypt::MD5NB(text, true);
 }
 

@@ -1,6 +1,6 @@
 #include "settings/CSettingsIni.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +166,7 @@ TEST(SettingsIni, RepeatedKeysAndSectionsMergeIntoTheFirstPlace) {
     store.Load_FromBytes(ReadFile(Fixture("duplicates.ini")));
     const CListedValuesRef a = Items(store, "a");
     ASSERT_EQ(a->Count(), 5);  // k, m, -, -, n
-    EXPECT_EQ(a->Value(0).StringValue(), "2");
+    EXPECT_EQ(a->Value(qint64(0)).StringValue(), "2");
     EXPECT_EQ(a->Tag(0), 2);  // repeated with another value: changed
     EXPECT_EQ(a->Name(2), "-");
     EXPECT_EQ(a->Name(3), "-");
@@ -389,8 +389,9 @@ TEST(SettingsIni, SaveKeepsPermissionsAndOwner) {
         IniFile file("duplicates.ini");
         ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0640), 0);
         const bool root = TestSupport::RunningAsRoot();
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown(QFile::encodeName(file.path).constData(), 4321, 4321), 0);
+        }
 
         CSettingsIni store;
         store.Load(FolderItem(file.path));
@@ -420,8 +421,9 @@ TEST(SettingsIni, SaveWritesThroughASymbolicLink) {
 }
 
 TEST(SettingsIni, ReadOnlyFolderIsWrittenInPlace) {
-    if (TestSupport::RunningAsRoot())
+    if (TestSupport::RunningAsRoot()) {
         GTEST_SKIP() << "root may create files in any folder";
+    }
     IniFile file("duplicates.ini");
     QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     CSettingsIni store;
@@ -434,8 +436,9 @@ TEST(SettingsIni, ReadOnlyFolderIsWrittenInPlace) {
 }
 
 TEST(SettingsIni, UnwritableFileGivesNotWritable) {
-    if (TestSupport::RunningAsRoot())
+    if (TestSupport::RunningAsRoot()) {
         GTEST_SKIP() << "root may write every file";
+    }
     SeamGuard guard;
     IniFile file("duplicates.ini");
     QFile::setPermissions(file.path, QFile::ReadOwner);
@@ -450,8 +453,9 @@ TEST(SettingsIni, UnwritableFileGivesNotWritable) {
 }
 
 TEST(SettingsIni, WriteTestRewritesTheFileWithoutTheTestSection) {
-    if (TestSupport::RunningAsRoot())
+    if (TestSupport::RunningAsRoot()) {
         GTEST_SKIP() << "the attribute test never says no to root";
+    }
     // The attributes say no (read-only file), but the folder takes the new file.
     IniFile file("comments_and_blanks.ini");
     QFile::setPermissions(file.path, QFile::ReadOwner);
@@ -460,6 +464,17 @@ TEST(SettingsIni, WriteTestRewritesTheFileWithoutTheTestSection) {
     EXPECT_TRUE(store.IsWritable());
     EXPECT_TRUE(store.IsModified);
     EXPECT_EQ(file.Bytes(), QByteArray("[main]\nindented=yes\nplain=1 ; not a comment\n"));
+}
+
+TEST(SettingsIni, NewFileIsRemovedWhenItsWriteFails) {
+    SeamGuard guard;
+    SettingsIniTesting::SetWriteFunction(FailHalfWay);
+    QTemporaryDir dir;
+    CSettingsIni store;
+    store.SetFile(FolderItem(dir.path() + "/neu.ini"));
+    store.SetAsString("a=k", "v");
+    EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(SettingsIni, NewFileIsCreated) {

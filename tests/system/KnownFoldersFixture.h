@@ -9,10 +9,16 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class KnownFoldersFixture : public ::testing::Test {
 protected:

@@ -1,10 +1,10 @@
-#include "system/modCrypt.h"
-
-#include "TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "system/modCrypt.h"
 
 namespace {
 
@@ -14,15 +14,13 @@ QByteArray Hex(const char* hex) {
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray out;
-    for (int v : values)
-        out.append(char(v));
+    for (int v : values) out.append(char(v));
     return out;
 }
 
 QByteArray Sequence(int count) {
     QByteArray out;
-    for (int i = 0; i < count; ++i)
-        out.append(char(i));
+    for (int i = 0; i < count; ++i) out.append(char(i));
     return out;
 }
 
@@ -90,8 +88,7 @@ TEST_F(CryptTest, StoredValueHasTheStorageFormAndReadsBack) {
 TEST_F(CryptTest, StoredValueIsReadInAnyCaseAndWithBlanks) {
     const QString stored = modCrypt::PwdToSettingsvalue(QStringLiteral("Geheim!"));
     QString spaced;
-    for (int i = 0; i < stored.size(); i += 2)
-        spaced += stored.mid(i, 2) + QLatin1Char(' ');
+    for (int i = 0; i < stored.size(); i += 2) spaced += stored.mid(i, 2) + QLatin1Char(' ');
     EXPECT_EQ(modCrypt::SettingsvalueToPwd(stored.toLower()), QStringLiteral("Geheim!"));
     EXPECT_EQ(modCrypt::SettingsvalueToPwd(spaced), QStringLiteral("Geheim!"));
     EXPECT_EQ(modCrypt::SettingsvalueToPwd(QString()), QString());
@@ -131,7 +128,8 @@ TEST_F(CryptTest, MissingOrIncompleteKeyFileGivesEmptyResultAndError) {
 
     // Without key_suffix and with a bad key_index.
     const QString broken = eoDir.filePath(QStringLiteral("broken.key"));
-    TestSupport::WriteFile(broken, QByteArray(kTestKeyFile).replace("key_suffix=7E\n", "").replace("key_index=12", "key_index=zz"));
+    TestSupport::WriteFile(
+        broken, QByteArray(kTestKeyFile).replace("key_suffix=7E\n", "").replace("key_index=12", "key_index=zz"));
     modCrypt::SetKeyFile(broken);
     EXPECT_EQ(modCrypt::PwdToSettingsvalue(QStringLiteral("abc")), QString());
     EXPECT_TRUE(modCrypt::LastError().contains(QLatin1String("key_suffix")));
@@ -151,7 +149,8 @@ TEST_F(CryptTest, InternalKeyFollowsTheKeyFileConstants) {
               modCrypt::Crypt_GenerateKey(QStringLiteral("st123")));
     // An index of 100 or more is the default index 3.
     EXPECT_EQ(modCrypt::Crypt_InternalKey(100, QString()), modCrypt::Crypt_InternalKey(3, QString()));
-    EXPECT_EQ(modCrypt::Crypt_InternalKey(250, QStringLiteral("x")), modCrypt::Crypt_InternalKey(3, QStringLiteral("x")));
+    EXPECT_EQ(modCrypt::Crypt_InternalKey(250, QStringLiteral("x")),
+              modCrypt::Crypt_InternalKey(3, QStringLiteral("x")));
     EXPECT_NE(modCrypt::Crypt_InternalKey(99, QString()), modCrypt::Crypt_InternalKey(3, QString()));
 
     // Key text: last character upper-cased, infix, trimmed seed, first character
@@ -171,7 +170,7 @@ TEST(CryptRealKeyFile, ShippedKeyFileIsUsableAndStable) {
     // The stored form is shared with the service program: the value of a known
     // secret under the shipped key must never change.
     const QString stored = modCrypt::PwdToSettingsvalue(QStringLiteral("abc"));
-    EXPECT_EQ(stored, QStringLiteral("0000"));
+    EXPECT_EQ(stored.toStdString(), "7779374663776243366438706B39344F397A46332F513D3D");
     EXPECT_EQ(modCrypt::SettingsvalueToPwd(stored), QStringLiteral("abc"));
     modCrypt::SetKeyFile(QString());
 }

@@ -1,18 +1,17 @@
-#include "system/FileHelpers.h"
-
-#include "TestSupport.h"
-#include "core/values/Exceptions.h"
-#include "system/DesktopServices.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <gtest/gtest.h>
-
 #include <stdexcept>
-#include <sys/stat.h>
 #include <vector>
+
+#include "core/values/Exceptions.h"
+#include "support/TestSupport.h"
+#include "system/DesktopServices.h"
+#include "system/FileHelpers.h"
 
 namespace {
 
@@ -77,9 +76,17 @@ TEST(FileNameRules, GetFileExtension) {
         const char* name;
         const char* extension;
     } cases[] = {
-        {"Bericht.TXT", "txt"}, {"bild.jpeg", "jpeg"}, {"bild.jpeg2", ""},  {"ende.", ""},
-        {"ohne", ""},           {"a.b.log", "log"},    {".ini", "ini"},     {"x. ab ", "ab"},
-        {"", ""},               {"archiv.backup", ""}, {"Pedavo Service.app", "app"},
+        {"Bericht.TXT", "txt"},
+        {"bild.jpeg", "jpeg"},
+        {"bild.jpeg2", ""},
+        {"ende.", ""},
+        {"ohne", ""},
+        {"a.b.log", "log"},
+        {".ini", "ini"},
+        {"x. ab ", "ab"},
+        {"", ""},
+        {"archiv.backup", ""},
+        {"Pedavo Service.app", "app"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(modFiles::GetFileExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension)) << c.name;
@@ -150,8 +157,11 @@ TEST_F(FileHelpersTest, WriteTextFileIsByteExactInTheEncoding) {
         QByteArray bytes;
     } cases[] = {
         {"windows-1252, CR LF kept, no mark even when asked", "windows-1252", true,
-         QByteArray("Gr\xF6\xDF" "e \x80\r\n\xC4nderung")},
-        {"macintosh", "macintosh", false, QByteArray("Gr\x9A\xA7" "e \xDB\r\n\x80nderung")},
+         QByteArray("Gr\xF6\xDF"
+                    "e \x80\r\n\xC4nderung")},
+        {"macintosh", "macintosh", false,
+         QByteArray("Gr\x9A\xA7"
+                    "e \xDB\r\n\x80nderung")},
         {"UTF-8 with mark", "UTF-8", true, QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
         {"UTF-8 without mark", "UTF-8", false, text.toUtf8()},
         {"no encoding: UTF-8, no mark", QByteArray(), false, text.toUtf8()},
@@ -187,7 +197,8 @@ TEST_F(FileHelpersTest, AppendToTextFileAddsALineEndInMacRoman) {
     EXPECT_TRUE(modFiles::AppendToTextFile(file, QStringLiteral("Grüße")));
     EXPECT_TRUE(modFiles::AppendToTextFile(file, QStringLiteral("€"), "windows-1252"));
     EXPECT_TRUE(modFiles::AppendToTextFile(file, QString()));
-    EXPECT_EQ(ReadFile(file.NativePath()), QByteArray("Gr\x9F\xA7" "e\n\x80\n\n"));
+    EXPECT_EQ(ReadFile(file.NativePath()), QByteArray("Gr\x9F\xA7"
+                                                      "e\n\x80\n\n"));
     // A file in a missing folder cannot be opened: nothing happens.
     EXPECT_FALSE(modFiles::AppendToTextFile(Item(QStringLiteral("no/such/file.txt")), QStringLiteral("x")));
     EXPECT_FALSE(Item(QStringLiteral("no")).Exists());
@@ -298,6 +309,28 @@ TEST_F(FileHelpersTest, CreateInALockedFolderGivesNoneAndKeepsTheOldFile) {
     EXPECT_FALSE(modExtends::IsWriteInFolderPossible(Item(QStringLiteral("locked/settings.ini"))));
 }
 
+TEST_F(FileHelpersTest, CreateBinaryFileNeverDeletesAfterItsLastTry) {
+    if (TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "root ignores folder permissions";
+    // The folder becomes writable during the last wait: a deletion then would
+    // succeed, but no try follows, so it would only lose the old file.
+    ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("locked")));
+    const QString file = Path(QStringLiteral("locked/settings.ini"));
+    WriteFile(file, "alt");
+    ::chmod(QFile::encodeName(file).constData(), 0444);
+    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    std::vector<int> waits;
+    modExtends::SetRetrySleeperForTests([&](int ms) {
+        waits.push_back(ms);
+        if (ms == 1000)
+            ::chmod(QFile::encodeName(Path(QStringLiteral("locked"))).constData(), 0755);
+    });
+    EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(FolderItem(file)), nullptr);
+    modExtends::SetRetrySleeperForTests({});
+    EXPECT_EQ(waits, kFiveWaits);
+    EXPECT_EQ(ReadFile(file), QByteArray("alt"));
+}
+
 TEST_F(FileHelpersTest, DeleteTryFiveTimes) {
     {
         RecordedWaits waits;
@@ -358,8 +391,10 @@ TEST_F(FileHelpersTest, AbsolutePathText) {
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(folderText), Path(QStringLiteral("Ordner")));
 
     EXPECT_EQ(modExtends::Data_AbsolutePath(FolderItem(QStringLiteral("/"))), volume + QLatin1Char(':'));
-    EXPECT_EQ(FolderItem::AbsolutePathFromNative(QStringLiteral("/home/anna/x.txt")), volume + QStringLiteral(":home:anna:x.txt"));
-    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume.toLower() + QStringLiteral(":home:anna:")), QStringLiteral("/home/anna"));
+    EXPECT_EQ(FolderItem::AbsolutePathFromNative(QStringLiteral("/home/anna/x.txt")),
+              volume + QStringLiteral(":home:anna:x.txt"));
+    EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume.toLower() + QStringLiteral(":home:anna:")),
+              QStringLiteral("/home/anna"));
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume + QStringLiteral(":")), QStringLiteral("/"));
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("Andere:home")), QString());
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("ohne Doppelpunkt")), QString());

@@ -1,10 +1,10 @@
 #include "modConvert.h"
 
-#include "core/values/Variant.h"
-#include "modExtends.h"
-
 #include <array>
 #include <cmath>
+
+#include "core/values/Variant.h"
+#include "modExtends.h"
 
 namespace modConvert {
 
@@ -20,10 +20,8 @@ struct PrebuiltInts {
     std::array<QString, kSmallHigh - kSmallLow + 1> small;
     std::array<QString, kYearHigh - kYearLow + 1> years;
     PrebuiltInts() {
-        for (int i = kSmallLow; i <= kSmallHigh; ++i)
-            small[size_t(i - kSmallLow)] = QString::number(i);
-        for (int i = kYearLow; i <= kYearHigh; ++i)
-            years[size_t(i - kYearLow)] = QString::number(i);
+        for (int i = kSmallLow; i <= kSmallHigh; ++i) small[size_t(i - kSmallLow)] = QString::number(i);
+        for (int i = kYearLow; i <= kYearHigh; ++i) years[size_t(i - kYearLow)] = QString::number(i);
     }
 };
 
@@ -44,7 +42,9 @@ constexpr PrebuiltFloat kPrebuiltFloats[] = {{0.5, "0.5"},   {1.5, "1.5"},   {2.
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-inline bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+inline bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // A field of a date text, read as AlphaToInt reads it. Fields of plain digits
 // (the normal case) are read directly; anything else takes the general path.
@@ -66,8 +66,7 @@ qint64 DateField(const QString& text, qsizetype from, qsizetype count) {
 // number stays whole.
 void AppendPadded(QString& out, qint64 value, int width) {
     const QString digits = IntToAlpha(value);
-    for (qsizetype i = digits.size(); i < width; ++i)
-        out += QLatin1Char('0');
+    for (qsizetype i = digits.size(); i < width; ++i) out += QLatin1Char('0');
     out += digits;
 }
 
@@ -97,7 +96,9 @@ int HexPair(QStringView pair) {
 
 }  // namespace
 
-QString BooleanToAlpha(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString BooleanToAlpha(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 bool AlphaToBoolean(const QString& text) {
     const QString t = text.trimmed();
@@ -163,12 +164,13 @@ QString DateTimeToAlpha(const Date& value) {
     return out;
 }
 
-QString DateTimeToAlpha(const DateRef& value) { return value ? DateTimeToAlpha(*value) : QString(); }
+QString DateTimeToAlpha(const DateRef& value) {
+    return value ? DateTimeToAlpha(*value) : QString();
+}
 
 DateRef AlphaToDateTime(const QString& source) {
-    DateRef result = Date::Zero();
     if (source.size() < 8)
-        return result;
+        return Date::Zero();
     QString text = source;
     // Separators of the dashed form are dropped. The colons go whether or not
     // a "-" is present: "20200517 08:05:03" keeps its time 08:05:03 instead of
@@ -178,7 +180,7 @@ DateRef AlphaToDateTime(const QString& source) {
     if (text.contains(QLatin1Char(':')))
         text.remove(QLatin1Char(':'));
     if (text.size() < 8 || QStringView(text).left(8) == QLatin1String("00000000"))
-        return result;
+        return Date::Zero();
     const qint64 year = DateField(text, 0, 4);
     const qint64 month = DateField(text, 4, 2);
     const qint64 day = DateField(text, 6, 2);
@@ -193,8 +195,7 @@ DateRef AlphaToDateTime(const QString& source) {
     // year, month, day, hour, minute and second are set one after another.
     // Fields beyond int (only through an exponent such as "1e99") are clamped.
     auto field = [](qint64 v) { return int(qBound(qint64(-1000000), v, qint64(1000000))); };
-    result->SetFields(field(year), field(month), field(day), field(hour), field(minute), field(second));
-    return result;
+    return Date::Create(field(year), field(month), field(day), field(hour), field(minute), field(second));
 }
 
 QString ColorToAlpha(const Color& value) {
@@ -235,8 +236,7 @@ QByteArray HexStringToBinary(const QString& source) {
     QByteArray out;
     out.reserve(text.size() / 2 + 1);
     const QStringView view(text);
-    for (qsizetype i = 0; i < view.size(); i += 2)
-        out += char(quint8(HexPair(view.mid(i, 2))));
+    for (qsizetype i = 0; i < view.size(); i += 2) out += char(quint8(HexPair(view.mid(i, 2))));
     return out;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/values/Color.h"
-#include "core/values/Date.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include "core/values/Color.h"
+#include "core/values/Date.h"
 
 // Conversions between single values and texts.
 //

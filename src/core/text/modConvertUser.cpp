@@ -1,22 +1,23 @@
 // Reading what users type: numbers with the system's separators, dates in the
 // system's order with German words and month names, yes-or-no words.
 
-#include "modConvert.h"
+#include <QDate>
+#include <QLocale>
 
 #include "core/values/Environment.h"
 #include "core/values/Variant.h"
+#include "modConvert.h"
 #include "modExtends.h"
 #include "modFormat.h"
 #include "modStrings.h"
-
-#include <QDate>
-#include <QLocale>
 
 namespace modConvert {
 
 namespace {
 
-inline bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+inline bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 bool AllDigits(QStringView text) {
     if (text.isEmpty())
@@ -35,8 +36,7 @@ bool AllDigits(QStringView text) {
 double ReadLocaleNumber(const QString& text, const QString& decimal, const QString& thousand) {
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && text[i].isSpace())
-        ++i;
+    while (i < n && text[i].isSpace()) ++i;
     QByteArray plain;  // the number in the locale-independent form
     if (i < n && text[i] == QLatin1Char('-')) {
         plain += '-';
@@ -59,8 +59,7 @@ double ReadLocaleNumber(const QString& text, const QString& decimal, const QStri
         const qsizetype after = i + decimal.size();
         if (after < n && IsAsciiDigit(text[after])) {
             plain += '.';
-            for (i = after; i < n && IsAsciiDigit(text[i]); ++i)
-                plain += char(text[i].unicode());
+            for (i = after; i < n && IsAsciiDigit(text[i]); ++i) plain += char(text[i].unicode());
             anyDigit = true;
         }
     }
@@ -134,7 +133,7 @@ bool ReadTime(const QString& text, int& hour, int& minute, int& second) {
 // time. Two-digit years are expanded as the completion does. Any other text,
 // and a day that the month does not have, fails.
 DateRef ReadSystemDate(const QString& text) {
-    int dayAt, monthAt, yearAt;
+    int dayAt = 0, monthAt = 1, yearAt = 2;
     if (DateOrder(dayAt, monthAt, yearAt)) {
         const QString sep = modFormat::Format_Separator_Date();
         QString datePart = text;
@@ -201,7 +200,8 @@ double StrToFloat(const QString& source) {
     QString text = source;
 
     // Grade ranges as typed in marks lists: "2-3" means 2.5.
-    static const char* const ranges[5][2] = {{"1-2", "1.5"}, {"2-3", "2.5"}, {"3-4", "3.5"}, {"4-5", "4.5"}, {"5-6", "5.5"}};
+    static const char* const ranges[5][2] = {
+        {"1-2", "1.5"}, {"2-3", "2.5"}, {"3-4", "3.5"}, {"4-5", "4.5"}, {"5-6", "5.5"}};
     for (const auto& r : ranges) {
         if (text == QLatin1String(r[0])) {
             text = QLatin1String(r[1]);

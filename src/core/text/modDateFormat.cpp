@@ -1,20 +1,23 @@
 #include "modDateFormat.h"
 
+#include <QHash>
+
+#include "core/values/Exceptions.h"
 #include "modConvert.h"
 #include "modExtends.h"
 #include "modFormat.h"
-
-#include "core/values/Exceptions.h"
-
-#include <QHash>
 
 namespace {
 
 // A number as decimal text, filled on the left with "0" to `width` characters;
 // a longer text stays whole.
-QString Pad(qint64 value, int width) { return modConvert::IntToAlpha(value).rightJustified(width, QLatin1Char('0')); }
+QString Pad(qint64 value, int width) {
+    return modConvert::IntToAlpha(value).rightJustified(width, QLatin1Char('0'));
+}
 
-QString Num(qint64 value) { return modConvert::IntToAlpha(value); }
+QString Num(qint64 value) {
+    return modConvert::IntToAlpha(value);
+}
 
 // Nil, TotalSeconds 0 or below, a year below 1 and the year 2738 (a marker some
 // old files hold for "no date") show as nothing.
@@ -26,7 +29,9 @@ bool IsBlank(const Date& date) {
 }
 
 // The current year plus an offset, as the masks that depend on today use it.
-qint64 CurrentYear() { return Date().Year(); }
+qint64 CurrentYear() {
+    return Date().Year();
+}
 
 // "2005" -> "05" and "2100" -> "0100" in the short date: a year text of one or
 // three characters gets a leading "0".
@@ -185,20 +190,19 @@ QString Format_DateMonth(qint64 month, bool shortName) {
         QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
         QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
         QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
-    static const QString shortNames[12] = {
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mär"), QStringLiteral("Apr"),
-        QStringLiteral("Mai"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-        QStringLiteral("Sep"), QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
+    static const QString shortNames[12] = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mär"),
+                                           QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
+                                           QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                           QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
     if (month < 1 || month > 12)
         return QString();
     return shortName ? shortNames[month - 1] : longNames[month - 1];
 }
 
 QString Format_DateWochentag(qint64 dayOfWeek, bool shortName) {
-    static const QString longNames[7] = {QStringLiteral("Sonntag"),    QStringLiteral("Montag"),
-                                         QStringLiteral("Dienstag"),   QStringLiteral("Mittwoch"),
-                                         QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),
-                                         QStringLiteral("Samstag")};
+    static const QString longNames[7] = {
+        QStringLiteral("Sonntag"),    QStringLiteral("Montag"),  QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
+        QStringLiteral("Donnerstag"), QStringLiteral("Freitag"), QStringLiteral("Samstag")};
     static const QString shortNames[7] = {QStringLiteral("So"), QStringLiteral("Mo"), QStringLiteral("Di"),
                                           QStringLiteral("Mi"), QStringLiteral("Do"), QStringLiteral("Fr"),
                                           QStringLiteral("Sa")};
@@ -269,84 +273,85 @@ QString Format_Date(const Date& date, const QString& mask, qint64 yearOffset) {
         return modExtends::ShortDateNB(date);
 
     switch (found.value()) {
-    case Mask::Alpha:
-        return modConvert::DateTimeToAlpha(date);
-    case Mask::AgeToday:
-        return AgeToday(date);
-    case Mask::Age: {
-        const qint64 age = CurrentYear() + yearOffset - date.Year();
-        return Num(age < 1 ? 0 : age);
-    }
-    case Mask::MonthYearForAge: {
-        // The date's day and month in that year; 29 February rolls into March
-        // in a year without it.
-        const Date inYear(int(CurrentYear() + yearOffset), date.Month(), date.Day());
-        return Format_DateMonth(inYear.Month(), false) % QLatin1Char(' ') % Num(inYear.Year());
-    }
-    case Mask::DayMonth:
-        return Num(date.Day()) % Format_Separator_Date() % Num(date.Month());
-    case Mask::ShortTwoDigitYear:
-        return Format_DateShort(date, true, false);
-    case Mask::ShortFullYear:
-        return Format_DateShort(date, false, false);
-    case Mask::DottedFull:
-        return Pad(date.Day(), 2) % QLatin1Char('.') % Pad(date.Month(), 2) % QLatin1Char('.') % Pad(date.Year(), 4);
-    case Mask::DottedDayMonth:
-        return Pad(date.Day(), 2) % QLatin1Char('.') % Pad(date.Month(), 2) % QLatin1Char('.');
-    case Mask::ShortPadded:
-        return Format_DateShort(date, false, true);
-    case Mask::TextNoYear:
-        return Format_DateText(date, false);
-    case Mask::TextWithYear:
-        return Format_DateText(date, true);
-    case Mask::Long:
-        return Format_DateLong(date, false);
-    case Mask::Iso:
-        return IsoDate(date);
-    case Mask::WeekdayThisYear: {
-        Date copy(date);
-        copy.SetYear(int(CurrentYear() + yearOffset));
-        return Format_DateWochentag(copy.DayOfWeek(), true);
-    }
-    case Mask::WeekdayShort:
-        return Format_DateWochentag(date.DayOfWeek(), true);
-    case Mask::WeekdayLong:
-        return Format_DateWochentag(date.DayOfWeek(), false);
-    case Mask::WeekdayNumber:
-        return Num(modExtends::ISODayOfWeek(date));
-    case Mask::Week:
-        return Num(modExtends::ISOWeekOfYear(date));
-    case Mask::WeekYear:
-        // The calendar year, not the ISO week's year: 1 January 2021 is "KW 53/2021".
-        return QStringLiteral("KW ") % Num(modExtends::ISOWeekOfYear(date)) % QLatin1Char('/') % Num(date.Year());
-    case Mask::KW:
-        return QStringLiteral("KW ") % Num(modExtends::ISOWeekOfYear(date));
-    case Mask::Day:
-        return Num(date.Day());
-    case Mask::Month:
-        return Num(date.Month());
-    case Mask::MonthName:
-        return Format_DateMonth(date.Month(), false);
-    case Mask::LongWithShortWeekday:
-        return Format_DateWochentag(date.DayOfWeek(), true) % QStringLiteral(", ") % Format_DateLong(date, false);
-    case Mask::LongWithLongWeekday:
-        return Format_DateWochentag(date.DayOfWeek(), false) % QStringLiteral(", ") % Format_DateLong(date, false);
-    case Mask::Compact:
-        return Pad(date.Year(), 4) % Pad(date.Month(), 2) % Pad(date.Day(), 2) % QLatin1Char(' ') %
-               Pad(date.Hour(), 2) % Pad(date.Minute(), 2) % Pad(date.Second(), 2);
-    case Mask::MonthDayAge:
-        return Pad(date.Month(), 2) % QLatin1Char('-') % Pad(date.Day(), 2) % QLatin1Char('-') %
-               Pad(CurrentYear() + yearOffset - date.Year(), 4);
-    case Mask::Year:
-        return Num(date.Year());
-    case Mask::MonthNameYear:
-        return Format_DateMonth(date.Month(), false) % QLatin1Char(' ') % Num(date.Year());
-    case Mask::YearMonth:
-        return Num(date.Year()) % QLatin1Char(' ') % Pad(date.Month(), 2);
-    case Mask::Time:
-        return Format_Time(date, false);
-    case Mask::Seconds:
-        return modConvert::FloatToAlpha(date.TotalSeconds());
+        case Mask::Alpha:
+            return modConvert::DateTimeToAlpha(date);
+        case Mask::AgeToday:
+            return AgeToday(date);
+        case Mask::Age: {
+            const qint64 age = CurrentYear() + yearOffset - date.Year();
+            return Num(age < 1 ? 0 : age);
+        }
+        case Mask::MonthYearForAge: {
+            // The date's day and month in that year; 29 February rolls into March
+            // in a year without it.
+            const Date inYear(int(CurrentYear() + yearOffset), date.Month(), date.Day());
+            return Format_DateMonth(inYear.Month(), false) % QLatin1Char(' ') % Num(inYear.Year());
+        }
+        case Mask::DayMonth:
+            return Num(date.Day()) % Format_Separator_Date() % Num(date.Month());
+        case Mask::ShortTwoDigitYear:
+            return Format_DateShort(date, true, false);
+        case Mask::ShortFullYear:
+            return Format_DateShort(date, false, false);
+        case Mask::DottedFull:
+            return Pad(date.Day(), 2) % QLatin1Char('.') % Pad(date.Month(), 2) % QLatin1Char('.') %
+                   Pad(date.Year(), 4);
+        case Mask::DottedDayMonth:
+            return Pad(date.Day(), 2) % QLatin1Char('.') % Pad(date.Month(), 2) % QLatin1Char('.');
+        case Mask::ShortPadded:
+            return Format_DateShort(date, false, true);
+        case Mask::TextNoYear:
+            return Format_DateText(date, false);
+        case Mask::TextWithYear:
+            return Format_DateText(date, true);
+        case Mask::Long:
+            return Format_DateLong(date, false);
+        case Mask::Iso:
+            return IsoDate(date);
+        case Mask::WeekdayThisYear: {
+            Date copy(date);
+            copy.SetYear(int(CurrentYear() + yearOffset));
+            return Format_DateWochentag(copy.DayOfWeek(), true);
+        }
+        case Mask::WeekdayShort:
+            return Format_DateWochentag(date.DayOfWeek(), true);
+        case Mask::WeekdayLong:
+            return Format_DateWochentag(date.DayOfWeek(), false);
+        case Mask::WeekdayNumber:
+            return Num(modExtends::ISODayOfWeek(date));
+        case Mask::Week:
+            return Num(modExtends::ISOWeekOfYear(date));
+        case Mask::WeekYear:
+            // The calendar year, not the ISO week's year: 1 January 2021 is "KW 53/2021".
+            return QStringLiteral("KW ") % Num(modExtends::ISOWeekOfYear(date)) % QLatin1Char('/') % Num(date.Year());
+        case Mask::KW:
+            return QStringLiteral("KW ") % Num(modExtends::ISOWeekOfYear(date));
+        case Mask::Day:
+            return Num(date.Day());
+        case Mask::Month:
+            return Num(date.Month());
+        case Mask::MonthName:
+            return Format_DateMonth(date.Month(), false);
+        case Mask::LongWithShortWeekday:
+            return Format_DateWochentag(date.DayOfWeek(), true) % QStringLiteral(", ") % Format_DateLong(date, false);
+        case Mask::LongWithLongWeekday:
+            return Format_DateWochentag(date.DayOfWeek(), false) % QStringLiteral(", ") % Format_DateLong(date, false);
+        case Mask::Compact:
+            return Pad(date.Year(), 4) % Pad(date.Month(), 2) % Pad(date.Day(), 2) % QLatin1Char(' ') %
+                   Pad(date.Hour(), 2) % Pad(date.Minute(), 2) % Pad(date.Second(), 2);
+        case Mask::MonthDayAge:
+            return Pad(date.Month(), 2) % QLatin1Char('-') % Pad(date.Day(), 2) % QLatin1Char('-') %
+                   Pad(CurrentYear() + yearOffset - date.Year(), 4);
+        case Mask::Year:
+            return Num(date.Year());
+        case Mask::MonthNameYear:
+            return Format_DateMonth(date.Month(), false) % QLatin1Char(' ') % Num(date.Year());
+        case Mask::YearMonth:
+            return Num(date.Year()) % QLatin1Char(' ') % Pad(date.Month(), 2);
+        case Mask::Time:
+            return Format_Time(date, false);
+        case Mask::Seconds:
+            return modConvert::FloatToAlpha(date.TotalSeconds());
     }
     return modExtends::ShortDateNB(date);
 }
@@ -358,9 +363,17 @@ QString Format_Date(const DateRef& date, const QString& mask, qint64 yearOffset)
 QString Format_DateShort(const DateRef& date, bool twoDigitYear, bool padded) {
     return date ? Format_DateShort(*date, twoDigitYear, padded) : QString();
 }
-QString Format_DateText(const DateRef& date, bool withYear) { return date ? Format_DateText(*date, withYear) : QString(); }
-QString Format_DateLong(const DateRef& date, bool withTime) { return date ? Format_DateLong(*date, withTime) : QString(); }
-QString Format_Time(const DateRef& date, bool withSeconds) { return date ? Format_Time(*date, withSeconds) : QString(); }
-QString Format_DateTime(const DateRef& date) { return date ? Format_DateTime(*date) : QString(); }
+QString Format_DateText(const DateRef& date, bool withYear) {
+    return date ? Format_DateText(*date, withYear) : QString();
+}
+QString Format_DateLong(const DateRef& date, bool withTime) {
+    return date ? Format_DateLong(*date, withTime) : QString();
+}
+QString Format_Time(const DateRef& date, bool withSeconds) {
+    return date ? Format_Time(*date, withSeconds) : QString();
+}
+QString Format_DateTime(const DateRef& date) {
+    return date ? Format_DateTime(*date) : QString();
+}
 
 }  // namespace modFormat

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "core/values/Date.h"
 #include "modExtends.h"
-
-#include <QString>
 
 // German display texts of dates (the date half of modFormat).
 //

@@ -15,19 +15,25 @@ Date& Need(const DateRef& date) {
 }
 
 // A number with at least `width` digits, leading zeros added.
-QString Padded(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
+QString Padded(int value, int width) {
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
 
 }  // namespace
 
-void Clear(Date& date) { date.SetTotalSeconds(0); }
-void Clear(const DateRef& date) { Clear(Need(date)); }
+void Clear(Date& date) {
+    date.SetTotalSeconds(0);
+}
+void Clear(const DateRef& date) {
+    Clear(Need(date));
+}
 
 void ClearTime(Date& date) {
-    date.SetHour(0);
-    date.SetMinute(0);
-    date.SetSecond(0);
+    date.SetFields(date.Year(), date.Month(), date.Day(), 0, 0, 0);
 }
-void ClearTime(const DateRef& date) { ClearTime(Need(date)); }
+void ClearTime(const DateRef& date) {
+    ClearTime(Need(date));
+}
 
 void IncDay(Date& date, qint64 days) {
     if (IsZero(date, false))
@@ -36,14 +42,13 @@ void IncDay(Date& date, qint64 days) {
     // day even across a change of summer time.
     date.SetTotalSeconds(date.TotalSeconds() + double(days) * kSecondsPerDay);
 }
-void IncDay(const DateRef& date, qint64 days) { IncDay(Need(date), days); }
+void IncDay(const DateRef& date, qint64 days) {
+    IncDay(Need(date), days);
+}
 
 void IncMonth(Date& date, qint64 months) {
-    const int day = date.Day();
-    // Day 1 first, so that no intermediate month can overflow into the next.
-    date.SetDay(1);
-    // Whole years at once, then the remaining months one by one; the same
-    // result as stepping month by month, without a loop over huge counts.
+    // Whole years at once, then the remaining months; the same target month as
+    // stepping month by month from day 1, without a loop over huge counts.
     qint64 year = date.Year() + months / 12;
     qint64 month = date.Month() + months % 12;
     if (month > 12) {
@@ -53,13 +58,14 @@ void IncMonth(Date& date, qint64 months) {
         month += 12;
         --year;
     }
-    date.SetMonth(int(month));
-    date.SetYear(int(year));
     // Capped at the target month's real last day: 31 January + 1 month is
-    // 29 February in a leap year, not 28 February.
-    date.SetDay(qMin(day, Date::DaysInMonth(int(year), int(month))));
+    // 29 February in a leap year, not 28 February. The time of day stays.
+    const int day = qMin(date.Day(), Date::DaysInMonth(int(year), int(month)));
+    date.SetFields(int(year), int(month), day, date.Hour(), date.Minute(), date.Second());
 }
-void IncMonth(const DateRef& date, qint64 months) { IncMonth(Need(date), months); }
+void IncMonth(const DateRef& date, qint64 months) {
+    IncMonth(Need(date), months);
+}
 
 void EndOfTheMonth(Date& date) {
     if (IsZero(date, false))
@@ -68,13 +74,17 @@ void EndOfTheMonth(Date& date) {
     date.SetMonth(date.Month() + 1);  // month 13 carries into January
     date.SetTotalSeconds(date.TotalSeconds() - kSecondsPerDay);
 }
-void EndOfTheMonth(const DateRef& date) { EndOfTheMonth(Need(date)); }
+void EndOfTheMonth(const DateRef& date) {
+    EndOfTheMonth(Need(date));
+}
 
 qint64 ISODayOfWeek(const Date& date) {
     const int d = date.DayOfWeek();
     return d == 1 ? 7 : d - 1;
 }
-qint64 ISODayOfWeek(const DateRef& date) { return ISODayOfWeek(Need(date)); }
+qint64 ISODayOfWeek(const DateRef& date) {
+    return ISODayOfWeek(Need(date));
+}
 
 qint64 ISOWeekOfYear(const Date& date) {
     // The Thursday of the date's Monday-to-Sunday week decides the year. Moved
@@ -89,7 +99,9 @@ qint64 ISOWeekOfYear(const Date& date) {
     const int m = kFirstMonday[january1.DayOfWeek()];
     return (a - m) / 7 + 1;
 }
-qint64 ISOWeekOfYear(const DateRef& date) { return ISOWeekOfYear(Need(date)); }
+qint64 ISOWeekOfYear(const DateRef& date) {
+    return ISOWeekOfYear(Need(date));
+}
 
 bool IsZero(const Date& date, bool flag) {
     if (flag) {
@@ -100,22 +112,29 @@ bool IsZero(const Date& date, bool flag) {
     }
     return date.TotalSeconds() == 0;
 }
-bool IsZero(const DateRef& date, bool flag) { return !date || IsZero(*date, flag); }
+bool IsZero(const DateRef& date, bool flag) {
+    return !date || IsZero(*date, flag);
+}
 
 bool TimeIsZero(const Date& date) {
     if (date.TotalSeconds() == 0)
         return true;
     return date.Hour() < 1 && date.Minute() < 1 && date.Second() < 1;
 }
-bool TimeIsZero(const DateRef& date) { return !date || TimeIsZero(*date); }
+bool TimeIsZero(const DateRef& date) {
+    return !date || TimeIsZero(*date);
+}
 
 QString ShortDateNB(const Date& date) {
     QString text = date.ShortDate();
     if (!text.isEmpty())
         return text;
-    return Padded(date.Day(), 2) % QLatin1Char('.') % Padded(date.Month(), 2) % QLatin1Char('.') % Padded(date.Year(), 4);
+    return Padded(date.Day(), 2) % QLatin1Char('.') % Padded(date.Month(), 2) % QLatin1Char('.') %
+           Padded(date.Year(), 4);
 }
-QString ShortDateNB(const DateRef& date) { return ShortDateNB(Need(date)); }
+QString ShortDateNB(const DateRef& date) {
+    return ShortDateNB(Need(date));
+}
 
 QString ShortTimeNB(const Date& date) {
     QString text = date.ShortTime();
@@ -123,7 +142,9 @@ QString ShortTimeNB(const Date& date) {
         return text;
     return Padded(date.Hour(), 2) % QLatin1Char(':') % Padded(date.Minute(), 2);
 }
-QString ShortTimeNB(const DateRef& date) { return ShortTimeNB(Need(date)); }
+QString ShortTimeNB(const DateRef& date) {
+    return ShortTimeNB(Need(date));
+}
 
 QString LongTimeNB(const Date& date) {
     QString text = date.LongTime();
@@ -132,7 +153,9 @@ QString LongTimeNB(const Date& date) {
     return Padded(date.Hour(), 2) % QLatin1Char(':') % Padded(date.Minute(), 2) % QLatin1Char(':') %
            Padded(date.Second(), 2);
 }
-QString LongTimeNB(const DateRef& date) { return LongTimeNB(Need(date)); }
+QString LongTimeNB(const DateRef& date) {
+    return LongTimeNB(Need(date));
+}
 
 qint64 Compare(const Variant& value, const Variant& other) {
     if (other.Kind() == Variant::TypeBoolean || value.Kind() == Variant::TypeBoolean)

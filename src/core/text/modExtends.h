@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "core/values/Date.h"
 #include "core/values/Variant.h"
-
-#include <QString>
 
 // Extension operations on dates and the equality test of two variants.
 //

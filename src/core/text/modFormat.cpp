@@ -1,13 +1,12 @@
 #include "core/text/modFormat.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <string_view>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include "core/text/modExtends.h"
 #include "core/text/modStrings.h"
@@ -118,7 +117,8 @@ QString findDateMask() {
 QString writeNumber(double value, int places, bool group, const QString& dezimal, const QString& thousand) {
     // Finite doubles need at most 309 integer digits; places is at most 100.
     char buffer[512];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::fixed, places);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::fixed, places);
     if (written.ec != std::errc()) {
         return QString::number(value, 'f', places);
     }
@@ -176,7 +176,9 @@ QString Format_Separator_Thousand() {
     });
 }
 
-QString Format_Mask_Date() { return gMaskDate.get(findDateMask); }
+QString Format_Mask_Date() {
+    return gMaskDate.get(findDateMask);
+}
 
 bool Format_Mask_DateIsEuropean() {
     const QString mask = Format_Mask_Date();

@@ -10,8 +10,8 @@ namespace {
 
 // Decoder flags for validity tests: every call stands alone (an incomplete
 // sequence at the end is an error) and a byte order mark counts as a character.
-constexpr QStringConverter::Flags kCheckFlags = QStringConverter::Flag::Stateless |
-                                                QStringConverter::Flag::ConvertInitialBom;
+constexpr QStringConverter::Flags kCheckFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 // Decodes bytes in the named encoding. Returns false when the bytes are not
 // valid data in it.

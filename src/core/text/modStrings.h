@@ -71,7 +71,9 @@ QString RemoveRightChars(const QString& text, const QString& suffix);
 QString RemoveFirstField(QString& text, const QString& separator);
 
 // The default separator of NthFieldWrite: the control character with code 6.
-inline QString DefaultFieldSeparator() { return QString(QChar(6)); }
+inline QString DefaultFieldSeparator() {
+    return QString(QChar(6));
+}
 
 // The text with field number `field` (from 1) set to value. Fields are cut at
 // every occurrence of the separator (exact match); an empty separator means

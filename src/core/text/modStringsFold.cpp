@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QStringDecoder>
-
 #include <array>
 
 #include "core/text/modStrings.h"
@@ -135,9 +134,13 @@ void foldUmlauts(QString& text, bool singleLetters, bool capitals) {
             text.replace(u'Ä', u'A').replace(u'Ö', u'O').replace(u'Ü', u'U');
         }
     } else {
-        text.replace(u'ä', QStringLiteral("ae")).replace(u'ö', QStringLiteral("oe")).replace(u'ü', QStringLiteral("ue"));
+        text.replace(u'ä', QStringLiteral("ae"))
+            .replace(u'ö', QStringLiteral("oe"))
+            .replace(u'ü', QStringLiteral("ue"));
         if (capitals) {
-            text.replace(u'Ä', QStringLiteral("Ae")).replace(u'Ö', QStringLiteral("Oe")).replace(u'Ü', QStringLiteral("Ue"));
+            text.replace(u'Ä', QStringLiteral("Ae"))
+                .replace(u'Ö', QStringLiteral("Oe"))
+                .replace(u'Ü', QStringLiteral("Ue"));
         }
     }
 }
@@ -146,7 +149,9 @@ constexpr QChar kMarker(0x0001);
 
 }  // namespace
 
-QString Windows1252Text(const QString& text) { return toWindows1252(text); }
+QString Windows1252Text(const QString& text) {
+    return toWindows1252(text);
+}
 
 QByteArray WindowsLatin1Bytes(const QString& text) {
     const QString reduced = toWindows1252(text);
@@ -195,7 +200,7 @@ QString DecodeUmlaute(const QString& text) {
         const char16_t* group;
         const char16_t* protectedForm;
     } kGroups[] = {
-        {u"aue", u"au\u0001e"}, {u"Aue", u"Au\u0001e"}, {u"AUE", u"AU\u0001E"}, {u"eue", u"eu\u0001e"},
+        {u"aue", u"au\u0001e"}, {u"Aue", u"Au\u0001e"}, {u"AUE", u"AU\u0001E"},   {u"eue", u"eu\u0001e"},
         {u"Eue", u"Eu\u0001e"}, {u"EUE", u"EU\u0001E"}, {u"uell", u"u\u0001ell"}, {u"duel", u"du\u0001el"},
     };
     QString result = text;

@@ -26,7 +26,9 @@ void WriteColumn(QList<T>& column, qint64 index, const T& value) {
 
 }  // namespace
 
-CListedValues::CListedValues(const QStringList& lines) { AppendLines(lines); }
+CListedValues::CListedValues(const QStringList& lines) {
+    AppendLines(lines);
+}
 
 void CListedValues::Append(const QString& name, const ::Variant& value, bool unique) {
     Append(name, value, ::Variant(), QString(), 0, unique);
@@ -95,7 +97,9 @@ void CListedValues::Delete(qint64 index) {
     eaFloats.removeAt(index);
 }
 
-void CListedValues::DeleteByText(const QString& text) { Delete(PosOfText(text)); }
+void CListedValues::DeleteByText(const QString& text) {
+    Delete(PosOfText(text));
+}
 
 void CListedValues::Insert(qint64 index, const QString& name, const ::Variant& value, bool unique) {
     Insert(index, name, value, ::Variant(), QString(), 0, unique);
@@ -124,35 +128,55 @@ qint64 CListedValues::PosOfText(const QString& text) const {
     return -1;
 }
 
-void CListedValues::SortByName() { CNamedValues::SortByName(0); }
+void CListedValues::SortByName() {
+    CNamedValues::SortByName(0);
+}
 
 void CListedValues::SortByText() {
     ApplyOrder(ArraySort::SortPermutation(eaTexts, ArraySort::TextLess));
     Buffer_Clear();
 }
 
-void CListedValues::SortByValue(qint64 kind) { CNamedValues::SortByValue(kind, 0); }
+void CListedValues::SortByValue(qint64 kind) {
+    CNamedValues::SortByValue(kind, 0);
+}
 
 QString CListedValues::TextOfValue(const ::Variant& value) const {
     const qint64 position = PosOfValue(value);
     return position < 0 ? QString() : Text(position);
 }
 
-double CListedValues::Float(qint64 index) const { return ReadColumn(eaFloats, index); }
+double CListedValues::Float(qint64 index) const {
+    return ReadColumn(eaFloats, index);
+}
 
-void CListedValues::Float(qint64 index, double value) { WriteColumn(eaFloats, index, value); }
+void CListedValues::Float(qint64 index, double value) {
+    WriteColumn(eaFloats, index, value);
+}
 
-qint64 CListedValues::Tag(qint64 index) const { return ReadColumn(eaTags, index); }
+qint64 CListedValues::Tag(qint64 index) const {
+    return ReadColumn(eaTags, index);
+}
 
-void CListedValues::Tag(qint64 index, qint64 value) { WriteColumn(eaTags, index, value); }
+void CListedValues::Tag(qint64 index, qint64 value) {
+    WriteColumn(eaTags, index, value);
+}
 
-QString CListedValues::Text(qint64 index) const { return ReadColumn(eaTexts, index); }
+QString CListedValues::Text(qint64 index) const {
+    return ReadColumn(eaTexts, index);
+}
 
-void CListedValues::Text(qint64 index, const QString& value) { WriteColumn(eaTexts, index, value); }
+void CListedValues::Text(qint64 index, const QString& value) {
+    WriteColumn(eaTexts, index, value);
+}
 
-::Variant CListedValues::Variant(qint64 index) const { return ReadColumn(eaVariants, index); }
+::Variant CListedValues::Variant(qint64 index) const {
+    return ReadColumn(eaVariants, index);
+}
 
-void CListedValues::Variant(qint64 index, const ::Variant& value) { WriteColumn(eaVariants, index, value); }
+void CListedValues::Variant(qint64 index, const ::Variant& value) {
+    WriteColumn(eaVariants, index, value);
+}
 
 void CListedValues::ApplyOrder(const ArraySort::Permutation& order) {
     CNamedValues::ApplyOrder(order);

@@ -1,12 +1,12 @@
 #include "core/values/CNamedValues.h"
 
-#include "core/values/Exceptions.h"
-#include "core/values/modArrays.h"
-
 #include <QSet>
 #include <QStringDecoder>
 #include <cmath>
 #include <unordered_map>
+
+#include "core/values/Exceptions.h"
+#include "core/values/modArrays.h"
 
 // ---------------------------------------------------------------------------
 // Name index: case-folded name -> position of the first item of that name.
@@ -36,8 +36,10 @@ char32_t FoldedCodePoint(const QChar* text, qsizetype size, qsizetype& i) {
     return QChar::toCaseFolded(code);
 }
 
+// Deliberately not noexcept: the standard library then keeps each node's hash,
+// so rehashing and chain walks do not fold the names again.
 struct FoldHash {
-    size_t operator()(const QString& name) const noexcept {
+    size_t operator()(const QString& name) const {
         // FNV-1a over the folded code points.
         quint64 hash = 1469598103934665603ull;
         const QChar* data = name.constData();
@@ -56,7 +58,9 @@ struct FoldEqual {
     }
 };
 
-bool SameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Text helpers of the text layer that this list needs. The text library sits
@@ -95,8 +99,7 @@ QString RemoveRightChar(const QString& text, const QString& suffix, bool trimFir
     QString result = text;
     if (trimFirst) {
         qsizetype end = result.size();
-        while (end > 0 && result.at(end - 1).isSpace())
-            --end;
+        while (end > 0 && result.at(end - 1).isSpace()) --end;
         result.truncate(end);
     }
     if (!suffix.isEmpty() && result.endsWith(suffix, Qt::CaseInsensitive))
@@ -143,34 +146,30 @@ QString Text_Decode(const QString& text) {
     return result;
 }
 
-// Accented letters folded to their base letters (the fold table of the text
-// layer, capitals included), applied to lower-cased text.
+// The accent fold table of the text layer (ligatures to one letter; the
+// umlauts are not in it), capitals included.
+constexpr struct {
+    char16_t letter;
+    char base;
+} kAccentFold[] = {
+    {u'â', 'a'}, {u'ã', 'a'}, {u'á', 'a'}, {u'à', 'a'}, {u'å', 'a'}, {u'æ', 'a'}, {u'Â', 'A'}, {u'Ã', 'A'}, {u'Á', 'A'},
+    {u'À', 'A'}, {u'Å', 'A'}, {u'Æ', 'A'}, {u'ç', 'c'}, {u'Ç', 'C'}, {u'é', 'e'}, {u'è', 'e'}, {u'ê', 'e'}, {u'ë', 'e'},
+    {u'É', 'E'}, {u'È', 'E'}, {u'Ê', 'E'}, {u'Ě', 'E'}, {u'Ë', 'E'}, {u'ĝ', 'g'}, {u'Ĝ', 'G'}, {u'ñ', 'n'}, {u'Ñ', 'N'},
+    {u'õ', 'o'}, {u'ô', 'o'}, {u'ó', 'o'}, {u'ò', 'o'}, {u'ø', 'o'}, {u'œ', 'o'}, {u'Õ', 'O'}, {u'Ô', 'O'}, {u'Ó', 'O'},
+    {u'Ò', 'O'}, {u'Ø', 'O'}, {u'Œ', 'O'}, {u'š', 's'}, {u'ŝ', 's'}, {u'Š', 'S'}, {u'Ŝ', 'S'}, {u'û', 'u'}, {u'ú', 'u'},
+    {u'ù', 'u'}, {u'Û', 'U'}, {u'Ú', 'U'}, {u'Ù', 'U'}, {u'î', 'i'}, {u'í', 'i'}, {u'ì', 'i'}, {u'ï', 'i'}, {u'Î', 'I'},
+    {u'Í', 'I'}, {u'Ì', 'I'}, {u'Ï', 'I'}, {u'ý', 'y'}, {u'ÿ', 'y'}, {u'Ý', 'Y'}, {u'Ÿ', 'Y'}, {u'ž', 'z'}, {u'Ž', 'Z'},
+};
+static_assert(std::size(kAccentFold) == 63);
+
 QChar FoldAccent(QChar c) {
-    switch (c.unicode()) {
-        case 0xE2: case 0xE3: case 0xE1: case 0xE0: case 0xE5: case 0xE6: return QLatin1Char('a');
-        case 0xC2: case 0xC3: case 0xC1: case 0xC0: case 0xC5: case 0xC6: return QLatin1Char('A');
-        case 0xE7: return QLatin1Char('c');
-        case 0xC7: return QLatin1Char('C');
-        case 0xE9: case 0xE8: case 0xEA: case 0xEB: return QLatin1Char('e');
-        case 0xC9: case 0xC8: case 0xCA: case 0x11A: case 0xCB: return QLatin1Char('E');
-        case 0x11D: return QLatin1Char('g');
-        case 0x11C: return QLatin1Char('G');
-        case 0xF1: return QLatin1Char('n');
-        case 0xD1: return QLatin1Char('N');
-        case 0xF5: case 0xF4: case 0xF3: case 0xF2: case 0xF8: case 0x153: return QLatin1Char('o');
-        case 0xD5: case 0xD4: case 0xD3: case 0xD2: case 0xD8: case 0x152: return QLatin1Char('O');
-        case 0x161: case 0x15D: return QLatin1Char('s');
-        case 0x160: case 0x15C: return QLatin1Char('S');
-        case 0xFB: case 0xFA: case 0xF9: return QLatin1Char('u');
-        case 0xDB: case 0xDA: case 0xD9: return QLatin1Char('U');
-        case 0xEE: case 0xED: case 0xEC: case 0xEF: return QLatin1Char('i');
-        case 0xCE: case 0xCD: case 0xCC: case 0xCF: return QLatin1Char('I');
-        case 0xFD: case 0xFF: return QLatin1Char('y');
-        case 0xDD: case 0x178: return QLatin1Char('Y');
-        case 0x17E: return QLatin1Char('z');
-        case 0x17D: return QLatin1Char('Z');
-        default: return c;
+    if (c.unicode() < 0xC0)
+        return c;
+    for (const auto& row : kAccentFold) {
+        if (row.letter == c.unicode())
+            return QLatin1Char(row.base);
     }
+    return c;
 }
 
 // The characters of the Windows-1252 code page, learned from the platform's
@@ -178,8 +177,7 @@ QChar FoldAccent(QChar c) {
 const QSet<char16_t>& CodePage1252() {
     static const QSet<char16_t> held = [] {
         QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b)
-            all[b] = char(b);
+        for (int b = 0; b < 256; ++b) all[b] = char(b);
         QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
         const QString chars = decoder.isValid() ? decoder.decode(all) : QString();
         QSet<char16_t> set;
@@ -233,10 +231,18 @@ QString SortValue(const QString& text, qint64 mode) {
         folded.reserve(key.size() + 8);
         for (const QChar c : std::as_const(key)) {
             switch (c.unicode()) {
-                case 0xE4: folded += mode == 1 ? QStringLiteral("a") : QStringLiteral("ae"); break;
-                case 0xF6: folded += mode == 1 ? QStringLiteral("o") : QStringLiteral("oe"); break;
-                case 0xFC: folded += mode == 1 ? QStringLiteral("u") : QStringLiteral("ue"); break;
-                default: folded += FoldAccent(c); break;
+                case 0xE4:
+                    folded += mode == 1 ? QStringLiteral("a") : QStringLiteral("ae");
+                    break;
+                case 0xF6:
+                    folded += mode == 1 ? QStringLiteral("o") : QStringLiteral("oe");
+                    break;
+                case 0xFC:
+                    folded += mode == 1 ? QStringLiteral("u") : QStringLiteral("ue");
+                    break;
+                default:
+                    folded += FoldAccent(c);
+                    break;
             }
         }
         key = folded;
@@ -255,7 +261,8 @@ bool DoubleLess(double a, double b) {
 
 void CheckPosition(qint64 position, qint64 last) {
     if (position < 0 || position > last)
-        throw OutOfBoundsException(QStringLiteral("Position %1 außerhalb der Liste (0 bis %2)").arg(position).arg(last));
+        throw OutOfBoundsException(
+            QStringLiteral("Position %1 außerhalb der Liste (0 bis %2)").arg(position).arg(last));
 }
 
 }  // namespace
@@ -270,13 +277,19 @@ struct CNamedValues::NameIndex {
 
 CNamedValues::CNamedValues() = default;
 
-CNamedValues::CNamedValues(const QStringList& lines) { AppendLines(lines); }
+CNamedValues::CNamedValues(const QStringList& lines) {
+    AppendLines(lines);
+}
 
 CNamedValues::~CNamedValues() = default;
 
-qint64 CNamedValues::Last() const { return qint64(eaNames.size()) - 1; }
+qint64 CNamedValues::Last() const {
+    return qint64(eaNames.size()) - 1;
+}
 
-qint64 CNamedValues::Count() const { return Last() + 1; }
+qint64 CNamedValues::Count() const {
+    return Last() + 1;
+}
 
 // ---------------------------------------------------------------------------
 // By position
@@ -327,15 +340,16 @@ qint64 CNamedValues::FindName(const QString& name) const {
     if (!eoIndex) {
         auto index = std::make_unique<NameIndex>();
         index->firstPosition.reserve(size_t(size) * 2);
-        for (qsizetype i = 0; i < size; ++i)
-            index->firstPosition.try_emplace(eaNames.at(i), i);
+        for (qsizetype i = 0; i < size; ++i) index->firstPosition.try_emplace(eaNames.at(i), i);
         eoIndex = std::move(index);
     }
     const auto found = eoIndex->firstPosition.find(name);
     return found == eoIndex->firstPosition.end() ? -1 : found->second;
 }
 
-void CNamedValues::Index_Drop() const { eoIndex.reset(); }
+void CNamedValues::Index_Drop() const {
+    eoIndex.reset();
+}
 
 qint64 CNamedValues::PosOfName(const QString& name) const {
     if (eiBuffer_Position >= 0 && SameName(esBuffer_Name, name))
@@ -346,7 +360,9 @@ qint64 CNamedValues::PosOfName(const QString& name) const {
     return position;
 }
 
-bool CNamedValues::Exists(const QString& name) const { return PosOfName(name) >= 0; }
+bool CNamedValues::Exists(const QString& name) const {
+    return PosOfName(name) >= 0;
+}
 
 bool CNamedValues::Exists(const QString& name, const Variant& value) const {
     if (!Exists(name))
@@ -359,9 +375,13 @@ bool CNamedValues::Exists(const QString& name, const Variant& value) const {
     return false;
 }
 
-Variant CNamedValues::Value(const QString& name) const { return Value(PosOfName(name)); }
+Variant CNamedValues::Value(const QString& name) const {
+    return Value(PosOfName(name));
+}
 
-Variant CNamedValues::ValueOfName(const QString& name) const { return Value(PosOfName(name)); }
+Variant CNamedValues::ValueOfName(const QString& name) const {
+    return Value(PosOfName(name));
+}
 
 // ---------------------------------------------------------------------------
 // By value
@@ -384,14 +404,15 @@ QString CNamedValues::NameOfValue(const Variant& value) const {
 // The whole list
 // ---------------------------------------------------------------------------
 
-QStringList CNamedValues::Names() const { return modArrays::ArrayString_Copy(eaNames); }
+QStringList CNamedValues::Names() const {
+    return modArrays::ArrayString_Copy(eaNames);
+}
 
 VariantList CNamedValues::Values() const {
     VariantList values;
     const qint64 last = Last();
     values.reserve(last + 1);
-    for (qint64 i = 0; i <= last; ++i)
-        values.append(Value(i));
+    for (qint64 i = 0; i <= last; ++i) values.append(Value(i));
     return values;
 }
 
@@ -454,9 +475,13 @@ void CNamedValues::Delete(qint64 position) {
     Index_Drop();
 }
 
-void CNamedValues::DeleteByName(const QString& name) { Delete(PosOfName(name)); }
+void CNamedValues::DeleteByName(const QString& name) {
+    Delete(PosOfName(name));
+}
 
-void CNamedValues::DeleteByValue(const Variant& value) { Delete(PosOfValue(value)); }
+void CNamedValues::DeleteByValue(const Variant& value) {
+    Delete(PosOfValue(value));
+}
 
 void CNamedValues::Clear() {
     eaNames.clear();
@@ -505,8 +530,7 @@ void CNamedValues::AppendItems(const QString& text, bool clearFirst, bool unique
 }
 
 void CNamedValues::AppendNamesWithEmptyValue(const QStringList& names) {
-    for (const QString& name : names)
-        Append(name, Variant(QString()), false);
+    for (const QString& name : names) Append(name, Variant(QString()), false);
 }
 
 void CNamedValues::AppendValues(const CNamedValues* other, bool clearFirst, bool unique) {
@@ -595,8 +619,7 @@ QByteArray CNamedValues::IniStreamUTF8() const {
     QStringList lines;
     const qint64 last = Last();
     lines.reserve(last + 1);
-    for (qint64 i = 0; i <= last; ++i)
-        lines.append(Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()));
+    for (qint64 i = 0; i <= last; ++i) lines.append(Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()));
     return lines.join(QStringLiteral("\r\n")).toUtf8();
 }
 
@@ -626,8 +649,7 @@ void CNamedValues::SortByName(qint64 mode) {
     } else {
         QStringList keys;
         keys.reserve(eaNames.size());
-        for (const QString& name : std::as_const(eaNames))
-            keys.append(SortValue(name, mode));
+        for (const QString& name : std::as_const(eaNames)) keys.append(SortValue(name, mode));
         ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
     }
     Buffer_Clear();
@@ -637,20 +659,17 @@ void CNamedValues::SortByValue(qint64 kind, qint64 mode) {
     if (kind == Variant::TypeInt32 || kind == Variant::TypeInt64) {
         QList<qint64> keys;
         keys.reserve(eaValues.size());
-        for (const Variant& value : std::as_const(eaValues))
-            keys.append(value.Int64Value());
+        for (const Variant& value : std::as_const(eaValues)) keys.append(value.Int64Value());
         ApplyOrder(ArraySort::SortPermutation(keys));
     } else if (kind == Variant::TypeDouble) {
         QList<double> keys;
         keys.reserve(eaValues.size());
-        for (const Variant& value : std::as_const(eaValues))
-            keys.append(value.DoubleValue());
+        for (const Variant& value : std::as_const(eaValues)) keys.append(value.DoubleValue());
         ApplyOrder(ArraySort::SortPermutation(keys, DoubleLess));
     } else if (kind == Variant::TypeText) {
         QStringList keys;
         keys.reserve(eaValues.size());
-        for (const Variant& value : std::as_const(eaValues))
-            keys.append(SortValue(value.StringValue(), mode));
+        for (const Variant& value : std::as_const(eaValues)) keys.append(SortValue(value.StringValue(), mode));
         ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
     }
     Buffer_Clear();

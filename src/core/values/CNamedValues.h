@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/values/ArraySort.h"
-#include "core/values/Variant.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "core/values/ArraySort.h"
+#include "core/values/Variant.h"
 
 class CNamedValues;
 using CNamedValuesRef = std::shared_ptr<CNamedValues>;
@@ -80,8 +80,6 @@ public:
     // The value of the first item with the name; nil when none.
     virtual Variant Value(const QString& name) const;
     virtual Variant ValueOfName(const QString& name) const;
-    // Overload guard: a string literal is a name, not a position.
-    Variant Value(const char* name) const { return Value(QString::fromUtf8(name)); }
 
     // ---- by value ---------------------------------------------------------
     // Position of the last item whose value equals the given one; -1 when none.

@@ -7,8 +7,7 @@ namespace modArrays {
 QStringList ArrayString_Copy(const QStringList& texts) {
     QStringList copy;
     copy.reserve(texts.size());
-    for (const QString& text : texts)
-        copy.append(text);
+    for (const QString& text : texts) copy.append(text);
     return copy;
 }
 

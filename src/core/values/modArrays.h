@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/values/Variant.h"
-
 #include <QStringList>
+
+#include "core/values/Variant.h"
 
 // Free functions on the platform's growable arrays.
 namespace modArrays {

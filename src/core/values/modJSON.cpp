@@ -1,8 +1,8 @@
 #include "core/values/modJSON.h"
 
-#include "core/values/Exceptions.h"
-
 #include <limits>
+
+#include "core/values/Exceptions.h"
 
 namespace modJSON {
 
@@ -17,7 +17,9 @@ std::string Utf8(const QString& text) {
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // An integer that Int64 can hold: signed integers, and unsigned ones up to the
 // Int64 maximum. Larger unsigned numbers read as Double.
@@ -67,8 +69,7 @@ void AppendItems(JSON& item, const CNamedValues& list, int depth) {
     if (item.is_null())
         item = JSON::object();
     // The count is read anew at every step, as the list may be a subclass.
-    for (qint64 i = 0; i < list.Count(); ++i)
-        item[Utf8(list.Name(i))] = ValueToJSON(list.Value(i), depth);
+    for (qint64 i = 0; i < list.Count(); ++i) item[Utf8(list.Name(i))] = ValueToJSON(list.Value(i), depth);
 }
 
 Variant ArrayFromJSON(const JSON& item);
@@ -149,15 +150,13 @@ JSON JSON_ConvertArrayToJSON(const Variant& value) {
     if (elementKind == Variant::TypeInt32 || elementKind == Variant::TypeInt64) {
         QList<qint64> numbers;
         numbers.reserve(items->size());
-        for (const Variant& element : std::as_const(*items))
-            numbers.append(element.Int64Value());
+        for (const Variant& element : std::as_const(*items)) numbers.append(element.Int64Value());
         return JSON_ConvertArrayToJSON(numbers);
     }
     if (elementKind == Variant::TypeText) {
         QStringList texts;
         texts.reserve(items->size());
-        for (const Variant& element : std::as_const(*items))
-            texts.append(element.StringValue());
+        for (const Variant& element : std::as_const(*items)) texts.append(element.StringValue());
         return JSON_ConvertArrayToJSON(texts);
     }
     return nullptr;
@@ -165,15 +164,13 @@ JSON JSON_ConvertArrayToJSON(const Variant& value) {
 
 JSON JSON_ConvertArrayToJSON(const QList<qint64>& numbers) {
     JSON array = JSON::array();
-    for (const qint64 number : numbers)
-        array.push_back(number);
+    for (const qint64 number : numbers) array.push_back(number);
     return array;
 }
 
 JSON JSON_ConvertArrayToJSON(const QStringList& texts) {
     JSON array = JSON::array();
-    for (const QString& text : texts)
-        array.push_back(Utf8(text));
+    for (const QString& text : texts) array.push_back(Utf8(text));
     return array;
 }
 
@@ -187,7 +184,9 @@ CNamedValuesRef JSON_ConvertJSONToNamedValues(const JSON& item) {
     }
 }
 
-Variant JSON_ConvertJSONToArray(const JSON& item) { return ArrayFromJSON(item); }
+Variant JSON_ConvertJSONToArray(const JSON& item) {
+    return ArrayFromJSON(item);
+}
 
 std::optional<QList<qint64>> JSON_ConvertJSONToIntegerArray(const JSON& item) {
     if (item.is_null())

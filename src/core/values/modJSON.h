@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/values/CNamedValues.h"
-
 #include <QList>
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "core/values/CNamedValues.h"
 
 // Conversion between lists of named values and JSON items. A list becomes a
 // JSON object (members in list order), a JSON object becomes a list (items in
@@ -38,7 +38,9 @@ inline constexpr int MaxDepth = 128;
 // A new JSON object holding the list's items; null for a nil list or when the
 // nesting goes deeper than MaxDepth.
 JSON JSON_ConvertNamedValuesToJSON(const CNamedValues* list);
-inline JSON JSON_ConvertNamedValuesToJSON(const CNamedValuesRef& list) { return JSON_ConvertNamedValuesToJSON(list.get()); }
+inline JSON JSON_ConvertNamedValuesToJSON(const CNamedValuesRef& list) {
+    return JSON_ConvertNamedValuesToJSON(list.get());
+}
 
 // Sets one member per item, in list order (a later item of the same name
 // replaces the earlier value; the empty name is a member too). False and

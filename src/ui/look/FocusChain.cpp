@@ -241,9 +241,9 @@ QString FocusOrderKey(QWidget* control) {
     QWidget* parent = control->parentWidget();
     const qint64 parentPanel = (parent && parent != control->window()) ? PanelNumber(parent) : 0;
     return QStringLiteral("%1%2%3")
-        .arg(qBound<qint64>(0, parentPanel, 99), 2, 10, QLatin1Char('0'))
-        .arg(qBound<qint64>(0, PanelNumber(control), 99), 2, 10, QLatin1Char('0'))
-        .arg(qBound<qint64>(0, TabIndex(control), 9999), 4, 10, QLatin1Char('0'));
+        .arg(int(qBound(qint64(0), parentPanel, qint64(99))), 2, 10, QLatin1Char('0'))
+        .arg(int(qBound(qint64(0), PanelNumber(control), qint64(99))), 2, 10, QLatin1Char('0'))
+        .arg(int(qBound(qint64(0), TabIndex(control), qint64(9999))), 4, 10, QLatin1Char('0'));
 }
 
 void SetNextFocus(QWidget* control, bool byEnter, bool selectAll, bool enterStopOnly) {

@@ -1,33 +1,42 @@
-#include "core/text/modConvert.h"
-#include "core/text/modExtends.h"
-
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <limits>
+
+#include "core/text/modConvert.h"
+#include "core/text/modExtends.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using TestSupport::ScopedLocale;
 using TestSupport::ScopedTimeZone;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 TEST(ConvertStorage, IntToAlpha) {
     struct Case {
         qint64 value;
         const char* text;
     } cases[] = {
-        {0, "0"},       {-2, "-2"},   {-1, "-1"},     {-3, "-3"},        {7, "7"},
-        {59, "59"},     {60, "60"},   {2002, "2002"}, {2003, "2003"},    {2020, "2020"},
-        {2021, "2021"}, {1000, "1000"},
+        {0, "0"},
+        {-2, "-2"},
+        {-1, "-1"},
+        {-3, "-3"},
+        {7, "7"},
+        {59, "59"},
+        {60, "60"},
+        {2002, "2002"},
+        {2003, "2003"},
+        {2020, "2020"},
+        {2021, "2021"},
+        {1000, "1000"},
         {std::numeric_limits<qint64>::max(), "9223372036854775807"},
         {std::numeric_limits<qint64>::min(), "-9223372036854775808"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(modConvert::IntToAlpha(c.value), S(c.text)) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(modConvert::IntToAlpha(c.value), S(c.text)) << c.value;
 }
 
 TEST(ConvertStorage, AlphaToInt) {
@@ -35,22 +44,32 @@ TEST(ConvertStorage, AlphaToInt) {
         const char* text;
         qint64 value;
     } cases[] = {
-        {"", 0},       {"0", 0},       {"1", 1},          {"-1", -1},   {"1.9", 1},  {"-1.9", -1},
-        {"2.9", 2},    {"-2.9", -2},   {"12abc", 12},     {"abc", 0},   {"&hFF", 255}, {"&hff", 255},
-        {"1e3", 1000}, {"-0", 0},      {"123456789012", 123456789012},
+        {"", 0},
+        {"0", 0},
+        {"1", 1},
+        {"-1", -1},
+        {"1.9", 1},
+        {"-1.9", -1},
+        {"2.9", 2},
+        {"-2.9", -2},
+        {"12abc", 12},
+        {"abc", 0},
+        {"&hFF", 255},
+        {"&hff", 255},
+        {"1e3", 1000},
+        {"-0", 0},
+        {"123456789012", 123456789012},
         // Beyond the Int64 range the value is clamped, never wrapped.
         {"1e19", std::numeric_limits<qint64>::max()},
         {"-1e19", std::numeric_limits<qint64>::min()},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(modConvert::AlphaToInt(S(c.text)), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(modConvert::AlphaToInt(S(c.text)), c.value) << c.text;
 }
 
 TEST(ConvertStorage, Boolean) {
     EXPECT_EQ(modConvert::BooleanToAlpha(true), S("1"));
     EXPECT_EQ(modConvert::BooleanToAlpha(false), S("0"));
-    for (const char* t : {"1", " TRUE ", "wahr", "Ja", "\ttrue\n"})
-        EXPECT_TRUE(modConvert::AlphaToBoolean(S(t))) << t;
+    for (const char* t : {"1", " TRUE ", "wahr", "Ja", "\ttrue\n"}) EXPECT_TRUE(modConvert::AlphaToBoolean(S(t))) << t;
     for (const char* t : {"", "0", "yes", "nein", "2", "falsch", "truex"})
         EXPECT_FALSE(modConvert::AlphaToBoolean(S(t))) << t;
 }
@@ -60,12 +79,10 @@ TEST(ConvertStorage, FloatToAlpha) {
         double value;
         const char* text;
     } cases[] = {
-        {3.0, "3"},          {-0.0, "0"},          {2.5, "2.5"},      {5.75, "5.75"},   {0.1, "0.1"},
-        {-2.125, "-2.125"},  {0.0000004, "0"},     {-0.0000009, "0"}, {1234.5, "1234.5"},
-        {1e15, "1000000000000000"},
+        {3.0, "3"},         {-0.0, "0"},      {2.5, "2.5"},      {5.75, "5.75"},     {0.1, "0.1"},
+        {-2.125, "-2.125"}, {0.0000004, "0"}, {-0.0000009, "0"}, {1234.5, "1234.5"}, {1e15, "1000000000000000"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(modConvert::FloatToAlpha(c.value), S(c.text)) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(modConvert::FloatToAlpha(c.value), S(c.text)) << c.value;
     // 0.000001 is not closer to zero than a millionth: it takes the general text.
     EXPECT_NE(modConvert::FloatToAlpha(0.000001), S("0"));
     EXPECT_EQ(modConvert::AlphaToFloat(modConvert::FloatToAlpha(0.000001)), 0.000001);
@@ -152,8 +169,8 @@ TEST(ConvertStorage, AlphaToDateTime) {
 TEST(ConvertStorage, DatesRoundTrip) {
     // Summer-time days of Berlin included: the storage form is wall-clock time.
     ScopedTimeZone zone("Europe/Berlin");
-    const Date dates[] = {Date(2020, 5, 17, 8, 5, 3), Date(2020, 5, 17), Date(2024, 3, 31, 2, 30, 0),
-                          Date(2024, 10, 27, 2, 30, 0), Date(1904, 1, 2), Date(2999, 12, 31, 23, 59, 59)};
+    const Date dates[] = {Date(2020, 5, 17, 8, 5, 3),   Date(2020, 5, 17), Date(2024, 3, 31, 2, 30, 0),
+                          Date(2024, 10, 27, 2, 30, 0), Date(1904, 1, 2),  Date(2999, 12, 31, 23, 59, 59)};
     for (const Date& d : dates) {
         const QString text = modConvert::DateTimeToAlpha(d);
         SCOPED_TRACE(text.toStdString());
@@ -192,8 +209,7 @@ TEST(ConvertStorage, HexBytes) {
     EXPECT_EQ(modConvert::HexStringToBinary(S("")), QByteArray());
 
     QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all += char(i);
+    for (int i = 0; i < 256; ++i) all += char(i);
     EXPECT_EQ(modConvert::HexStringToBinary(modConvert::BinaryToHexString(all, true)), all);
     EXPECT_EQ(modConvert::HexStringToBinary(modConvert::BinaryToHexString(all, false)), all);
 }

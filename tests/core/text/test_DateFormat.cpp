@@ -1,11 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "core/text/modConvert.h"
 #include "core/text/modDateFormat.h"
 #include "core/text/modExtends.h"
 #include "core/text/modFormat.h"
-
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,9 +12,13 @@ using TestSupport::ScopedLocale;
 using TestSupport::ScopedNow;
 using TestSupport::ScopedTimeZone;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-QDateTime Local(int y, int mo, int d, int h = 12, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
+QDateTime Local(int y, int mo, int d, int h = 12, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
 
 // Pins the locale and makes modFormat learn its separators afresh.
 class DateFormatTest : public testing::Test {
@@ -94,18 +97,16 @@ TEST_F(DateFormatTest, NamedMasksInGerman) {
         {"", "05.04.10"},
         {"XYZ", "05.04.10"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(modFormat::Format_Date(eoSample, S(c.mask), 0), S(c.text)) << c.mask;
+    for (const Case& c : cases) EXPECT_EQ(modFormat::Format_Date(eoSample, S(c.mask), 0), S(c.text)) << c.mask;
     EXPECT_EQ(modFormat::Format_Date(eoSample, S("WERT"), 0), modConvert::IntToAlpha(qint64(eoSample.TotalSeconds())));
 }
 
 TEST_F(DateFormatTest, BlankDatesGiveNothing) {
-    const char* masks[] = {"ALPHA", "ALTER", "ALTER_PERHEUTE", "DDMMYYYY", "TTMMJJJJ", "KW", "LANG", "TIME", "WERT",
-                           "WOCHENTAG", "AKTUELLERTAG", "", "XYZ"};
+    const char* masks[] = {"ALPHA", "ALTER", "ALTER_PERHEUTE", "DDMMYYYY",     "TTMMJJJJ", "KW", "LANG",
+                           "TIME",  "WERT",  "WOCHENTAG",      "AKTUELLERTAG", "",         "XYZ"};
     const DateRef blanks[] = {DateRef(), Date::Zero(), Date::Create(1903, 12, 31), Date::Create(2738, 6, 1)};
     for (const DateRef& d : blanks) {
-        for (const char* mask : masks)
-            EXPECT_EQ(modFormat::Format_Date(d, S(mask), 0), S("")) << mask;
+        for (const char* mask : masks) EXPECT_EQ(modFormat::Format_Date(d, S(mask), 0), S("")) << mask;
         EXPECT_EQ(modFormat::Format_DateShort(d, true, true), S(""));
         EXPECT_EQ(modFormat::Format_DateText(d, true), S(""));
         EXPECT_EQ(modFormat::Format_DateLong(d, true), S(""));
@@ -147,7 +148,7 @@ TEST_F(DateFormatTest, DaysMovedIntoTheCurrentYear) {
     ScopedNow now(Local(2023, 6, 1));
     Date leap(2012, 2, 29);
     EXPECT_EQ(modFormat::Format_Date(leap, S("MONATJAHR_FUER_ALTER"), 0), S("März 2023"));
-    EXPECT_EQ(modFormat::Format_Date(leap, S("AKTUELLERTAG"), 0), S("Mi"));  // 1 March 2023
+    EXPECT_EQ(modFormat::Format_Date(leap, S("AKTUELLERTAG"), 0), S("Mi"));              // 1 March 2023
     EXPECT_EQ(modFormat::Format_Date(Date(2010, 4, 5), S("AKTUELLERTAG"), 1), S("Fr"));  // 5 April 2024
     EXPECT_EQ(leap.Year(), 2012);
     EXPECT_EQ(leap.Day(), 29);
@@ -159,9 +160,9 @@ TEST_F(DateFormatTest, ShortDates) {
         bool twoDigits, padded;
         const char* text;
     } cases[] = {
-        {2010, true, true, "05.04.10"}, {2010, false, false, "5.4.2010"}, {1999, true, false, "5.4.99"},
-        {2005, true, false, "5.4.05"},  {2000, true, false, "5.4.2000"}, {2100, true, false, "5.4.0100"},
-        {3000, true, false, "5.4.3000"}, {2999, true, false, "5.4.0999"}, {1950, true, true, "05.04.50"},
+        {2010, true, true, "05.04.10"},  {2010, false, false, "5.4.2010"}, {1999, true, false, "5.4.99"},
+        {2005, true, false, "5.4.05"},   {2000, true, false, "5.4.2000"},  {2100, true, false, "5.4.0100"},
+        {3000, true, false, "5.4.3000"}, {2999, true, false, "5.4.0999"},  {1950, true, true, "05.04.50"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modFormat::Format_DateShort(Date(c.year, 4, 5), c.twoDigits, c.padded), S(c.text)) << c.year;

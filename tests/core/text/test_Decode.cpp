@@ -1,13 +1,14 @@
-#include "core/text/modDecode.h"
-
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
-#include <limits>
+#include "core/text/modDecode.h"
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 

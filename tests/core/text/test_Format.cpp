@@ -1,21 +1,20 @@
-#include "core/text/modFormat.h"
-#include "core/text/modStrings.h"
-
-#include "support/TestSupport.h"
-
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QDateTime>
-
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
+#include "core/text/modFormat.h"
+#include "core/text/modStrings.h"
+#include "support/TestSupport.h"
+
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -194,8 +193,7 @@ TEST_F(FormatTest, StringSortValue) {
         SCOPED_TRACE(testing::Message() << c.text.toStdString() << " mode " << c.mode);
         EXPECT_EQ(modFormat::Format_StringSortValue(c.text, c.mode), c.key);
     }
-    for (qint64 mode : {-1, 0, 1, 2, 3})
-        EXPECT_EQ(modFormat::Format_StringSortValue("", mode), "") << mode;
+    for (qint64 mode : {-1, 0, 1, 2, 3}) EXPECT_EQ(modFormat::Format_StringSortValue("", mode), "") << mode;
     EXPECT_EQ(modStrings::WindowsLatin1Bytes(modFormat::Format_StringSortValue("Äpfel Straße", 3)),
               QByteArray("\xC4pfel Strasse"));
 }
@@ -211,8 +209,6 @@ TEST_F(FormatTest, LearnsSafelyFromManyThreads) {
             results[i] = text;
         });
     }
-    for (auto& t : threads)
-        t.join();
-    for (const QString& r : results)
-        EXPECT_EQ(r, "1.234,50DD.MM.YY");
+    for (auto& t : threads) t.join();
+    for (const QString& r : results) EXPECT_EQ(r, "1.234,50DD.MM.YY");
 }

@@ -1,13 +1,14 @@
-#include "core/text/modStrings.h"
-
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <ostream>
 
-#include <QStringList>
+#include "core/text/modStrings.h"
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -108,8 +109,7 @@ TEST(Strings, RemoveFirstField) {
     // Repeated calls take the fields off from the left.
     QString list = "x;y;z";
     QStringList fields;
-    while (!list.isEmpty())
-        fields << modStrings::RemoveFirstField(list, ";");
+    while (!list.isEmpty()) fields << modStrings::RemoveFirstField(list, ";");
     EXPECT_EQ(fields, QStringList({"x", "y", "z"}));
 }
 
@@ -139,19 +139,27 @@ TEST(Strings, NthFieldWrite) {
 }
 
 TEST(Strings, CheckEncoding) {
-    const QByteArray valid = "Gr\xC3\xBC\xC3\x9F" "e";  // "Grüße" in UTF-8
+    const QByteArray valid =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e";  // "Grüße" in UTF-8
     EXPECT_TRUE(modStrings::CheckEncoding({valid, "UTF-8"}, "UTF-8"));
     EXPECT_TRUE(modStrings::CheckEncoding({valid, "utf8"}, "UTF-8")) << "same encoding under another name";
     EXPECT_FALSE(modStrings::CheckEncoding({valid, ""}, "UTF-8")) << "unmarked text";
     EXPECT_FALSE(modStrings::CheckEncoding({valid, "UTF-8"}, "")) << "no encoding given";
     EXPECT_FALSE(modStrings::CheckEncoding({valid, "windows-1252"}, "UTF-8")) << "other mark";
-    EXPECT_FALSE(modStrings::CheckEncoding({"a\xFF" "b", "UTF-8"}, "UTF-8")) << "invalid bytes";
+    EXPECT_FALSE(modStrings::CheckEncoding({"a\xFF"
+                                            "b",
+                                            "UTF-8"},
+                                           "UTF-8"))
+        << "invalid bytes";
     EXPECT_FALSE(modStrings::CheckEncoding({"a\xC3", "UTF-8"}, "UTF-8")) << "cut sequence at the end";
     EXPECT_TRUE(modStrings::CheckEncoding({"", "UTF-8"}, "UTF-8"));
 }
 
 TEST(Strings, ForceEncodingOnBytes) {
-    const QByteArray valid = "Gr\xC3\xBC\xC3\x9F" "e";
+    const QByteArray valid =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e";
     {
         SCOPED_TRACE("unmarked valid UTF-8 keeps its bytes");
         const auto forced = modStrings::ForceEncoding({valid, ""}, "UTF-8", "?");
@@ -159,13 +167,19 @@ TEST(Strings, ForceEncodingOnBytes) {
     }
     {
         SCOPED_TRACE("each invalid byte replaced, valid characters kept");
-        const auto forced = modStrings::ForceEncoding({"a\xFF\xC3\xBC\xC3" "b\xE2\x82", ""}, "UTF-8", "?");
+        const auto forced = modStrings::ForceEncoding({"a\xFF\xC3\xBC\xC3"
+                                                       "b\xE2\x82",
+                                                       ""},
+                                                      "UTF-8", "?");
         EXPECT_EQ(forced.Bytes, QByteArray("a?\xC3\xBC?b??"));
         EXPECT_TRUE(modStrings::CheckEncoding(forced, "UTF-8"));
     }
     {
         SCOPED_TRACE("other mark is converted");
-        const auto forced = modStrings::ForceEncoding({"Gr\xFC\xDF" "e", "windows-1252"}, "UTF-8", "?");
+        const auto forced = modStrings::ForceEncoding({"Gr\xFC\xDF"
+                                                       "e",
+                                                       "windows-1252"},
+                                                      "UTF-8", "?");
         EXPECT_EQ(forced, (modStrings::EncodedText{valid, "UTF-8"}));
     }
     {

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "core/text/modConvert.h"
 #include "core/text/modFormat.h"
-
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,9 +10,13 @@ using TestSupport::ScopedLocale;
 using TestSupport::ScopedNow;
 using TestSupport::ScopedTimeZone;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-QDateTime Local(int y, int mo, int d, int h = 10, int mi = 15) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
+QDateTime Local(int y, int mo, int d, int h = 10, int mi = 15) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
 
 struct Ymdhms {
     int y, mo, d, h = 0, mi = 0, s = 0;
@@ -76,31 +79,22 @@ TEST_F(UserTextTest, PartialDatesAreCompletedAgainstToday) {
         const char* text;
         Ymdhms want;
     } cases[] = {
-        {"17", {2026, 12, 17}},
-        {"17.5", {2026, 5, 17}},
-        {"17.5.", {2026, 5, 17}},
-        {"1.2.25", {2025, 2, 1}},
-        {"1.2.85", {1985, 2, 1}},
-        {"1.2.39", {2039, 2, 1}},
-        {"1.2.40", {1940, 2, 1}},
-        {"1.2.123", {2123, 2, 1}},
-        {"1.2.3.4", {2003, 2, 1}},
-        {"01.02.2020", {2020, 2, 1}},
-        {"29.2.24", {2024, 2, 29}},
-        {"17. Mai 2020", {2020, 5, 17}},
-        {"3. Dezember", {2026, 12, 3}},
-        {"17. März 20", {2020, 3, 17}},
-        {"1. okt", {2026, 10, 1}},
-        {"17.05.2020 14:30", {2020, 5, 17, 14, 30}},
+        {"17", {2026, 12, 17}},         {"17.5", {2026, 5, 17}},
+        {"17.5.", {2026, 5, 17}},       {"1.2.25", {2025, 2, 1}},
+        {"1.2.85", {1985, 2, 1}},       {"1.2.39", {2039, 2, 1}},
+        {"1.2.40", {1940, 2, 1}},       {"1.2.123", {2123, 2, 1}},
+        {"1.2.3.4", {2003, 2, 1}},      {"01.02.2020", {2020, 2, 1}},
+        {"29.2.24", {2024, 2, 29}},     {"17. Mai 2020", {2020, 5, 17}},
+        {"3. Dezember", {2026, 12, 3}}, {"17. März 20", {2020, 3, 17}},
+        {"1. okt", {2026, 10, 1}},      {"17.05.2020 14:30", {2020, 5, 17, 14, 30}},
     };
-    for (const Case& c : cases)
-        EXPECT_TRUE(IsDate(modConvert::StrToDateTime(S(c.text)), c.want)) << c.text;
+    for (const Case& c : cases) EXPECT_TRUE(IsDate(modConvert::StrToDateTime(S(c.text)), c.want)) << c.text;
 }
 
 TEST_F(UserTextTest, UnreadableTextGivesTheZeroDate) {
     // "17.Mai.2020" has no blank, so its month name is not rewritten.
-    for (const char* text : {"", "   ", "xyz", "17.Mai.2020", "31.2.2020", "32.1.2020", "1.13.2020", "17. foo 2020",
-                             "17.05.2020 25:00"}) {
+    for (const char* text :
+         {"", "   ", "xyz", "17.Mai.2020", "31.2.2020", "32.1.2020", "1.13.2020", "17. foo 2020", "17.05.2020 25:00"}) {
         const DateRef d = modConvert::StrToDateTime(S(text));
         ASSERT_TRUE(d) << text;
         EXPECT_EQ(d->TotalSeconds(), 0) << text;
@@ -112,13 +106,12 @@ TEST_F(UserTextTest, Floats) {
         const char* text;
         double value;
     } cases[] = {
-        {"2-3", 2.5},       {"5-6", 5.5},        {"1,5", 1.5},        {"1.5", 1.5},    {"1.234,5", 1234.5},
-        {"(4,5)", 4.5},     {"5*", 5},           {"Fr. 12,50", 12.5}, {"1.2.2020", 0}, {"1.234.567", 0},
-        {"-3", -3},         {"", 0},             {"abc", 0},          {" 7,25", 7.25}, {"-1.000,5", -1000.5},
-        {"12,5 kg", 12.5},  {"1.000", 1000},     {"3,", 3},
+        {"2-3", 2.5},      {"5-6", 5.5},    {"1,5", 1.5},        {"1.5", 1.5},    {"1.234,5", 1234.5},
+        {"(4,5)", 4.5},    {"5*", 5},       {"Fr. 12,50", 12.5}, {"1.2.2020", 0}, {"1.234.567", 0},
+        {"-3", -3},        {"", 0},         {"abc", 0},          {" 7,25", 7.25}, {"-1.000,5", -1000.5},
+        {"12,5 kg", 12.5}, {"1.000", 1000}, {"3,", 3},
     };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(modConvert::StrToFloat(S(c.text)), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(modConvert::StrToFloat(S(c.text)), c.value) << c.text;
 }
 
 TEST_F(UserTextTest, Integers) {
@@ -132,10 +125,8 @@ TEST_F(UserTextTest, Integers) {
 }
 
 TEST(UserText, Booleans) {
-    for (const char* t : {"Nein", " FALSCH ", "0", "false", "nein"})
-        EXPECT_FALSE(modConvert::StrToBoolean(S(t))) << t;
-    for (const char* t : {"", "nö", "2", "ja", "no"})
-        EXPECT_TRUE(modConvert::StrToBoolean(S(t))) << t;
+    for (const char* t : {"Nein", " FALSCH ", "0", "false", "nein"}) EXPECT_FALSE(modConvert::StrToBoolean(S(t))) << t;
+    for (const char* t : {"", "nö", "2", "ja", "no"}) EXPECT_TRUE(modConvert::StrToBoolean(S(t))) << t;
     EXPECT_EQ(modConvert::BooleanToStr(true), S("Ja"));
     EXPECT_EQ(modConvert::BooleanToStr(false), S("Nein"));
     EXPECT_EQ(modConvert::BooleanToStr(true, true), S("ja"));
@@ -160,8 +151,8 @@ TEST_F(UserTextTest, CommaBecomesTheDecimalPointWhereNoSeparatorIsAComma) {
     // Swiss conventions: "." decimal, "'" thousands.
     ScopedLocale swiss("de_CH");
     modFormat::Format_ResetLearned();
-    if (modFormat::Format_Separator_Dezimal() != S(".") || (modFormat::Format_Separator_Thousand() != S("'") &&
-                                                               modFormat::Format_Separator_Thousand() != S("’")))
+    if (modFormat::Format_Separator_Dezimal() != S(".") ||
+        (modFormat::Format_Separator_Thousand() != S("'") && modFormat::Format_Separator_Thousand() != S("’")))
         GTEST_SKIP() << "de_CH separators differ in this Qt";
     EXPECT_DOUBLE_EQ(modConvert::StrToFloat(S("1,5")), 1.5);
     modFormat::Format_ResetLearned();

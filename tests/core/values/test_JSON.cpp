@@ -1,16 +1,20 @@
+#include <gtest/gtest.h>
+
 #include "core/values/CListedValues.h"
 #include "core/values/Exceptions.h"
 #include "core/values/modJSON.h"
-
-#include <gtest/gtest.h>
 
 using modJSON::JSON;
 
 namespace {
 
-JSON Parse(const char* text) { return JSON::parse(text); }
+JSON Parse(const char* text) {
+    return JSON::parse(text);
+}
 
-CNamedValuesRef Read(const char* text) { return modJSON::JSON_ConvertJSONToNamedValues(Parse(text)); }
+CNamedValuesRef Read(const char* text) {
+    return modJSON::JSON_ConvertJSONToNamedValues(Parse(text));
+}
 
 }  // namespace
 
@@ -44,9 +48,9 @@ TEST(JSON, WritesEveryKind) {
 }
 
 TEST(JSON, ReadsEveryKind) {
-    const auto list = Read(
-        R"({"s":"Grüße","i":3,"neg":-7,"huge":18446744073709551615,"f":2.0,"e":1e3,"t":true,"n":null,)"
-        R"("o":{"k":1},"ints":[1,2.5,"x",3],"texts":["a",1,"b"],"": "dropped"})");
+    const auto list =
+        Read(R"({"s":"Grüße","i":3,"neg":-7,"huge":18446744073709551615,"f":2.0,"e":1e3,"t":true,"n":null,)"
+             R"("o":{"k":1},"ints":[1,2.5,"x",3],"texts":["a",1,"b"],"": "dropped"})");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Names(), QStringList({"s", "i", "neg", "huge", "f", "e", "t", "n", "o", "ints", "texts"}));
     struct Case {
@@ -54,8 +58,8 @@ TEST(JSON, ReadsEveryKind) {
         int kind;
         const char* text;
     } cases[] = {
-        {"s", Variant::TypeText, "Grüße"},   {"i", Variant::TypeInt64, "3"},      {"neg", Variant::TypeInt64, "-7"},
-        {"f", Variant::TypeDouble, "2"},     {"e", Variant::TypeDouble, "1000"},  {"t", Variant::TypeBoolean, "True"},
+        {"s", Variant::TypeText, "Grüße"}, {"i", Variant::TypeInt64, "3"},     {"neg", Variant::TypeInt64, "-7"},
+        {"f", Variant::TypeDouble, "2"},   {"e", Variant::TypeDouble, "1000"}, {"t", Variant::TypeBoolean, "True"},
         {"n", Variant::TypeNil, ""},
     };
     for (const Case& c : cases) {
@@ -102,8 +106,9 @@ TEST(JSON, ArraysReadByFirstElement) {
         SCOPED_TRACE(c.json);
         const Variant value = modJSON::JSON_ConvertJSONToArray(Parse(c.json));
         EXPECT_EQ(value.Kind(), c.kind);
-        if (c.kind != Variant::TypeNil)
+        if (c.kind != Variant::TypeNil) {
             EXPECT_EQ(value.ArrayValue()->size(), c.size);
+        }
     }
     const auto objects = Read(R"({"rows":[{"a":1}],"empty":[]})");
     EXPECT_TRUE(objects->Value("rows").IsNil());
@@ -206,8 +211,7 @@ TEST(JSON, DepthLimit) {
     // Nesting up to the limit converts; one level more gives no result.
     auto nest = [](int levels) {
         JSON json = JSON::object();
-        for (int i = 1; i < levels; ++i)
-            json = JSON{{"n", std::move(json)}};
+        for (int i = 1; i < levels; ++i) json = JSON{{"n", std::move(json)}};
         return json;
     };
     const auto deepest = modJSON::JSON_ConvertJSONToNamedValues(nest(modJSON::MaxDepth));
@@ -217,8 +221,7 @@ TEST(JSON, DepthLimit) {
 
     // A hostile answer nested far deeper stays safe as well.
     std::string hostile;
-    for (int i = 0; i < 100000; ++i)
-        hostile += "{\"n\":";
+    for (int i = 0; i < 100000; ++i) hostile += "{\"n\":";
     hostile += "1" + std::string(100000, '}');
     EXPECT_FALSE(modJSON::JSON_ConvertJSONToNamedValues(JSON::parse(hostile)));
     const JSON arrays = JSON::parse("{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}");

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "core/values/CListedValues.h"
 #include "core/values/Exceptions.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,7 @@ CListedValuesRef Sample() {
     list->Append(QStringLiteral("a"), 10.5, Variant(100), QStringLiteral("ta"), 1, false);
     list->Append(QStringLiteral("b"), 2.7, Variant(200), QStringLiteral("tb"), 2, false);
     list->Append(QStringLiteral("c"), 2.2, Variant(300), QStringLiteral("tc"), 3, false);
-    for (qint64 i = 0; i < 3; ++i)
-        list->Float(i, 0.5 + double(i));
+    for (qint64 i = 0; i < 3; ++i) list->Float(i, 0.5 + double(i));
     return list;
 }
 
@@ -182,7 +181,8 @@ TEST(ListedValues, AppendValuesOfListedSource) {
     self->AppendValues(self.get(), false, true);
     EXPECT_EQ(self->Count(), 3);
     self->AppendValues(self.get(), false, false);
-    EXPECT_EQ(Rows(*self).section(QLatin1Char(';'), 3), QStringLiteral("a=10.5|ta|100|1|0;b=2.7|tb|200|2|0;c=2.2|tc|300|3|0"));
+    EXPECT_EQ(Rows(*self).section(QLatin1Char(';'), 3),
+              QStringLiteral("a=10.5|ta|100|1|0;b=2.7|tb|200|2|0;c=2.2|tc|300|3|0"));
     self->AppendValues(self.get(), true, false);
     EXPECT_EQ(self->Count(), 0);
     auto cleared = Sample();
@@ -198,8 +198,7 @@ TEST(ListedValues, InheritedMergingKeepsColumnsAligned) {
     plain.Append(QStringLiteral("B"), 7, false);
     plain.Append(QStringLiteral("d"), 8, false);
     list->AppendValues(static_cast<const CNamedValues*>(&plain), false, false);
-    EXPECT_EQ(Rows(*list),
-              QStringLiteral("a=10.5|ta|100|1|0.5;b=7|tb|200|2|1.5;c=2.2|tc|300|3|2.5;d=8||nil|0|0"));
+    EXPECT_EQ(Rows(*list), QStringLiteral("a=10.5|ta|100|1|0.5;b=7|tb|200|2|1.5;c=2.2|tc|300|3|2.5;d=8||nil|0|0"));
     list->AppendValues(static_cast<const CNamedValues*>(&plain), false, true);
     EXPECT_EQ(list->Count(), 4);
 

@@ -1,21 +1,22 @@
+#include <gtest/gtest.h>
+
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
 #include "core/values/modArrays.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 // Builds a list from (name, value) pairs.
 CNamedValuesRef Make(std::initializer_list<std::pair<const char*, Variant>> items) {
     auto list = std::make_shared<CNamedValues>();
-    for (const auto& [name, value] : items)
-        list->Append(QString::fromUtf8(name), value, false);
+    for (const auto& [name, value] : items) list->Append(QString::fromUtf8(name), value, false);
     return list;
 }
 
 // "name=value" of every item joined by ";" for compact expectations.
-QString Dump(const CNamedValues& list) { return list.ItemsAsText(QStringLiteral(";")); }
+QString Dump(const CNamedValues& list) {
+    return list.ItemsAsText(QStringLiteral(";"));
+}
 
 // Records every PosOfName that reaches the search behind the cache, so tests
 // can tell a cached answer from a fresh search.
@@ -44,9 +45,9 @@ TEST(NamedValues, EmptyList) {
     EXPECT_EQ(list.PosOfName(QStringLiteral("x")), -1);
     EXPECT_TRUE(list.Value(QStringLiteral("x")).IsNil());
     EXPECT_EQ(list.Name(-1), QString());
-    EXPECT_TRUE(list.Value(qint64(-1)).IsNil());
+    EXPECT_TRUE(list.Value(-1).IsNil());
     EXPECT_THROW(list.Name(0), OutOfBoundsException);
-    EXPECT_THROW(list.Value(qint64(0)), OutOfBoundsException);
+    EXPECT_THROW(list.Value(0), OutOfBoundsException);
     EXPECT_THROW(list.Name(0, QStringLiteral("a")), OutOfBoundsException);
     EXPECT_THROW(list.Value(0, Variant(1)), OutOfBoundsException);
     EXPECT_TRUE(list.Names().isEmpty());
@@ -56,7 +57,7 @@ TEST(NamedValues, EmptyList) {
 TEST(NamedValues, PositionsOutsideRaiseAndChangeNothing) {
     auto list = Make({{"a", 1}, {"b", 2}});
     EXPECT_THROW(list->Name(2), OutOfBoundsException);
-    EXPECT_THROW(list->Value(qint64(2)), OutOfBoundsException);
+    EXPECT_THROW(list->Value(2), OutOfBoundsException);
     EXPECT_THROW(list->Name(-1, QStringLiteral("x")), OutOfBoundsException);
     EXPECT_THROW(list->Value(2, Variant(9)), OutOfBoundsException);
     EXPECT_THROW(list->Insert(3, QStringLiteral("x"), 9, false), OutOfBoundsException);
@@ -190,10 +191,8 @@ class NamedValuesCache : public ::testing::TestWithParam<int> {
 protected:
     // Fills padding items ("p0".."pN") and then a, b (at positions N, N+1 ...).
     void SetUp() override {
-        for (int i = 0; i < GetParam(); ++i)
-            list.Append(QStringLiteral("p%1").arg(i), i, false);
-        for (const char* name : {"a", "x", "y", "b", "c"})
-            list.Append(QString::fromLatin1(name), 0, false);
+        for (int i = 0; i < GetParam(); ++i) list.Append(QStringLiteral("p%1").arg(i), i, false);
+        for (const char* name : {"a", "x", "y", "b", "c"}) list.Append(QString::fromLatin1(name), 0, false);
     }
     qint64 Base() const { return GetParam(); }
     CountingList list;
@@ -287,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(SmallAndIndexed, NamedValuesCache, ::testing::Values(0,
 TEST(NamedValuesText, ConstructorFromLines) {
     const CNamedValues list(QStringList{"a=1", "b", "c=x=y", "d=", "t=1%0D%0A2", "a=again"});
     EXPECT_EQ(Dump(list), QStringLiteral("a=1;b=;c=x=y;d=;t=1\n2;a=again"));
-    for (qint64 i = 0; i <= list.Last(); ++i)
-        EXPECT_EQ(list.Value(i).Kind(), Variant::TypeText) << i;
+    for (qint64 i = 0; i <= list.Last(); ++i) EXPECT_EQ(list.Value(i).Kind(), Variant::TypeText) << i;
     EXPECT_EQ(CNamedValues(QStringList()).Count(), 0);
 }
 
@@ -315,8 +313,7 @@ TEST(NamedValuesText, AppendItems) {
         list.AppendItems(QString::fromUtf8(c.text), false, c.unique, QStringLiteral(";"), QStringLiteral("="),
                          c.valueFirst);
         EXPECT_EQ(Dump(list), QString::fromUtf8(c.expected));
-        for (qint64 i = 0; i <= list.Last(); ++i)
-            EXPECT_EQ(list.Value(i).Kind(), Variant::TypeText);
+        for (qint64 i = 0; i <= list.Last(); ++i) EXPECT_EQ(list.Value(i).Kind(), Variant::TypeText);
     }
     CNamedValues list;
     list.Append(QStringLiteral("old"), 1, false);
@@ -331,8 +328,8 @@ TEST(NamedValuesText, AppendNamesWithEmptyValue) {
     CNamedValues list;
     list.AppendNamesWithEmptyValue(QStringList{"a", "a"});
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Value(qint64(1)).Kind(), Variant::TypeText);
-    EXPECT_FALSE(list.Value(qint64(1)).IsNil());
+    EXPECT_EQ(list.Value(1).Kind(), Variant::TypeText);
+    EXPECT_FALSE(list.Value(1).IsNil());
 }
 
 TEST(NamedValuesText, AppendValuesUniqueSkipsOtherwiseOverwrites) {
@@ -412,7 +409,8 @@ TEST(NamedValuesText, IniStreamEscapesLineEnds) {
     EXPECT_EQ(list->IniStream(), QStringLiteral("a=1\r\nb=first%0D%0Asecond%0D%0Athird\r\n"));
     EXPECT_EQ(list->IniStreamUTF8(), QByteArray("a=1\r\nb=first%0D%0Asecond%0D%0Athird"));
     const auto umlaut = Make({{"Größe", "ä"}});
-    EXPECT_EQ(umlaut->IniStreamUTF8(), QByteArray("Gr\xC3\xB6\xC3\x9F" "e=\xC3\xA4"));
+    EXPECT_EQ(umlaut->IniStreamUTF8(), QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                                  "e=\xC3\xA4"));
     EXPECT_EQ(CNamedValues().IniStream(), QString());
     EXPECT_EQ(CNamedValues().IniStreamUTF8(), QByteArray());
 

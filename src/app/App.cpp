@@ -1,0 +1,116 @@
+#include "App.h"
+
+#include "app/CController.h"
+#include "app/MenuBars.h"
+#include "app/modDivers.h"
+#include "settings/CSettingsIni.h"
+#include "system/FileHelpers.h"
+#include "system/modSystem.h"
+#include "ui/look/modControls.h"
+#include "ui/messages/dlgHelpAbout.h"
+#include "ui/messages/modMsgBoxes.h"
+#include "ui/messages/modPVDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+App* gInstance = nullptr;
+}
+
+App::App() = default;
+
+App::~App() {
+    if (gInstance == this) {
+        gInstance = nullptr;
+        AppAccess::Register(nullptr);
+    }
+}
+
+App* App::Instance() { return gInstance; }
+
+void App::Register() {
+    gInstance = this;
+    AppAccess::Register(this);
+}
+
+QString App::HomepageAddress() { return QStringLiteral("https://www.pedavo.de/"); }
+QString App::DownloadAddress() { return QStringLiteral("https://www.pedavo.de/download/"); }
+QString App::WikiPageId() { return QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:service-schnittstelle"); }
+
+std::shared_ptr<CSettings> App::Settings_App() { return eoSettings_App; }
+
+std::shared_ptr<CController> App::Run_GetController() { return std::make_shared<CController>(); }
+
+void App::Init(const QString& name) {
+    if (qApp)
+        QApplication::setQuitOnLastWindowClosed(true);
+    modControls::GTK3_GlobalStyleCSS();
+    modControls::Windows_D2D_SoftwareRendering();
+
+    eoSettings_App = std::make_shared<CSettingsIni>();
+    QString fileName = name;
+    eoSettings_App->SetFile(modDivers::FolderItem_INIFile(fileName));
+
+    eoController = Run_GetController();
+    Settings_Open();
+
+    if (!ebNotWriteable && !eoController->Settings_Sys()->IsWritable()) {
+        ebNotWriteable = true;
+        modMsgBoxes::MsgBox_OK_Warning(
+            QStringLiteral("Einstellungsdatei schreibgeschützt"),
+            QStringLiteral("Es können keine Änderungen in den Einstellungen gespeichert werden."),
+            QStringLiteral("Bitte prüfen Sie die Benutzerrechte der Datei '") +
+                modExtends::Data_AbsolutePath(eoSettings_App->File()) + QLatin1Char('\''),
+            nullptr);
+    }
+}
+
+void App::Settings_Open() {
+    if (eoController)
+        eoController->Open(eoSettings_App);
+}
+
+qint64 App::App_Update() { return eoUpdateRunner ? eoUpdateRunner(true) : 0; }
+
+QWidget* App::ActiveWindow() { return eoMainWindow ? eoMainWindow() : nullptr; }
+QWidget* App::AppWindow() { return ActiveWindow(); }
+QWidget* App::Wnd() { return ActiveWindow(); }
+
+void App::Log(const QString&, bool) {}
+
+void App::Event_Open() { Init(QString()); }
+
+void App::Event_Close() { Log(Title() + QStringLiteral(" beendet"), false); }
+
+bool App::_mniExtrasUpdate_Action() {
+    App_Update();
+    return true;
+}
+
+bool App::_mniHelpAbout_Action() {
+    modSystem::WaitCursor_Start();
+    modPVDialogs::Dialog_Show(dlgHelpAbout::Instance(), 0, nullptr);
+    return true;
+}
+
+bool App::_mniHelpDownload_Action() {
+    modSystem::Call_Homepage(DownloadAddress());
+    return true;
+}
+
+bool App::_mniHelpHomepage_Action() {
+    modSystem::Call_Homepage(HomepageAddress());
+    return true;
+}
+
+bool App::_mniHelpWiki_Action() {
+    modSystem::Call_Wiki(WikiPageId());
+    return true;
+}
+
+void App::AddMenuHandler(const QString& itemName, std::function<bool()> handler) {
+    eaMenuHandlerNames << itemName;
+    if (QAction* item = mnuMainMenuBar()->Item(itemName))
+        connect(item, &QAction::triggered, this, [handler] { handler(); });
+}

@@ -1,0 +1,65 @@
+#include "Startup.h"
+
+#include "app/App.h"
+#include "app/MenuBars.h"
+#include "ui/messages/modMsgBoxes.h"
+#include "ui/messages/modPVDialogs.h"
+
+#include <QWidget>
+
+namespace Startup {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportUnhandled(std::current_exception());
+    }
+    return false;
+}
+
+void ReportUnhandled(const std::exception_ptr& error) {
+    try {
+        modMsgBoxes::MsgBox_Exception(QStringLiteral("Unerwarteter Programmfehler"), error, nullptr);
+    } catch (...) {
+        // Reporting must never throw back into the event loop.
+    }
+}
+
+void _EarlyStartup(App& app) {
+    // High-resolution display support is on by default in Qt 6; dark mode
+    // follows the palette through the appearance layer.
+    QApplication::setApplicationName(QStringLiteral("Pedavo Service Konfiguration"));
+    QApplication::setOrganizationName(QStringLiteral("Pedavo"));
+    QApplication::setApplicationVersion(app.AppVersion().VersionText);
+    mnuMainMenuBar();
+    app.Register();
+    app.AddMenuHandler(QStringLiteral("mniExtrasUpdate"), [&app] { return app._mniExtrasUpdate_Action(); });
+    app.AddMenuHandler(QStringLiteral("mniHelpAbout"), [&app] { return app._mniHelpAbout_Action(); });
+    app.AddMenuHandler(QStringLiteral("mniHelpDownload"), [&app] { return app._mniHelpDownload_Action(); });
+    app.AddMenuHandler(QStringLiteral("mniHelpHomepage"), [&app] { return app._mniHelpHomepage_Action(); });
+    app.AddMenuHandler(QStringLiteral("mniHelpWiki"), [&app] { return app._mniHelpWiki_Action(); });
+    // Dialogs shown modally get the editing commands of the dialogs' menu bar.
+    modPVDialogs::SetModalMenuBarHook([](QWidget* dialog) { ModalDialogMenuBar::InstallShortcuts(dialog); });
+    modMsgBoxes::InstallLookMessageHandler();
+}
+
+int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
+    Application application(argc, argv);
+    App app;
+    _EarlyStartup(app);
+    app.SetMainWindowAccessor(mainWindow);
+
+    // Late start-up makes the default window; the opening event binds the
+    // settings before the window initialises itself when it is shown.
+    QWidget* window = app.ActiveWindow();
+    app.Event_Open();
+    if (window)
+        window->show();
+    QObject::connect(&application, &QApplication::aboutToQuit, &app, [&app] { app.Event_Close(); });
+    return application.exec();
+}
+
+}  // namespace Startup

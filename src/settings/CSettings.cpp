@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("=");
-
 // The text an item holds, or "" for no value. A key stored with an empty text
 // reads like a missing key, so both count as "no value".
 QString ItemText(const CListedValues& section, qint64 position) {
@@ -40,13 +38,25 @@ CSettings::~CSettings() = default;
 bool CSettings::Decode(const QString& address, QString& section, QString& key, QString& defaultValue) const {
     if (address.isEmpty())
         return false;
-    QString rest;
-    const QString sectionPart = modDecode::Decode_TwoFields(address, rest, kSeparator);
-    QString defaultPart;
-    const QString keyPart = modDecode::Decode_TwoFields(rest, defaultPart, kSeparator);
-    section = sectionPart.toLower();
-    key = keyPart.toLower();
-    defaultValue = defaultPart;
+    // The two splits of modDecode::Decode_TwoFields at the first "=", done on
+    // views: every getter decodes its address, so this runs for every read.
+    const QStringView text(address);
+    const qsizetype first = text.indexOf(u'=');
+    if (first < 0) {
+        section = address.toLower();
+        key.clear();
+        defaultValue.clear();
+        return true;
+    }
+    const qsizetype second = text.indexOf(u'=', first + 1);
+    section = text.first(first).toString().toLower();
+    if (second < 0) {
+        key = text.sliced(first + 1).toString().toLower();
+        defaultValue.clear();
+    } else {
+        key = text.sliced(first + 1, second - first - 1).toString().toLower();
+        defaultValue = text.sliced(second + 1).toString();
+    }
     return true;
 }
 

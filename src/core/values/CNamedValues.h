@@ -134,7 +134,8 @@ public:
     // Appends every item of other (nil: nothing); the cache is not dropped.
     virtual void AppendValuesAll(const CNamedValues* other);
     // Moves the first item of that name into target (through target->Change
-    // with append when missing) and deletes it here. Nil target: nothing.
+    // with append when missing) and deletes it here. Nil target, or this list
+    // itself as target: nothing (the item would otherwise be lost).
     virtual void Move(CNamedValues* target, const QString& name);
     // Removes every item whose value an earlier item also holds (equal by
     // Variant::Compare or with byte-identical text forms); the first stays.

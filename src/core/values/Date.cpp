@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -44,7 +46,9 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 constexpr qint64 kDays1904To1970 = Date::kSecondsTo1970 / kSecondsPerDay;
 
-// The system zone's offset in seconds at a wall-clock time.
+// The system zone's offset in seconds at a wall-clock time. The C library's
+// zone tables are used directly: they are read once per process and make this
+// cheap, where a local QDateTime per call is not.
 int systemOffsetAtWall(double wallSeconds) {
     const double unixWall = wallSeconds - double(Date::kSecondsTo1970);
     const qint64 whole = qint64(std::floor(unixWall));
@@ -53,21 +57,35 @@ int systemOffsetAtWall(double wallSeconds) {
     qint64 y;
     int m, d;
     civilFromDays(days, y, m, d);
-    if (y < 1 || y > 9999)
-        return QDateTime::currentDateTime().offsetFromUtc();
-    QDateTime local(QDate(int(y), m, d), QTime(0, 0).addSecs(int(secs)), Qt::LocalTime);
-    if (!local.isValid())  // a wall time skipped by a summer-time change
-        local = QDateTime(QDate(int(y), m, d), QTime(0, 0).addSecs(int(secs) + 3600), Qt::LocalTime);
-    return local.offsetFromUtc();
+    std::tm fields{};
+    fields.tm_year = int(std::clamp<qint64>(y, -100000, 100000) - 1900);
+    fields.tm_mon = m - 1;
+    fields.tm_mday = d;
+    fields.tm_hour = int(secs / 3600);
+    fields.tm_min = int(secs % 3600 / 60);
+    fields.tm_sec = int(secs % 60);
+    fields.tm_isdst = -1;
+    if (mktime(&fields) == time_t(-1) && fields.tm_gmtoff == 0)
+        return 0;
+    return int(fields.tm_gmtoff);
+}
+
+// The system zone's offset in seconds at an instant.
+int systemOffsetAtInstant(qint64 unixSeconds) {
+    const time_t t = time_t(unixSeconds);
+    std::tm fields{};
+    if (!localtime_r(&t, &fields))
+        return 0;
+    return int(fields.tm_gmtoff);
 }
 
 }  // namespace
 
 Date::Date() {
     const QDateTime now = Environment::Now();
-    const int offset = now.toLocalTime().offsetFromUtc();
-    edTotalSeconds = double(now.toMSecsSinceEpoch()) / 1000.0 + double(kSecondsTo1970) + offset;
-    edTotalSeconds = std::floor(edTotalSeconds);
+    const qint64 unix = qint64(std::floor(double(now.toMSecsSinceEpoch()) / 1000.0));
+    const int offset = systemOffsetAtInstant(unix);
+    edTotalSeconds = double(unix) + double(kSecondsTo1970) + offset;
     edGMTOffset = offset / 3600.0;
     ebSystemZone = true;
 }
@@ -92,8 +110,9 @@ DateRef Date::Zero() {
 
 DateRef Date::FromQDateTime(const QDateTime& instant) {
     auto d = std::make_shared<Date>(1904, 1, 1);
-    const int offset = instant.toLocalTime().offsetFromUtc();
-    d->edTotalSeconds = std::floor(double(instant.toMSecsSinceEpoch()) / 1000.0) + double(kSecondsTo1970) + offset;
+    const qint64 unix = qint64(std::floor(double(instant.toMSecsSinceEpoch()) / 1000.0));
+    const int offset = systemOffsetAtInstant(unix);
+    d->edTotalSeconds = double(unix) + double(kSecondsTo1970) + offset;
     d->edGMTOffset = offset / 3600.0;
     d->ebSystemZone = true;
     return d;

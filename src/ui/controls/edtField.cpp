@@ -1,0 +1,161 @@
+#include "edtField.h"
+
+#include "ControlTabIndex.h"
+#include "core/values/Exceptions.h"
+#include "system/modSystem.h"
+#include "ui/look/modColors.h"
+#include "ui/look/modControls.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+
+bool IsChainKey(int key) {
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+edtField::edtField(QWidget* parent) : QLineEdit(parent) {}
+
+void edtField::Open() {
+    if (ebOpened)
+        return;
+    ebOpened = true;
+    modControls::InitControl(this);
+    if (OnOpen)
+        OnOpen();
+}
+
+void edtField::showEvent(QShowEvent* event) {
+    Open();
+    QLineEdit::showEvent(event);
+}
+
+void edtField::Text_Focus(const QString& text) {
+    setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty())
+        setText(text);
+    setCursorPosition(int(this->text().size()));
+    deselect();
+}
+
+bool edtField::Writeable() const { return isVisibleTo(window()) && !isHidden() && isEnabled() && !isReadOnly(); }
+
+void edtField::Writeable(bool value) {
+    setReadOnly(!value);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base,
+                     modColors::ToQColor(value ? modColors::Color_Text_Background() : modColors::Color_Background()));
+    setPalette(palette);
+}
+
+bool edtField::KeyDown(QString& key) {
+    if (OnKeyDown && OnKeyDown(key))
+        return true;
+    if (modControls::KeyDown_IsEnter(this, key)) {
+        if (OnKeyEndOfLine && OnKeyEndOfLine(key))
+            return true;
+        if (KeyState::ControlKey() && window()) {
+            // The confirming button by name: "btnOK", or "btnNext" in a window
+            // without one. A hidden or disabled button is never pushed; the
+            // key is then consumed without effect.
+            QWidget* target = modControls::FindControl(window(), QStringLiteral("btnOK"));
+            if (!qobject_cast<QPushButton*>(target))
+                target = modControls::FindControl(window(), QStringLiteral("btnNext"));
+            if (auto* button = qobject_cast<QPushButton*>(target)) {
+                if (button->isVisibleTo(window()) && !button->isHidden() && button->isEnabled())
+                    button->click();
+                key = QString(QChar(0));
+                return true;
+            }
+        }
+    }
+    return modControls::KeyDown_TextEdit(this, key);
+}
+
+bool edtField::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (IsChainKey(keyEvent->key())) {
+            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+            if (keyEvent->key() == Qt::Key_Backtab)
+                modifiers |= Qt::ShiftModifier;
+            KeyState::ScopedKeyModifiers pinned(modifiers);
+            QString key = modControls::KeyText(keyEvent);
+            if (KeyDown(key)) {
+                event->accept();
+                return true;
+            }
+            // Not handled: the platform's own handling, without asking the window again.
+            QLineEdit::keyPressEvent(keyEvent);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void edtField::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown && OnKeyDown(modControls::KeyText(event))) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste))
+        EnableMenuItems();
+    QLineEdit::keyPressEvent(event);
+}
+
+void edtField::EnableMenuItems() {
+    try {
+        const QString text = modSystem::Clipboard_ReadText();
+        // A clipboard without text is left as it is.
+        if (!text.isEmpty())
+            modSystem::Clipboard_WriteText(text);
+    } catch (const RuntimeException&) {
+        // A clipboard that cannot be read or written never stops the menus.
+    }
+    if (OnEnableMenuItems)
+        OnEnableMenuItems();
+}
+
+bool edtField::ConstructContextualMenu(QMenu* menu) {
+    if (!menu)
+        return false;
+    if (OnPopupMenu && OnPopupMenu(menu))
+        return true;
+    return modControls::TextEditControl_ConstructContextualMenu(this, menu);
+}
+
+bool edtField::ContextualMenuAction(QAction* item) {
+    if (!item)
+        return false;
+    if (OnPopupMenu_Action && OnPopupMenu_Action(item->objectName()))
+        return true;
+    return modControls::TextEditControl_ContextualMenuAction(this, item);
+}
+
+void edtField::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    if (!ConstructContextualMenu(&menu) || menu.isEmpty())
+        return;
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        ContextualMenuAction(chosen);
+}
+
+void edtField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    DoLostFocus();
+}
+
+void edtField::DoLostFocus() {
+    if (OnLostFocus)
+        OnLostFocus();
+}
+
+QWidget* edtField::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+
+qint64 edtField::FocusChain_TabIndex() const { return ControlsInternal::TabIndexOf(this); }

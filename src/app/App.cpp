@@ -2,6 +2,7 @@
 
 #include "app/CController.h"
 #include "app/MenuBars.h"
+#include "app/interfaces/AppAccess.h"
 #include "app/modDivers.h"
 #include "settings/CSettingsIni.h"
 #include "system/FileHelpers.h"

@@ -1,6 +1,7 @@
 #include "app/CController.h"
 
 #include "app/CEmailSenderSMTP.h"
+#include "app/CProgress.h"
 #include "app/modDivers.h"
 #include "app/modSharedFunctions.h"
 #include "core/text/modDecode.h"
@@ -12,11 +13,6 @@
 #include "system/PathTokens.h"
 #include "system/modCrypt.h"
 #include "system/modSystem.h"
-
-#if __has_include("app/CProgress.h")
-#include "app/CProgress.h"
-#define PV_HAVE_CPROGRESS 1
-#endif
 
 #include <QFile>
 
@@ -259,8 +255,9 @@ bool CController::Open(const CSettingsRef& settings) {
         Debug_Enabled = true;
     eiLogging = settings->AsInteger(QStringLiteral("system=logging=1"));
 
-    const QString mainPath = ReplaceFirstCaption(settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service")),
-                                                 settings->AsString(kHostingDescription));
+    const QString mainPath =
+        ReplaceFirstCaption(settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service")),
+                            settings->AsString(kHostingDescription));
     modFiles::SetFolderItem_Main(modFiles::FolderItem_Path(mainPath));
 
     if (Logging(false)) {
@@ -303,10 +300,8 @@ bool CController::Open(const CSettingsRef& settings) {
 }
 
 std::shared_ptr<CProgress> CController::Progress() {
-#ifdef PV_HAVE_CPROGRESS
     if (!eoProgress)
         eoProgress = CProgress::Create();
-#endif
     return eoProgress;
 }
 
@@ -386,7 +381,8 @@ FolderItem CController::File_GetFolderItem(const QString& folderPath, const QStr
     fileName = modFiles::TrimFileName(fileName);
 
     const FolderItem file = folder.Child(fileName + extension);
-    Debug(QString(), QStringLiteral("Datei '") + modExtends::Data_AbsolutePath(file) + QStringLiteral("' initialisiert."));
+    Debug(QString(),
+          QStringLiteral("Datei '") + modExtends::Data_AbsolutePath(file) + QStringLiteral("' initialisiert."));
     return file;
 }
 

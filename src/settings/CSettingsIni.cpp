@@ -94,7 +94,10 @@ WriteOutcome WriteInPlace(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return WriteOutcome::OpenFailed;
+    // The old bytes are the way back; without them nothing is overwritten.
     const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError || old.size() != file.size())
+        return WriteOutcome::OpenFailed;
     bool ok = file.seek(0) && WriteBytes(file, bytes) == bytes.size() && file.flush() && file.resize(bytes.size());
 #ifdef Q_OS_UNIX
     ok = ok && ::fsync(file.handle()) == 0;

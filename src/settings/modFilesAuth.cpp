@@ -27,11 +27,13 @@ bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination) {
 }
 
 qint64 SaveWithAuth(CSettingsIni& store) {
+    // Judged before Save: its writability test may touch the store's state.
+    const bool hadChanges = store.IsModified;
     const qint64 saved = store.Save();
     if (saved >= 0)
         return saved;
     // Nothing to save: never ask the user for administrator rights for it.
-    if (saved == CSettings::kSaveNothingModified || !store.IsModified)
+    if (saved == CSettings::kSaveNothingModified || !hadChanges)
         return CSettings::kSaveNothingModified;
 
     try {

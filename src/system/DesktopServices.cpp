@@ -14,6 +14,7 @@ namespace {
 QMutex gMutex;
 std::function<bool(const QUrl&)> gOpener;
 ScriptRunner gScriptRunner;
+ProcessRunner gProcessRunner;
 QString gScriptFolder;
 
 // Scripts may wait for an authentication prompt; give the user time.
@@ -40,6 +41,26 @@ QString ArgumentText(const Variant& value) {
     return value.StringValue();
 }
 
+int RunHelper(const QString& program, const QStringList& arguments) {
+    ProcessRunner runner;
+    {
+        QMutexLocker lock(&gMutex);
+        runner = gProcessRunner;
+    }
+    if (runner)
+        return runner(program, arguments);
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(5000))
+        return -1;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 }  // namespace
 
 bool IsOpenableUrl(const QUrl& url) {
@@ -59,6 +80,32 @@ bool OpenLocalItem(const FolderItem& item) {
     if (!item || !item.Exists())
         return false;
     return SystemOpen(QUrl::fromLocalFile(item.NativePath()));
+}
+
+bool RevealInFileManager(const FolderItem& item) {
+    if (!item || !item.Exists())
+        return false;
+    // The address travels as one argument; commas would split dbus-send's
+    // array, so they are percent-encoded like every other special character.
+    QString uri = QString::fromLatin1(QUrl::fromLocalFile(item.NativePath()).toEncoded());
+    uri.replace(QLatin1Char(','), QStringLiteral("%2C"));
+    const QStringList arguments{QStringLiteral("--session"),
+                                QStringLiteral("--print-reply"),
+                                QStringLiteral("--reply-timeout=5000"),
+                                QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                QStringLiteral("/org/freedesktop/FileManager1"),
+                                QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                QStringLiteral("array:string:") + uri,
+                                QStringLiteral("string:")};
+    if (RunHelper(QStringLiteral("dbus-send"), arguments) == 0)
+        return true;
+    const FolderItem parent = item.Parent();
+    return OpenLocalItem(parent ? parent : item);
+}
+
+void SetProcessRunnerForTests(ProcessRunner runner) {
+    QMutexLocker lock(&gMutex);
+    gProcessRunner = std::move(runner);
 }
 
 void SetOpenerForTests(std::function<bool(const QUrl&)> opener) {

@@ -25,6 +25,17 @@ bool OpenUrl(const QUrl& url);
 // folder). False for none or a missing item.
 bool OpenLocalItem(const FolderItem& item);
 
+// Shows the item selected in a window of the user's file browser (the
+// freedesktop FileManager1 "ShowItems" call over D-Bus); when no file browser
+// answers, the item's parent folder is opened instead. False for none or a
+// missing item, or when nothing could be opened.
+bool RevealInFileManager(const FolderItem& item);
+
+// Tests: runs a helper program (dbus-send) in place of the system and
+// answers its exit code; an empty function restores the real one.
+using ProcessRunner = std::function<int(const QString& program, const QStringList& arguments)>;
+void SetProcessRunnerForTests(ProcessRunner runner);
+
 // Tests: receives every address or local file URL that would be opened and
 // answers whether it was opened; an empty function restores the system's.
 void SetOpenerForTests(std::function<bool(const QUrl&)> opener);

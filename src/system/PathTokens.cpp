@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 #include <array>
 #include <map>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kMaxPasses = 25;
 
+// Guards the module values below: the log writers of worker threads ask for
+// the desktop and the start executable too. Never held while calling out.
+QMutex gMutex;
+
 FolderItem gMain;
 FolderItem gSchooldocuments;
 FolderItem gTemplates;
@@ -26,6 +31,7 @@ QString gExecutableOverride;
 std::map<Internal::KnownFolder, FolderItem> gPinned;
 
 std::optional<FolderItem> Pinned(Internal::KnownFolder kind) {
+    QMutexLocker lock(&gMutex);
     const auto found = gPinned.find(kind);
     if (found == gPinned.end())
         return std::nullopt;
@@ -40,7 +46,11 @@ FolderItem StandardFolder(Internal::KnownFolder kind, QStandardPaths::StandardLo
 }
 
 FolderItem ExecutableFile() {
-    QString path = gExecutableOverride;
+    QString path;
+    {
+        QMutexLocker lock(&gMutex);
+        path = gExecutableOverride;
+    }
     if (path.isEmpty())
         path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
@@ -71,11 +81,15 @@ QString ReplaceFirst(const QString& text, const QString& token, const QString& v
 }
 
 FolderItem MainFolderWithDefault() {
-    if (!gMain) {
-        const FolderItem documents = FolderItem_Documents();
-        if (documents)
-            gMain = documents.Child(modSystem::App_Title(false));
-    }
+    if (const FolderItem main = FolderItem_Main())
+        return main;
+    const FolderItem documents = FolderItem_Documents();
+    if (!documents)
+        return {};
+    const FolderItem fallback = documents.Child(modSystem::App_Title(false));
+    QMutexLocker lock(&gMutex);
+    if (!gMain)
+        gMain = fallback;
     return gMain;
 }
 
@@ -96,12 +110,30 @@ QString LogonServer() {
 
 // ---- Module values ------------------------------------------------------------
 
-FolderItem FolderItem_Main() { return gMain; }
-void SetFolderItem_Main(const FolderItem& folder) { gMain = folder; }
-FolderItem FolderItem_Schooldocuments() { return gSchooldocuments; }
-void SetFolderItem_Schooldocuments(const FolderItem& folder) { gSchooldocuments = folder; }
-FolderItem FolderItem_Templates() { return gTemplates; }
-void SetFolderItem_Templates(const FolderItem& folder) { gTemplates = folder; }
+FolderItem FolderItem_Main() {
+    QMutexLocker lock(&gMutex);
+    return gMain;
+}
+void SetFolderItem_Main(const FolderItem& folder) {
+    QMutexLocker lock(&gMutex);
+    gMain = folder;
+}
+FolderItem FolderItem_Schooldocuments() {
+    QMutexLocker lock(&gMutex);
+    return gSchooldocuments;
+}
+void SetFolderItem_Schooldocuments(const FolderItem& folder) {
+    QMutexLocker lock(&gMutex);
+    gSchooldocuments = folder;
+}
+FolderItem FolderItem_Templates() {
+    QMutexLocker lock(&gMutex);
+    return gTemplates;
+}
+void SetFolderItem_Templates(const FolderItem& folder) {
+    QMutexLocker lock(&gMutex);
+    gTemplates = folder;
+}
 
 // ---- Known folders ------------------------------------------------------------
 
@@ -121,8 +153,15 @@ FolderItem FolderItem_Exe() {
 FolderItem FolderItem_StartExe_Search() { return FolderItem_Exe(); }
 
 FolderItem FolderItem_StartExe() {
+    {
+        QMutexLocker lock(&gMutex);
+        if (gStartExe)
+            return gStartExe;
+    }
+    const FolderItem found = FolderItem_StartExe_Search();
+    QMutexLocker lock(&gMutex);
     if (!gStartExe)
-        gStartExe = FolderItem_StartExe_Search();
+        gStartExe = found;
     return gStartExe;
 }
 
@@ -398,6 +437,7 @@ FolderItem FolderItem_File(const QString& folderText, const QString& name) {
 namespace Internal {
 
 void SetKnownFolder(KnownFolder kind, std::optional<FolderItem> folder) {
+    QMutexLocker lock(&gMutex);
     if (folder)
         gPinned[kind] = *folder;
     else
@@ -405,11 +445,13 @@ void SetKnownFolder(KnownFolder kind, std::optional<FolderItem> folder) {
 }
 
 void SetExecutablePath(const QString& nativePath) {
+    QMutexLocker lock(&gMutex);
     gExecutableOverride = nativePath;
     gStartExe = FolderItem();
 }
 
 void ResetAll() {
+    QMutexLocker lock(&gMutex);
     gPinned.clear();
     gExecutableOverride.clear();
     gStartExe = FolderItem();

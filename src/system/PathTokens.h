@@ -30,7 +30,8 @@
 //
 // Nothing here shows a message or writes a log line; a missing folder gives a
 // null FolderItem and a token whose folder is missing stays in the text.
-// Main thread only (the module values are not locked).
+// The module values are locked, so any thread may ask; the folders are
+// created and searched on the calling thread.
 namespace modFiles {
 
 // ---- Module values ------------------------------------------------------------

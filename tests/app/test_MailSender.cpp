@@ -70,7 +70,7 @@ TEST(MailSender, RefusesIncompleteMailsInOrder) {
         QString subject, body, expected;
     } cases[] = {
         {"all empty", "", {}, "", "", "Kein Empfänger angegeben!"},
-        {"blank recipients", "a@b.de", {"  ", " "}, "S", "B", "Kein Empfänger angegeben!"},
+        {"blank recipients", "a@b.de", {"   "}, "S", "B", "Kein Empfänger angegeben!"},
         {"no subject", "a@b.de", {"x@y.de"}, "  ", "B", "Kein Betreff angegeben!"},
         {"body of blanks and line ends", "a@b.de", {"x@y.de"}, "S", " \n\r\n ", "Kein Inhalt angegeben!"},
         {"no sender over SMTP", " ", {"x@y.de"}, "S", "B", "Kein Absender angegeben!"},
@@ -114,7 +114,8 @@ TEST(MailSender, StartTlsWithAuthReachesTheServer) {
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_TRUE(mail.contains("From: schule@example.org\r\n"));
     EXPECT_TRUE(mail.contains("To: a@example.org, b@example.org\r\n"));
-    EXPECT_TRUE(mail.contains("Subject: =?UTF-8?B?" + QString("Prüfung").toUtf8().toBase64() + "?=\r\n"));
+    const QByteArray subject = "Subject: =?UTF-8?B?" + QString("Prüfung").toUtf8().toBase64() + "?=\r\n";
+    EXPECT_TRUE(mail.contains(subject));
     EXPECT_TRUE(mail.contains("X-Mailer: Pedavo Service 2024.1.1\r\n"));
     EXPECT_TRUE(mail.contains("boundary=\"Pedavo-EMailversand=\""));
     EXPECT_TRUE(mail.contains("--Pedavo-EMailversand=\r\n"));

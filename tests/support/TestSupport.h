@@ -5,6 +5,11 @@
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Readable QString values in GoogleTest failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
 
 // Helpers shared by the tests: pin the clock, the locale and the time zone for
 // the lifetime of a guard, and find the source and bundle folders.

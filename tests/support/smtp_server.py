@@ -39,7 +39,8 @@ class Store:
             f.write(envelope.original_content or envelope.content)
         with open(base + ".json", "w") as f:
             json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
-                       "tls": session.ssl is not None,
+                       "tls": session.ssl is not None or
+                              server.transport.get_extra_info("sslcontext") is not None,
                        "auth": bool(session.authenticated)}, f)
         return "250 Message accepted"
 

@@ -19,8 +19,6 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 class KnownFoldersFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,38 @@ TEST(OpenUrl, OnlyWebAndMailAddressesAreHandedToTheSystem) {
     EXPECT_FALSE(DesktopServices::OpenLocalItem(FolderItem()));
     EXPECT_TRUE(DesktopServices::OpenLocalItem(FolderItem(QStringLiteral("/"))));
     EXPECT_EQ(opened.last(), QStringLiteral("file:///"));
+    DesktopServices::SetOpenerForTests({});
+}
+
+TEST(RevealInFileManager, AsksTheFileBrowserElseOpensTheParentFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + "/a,b 'c'";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList calls;
+    int exitCode = 0;
+    DesktopServices::SetProcessRunnerForTests([&](const QString& program, const QStringList& arguments) {
+        calls << program + " " + arguments.join(" | ");
+        return exitCode;
+    });
+    QStringList opened;
+    DesktopServices::SetOpenerForTests([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    EXPECT_TRUE(DesktopServices::RevealInFileManager(FolderItem(folder)));
+    ASSERT_EQ(calls.size(), 1);
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(folder).toEncoded()).replace(",", "%2C");
+    EXPECT_TRUE(calls[0].startsWith("dbus-send "));
+    EXPECT_TRUE(calls[0].contains(" | array:string:" + uri + " | string:")) << calls[0].toStdString();
+    EXPECT_FALSE(uri.contains(QLatin1Char(',')));
+    EXPECT_TRUE(opened.isEmpty());
+
+    exitCode = 1;  // no file browser answers
+    EXPECT_TRUE(DesktopServices::RevealInFileManager(FolderItem(folder)));
+    EXPECT_EQ(opened, QStringList{root.path()});
+    EXPECT_FALSE(DesktopServices::RevealInFileManager(FolderItem(root.path() + "/fehlt")));
+    DesktopServices::SetProcessRunnerForTests({});
     DesktopServices::SetOpenerForTests({});
 }
 

@@ -37,7 +37,7 @@ TEST_F(PathTokens, EveryOccurrenceIsReplacedOnePerPass) {
 }
 
 TEST_F(PathTokens, UnknownTokensAndLonePercentSignsStay) {
-    for (const QString text : {QStringLiteral("%caption%\\Daten"), QStringLiteral("100 % sicher"),
+    for (const QString& text : {QStringLiteral("%caption%\\Daten"), QStringLiteral("100 % sicher"),
                                QStringLiteral("%schuldokumente%:a"), QStringLiteral("%vorlagen%:b")}) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(modFiles::Path_Variable(text), text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppAccess.h"
 #include "AppInterfaces.h"
 
 // The answers the application object of this program gives to infApp. The

@@ -248,6 +248,22 @@ double Val(QStringView text) {
             return any ? double(value) : 0.0;
         }
     }
+    // Fast path: a plain whole number of up to 15 digits, the common case of
+    // stored settings, is exact in a double and needs no parser.
+    {
+        qsizetype j = i;
+        const bool negative = j < n && text[j] == QLatin1Char('-');
+        if (negative || (j < n && text[j] == QLatin1Char('+')))
+            ++j;
+        const qsizetype first = j;
+        qint64 whole = 0;
+        while (j < n && j - first < 15 && text[j].unicode() >= '0' && text[j].unicode() <= '9')
+            whole = whole * 10 + (text[j++].unicode() - '0');
+        const bool ends = j == n || (text[j] != QLatin1Char('.') && text[j] != QLatin1Char('e') &&
+                                     text[j] != QLatin1Char('E') && !(text[j].unicode() >= '0' && text[j].unicode() <= '9'));
+        if (j > first && ends)
+            return negative ? -double(whole) : double(whole);
+    }
     // Collect the longest prefix that forms a decimal number, then convert it
     // with the C locale's independent Qt parser.
     const qsizetype start = i;

@@ -76,6 +76,8 @@ bool KeyDown_TextEdit(QWidget* control, QString& key);
 QString KeyText(const QKeyEvent* event);
 // Convenience for the text controls' event(): runs KeyDown_TextEdit for Tab,
 // Backtab, Return and Enter with the event's modifiers pinned; true when handled.
+// In a password-masked field it also swallows the copy and cut keys (Ctrl+C,
+// Ctrl+X), which must do nothing there.
 bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event);
 
 // Appends the German text-field items (cut, copy, paste, delete, separator,

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -117,7 +118,7 @@ bool ClipboardHasText() {
         return true;  // the clipboard cannot be asked: offer the item
     const QMimeData* data = clipboard->mimeData();
     if (!data)
-        return true;
+        return false;  // an empty clipboard
     return data->hasText() && !data->text().isEmpty();
 }
 
@@ -191,6 +192,12 @@ QString KeyText(const QKeyEvent* event) {
 bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event) {
     if (!control || !event)
         return false;
+    // A password-masked field never hands its text out: the platform's cut
+    // would still delete the text, so both keys are swallowed there.
+    if (TextAccess(control).Masked() && (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))) {
+        event->accept();
+        return true;
+    }
     const int key = event->key();
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;

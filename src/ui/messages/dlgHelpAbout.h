@@ -31,6 +31,9 @@ public:
     // Fills every control (also run by the constructor).
     void Event_Open();
     void PushButton1_Action();
+    // The service icon's resource for a backing scale factor: "pv_service_96"
+    // from 1.5 on, else "pv_service_48"; drawn into the whole 48 x 48 canvas.
+    static QString AppIconName(double backingScale);
 
     QLabel* advPicture_Pedavo() const { return eoPicture; }
     labLabel* labVersionLabel() const { return eoVersionLabel; }

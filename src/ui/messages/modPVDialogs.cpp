@@ -305,7 +305,7 @@ void Dialog_AlignButton(QPushButton* button, bool right, qint64& position, qint6
     }
     // Positions count in the window's content; a button inside a container
     // is placed in its container's coordinates.
-    QPoint place(int(left), int(top));
+    QPoint place{int(left), int(top)};
     if (QWidget* container = button->parentWidget(); container && container != window)
         place = container->mapFrom(window, place);
     button->move(place);

@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -6,10 +7,6 @@
 #include "core/text/modDecode.h"
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString kEsc = "%0D%0A";

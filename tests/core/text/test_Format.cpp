@@ -12,10 +12,6 @@
 #include "support/TestSupport.h"
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Pins the clock and a locale, and makes the module learn afresh from it.

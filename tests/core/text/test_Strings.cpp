@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -6,10 +7,6 @@
 #include "core/text/modStrings.h"
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QString kSix = QString(QChar(6));

@@ -277,6 +277,18 @@ TEST_P(NamedValuesCache, SortAndClearDropCache) {
     EXPECT_EQ(list.PosOfName(QStringLiteral("a")), 0);
 }
 
+TEST_P(NamedValuesCache, IndexFoldsLikeTheComparison) {
+    // Letters outside ASCII that fold onto ASCII ones (Kelvin sign, long s)
+    // and umlauts find the same item with and without the index.
+    list.Append(QStringLiteral("\u212Aey"), 1, false);
+    list.Append(QStringLiteral("Gro\u017F"), 2, false);
+    list.Append(QStringLiteral("Übung"), 3, false);
+    EXPECT_EQ(list.Value(QStringLiteral("KEY")).Int64Value(), 1);
+    EXPECT_EQ(list.Value(QStringLiteral("gros")).Int64Value(), 2);
+    EXPECT_EQ(list.Value(QStringLiteral("übung")).Int64Value(), 3);
+    EXPECT_TRUE(list.Value(QStringLiteral("ubung")).IsNil());
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallAndIndexed, NamedValuesCache, ::testing::Values(0, 200));
 
 // ---------------------------------------------------------------------------

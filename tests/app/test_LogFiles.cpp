@@ -1,0 +1,143 @@
+#include "app/CController.h"
+
+#include "ControllerWorld.h"
+
+namespace {
+
+class LogFiles : public ControllerWorld {
+protected:
+    void SetUp() override {
+        ControllerWorld::SetUp();
+        esFolder = Make("logs");
+        esFile = esFolder + "/Eintraege.log";
+    }
+    QByteArray Bytes() const { return TestSupport::ReadFile(esFile); }
+    FolderItem File() const { return FolderItem(esFile); }
+
+    CController eoController;
+    QString esFolder;
+    QString esFile;
+};
+
+const QString kIndent(19, QLatin1Char(' '));
+
+}  // namespace
+
+TEST_F(LogFiles, FileNames) {
+    struct Case {
+        const char* name;
+        QString given;
+        bool stamped, withTime, stampFirst;
+        QString extension, expected;
+    } cases[] = {
+        {"as the controller sets up", "Debug", true, false, false, ".log", "Debug_2024-03-05.log"},
+        {"with time, stamp first", "Debug", true, true, true, ".log", "2024-03-05T14-19-06_Debug.log"},
+        {"with time behind", "Fehler", true, true, false, ".txt", "Fehler_2024-03-05T14-19-06.txt"},
+        {"date first", "Protokoll", true, false, true, ".log", "2024-03-05_Protokoll.log"},
+        {"no stamp", "Hinweise", false, true, true, ".log", "Hinweise.log"},
+        {"made usable as a file name", "Prüfung a/b: c?", false, false, false, ".log", "Pruefung a-b, c_.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderItem file =
+            eoController.File_GetFolderItem(Text(esFolder), c.given, c.stamped, c.withTime, c.extension, c.stampFirst);
+        EXPECT_EQ(file.NativePath(), esFolder + "/" + c.expected);
+        EXPECT_FALSE(file.Exists());  // never created here
+    }
+    EXPECT_EQ(eoController.Error_Count(), 0);
+}
+
+TEST_F(LogFiles, UnusableFoldersAreReportedAndGiveNone) {
+    // Logging on, so the reports are collected in Errors.
+    Set("path=log", Text(Make("main/Protokolle")));
+    ASSERT_TRUE(eoController.Open(eoSettings));
+    ASSERT_TRUE(eoController.Errors.isEmpty());
+
+    TestSupport::WriteFile(esFolder + "/datei.txt", "x");
+    const QString fileText = Text(esFolder + "/datei.txt");
+    const QString below = fileText + ":unten";
+    struct Case {
+        const char* name;
+        QString path, message;
+    } cases[] = {
+        {"a file, not a folder", fileText, fileText + " ist kein Ordner."},
+        {"a folder that cannot be made", below,
+         "Ordner '" + below + "' (" + Text(esFolder + "/datei.txt/unten") + ") ist nicht verfügbar."},
+        {"a path that names no place", "Nirgendwo:Protokolle", "Ordner 'Nirgendwo:Protokolle' ist ungültig."},
+    };
+    qint64 count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(eoController.File_GetFolderItem(c.path, "Debug", true, false, ".log", false).IsNull());
+        EXPECT_EQ(eoController.Error_Count(), ++count);
+        EXPECT_EQ(eoController.Errors.value(count - 1), "CController.File_GetFolderItem\t" + c.message);
+    }
+}
+
+TEST_F(LogFiles, FirstOpenWithUnusableLogFolderDropsEverything) {
+    TestSupport::WriteFile(esFolder + "/kein_ordner", "x");
+    Set("path=log", Text(esFolder + "/kein_ordner"));
+    Set("system=debug", "1");
+    ASSERT_TRUE(eoController.Open(eoSettings));
+    EXPECT_EQ(eoController.Error_Count(), 4);
+    EXPECT_EQ(eoController.Errors.size(), 4);
+    EXPECT_TRUE(eoController.Error_FolderItem.IsNull());
+    eoController.Error("verloren", "X");
+    EXPECT_EQ(eoController.Error_Count(), 5);
+    EXPECT_EQ(QDir(esFolder).entryList(QDir::Files), QStringList{"kein_ordner"});
+}
+
+TEST_F(LogFiles, EntryLines) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool stamped;
+        QString expected;
+    } cases[] = {
+        {"one line", "Eine Zeile", true, Entry("Eine Zeile")},
+        {"trailing blanks of one line stay", "Blanks  ", true, Entry("Blanks  ")},
+        {"continuation lines indented", "Erste\nZweite\n  Dritte", true,
+         Entry("Erste") + kIndent + "  \tZweite\n" + kIndent + "  \t  Dritte\n"},
+        {"trailing line end dropped", "Erste\nZweite\n", true, Entry("Erste") + kIndent + "  \tZweite\n"},
+        {"trailing empty lines and blanks dropped, inner ones kept", "A\n\nB \n \n", true,
+         Entry("A") + kIndent + "  \t\n" + kIndent + "  \tB\n"},
+        {"stamped empty text", "", true, "\n"},
+        {"unstamped text unchanged", " roh\nzwei ", false, " roh\nzwei \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(esFile);
+        eoController.File_AppendLine(File(), c.text, c.stamped);
+        EXPECT_EQ(QString::fromLatin1(Bytes()), c.expected);
+    }
+    // None writes nothing anywhere (no fall-back file).
+    eoController.File_AppendLine(FolderItem(), "nichts", true);
+    eoController.File_AppendHeader(FolderItem(), "Fehler");
+    EXPECT_TRUE(QDir(esRoot + "/Desktop").isEmpty());
+}
+
+TEST_F(LogFiles, MacRomanWithQuestionMarksForMissingCharacters) {
+    eoController.File_AppendLine(File(), "Prüfung € ✓ Ω", false);
+    // ü = 0x9F, € = 0xDB, Ω = 0xBD in Mac Roman; the check mark is not there.
+    EXPECT_EQ(Bytes(), QByteArray("Pr\x9F"
+                                  "fung \xDB ? \xBD\n"));
+}
+
+TEST_F(LogFiles, HeaderBlockAndAppending) {
+    eoController.File_AppendHeader(File(), "Debuginformationen");
+    PinClock(Moment(5, 14, 20, 6));
+    eoController.File_AppendLine(File(), "später", true);
+    eoController.File_AppendHeader(File(), "Debuginformationen");
+    const QString text = TextCodec::Decode(Bytes(), "macintosh");
+    EXPECT_EQ(text, Header("Debuginformationen") + Entry("später", "2024-03-05 14:20:06") +
+                        Header("Debuginformationen", "2024-03-05 14:20:06"));
+}
+
+TEST_F(LogFiles, AFileThatCannotBeOpenedLosesTheEntryOnly) {
+    QDir().mkpath(esFile);  // a folder in the file's place
+    eoController.File_AppendLine(File(), "verloren", true);
+    EXPECT_TRUE(QFileInfo(esFile).isDir());
+    QDir(esFile).removeRecursively();
+    eoController.File_AppendLine(File(), "wieder da", true);
+    EXPECT_EQ(QString::fromLatin1(Bytes()), Entry("wieder da"));
+}

@@ -1,0 +1,131 @@
+#include "app/ProgramResources.h"
+#include "system/DesktopServices.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramResources, EveryPictureIsBundledAtItsSize) {
+    // The pictures of the built bundle's Contents/Resources.
+    ProgramResources::Internal::SetPictureFolderForTests(TestSupport::BundleDir() + "/Resources");
+    const QStringList names = ProgramResources::PictureNames();
+    ASSERT_EQ(names.size(), 76);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const PictureRef picture = ProgramResources::Picture(name);
+        ASSERT_TRUE(picture);
+        const int size = name.section(QLatin1Char('_'), -1).toInt();
+        EXPECT_EQ(picture->size(), QSize(size, size));
+    }
+    EXPECT_EQ(ProgramResources::pv_service_48()->width(), 48);
+    EXPECT_EQ(ProgramResources::picVLMPedavo_324()->width(), 324);
+    EXPECT_EQ(ProgramResources::picCmd_FolderOpen_16()->width(), 16);
+    EXPECT_FALSE(ProgramResources::Picture(QStringLiteral("kein_bild_16")));
+    ProgramResources::Internal::SetPictureFolderForTests(QString());
+}
+
+TEST(ProgramResources, AnAccessorAnswersTheSameObjectAndLoadsOnce) {
+    ProgramResources::Internal::SetPictureFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+    const PictureRef first = ProgramResources::picVLMPedavo_162();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ProgramResources::picVLMPedavo_162().get(), first.get());
+    EXPECT_EQ(ProgramResources::picVLMPedavo_162().get(), first.get());
+    EXPECT_EQ(ProgramResources::Internal::PictureLoadCount(), 1);
+    EXPECT_NE(ProgramResources::picVLMPedavo_324().get(), first.get());
+    ProgramResources::Internal::SetPictureFolderForTests(QString());
+}
+
+TEST(ProgramResources, AMissingPictureIsTriedAgainUntilItIsThere) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProgramResources::Internal::SetPictureFolderForTests(folder.path());
+    EXPECT_FALSE(ProgramResources::picCmd_Add_24());
+    TestSupport::WriteFile(folder.path() + "/picCmd_Add_24.png", "kein PNG");
+    EXPECT_FALSE(ProgramResources::picCmd_Add_24());
+    EXPECT_EQ(ProgramResources::Internal::PictureLoadCount(), 1);  // the unreadable file was tried
+    QFile::remove(folder.path() + "/picCmd_Add_24.png");
+    ASSERT_TRUE(QFile::copy(TestSupport::SourceDir() + "/resources/Resources/picCmd_Add_24.png",
+                            folder.path() + "/picCmd_Add_24.png"));
+    const PictureRef loaded = ProgramResources::picCmd_Add_24();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ProgramResources::picCmd_Add_24().get(), loaded.get());
+    EXPECT_EQ(ProgramResources::Internal::PictureLoadCount(), 2);
+    ProgramResources::Internal::SetPictureFolderForTests(QString());
+}
+
+TEST(ProgramResources, ScriptsAreBundled) {
+    for (const char* name : {"AppleScript_ReplaceFileWithPerm.scpt", "AppleScript_update_service.scpt"})
+        EXPECT_TRUE(QFile::exists(TestSupport::BundleDir() + "/Resources/" + QLatin1String(name))) << name;
+}
+
+TEST(ProgramResources, ScriptAccessorsPassTheirArgumentsUnchanged) {
+    QString seenName;
+    VariantList seen;
+    DesktopServices::SetScriptRunnerForTests([&](const QString& name, const VariantList& arguments) {
+        seenName = name;
+        seen = arguments;
+        return QStringLiteral("20");
+    });
+    const VariantList arguments = ProgramResources::UpdateService_Arguments(
+        QStringLiteral("/tmp/u/update.zip"), QStringLiteral("/tmp/u"), QStringLiteral("/opt/Pedavo Service.app"),
+        QStringLiteral("/opt"), QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
+    EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("20"));
+    EXPECT_EQ(seenName, QStringLiteral("AppleScript_update_service"));
+    ASSERT_EQ(seen.size(), 7);
+    EXPECT_EQ(seen[4].StringValue(), QStringLiteral("Pedavo\\ Service"));
+    EXPECT_EQ(seen[5].StringValue(), QStringLiteral("2024.1.1"));
+    EXPECT_EQ(seen[6].Kind(), Variant::TypeInt64);
+    EXPECT_EQ(seen[6].Int64Value(), 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(seen[i].Kind(), Variant::TypeText) << i;
+
+    EXPECT_EQ(ProgramResources::AppleScript_ReplaceFileWithPerm({Variant(QStringLiteral("/a")), Variant(QStringLiteral("/b"))}),
+              QStringLiteral("20"));
+    EXPECT_EQ(seenName, QStringLiteral("AppleScript_ReplaceFileWithPerm"));
+    EXPECT_EQ(seen.size(), 2);
+    DesktopServices::SetScriptRunnerForTests({});
+}
+
+TEST(ProgramResources, UpdateArgumentsForAMountedVolumeAndOneWordNames) {
+    const VariantList mounted = ProgramResources::UpdateService_Arguments(
+        QStringLiteral("a.zip"), QStringLiteral("."), QStringLiteral("/VOLUMES/Stick/P.app"),
+        QStringLiteral("/VOLUMES/Stick"), QStringLiteral("Pedavo"), QStringLiteral("2024.1.1"));
+    EXPECT_EQ(mounted[6].Int64Value(), 4);
+    EXPECT_EQ(mounted[4].StringValue(), QStringLiteral("Pedavo"));
+}
+
+// The shipped update script on a real archive (needs unzip or python3).
+TEST(ProgramResources, UpdateScriptInstallsANewVersion) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bundle = root.path() + "/Pedavo Service.app";
+    QDir().mkpath(bundle + "/Contents");
+    TestSupport::WriteFile(bundle + "/Contents/version", "alt");
+    const QString staging = root.path() + "/staging/Pedavo Service.app/Contents";
+    QDir().mkpath(staging);
+    TestSupport::WriteFile(staging + "/version", "neu");
+    const QString archive = root.path() + "/update.zip";
+    const int zipped = QProcess::execute(QStringLiteral("python3"),
+                                         {QStringLiteral("-c"),
+                                          QStringLiteral("import shutil,sys; shutil.make_archive(sys.argv[1], 'zip', sys.argv[2])"),
+                                          root.path() + "/update", root.path() + "/staging"});
+    if (zipped != 0)
+        GTEST_SKIP() << "python3 is needed to build the archive";
+    DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+    const VariantList arguments = ProgramResources::UpdateService_Arguments(
+        archive, root.path(), bundle, root.path(), QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
+    EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("0"));
+    EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), QByteArray("neu"));
+    EXPECT_FALSE(QFile::exists(bundle + ".2024.1.1.old"));
+    QFile::remove(archive);
+    EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("5"));
+    DesktopServices::SetScriptFolderForTests(QString());
+}
+
+}  // namespace

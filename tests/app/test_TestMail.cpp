@@ -1,0 +1,207 @@
+#include "app/CController.h"
+#include "app/CEmailSenderSMTP.h"
+#include "system/modCrypt.h"
+
+#include "ControllerWorld.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+// A real SMTP server on 127.0.0.1 (tests/support/smtp_server.py, run with the
+// system's python, which has aiosmtpd), with a certificate made for this run.
+class SmtpServer {
+public:
+    explicit SmtpServer(const QString& mode, const QStringList& extra = {}) {
+        EXPECT_TRUE(eoDir.isValid());
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", eoDir.filePath("key.pem"),
+                                  "-out", Cert(), "-days", "1", "-subj", "/CN=localhost", "-addext",
+                                  "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        openssl.waitForFinished(30000);
+        EXPECT_EQ(openssl.exitCode(), 0);
+        eoProcess.start("/usr/bin/python3",
+                        QStringList{TestSupport::SourceDir() + "/tests/support/smtp_server.py", "--mode", mode,
+                                    "--cert", Cert(), "--key", eoDir.filePath("key.pem"), "--outdir", eoDir.path()} +
+                            extra);
+        if (!eoProcess.waitForReadyRead(15000))
+            return;
+        const QByteArray line = eoProcess.readLine().trimmed();
+        if (line.startsWith("READY "))
+            Port = line.mid(6).toInt();
+    }
+    ~SmtpServer() {
+        eoProcess.closeWriteChannel();
+        if (!eoProcess.waitForFinished(5000))
+            eoProcess.kill();
+        eoProcess.waitForFinished();
+    }
+    QString Cert() const { return eoDir.filePath("cert.pem"); }
+    QByteArray Message() const { return TestSupport::ReadFile(eoDir.filePath("1.eml")); }
+    QJsonObject Envelope() const {
+        return QJsonDocument::fromJson(TestSupport::ReadFile(eoDir.filePath("1.json"))).object();
+    }
+
+    int Port = 0;
+
+private:
+    QTemporaryDir eoDir;
+    QProcess eoProcess;
+};
+
+// The text part of the mail with its quoted-printable soft breaks and escapes
+// undone.
+QByteArray Body(const QByteArray& message) {
+    const QByteArray head = "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    const qsizetype start = message.indexOf(head);
+    const qsizetype end = message.indexOf("\r\n--Pedavo-EMailversand=--");
+    if (start < 0 || end < start)
+        return {};
+    QByteArray mail = message.mid(start + head.size(), end - start - head.size());
+    mail.replace("=\r\n", "");
+    QByteArray out;
+    for (qsizetype i = 0; i < mail.size(); ++i) {
+        if (mail[i] == '=' && i + 2 < mail.size()) {
+            bool ok = false;
+            const int value = mail.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok) {
+                out += char(value);
+                i += 2;
+                continue;
+            }
+        }
+        out += mail[i];
+    }
+    return out;
+}
+
+const QString kPassword = QStringLiteral("Ge heim!42");
+const QString kFirstLine =
+    QStringLiteral("Die Email-Funktion des Serviceprogramms funktioniert mit diesen Einstellungen:");
+
+class TestMail : public ControllerWorld {
+protected:
+    void SetUp() override {
+        ControllerWorld::SetUp();
+        modCrypt::SetKeyFile(TestSupport::SourceDir() + "/resources/Resources/Pedavo_Service.key");
+        ASSERT_TRUE(modCrypt::KeyFileUsable());
+        Set("system=logging", "0");
+    }
+    void TearDown() override {
+        CEmailSenderSMTP::SetTrustedCAFile({});
+        modCrypt::SetKeyFile(QString());
+        ControllerWorld::TearDown();
+    }
+    QString Send() {
+        CController controller;
+        EXPECT_TRUE(controller.Open(eoSettings));
+        return controller.Send_TestMail();
+    }
+};
+
+}  // namespace
+
+TEST_F(TestMail, RefusesInTheSendersOrder) {
+    Set("smtp=host", "127.0.0.1");
+    Set("smtp=port", "1");
+    EXPECT_EQ(Send(), "Kein Empfänger angegeben!");
+    // The subject is never empty ("Test E-Mail: "), so the next refusal is the
+    // missing sender of the SMTP way.
+    Set("smtp=to", "a@example.org");
+    Set("smtp=subject", "   ");
+    EXPECT_EQ(Send(), "Kein Absender angegeben!");
+}
+
+TEST_F(TestMail, OverSmtpWithSecureConnectionAndLogin) {
+    SmtpServer server("starttls", {"--user", "lehrer", "--password", kPassword});
+    ASSERT_GT(server.Port, 0);
+    CEmailSenderSMTP::SetTrustedCAFile(server.Cert());
+    Set("smtp=host", "127.0.0.1");
+    Set("smtp=port", QString::number(server.Port));
+    Set("smtp=username", modCrypt::PwdToSettingsvalue("lehrer"));
+    Set("smtp=pwd", modCrypt::PwdToSettingsvalue(kPassword));
+    Set("smtp=connectiontype", "2");
+    Set("smtp=timeout", "10");
+    Set("smtp=to", "a@example.org; b@example.org");
+    Set("smtp=from", "schule@example.org");
+    Set("smtp=subject", "  Prüfung %caption% und %caption%  ");
+    Set("smtp=sendmail", "/bin/false");
+    Set("hosting=description", "Schule Nord");
+
+    EXPECT_EQ(Send(), "");
+
+    const QJsonObject envelope = server.Envelope();
+    EXPECT_EQ(envelope["mail_from"].toString(), "schule@example.org");
+    EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(), (QStringList{"a@example.org", "b@example.org"}));
+    EXPECT_TRUE(envelope["tls"].toBool());
+    EXPECT_TRUE(envelope["auth"].toBool());
+
+    const QByteArray mail = server.Message();
+    ASSERT_FALSE(mail.isEmpty());
+    const QByteArray subject = QString("Test E-Mail: Prüfung Schule Nord und %caption%").toUtf8();
+    EXPECT_TRUE(mail.contains(QByteArray("Subject: =?UTF-8?B?" + subject.toBase64() + "?=\r\n"))) << mail.toStdString();
+    EXPECT_TRUE(mail.contains("From: schule@example.org\r\n"));
+    EXPECT_TRUE(mail.contains("X-Mailer: Pedavo Service 2024.1.1\r\n"));
+    EXPECT_EQ(QString::fromUtf8(Body(mail)), kFirstLine + "\r\n\r\nHost: 127.0.0.1\r\nPort: " +
+                                                 QString::number(server.Port) + "\r\nBenutzername: lehrer");
+    EXPECT_FALSE(mail.contains("Sendmail"));
+    EXPECT_FALSE(mail.contains(kPassword.toUtf8()));
+    EXPECT_FALSE(mail.contains(kPassword.toUtf8().toBase64()));
+    EXPECT_FALSE(mail.contains(modCrypt::PwdToSettingsvalue(kPassword).toUtf8()));
+}
+
+TEST_F(TestMail, NoSecureConnectionForZeroOrNegativeTypes) {
+    for (const char* type : {"0", "-1"}) {
+        SCOPED_TRACE(type);
+        SmtpServer server("plain");
+        ASSERT_GT(server.Port, 0);
+        Set("smtp=host", "127.0.0.1");
+        Set("smtp=port", QString::number(server.Port));
+        Set("smtp=connectiontype", type);
+        Set("smtp=to", "a@example.org");
+        Set("smtp=from", "schule@example.org");
+        EXPECT_EQ(Send(), "");
+        EXPECT_FALSE(server.Envelope()["tls"].toBool());
+        const QByteArray mail = server.Message();
+        // The default subject; no user name given (the sender trims the
+        // body's end, so the last line loses its blank).
+        EXPECT_TRUE(mail.contains("Subject: Test E-Mail: Service-Benachrichtigung\r\n")) << mail.toStdString();
+        EXPECT_TRUE(Body(mail).endsWith("\r\nBenutzername:")) << mail.toStdString();
+    }
+}
+
+TEST_F(TestMail, ThroughSendmailByteForByte) {
+    const QString script = Native("sendmail.sh");
+    TestSupport::WriteFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + Native("args.txt") + "'\ncat > '" +
+                                           Native("stdin.eml") + "'\n")
+                                       .toUtf8());
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString command = script + " -t -bm";
+    Set("smtp=usesendmail", "1");
+    Set("smtp=sendmail", command);
+    Set("smtp=host", "smtp.example.org");
+    Set("smtp=username", modCrypt::PwdToSettingsvalue("lehrer"));
+    Set("smtp=to", "a@example.org; b@example.org");
+    Set("smtp=from", "schule@example.org");
+    Set("smtp=subject", "Prüfung");
+
+    EXPECT_EQ(Send(), "");
+    const QByteArray expected = TextCodec::Encode(
+        "From: <schule@example.org>\nTo: <a@example.org>;< b@example.org>\n"
+        "Subject: Test E-Mail: Prüfung\n\n" +
+            kFirstLine + "\n\nSendmail: " + command + "\n\n",
+        "macintosh");
+    EXPECT_EQ(TestSupport::ReadFile(Native("stdin.eml")), expected);
+    EXPECT_EQ(TestSupport::ReadFile(Native("args.txt")), "-t -bm\n");
+
+    // No sender: no From line, and the mail goes out all the same.
+    Set("smtp=from", "");
+    Set("smtp=subject", "   ");
+    EXPECT_EQ(Send(), "");
+    EXPECT_EQ(QString::fromLatin1(TestSupport::ReadFile(Native("stdin.eml"))),
+              QString::fromLatin1(TextCodec::Encode("To: <a@example.org>;< b@example.org>\nSubject: Test E-Mail:\n\n" +
+                                                        kFirstLine + "\n\nSendmail: " + command + "\n\n",
+                                                    "macintosh")));
+}

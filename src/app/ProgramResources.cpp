@@ -1,10 +1,7 @@
 #include "ProgramResources.h"
 
 #include "system/DesktopServices.h"
-#include "system/PathTokens.h"
 
-#include <QFile>
-#include <QHash>
 #include <array>
 
 namespace ProgramResources {
@@ -89,10 +86,6 @@ const std::array<const char*, 76> kPictureNames{{
         "picCmd_ArrowLeft_48"
 }};
 
-QHash<QString, PictureRef> gCache;  // one slot per picture, none until loaded
-QString gPictureFolder;
-int gLoadCount = 0;
-
 bool IsPictureName(const QString& name) {
     for (const char* known : kPictureNames) {
         if (name == QLatin1String(known))
@@ -101,33 +94,14 @@ bool IsPictureName(const QString& name) {
     return false;
 }
 
-FolderItem PictureFolder() {
-    if (!gPictureFolder.isEmpty())
-        return FolderItem(gPictureFolder);
-    return modFiles::FolderItem_BundleResources();
-}
-
 }  // namespace
 
 PictureRef Picture(const QString& name) {
-    const auto cached = gCache.constFind(name);
-    if (cached != gCache.constEnd() && *cached)
-        return *cached;
     if (!IsPictureName(name))
         return nullptr;
-    const FolderItem folder = PictureFolder();
-    if (!folder)
-        return nullptr;
-    const FolderItem file = folder.Child(name + QStringLiteral(".png"));
-    if (!file.Exists())
-        return nullptr;
-    ++gLoadCount;
-    QImage image;
-    if (!image.load(file.NativePath(), "PNG") || image.isNull())
-        return nullptr;  // the slot stays empty: the next call tries again
-    PictureRef picture = std::make_shared<const QImage>(std::move(image));
-    gCache.insert(name, picture);
-    return picture;
+    // The look's loader opens and keeps the file, so an accessor and a
+    // request of the same name there share one picture object.
+    return modPictures::Resource(name);
 }
 
 QStringList PictureNames() {
@@ -236,12 +210,11 @@ VariantList UpdateService_Arguments(const QString& archivePath, const QString& a
 namespace Internal {
 
 void SetPictureFolderForTests(const QString& nativePath) {
-    gPictureFolder = nativePath;
-    gCache.clear();
-    gLoadCount = 0;
+    modPictures::SetResourcesDir(nativePath);
+    modPictures::Internal::ForgetPicturesForTests();
 }
 
-int PictureLoadCount() { return gLoadCount; }
+int PictureLoadCount() { return modPictures::Internal::PictureOpenCount(); }
 
 }  // namespace Internal
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/values/Variant.h"
+#include "ui/look/Pictures.h"
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 // The program's pictures and scripts, shipped as files in the bundle's
 // Contents/Resources folder. Each resource is reached through an accessor of
@@ -14,13 +13,13 @@
 // A picture accessor loads "<name>.png" on first use and answers the very
 // same picture object on every later call (the about box recognises its
 // product picture by that identity). A file that is missing or unreadable
-// gives none and is tried again on the next call. Main thread (the cache
-// slots are not locked).
+// gives none and is tried again on the next call. Loading and keeping are the
+// look's picture loader's (modPictures::Resource), so an accessor answers the
+// same object as a request of that name there. Main thread (the cache is not
+// locked).
 //
 // A script accessor runs "<name>.scpt" with its argument list and answers the
 // script's result text; nothing is cached.
-using PictureRef = std::shared_ptr<const QImage>;
-
 namespace ProgramResources {
 
 // The application icon, the product picture and the command icons
@@ -127,7 +126,8 @@ VariantList UpdateService_Arguments(const QString& archivePath, const QString& a
 
 namespace Internal {
 // Tests: reads the pictures from this folder ("" returns to the bundle's
-// Contents/Resources) and empties every cache slot.
+// Contents/Resources) and empties the loader's cache (the look's requests
+// share it).
 void SetPictureFolderForTests(const QString& nativePath);
 // How many times a picture file was opened (tests).
 int PictureLoadCount();

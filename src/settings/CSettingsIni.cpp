@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -213,28 +211,6 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes) {
 
 bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
 
-// Encodes line after line with one converter; a line with characters the
-// encoding cannot hold goes through TextCodec, which puts "?" in their place.
-class LineEncoder {
-public:
-    explicit LineEncoder(const QByteArray& encoding) : esEncoding(encoding), eoEncoder(encoding.constData()) {}
-
-    QByteArray Encode(const QString& line) {
-        if (!eoEncoder.isValid())
-            return TextCodec::Encode(line, esEncoding.constData());
-        QByteArray bytes = eoEncoder(line);
-        if (eoEncoder.hasError()) {
-            eoEncoder = QStringEncoder(esEncoding.constData());
-            bytes = TextCodec::Encode(line, esEncoding.constData());
-        }
-        return bytes;
-    }
-
-private:
-    QByteArray esEncoding;
-    QStringEncoder eoEncoder;
-};
-
 }  // namespace
 
 namespace SettingsIniTesting {
@@ -341,8 +317,7 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         encoding = QByteArrayLiteral("UTF-8");
         data = data.sliced(3);
     }
-    QStringDecoder decoder(encoding.constData());
-    const QString text = decoder.isValid() ? QString(decoder(data)) : TextCodec::Decode(data.toByteArray(), encoding);
+    const QString text = TextCodec::Decode(QByteArray::fromRawData(data.data(), data.size()), encoding.constData());
 
     QString section;
     const QChar* const begin = text.constData();
@@ -403,7 +378,9 @@ void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) 
 qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     output.clear();
     const qint64 sectionCount = Section_Count();
-    LineEncoder encoder(Encoding_Default(false));
+    // One converter for every line; a character the encoding cannot hold
+    // becomes "?".
+    TextCodec::Encoder encoder(Encoding_Default(false));
 
     qint64 total = 0;
     for (qint64 i = 0; i < sectionCount; ++i) {
@@ -428,7 +405,7 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             return -1;
         }
         if (!name.isEmpty())
-            Item_Save_WriteLine(output, encoder.Encode(u'[' + name + u']'));
+            Item_Save_WriteLine(output, encoder(u'[' + name + u']'));
 
         const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>();
         if (!items)
@@ -451,7 +428,7 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
                 line = key;
             else
                 line = key + u'=' + value;
-            Item_Save_WriteLine(output, encoder.Encode(line));
+            Item_Save_WriteLine(output, encoder(line));
             ++written;
         }
     }

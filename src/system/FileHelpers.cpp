@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QThread>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "core/text/modKeys.h"
 #include "core/text/modStrings.h"
 #include "core/values/Environment.h"
+#include "core/values/TextCodec.h"
 #include "system/DesktopServices.h"
 #include "system/PathTokens.h"
 
@@ -110,12 +109,11 @@ void TextOutputStream::SetEncoding(const QByteArray& encoding) {
 bool TextOutputStream::Write(const QString& text) {
     if (ebError || ebClosed)
         return false;
-    QStringEncoder encoder(esEncoding.constData());
-    if (!encoder.isValid()) {
+    if (!TextCodec::IsKnown(esEncoding.constData())) {
         Fail(QStringLiteral("Unbekannte Textkodierung: %1").arg(QString::fromLatin1(esEncoding)));
         return false;
     }
-    return WriteBytes(encoder.encode(text));
+    return WriteBytes(TextCodec::Encode(text, esEncoding.constData()));
 }
 
 bool TextOutputStream::WriteLine(const QString& text) {
@@ -302,10 +300,10 @@ QString ReadTextFile(const FolderItem& file, const QByteArray& encoding) {
         return QString();
     const QByteArray bytes = stream.readAll();
     stream.close();
-    QStringDecoder decoder(EncodingOrUtf8(encoding).constData());
-    if (!decoder.isValid())
+    const QByteArray source = EncodingOrUtf8(encoding);
+    if (!TextCodec::IsKnown(source.constData()))
         return QString();
-    return decoder.decode(bytes);
+    return TextCodec::Decode(bytes, source.constData());
 }
 
 QByteArray ReadBinaryFile(const FolderItem& file, const QByteArray& /*encoding*/) {
@@ -348,10 +346,10 @@ bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteAr
         if (target.IsNull())
             return false;
     }
-    QStringEncoder encoder(encoding.isEmpty() ? kEncodingMacRoman.constData() : encoding.constData());
-    if (!encoder.isValid())
+    const QByteArray encodingUsed = encoding.isEmpty() ? kEncodingMacRoman : encoding;
+    if (!TextCodec::IsKnown(encodingUsed.constData()))
         return false;
-    const QByteArray bytes = encoder.encode(text + QLatin1Char('\n'));
+    const QByteArray bytes = TextCodec::Encode(text + QLatin1Char('\n'), encodingUsed.constData());
     QFile stream(target.NativePath());
     if (!stream.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

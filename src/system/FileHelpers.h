@@ -27,8 +27,10 @@
 // No function here shows a message or writes a log line: failures come back as
 // that empty value and callers test for it.
 //
-// Encodings are named as QStringEncoder/QStringDecoder know them ("UTF-8",
+// Encodings are named as the platform's converters know them ("UTF-8",
 // "windows-1252", "macintosh"); the empty name means "no encoding given".
+// Text is converted through TextCodec: a character the encoding cannot hold
+// becomes "?" in every encoding.
 // All functions may run on any thread; none keeps state, except the test seam
 // SetRetrySleeperForTests.
 
@@ -57,7 +59,8 @@ public:
     QByteArray Encoding() const { return esEncoding; }
 
     // Converts the text to the stream's encoding and writes it. Characters the
-    // encoding cannot hold become the converter's substitute. False on error.
+    // encoding cannot hold become "?" (TextCodec), in every encoding. False on
+    // error.
     bool Write(const QString& text);
     // Writes the text followed by the platform's line end (LF here).
     bool WriteLine(const QString& text);

@@ -11,13 +11,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "core/text/modConvert.h"
+#include "core/values/TextCodec.h"
 
 namespace {
 
@@ -42,14 +41,14 @@ QString TakeOpenSslError(const QString& what) {
     return parts.isEmpty() ? what : what + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
+// Characters Windows-1252 lacks become "?", as in every text the program
+// encodes.
 QByteArray ToWindows1252(const QString& text) {
-    QStringEncoder encoder("windows-1252");
-    return encoder.encode(text);
+    return TextCodec::Encode(text, "windows-1252");
 }
 
 QString FromWindows1252(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(bytes);
+    return TextCodec::Decode(bytes, "windows-1252");
 }
 
 QByteArray HexLower(const QByteArray& raw) {

@@ -10,7 +10,7 @@
 //
 // Bytes are QByteArray; hex forms are QByteArray of ASCII digits. Operations on
 // text take QString and convert it as stated (UTF-8 unless a flag asks for
-// Windows-1252).
+// Windows-1252, where a character the code page lacks becomes "?").
 //
 // Errors come back as an empty result; LastError() then tells why (one text per
 // call, kept per thread, cleared at the start of every operation that can

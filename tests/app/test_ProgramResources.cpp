@@ -1,5 +1,6 @@
 #include "app/ProgramResources.h"
 #include "system/DesktopServices.h"
+#include "ui/look/Pictures.h"
 
 #include "support/TestSupport.h"
 
@@ -38,6 +39,22 @@ TEST(ProgramResources, AnAccessorAnswersTheSameObjectAndLoadsOnce) {
     EXPECT_EQ(ProgramResources::picVLMPedavo_162().get(), first.get());
     EXPECT_EQ(ProgramResources::Internal::PictureLoadCount(), 1);
     EXPECT_NE(ProgramResources::picVLMPedavo_324().get(), first.get());
+    ProgramResources::Internal::SetPictureFolderForTests(QString());
+}
+
+// One loader for every picture: an accessor and the look's request of the
+// same name answer one object, whichever asks first.
+TEST(ProgramResources, AccessorsShareTheLooksPictureObjects) {
+    ProgramResources::Internal::SetPictureFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+    modPictures::SetResourcesDir(TestSupport::SourceDir() + "/resources/Resources");
+    const PictureRef byLook = modPictures::picCmd(QStringLiteral("Add"), 16);
+    ASSERT_TRUE(byLook);
+    EXPECT_EQ(ProgramResources::picCmd_Add_16().get(), byLook.get());
+    const PictureRef byAccessor = ProgramResources::pv_service_96();
+    ASSERT_TRUE(byAccessor);
+    EXPECT_EQ(modPictures::Resource(QStringLiteral("pv_service_96")).get(), byAccessor.get());
+    EXPECT_EQ(ProgramResources::Internal::PictureLoadCount(), 2);
+    modPictures::SetResourcesDir(QString());
     ProgramResources::Internal::SetPictureFolderForTests(QString());
 }
 

@@ -258,6 +258,8 @@ TEST(CryptDigest, PublishedVectors) {
     EXPECT_EQ(modCrypt::MD5NB(text, false), modCrypt::MD5NB(text.toUtf8()));
     EXPECT_EQ(modCrypt::SHA1NB(text, true, true), modCrypt::SHA1NB(win, true));
     EXPECT_EQ(modCrypt::SHA1NB(text, true, false), modCrypt::SHA1NB(text.toUtf8(), true));
+    // A character Windows-1252 lacks is digested as "?" (not the converter's 0x1A).
+    EXPECT_EQ(modCrypt::MD5NB(QStringLiteral("ł€"), true), modCrypt::MD5NB(QByteArray("?") + Bytes({0x80})));
 }
 
 TEST(CryptDigest, HmacRfc4231) {

@@ -179,6 +179,28 @@ TEST_F(FileHelpersTest, WriteTextFileIsByteExactInTheEncoding) {
     EXPECT_EQ(ReadFile(Path(QStringLiteral("out.txt"))), QByteArray("kurz\n"));
 }
 
+// The platform's Windows-1252 converter writes the control byte 0x1A for a
+// character it lacks (its Mac Roman one "?"); files get "?" in every encoding.
+TEST_F(FileHelpersTest, CharactersOutsideTheEncodingBecomeQuestionMarks) {
+    const FolderItem file = Item(QStringLiteral("out.txt"));
+    EXPECT_TRUE(modFiles::WriteTextFile(file, QStringLiteral("€ł"), "windows-1252", false));
+    EXPECT_EQ(ReadFile(file.NativePath()), QByteArray("\x80\x3F"));
+
+    const FolderItem log = Item(QStringLiteral("log.txt"));
+    EXPECT_TRUE(modFiles::AppendToTextFile(log, QStringLiteral("€ł\u001A"), "windows-1252"));
+    EXPECT_TRUE(modFiles::AppendToTextFile(log, QStringLiteral("äł")));
+    EXPECT_EQ(ReadFile(log.NativePath()), QByteArray("\x80?\x1A\n\x8A?\n"));
+
+    auto stream = modExtends::CreateTextFile_TryFiveTimes(Item(QStringLiteral("stream.txt")));
+    ASSERT_TRUE(stream);
+    stream->SetEncoding("windows-1252");
+    EXPECT_TRUE(stream->Write(QStringLiteral("ł€")));
+    stream->SetEncoding("no-such-encoding");
+    EXPECT_FALSE(stream->Write(QStringLiteral("x")));
+    EXPECT_FALSE(stream->Close());
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("stream.txt"))), QByteArray("?\x80"));
+}
+
 TEST_F(FileHelpersTest, ReadFiles) {
     WriteFile(Path(QStringLiteral("mac.txt")), QByteArray("\x8A\x9A\x9F\n\xA7"));
     EXPECT_EQ(modFiles::ReadTextFile(Item(QStringLiteral("mac.txt")), "macintosh"), QStringLiteral("äöü\nß"));

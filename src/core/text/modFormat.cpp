@@ -12,6 +12,7 @@
 #include "core/text/modStrings.h"
 #include "core/values/Date.h"
 #include "core/values/Environment.h"
+#include "core/values/TextBasics.h"
 
 namespace modFormat {
 
@@ -253,25 +254,10 @@ QString Format_Filesize(quint64 bytes) {
     return number + unit;
 }
 
+static_assert(Format_StringSortType == TextBasics::kDefaultSortMode, "the value lists sort with the same default");
+
 QString Format_StringSortValue(const QString& text, qint64 mode) {
-    if (text.isEmpty()) {
-        return QString();
-    }
-    if (mode == -1) {
-        mode = Format_StringSortType;
-    }
-    if (mode == 0) {
-        return text;
-    }
-    QString key = text;
-    if (mode == 1) {
-        key = modStrings::ReplaceUmlaute(text.toLower(), true, true, false);
-    } else if (mode == 2) {
-        key = modStrings::ReplaceUmlaute(text.toLower(), true, false, false);
-    }
-    key = modStrings::Windows1252Text(key);
-    key.replace(u'ß', QStringLiteral("ss"));
-    return key;
+    return TextBasics::StringSortValue(text, mode == -1 ? Format_StringSortType : mode);
 }
 
 void Format_ResetLearned() {

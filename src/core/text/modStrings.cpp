@@ -1,8 +1,10 @@
 #include "core/text/modStrings.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
+
+#include "core/values/TextBasics.h"
+#include "core/values/TextCodec.h"
 
 namespace modStrings {
 
@@ -30,13 +32,14 @@ bool decodeStrict(const QByteArray& encoding, QByteArrayView bytes, QString* out
     return true;
 }
 
+// Characters the encoding cannot hold become "?", as everywhere the program
+// writes text.
 QByteArray encodeWith(const QByteArray& encoding, const QString& text) {
-    QStringEncoder encoder(encoding.constData(), kCheckFlags);
-    return encoder.encode(text);
+    return TextCodec::Encode(text, encoding.constData());
 }
 
 bool knownEncoding(const QByteArray& encoding) {
-    return !encoding.isEmpty() && QStringDecoder(encoding.constData()).isValid();
+    return TextCodec::IsKnown(encoding.constData());
 }
 
 }  // namespace
@@ -97,18 +100,7 @@ QString FillUpString(const QString& text, const QString& fill, qint64 width, boo
 }
 
 QString RemoveRightChar(const QString& text, const QString& suffix, bool trimFirst) {
-    QString result = text;
-    if (trimFirst) {
-        qsizetype end = result.size();
-        while (end > 0 && result.at(end - 1).isSpace()) {
-            --end;
-        }
-        result.truncate(end);
-    }
-    if (!suffix.isEmpty() && result.endsWith(suffix, Qt::CaseInsensitive)) {
-        result.chop(suffix.size());
-    }
-    return result;
+    return TextBasics::RemoveRightChar(text, suffix, trimFirst);
 }
 
 QString RemoveRightChars(const QString& text, const QString& suffix) {
@@ -123,15 +115,7 @@ QString RemoveRightChars(const QString& text, const QString& suffix) {
 }
 
 QString RemoveFirstField(QString& text, const QString& separator) {
-    const qsizetype p = separator.isEmpty() ? -1 : text.indexOf(separator, 0, Qt::CaseInsensitive);
-    if (p < 0) {
-        QString field = text;
-        text.clear();
-        return field;
-    }
-    QString field = text.left(p);
-    text = text.mid(p + separator.size());
-    return field;
+    return TextBasics::RemoveFirstField(text, separator);
 }
 
 QString NthFieldWrite(const QString& text, const QString& value, qint64 field, const QString& separator) {
@@ -173,8 +157,7 @@ EncodedText ForceEncoding(const EncodedText& text, const QByteArray& encoding, c
     if (!text.Encoding.isEmpty() && !SameEncoding(text.Encoding, encoding) && knownEncoding(text.Encoding)) {
         // Characters kept, bytes re-encoded; what the source itself holds
         // invalid becomes U+FFFD on the way.
-        QStringDecoder decoder(text.Encoding.constData());
-        marked.Bytes = encodeWith(encoding, decoder.decode(text.Bytes));
+        marked.Bytes = encodeWith(encoding, TextCodec::Decode(text.Bytes, text.Encoding.constData()));
     }
     if (CheckEncoding(marked, encoding)) {
         return marked;

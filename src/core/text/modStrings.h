@@ -93,7 +93,7 @@ bool CheckEncoding(const EncodedText& text, const QByteArray& encoding);
 // - no (or an unknown) encoding: an empty, unmarked text;
 // - unmarked text is taken as being in the encoding (bytes kept);
 // - text marked with another encoding is converted (characters kept; those the
-//   target cannot hold become the converter's substitute);
+//   target cannot hold become "?", TextCodec's replacement, in every target);
 // - what is then still invalid is replaced, one invalid byte at a time, by the
 //   replacement text (encoded in the target), every valid character kept.
 EncodedText ForceEncoding(const EncodedText& text, const QByteArray& encoding, const QString& replacement);

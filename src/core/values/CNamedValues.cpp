@@ -1,11 +1,10 @@
 #include "core/values/CNamedValues.h"
 
-#include <QSet>
-#include <QStringDecoder>
 #include <cmath>
 #include <unordered_map>
 
 #include "core/values/Exceptions.h"
+#include "core/values/TextBasics.h"
 #include "core/values/modArrays.h"
 
 // ---------------------------------------------------------------------------
@@ -60,196 +59,6 @@ struct FoldEqual {
 
 bool SameName(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
-
-// ---------------------------------------------------------------------------
-// Text helpers of the text layer that this list needs. The text library sits
-// above this one and cannot be called from here, so these are small private
-// copies with the same behaviour as modStrings.RemoveFirstField and
-// RemoveRightChar, modDecode.Text_Encode/Text_Decode and
-// modFormat.Format_StringSortValue.
-// ---------------------------------------------------------------------------
-
-const QString kLineEndEscape = QStringLiteral("%0D%0A");
-
-QString NativeLineEnd() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("\r\n");
-#else
-    return QStringLiteral("\n");
-#endif
-}
-
-// Text before the first separator; text keeps the rest after it (the whole text
-// and "" when the separator is missing or empty).
-QString RemoveFirstField(QString& text, const QString& separator) {
-    const qsizetype p = separator.isEmpty() ? -1 : text.indexOf(separator, 0, Qt::CaseInsensitive);
-    if (p < 0) {
-        QString whole = text;
-        text.clear();
-        return whole;
-    }
-    QString field = text.left(p);
-    text = text.mid(p + separator.size());
-    return field;
-}
-
-// Trailing white space removed when asked, then one trailing suffix (ignoring case).
-QString RemoveRightChar(const QString& text, const QString& suffix, bool trimFirst) {
-    QString result = text;
-    if (trimFirst) {
-        qsizetype end = result.size();
-        while (end > 0 && result.at(end - 1).isSpace()) --end;
-        result.truncate(end);
-    }
-    if (!suffix.isEmpty() && result.endsWith(suffix, Qt::CaseInsensitive))
-        result.chop(suffix.size());
-    return result;
-}
-
-// Every line end (CR LF as one, lone CR, lone LF) as "%0D%0A".
-QString Text_Encode(const QString& text) {
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString result;
-    result.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            result += kLineEndEscape;
-        } else if (c == QLatin1Char('\n')) {
-            result += kLineEndEscape;
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
-// Every "%0D%0A" (any letter case) as the native line end.
-QString Text_Decode(const QString& text) {
-    qsizetype p = text.indexOf(kLineEndEscape, 0, Qt::CaseInsensitive);
-    if (p < 0)
-        return text;
-    const QString lineEnd = NativeLineEnd();
-    QString result;
-    qsizetype from = 0;
-    while (p >= 0) {
-        result += QStringView(text).mid(from, p - from);
-        result += lineEnd;
-        from = p + kLineEndEscape.size();
-        p = text.indexOf(kLineEndEscape, from, Qt::CaseInsensitive);
-    }
-    result += QStringView(text).mid(from);
-    return result;
-}
-
-// The accent fold table of the text layer (ligatures to one letter; the
-// umlauts are not in it), capitals included.
-constexpr struct {
-    char16_t letter;
-    char base;
-} kAccentFold[] = {
-    {u'â', 'a'}, {u'ã', 'a'}, {u'á', 'a'}, {u'à', 'a'}, {u'å', 'a'}, {u'æ', 'a'}, {u'Â', 'A'}, {u'Ã', 'A'}, {u'Á', 'A'},
-    {u'À', 'A'}, {u'Å', 'A'}, {u'Æ', 'A'}, {u'ç', 'c'}, {u'Ç', 'C'}, {u'é', 'e'}, {u'è', 'e'}, {u'ê', 'e'}, {u'ë', 'e'},
-    {u'É', 'E'}, {u'È', 'E'}, {u'Ê', 'E'}, {u'Ě', 'E'}, {u'Ë', 'E'}, {u'ĝ', 'g'}, {u'Ĝ', 'G'}, {u'ñ', 'n'}, {u'Ñ', 'N'},
-    {u'õ', 'o'}, {u'ô', 'o'}, {u'ó', 'o'}, {u'ò', 'o'}, {u'ø', 'o'}, {u'œ', 'o'}, {u'Õ', 'O'}, {u'Ô', 'O'}, {u'Ó', 'O'},
-    {u'Ò', 'O'}, {u'Ø', 'O'}, {u'Œ', 'O'}, {u'š', 's'}, {u'ŝ', 's'}, {u'Š', 'S'}, {u'Ŝ', 'S'}, {u'û', 'u'}, {u'ú', 'u'},
-    {u'ù', 'u'}, {u'Û', 'U'}, {u'Ú', 'U'}, {u'Ù', 'U'}, {u'î', 'i'}, {u'í', 'i'}, {u'ì', 'i'}, {u'ï', 'i'}, {u'Î', 'I'},
-    {u'Í', 'I'}, {u'Ì', 'I'}, {u'Ï', 'I'}, {u'ý', 'y'}, {u'ÿ', 'y'}, {u'Ý', 'Y'}, {u'Ÿ', 'Y'}, {u'ž', 'z'}, {u'Ž', 'Z'},
-};
-static_assert(std::size(kAccentFold) == 63);
-
-QChar FoldAccent(QChar c) {
-    if (c.unicode() < 0xC0)
-        return c;
-    for (const auto& row : kAccentFold) {
-        if (row.letter == c.unicode())
-            return QLatin1Char(row.base);
-    }
-    return c;
-}
-
-// The characters of the Windows-1252 code page, learned from the platform's
-// decoder; a byte the code page leaves undefined stands for its Latin-1 code.
-const QSet<char16_t>& CodePage1252() {
-    static const QSet<char16_t> held = [] {
-        QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b) all[b] = char(b);
-        QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-        const QString chars = decoder.isValid() ? decoder.decode(all) : QString();
-        QSet<char16_t> set;
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = chars.size() == 256 ? chars.at(b).unicode() : char16_t(b);
-            set.insert(c == 0xFFFD ? char16_t(b) : c);
-        }
-        return set;
-    }();
-    return held;
-}
-
-// The text in composed form, reduced to the characters Windows-1252 holds;
-// every other character (a surrogate pair counts as one) becomes "?".
-QString ToWindows1252Text(const QString& text) {
-    const QString composed = text.normalized(QString::NormalizationForm_C);
-    const QSet<char16_t>& held = CodePage1252();
-    QString result;
-    result.reserve(composed.size());
-    for (qsizetype i = 0; i < composed.size(); ++i) {
-        const QChar c = composed.at(i);
-        if (c.isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate()) {
-            ++i;
-            result += QLatin1Char('?');
-        } else if (c.unicode() < 0x80 || held.contains(c.unicode())) {
-            result += c;
-        } else {
-            result += QLatin1Char('?');
-        }
-    }
-    return result;
-}
-
-// The sort key of a text for a mode (0 the text; 1 or -1 lower case, accents
-// and umlauts folded to single letters; 2 umlauts as two letters; other modes
-// the text); in every mode but 0 then Windows-1252 text with "ß" as "ss".
-// Umlauts and accents touch disjoint letters and the reduction to the code
-// page only makes "?" of letters it lacks, so folding first gives the same key
-// and lets the letters the code page lacks (Ě, ĝ, ...) fold as well.
-QString SortValue(const QString& text, qint64 mode) {
-    if (text.isEmpty())
-        return {};
-    if (mode == -1)
-        mode = 1;
-    if (mode == 0)
-        return text;
-    QString key = text;
-    if (mode == 1 || mode == 2) {
-        key = key.toLower().normalized(QString::NormalizationForm_C);
-        QString folded;
-        folded.reserve(key.size() + 8);
-        for (const QChar c : std::as_const(key)) {
-            switch (c.unicode()) {
-                case 0xE4:
-                    folded += mode == 1 ? QStringLiteral("a") : QStringLiteral("ae");
-                    break;
-                case 0xF6:
-                    folded += mode == 1 ? QStringLiteral("o") : QStringLiteral("oe");
-                    break;
-                case 0xFC:
-                    folded += mode == 1 ? QStringLiteral("u") : QStringLiteral("ue");
-                    break;
-                default:
-                    folded += FoldAccent(c);
-                    break;
-            }
-        }
-        key = folded;
-    }
-    key = ToWindows1252Text(key);
-    key.replace(QChar(0xDF), QStringLiteral("ss"));
-    return key;
 }
 
 bool DoubleLess(double a, double b) {
@@ -502,8 +311,8 @@ void CNamedValues::Buffer_Clear() const {
 void CNamedValues::AppendLines(const QStringList& lines) {
     for (const QString& line : lines) {
         QString rest = line;
-        const QString name = RemoveFirstField(rest, QStringLiteral("="));
-        Append(name, Variant(Text_Decode(rest)), false);
+        const QString name = TextBasics::RemoveFirstField(rest, QStringLiteral("="));
+        Append(name, Variant(TextBasics::Text_Decode(rest)), false);
     }
 }
 
@@ -515,11 +324,11 @@ void CNamedValues::AppendItems(const QString& text, bool clearFirst, bool unique
         Buffer_Clear();
     if (text.isEmpty())
         return;
-    const QString trimmed = RemoveRightChar(text, itemSeparator, true);
+    const QString trimmed = TextBasics::RemoveRightChar(text, itemSeparator, true);
     const QStringList items = itemSeparator.isEmpty() ? QStringList{trimmed} : trimmed.split(itemSeparator);
     for (const QString& item : items) {
         QString rest = item;
-        const QString first = RemoveFirstField(rest, nameSeparator);
+        const QString first = TextBasics::RemoveFirstField(rest, nameSeparator);
         if (rest.isEmpty() && (nameSeparator.isEmpty() || !item.contains(nameSeparator)))
             rest = first;
         if (valueFirst)
@@ -611,7 +420,7 @@ QString CNamedValues::IniStream() const {
     QString text;
     const qint64 last = Last();
     for (qint64 i = 0; i <= last; ++i)
-        text += Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()) + QStringLiteral("\r\n");
+        text += Name(i) + QLatin1Char('=') + TextBasics::Text_Encode(Value(i).StringValue()) + QStringLiteral("\r\n");
     return text;
 }
 
@@ -619,7 +428,8 @@ QByteArray CNamedValues::IniStreamUTF8() const {
     QStringList lines;
     const qint64 last = Last();
     lines.reserve(last + 1);
-    for (qint64 i = 0; i <= last; ++i) lines.append(Name(i) + QLatin1Char('=') + Text_Encode(Value(i).StringValue()));
+    for (qint64 i = 0; i <= last; ++i)
+        lines.append(Name(i) + QLatin1Char('=') + TextBasics::Text_Encode(Value(i).StringValue()));
     return lines.join(QStringLiteral("\r\n")).toUtf8();
 }
 
@@ -649,7 +459,7 @@ void CNamedValues::SortByName(qint64 mode) {
     } else {
         QStringList keys;
         keys.reserve(eaNames.size());
-        for (const QString& name : std::as_const(eaNames)) keys.append(SortValue(name, mode));
+        for (const QString& name : std::as_const(eaNames)) keys.append(TextBasics::StringSortValue(name, mode));
         ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
     }
     Buffer_Clear();
@@ -669,7 +479,8 @@ void CNamedValues::SortByValue(qint64 kind, qint64 mode) {
     } else if (kind == Variant::TypeText) {
         QStringList keys;
         keys.reserve(eaValues.size());
-        for (const Variant& value : std::as_const(eaValues)) keys.append(SortValue(value.StringValue(), mode));
+        for (const Variant& value : std::as_const(eaValues))
+            keys.append(TextBasics::StringSortValue(value.StringValue(), mode));
         ApplyOrder(ArraySort::SortPermutation(keys, ArraySort::TextLess));
     }
     Buffer_Clear();

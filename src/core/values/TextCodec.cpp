@@ -1,37 +1,51 @@
 #include "TextCodec.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace TextCodec {
 
-QByteArray Encode(const QString& text, const char* encoding, char replacement) {
-    QStringEncoder encoder(encoding);
-    if (!encoder.isValid())
-        encoder = QStringEncoder(QStringEncoder::Utf8);
-    QByteArray bytes = encoder(text);
-    if (!encoder.hasError())
-        return bytes;
+namespace {
 
-    // Slow path, only for texts holding unmappable characters: encode one code
-    // point at a time and put the replacement where the codec failed.
-    bytes.clear();
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype length = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            length = 2;
-        QStringEncoder single(encoding);
-        if (!single.isValid())
-            single = QStringEncoder(QStringEncoder::Utf8);
-        const QByteArray piece = single(QStringView(text).mid(i, length));
-        if (single.hasError() || piece.isEmpty())
-            bytes.append(replacement);
-        else
-            bytes.append(piece);
-        i += length - 1;
+// Stateless: a lone surrogate at the end of a text is an error of that text,
+// not half a character kept for the next call.
+constexpr QStringConverter::Flags kEncodeFlags = QStringConverter::Flag::Stateless;
+
+bool IsSingleCodePoint(QStringView text) {
+    return text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+}
+
+// The slow path, only for texts holding unmappable characters: the text is
+// halved until each part either encodes without error or is one code point,
+// which then becomes the replacement. A few bad characters in a long text so
+// cost a few converters per character, not one converter per character.
+void EncodeParts(QByteArray& out, QStringView text, const QByteArray& encoding, char replacement) {
+    if (text.isEmpty())
+        return;
+    QStringEncoder encoder(encoding.constData(), kEncodeFlags);
+    const QByteArray piece = encoder(text);
+    if (!encoder.hasError() && !piece.isEmpty()) {
+        out.append(piece);
+        return;
     }
-    return bytes;
+    if (IsSingleCodePoint(text)) {
+        out.append(replacement);
+        return;
+    }
+    qsizetype middle = text.size() / 2;
+    if (text[middle].isLowSurrogate() && text[middle - 1].isHighSurrogate())
+        ++middle;  // a surrogate pair stays together
+    EncodeParts(out, text.first(middle), encoding, replacement);
+    EncodeParts(out, text.sliced(middle), encoding, replacement);
+}
+
+}  // namespace
+
+bool IsKnown(const char* encoding) {
+    return encoding && *encoding && QStringEncoder(encoding).isValid();
+}
+
+QByteArray Encode(const QString& text, const char* encoding, char replacement) {
+    return Encoder(QByteArray(encoding), replacement)(text);
 }
 
 QString Decode(const QByteArray& bytes, const char* encoding) {
@@ -49,6 +63,28 @@ bool IsValid(const QByteArray& bytes, const char* encoding) {
     const QString text = decoder(bytes);
     Q_UNUSED(text);
     return !decoder.hasError();
+}
+
+Encoder::Encoder(const QByteArray& encoding, char replacement)
+    : esEncoding(encoding), ecReplacement(replacement), eoEncoder(esEncoding.constData(), kEncodeFlags) {
+    // An empty name would open the platform's default converter: it counts as
+    // unknown, like every name the platform does not know.
+    if (esEncoding.isEmpty() || !eoEncoder.isValid()) {
+        esEncoding = QByteArrayLiteral("UTF-8");
+        eoEncoder = QStringEncoder(QStringEncoder::Utf8, kEncodeFlags);
+    }
+}
+
+QByteArray Encoder::operator()(const QString& text) {
+    QByteArray bytes = eoEncoder(text);
+    if (!eoEncoder.hasError())
+        return bytes;
+    // The error mark stays on a converter: a fresh one serves the next texts.
+    eoEncoder = QStringEncoder(esEncoding.constData(), kEncodeFlags);
+    bytes.clear();
+    bytes.reserve(text.size());
+    EncodeParts(bytes, text, esEncoding, ecReplacement);
+    return bytes;
 }
 
 }  // namespace TextCodec

@@ -2,21 +2,44 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
+#include <QStringView>
 
 // Text to bytes and back in a named 8-bit encoding ("macintosh", "windows-1252",
 // "UTF-8", ...). Every character the encoding cannot hold becomes the
 // replacement byte: the codecs themselves disagree here (some write "?",
 // others the control byte 0x1A), so the choice is made once, in this place.
+// Every text that goes to a file, a process or a peer is encoded here.
 namespace TextCodec {
 
-// Encodes text; unmappable characters become replacement. An unknown
-// encoding name falls back to UTF-8.
+// True when the platform knows the encoding name ("" is not known).
+bool IsKnown(const char* encoding);
+
+// Encodes text; unmappable characters (and lone surrogates) become
+// replacement, a real U+001A stays 0x1A. Every call stands alone: nothing is
+// carried over to a later call. An unknown encoding name falls back to UTF-8.
 QByteArray Encode(const QString& text, const char* encoding, char replacement = '?');
 
-// Decodes bytes; bytes the encoding does not define become U+FFFD.
+// Decodes bytes; bytes the encoding does not define become U+FFFD. An unknown
+// encoding name falls back to UTF-8.
 QString Decode(const QByteArray& bytes, const char* encoding);
 
 // True when the bytes are valid data in the encoding.
 bool IsValid(const QByteArray& bytes, const char* encoding);
+
+// Encode for many texts in a row (the lines of a file): one converter serves
+// every call, so the encoding name is looked up once. Each call gives exactly
+// what Encode gives for that text.
+class Encoder final {
+public:
+    explicit Encoder(const QByteArray& encoding, char replacement = '?');
+
+    QByteArray operator()(const QString& text);
+
+private:
+    QByteArray esEncoding;  // the name actually used (UTF-8 for an unknown one)
+    char ecReplacement;
+    QStringEncoder eoEncoder;
+};
 
 }  // namespace TextCodec

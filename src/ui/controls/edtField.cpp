@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
-#include <QPushButton>
 
 namespace {
 
@@ -57,40 +56,23 @@ void edtField::Writeable(bool value) {
 bool edtField::KeyDown(QString& key) {
     if (OnKeyDown && OnKeyDown(key))
         return true;
-    if (modControls::KeyDown_IsEnter(this, key)) {
-        if (OnKeyEndOfLine && OnKeyEndOfLine(key))
-            return true;
-        if (KeyState::ControlKey() && window()) {
-            // The confirming button by name: "btnOK", or "btnNext" in a window
-            // without one. A hidden or disabled button is never pushed; the
-            // key is then consumed without effect.
-            QWidget* target = modControls::FindControl(window(), QStringLiteral("btnOK"));
-            if (!qobject_cast<QPushButton*>(target))
-                target = modControls::FindControl(window(), QStringLiteral("btnNext"));
-            if (auto* button = qobject_cast<QPushButton*>(target)) {
-                if (button->isVisibleTo(window()) && !button->isHidden() && button->isEnabled())
-                    button->click();
-                key = QString(QChar(0));
-                return true;
-            }
-        }
-    }
+    if (modControls::KeyDown_IsEnter(this, key) && OnKeyEndOfLine && OnKeyEndOfLine(key))
+        return true;
+    // Control+Return/Enter confirms through the shared handling, which never
+    // pushes a hidden or disabled button.
     return modControls::KeyDown_TextEdit(this, key);
 }
 
 bool edtField::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
+        // The shared entry also keeps a password-masked field's text from
+        // Ctrl+C and Ctrl+X.
+        if (modControls::TextEdit_KeyEvent(this, keyEvent, [this](QString& key) { return KeyDown(key); })) {
+            event->accept();
+            return true;
+        }
         if (IsChainKey(keyEvent->key())) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (keyEvent->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            QString key = modControls::KeyText(keyEvent);
-            if (KeyDown(key)) {
-                event->accept();
-                return true;
-            }
             // Not handled: the platform's own handling, without asking the window again.
             QLineEdit::keyPressEvent(keyEvent);
             return true;

@@ -52,11 +52,13 @@ public:
     void Writeable(bool value);
 
     // One key as text ("\t" Tab, "\r" Return, "\x03" Enter): OnKeyDown, then
-    // OnKeyEndOfLine for Return/Enter, then the shared key handling. True
-    // when handled (the key is then not passed to the platform). A
-    // Control+Return/Enter pushes "btnOK" (else "btnNext") only when that
-    // button is visible and enabled; a hidden or disabled one is not pushed
-    // and the key is consumed.
+    // OnKeyEndOfLine for Return/Enter, then the shared key handling
+    // (modControls::KeyDown_TextEdit). True when handled (the key is then not
+    // passed to the platform). A Control+Return/Enter pushes "btnOK" when it
+    // is visible and enabled, else "btnNext" when that is; a hidden or
+    // disabled button is never pushed, and when the window has one but none is
+    // usable the key is consumed. In a password-masked field Ctrl+C and Ctrl+X
+    // do nothing.
     bool KeyDown(QString& key);
 
     // The context menu: OnPopupMenu, else the shared text items. True when built.

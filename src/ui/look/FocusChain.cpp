@@ -143,22 +143,21 @@ bool IsPassedOverKind(QWidget* target) {
     return false;
 }
 
+// Reaching "btncancel" pushes the window's "btnok", reaching "btnok" pushes
+// it. A hidden or disabled OK button is never pushed: the walk then goes on to
+// the next candidate.
 bool PushButtonTry(QPushButton* target) {
     const QString name = target->objectName().toLower();
-    if (name == QLatin1String("btncancel")) {
-        if (auto* ok = qobject_cast<QPushButton*>(modControls::FindControl(target->window(), QStringLiteral("btnok")))) {
-            ok->setFocus(Qt::TabFocusReason);
-            ok->click();
-            return true;
-        }
+    QPushButton* ok = nullptr;
+    if (name == QLatin1String("btncancel"))
+        ok = qobject_cast<QPushButton*>(modControls::FindControl(target->window(), QStringLiteral("btnok")));
+    else if (name == QLatin1String("btnok"))
+        ok = target;
+    if (!modControls::PushButton_Usable(ok))
         return false;
-    }
-    if (name == QLatin1String("btnok")) {
-        target->setFocus(Qt::TabFocusReason);
-        target->click();
-        return true;
-    }
-    return false;
+    ok->setFocus(Qt::TabFocusReason);
+    ok->click();
+    return true;
 }
 
 struct Candidate {

@@ -68,8 +68,10 @@ namespace modExtends {
 // first, then the window's controls sorted by panel number of the parent,
 // own panel number and tab index ("PPCCTTTT"), backward while Shift is held,
 // wrapping around. byEnter makes push buttons candidates (btnCancel pushes
-// btnOK, btnOK is pushed); selectAll selects the text of single-line edit
-// controls; enterStopOnly passes over controls whose EnterStop is false.
+// btnOK, btnOK is pushed; only a visible, enabled btnOK is ever pushed, see
+// modControls::PushButton_Usable, else the walk goes on); selectAll selects
+// the text of single-line edit controls; enterStopOnly passes over controls
+// whose EnterStop is false.
 // Never throws; a failure ends the walk quietly.
 void SetNextFocus(QWidget* control, bool byEnter, bool selectAll, bool enterStopOnly);
 

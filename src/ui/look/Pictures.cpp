@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace modPictures {
@@ -18,6 +19,8 @@ QHash<QString, PictureRef>& Opened() {
     return pictures;
 }
 
+int gOpenCount = 0;
+
 }  // namespace
 
 QString ResourcesDir() {
@@ -32,7 +35,11 @@ PictureRef Resource(const QString& name) {
     auto found = Opened().constFind(name);
     if (found != Opened().constEnd())
         return found.value();
-    QImage image(QDir(ResourcesDir()).filePath(name + QStringLiteral(".png")));
+    const QString path = QDir(ResourcesDir()).filePath(name + QStringLiteral(".png"));
+    if (!QFileInfo(path).isFile())
+        return nullptr;  // tried again at the next request
+    ++gOpenCount;
+    QImage image(path);
     if (image.isNull())
         return nullptr;  // tried again at the next request
     // One pixel format for every picture, with its own alpha channel.
@@ -44,5 +51,16 @@ PictureRef Resource(const QString& name) {
 PictureRef picCmd(const QString& family, int size) {
     return Resource(QStringLiteral("picCmd_%1_%2").arg(family).arg(size));
 }
+
+namespace Internal {
+
+void ForgetPicturesForTests() {
+    Opened().clear();
+    gOpenCount = 0;
+}
+
+int PictureOpenCount() { return gOpenCount; }
+
+}  // namespace Internal
 
 }  // namespace modPictures

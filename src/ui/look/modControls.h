@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "core/values/Color.h"
 
@@ -64,12 +65,30 @@ QWidget* FindControl(QWidget* window, const QString& name);
 void GTK3_GlobalStyleCSS();
 void Windows_D2D_SoftwareRendering();
 
+// True when the control is a push button that a keyboard shortcut may push:
+// enabled, and neither it nor a container up to its window hidden (a window
+// that is not shown yet still counts). No key path pushes any other button.
+bool PushButton_Usable(QWidget* control);
+
+// What PushConfirmButton did.
+enum class ConfirmPush {
+    Pushed,    // "btnOK", or else "btnNext", was pushed
+    Unusable,  // the window has one of them, but none is usable: nothing was pushed
+    Missing,   // the window has neither push button (or there is no window)
+};
+// Confirms the window by keyboard: pushes its push button "btnOK" when that is
+// usable (PushButton_Usable), else its "btnNext" when that is usable.
+ConfirmPush PushConfirmButton(QWidget* window);
+
 // Key handling of text controls. Keys are texts: Tab "\t", Return "\r",
 // Enter "\x03" (see KeyText).
 bool KeyDown_IsEnter(QWidget* control, const QString& key);
 // Tab moves the focus (selectAll), Return/Enter moves it as an Enter walk or,
-// with Control held, pushes "btnOK" or "btnNext". Returns true when handled;
-// a moved focus replaces the key by the character with code 0.
+// with Control held, confirms the window (PushConfirmButton; the key stays as
+// it was). A window whose "btnOK"/"btnNext" exist but are hidden or disabled
+// has the key consumed without effect; one with neither button walks as by
+// Return. Returns true when handled; a moved focus replaces the key by the
+// character with code 0.
 bool KeyDown_TextEdit(QWidget* control, QString& key);
 // The key text of a key event: "\t" for Tab and Backtab, "\r" for Return,
 // "\x03" for Enter, otherwise the event's text.
@@ -79,6 +98,10 @@ QString KeyText(const QKeyEvent* event);
 // In a password-masked field it also swallows the copy and cut keys (Ctrl+C,
 // Ctrl+X), which must do nothing there.
 bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event);
+// The same for a control with a key step of its own (window handlers before
+// the shared handling): keyDown takes the place of KeyDown_TextEdit. The
+// masked field's copy and cut keys are swallowed before keyDown is asked.
+bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event, const std::function<bool(QString& key)>& keyDown);
 
 // Appends the German text-field items (cut, copy, paste, delete, separator,
 // select all) to the menu; items are named "edit_cut", "edit_copy",

@@ -45,14 +45,6 @@ bool AcceptsTabs(QWidget* control) {
     return false;
 }
 
-bool PushByName(QWidget* window, const QString& name) {
-    if (auto* button = qobject_cast<QPushButton*>(FindControl(window, name))) {
-        button->click();
-        return true;
-    }
-    return false;
-}
-
 // One view of the three text controls of the platform.
 class TextAccess {
 public:
@@ -138,6 +130,34 @@ QAction* AddItem(QMenu* base, const QString& caption, const QString& name, const
 
 }  // namespace
 
+bool PushButton_Usable(QWidget* control) {
+    auto* button = qobject_cast<QPushButton*>(control);
+    if (!button || !button->isEnabled())
+        return false;
+    // A window that is not shown yet still counts: what matters is that
+    // neither the button nor a container up to its window is hidden.
+    if (button->isWindow())
+        return button->isVisible();
+    return button->isVisibleTo(button->window());
+}
+
+ConfirmPush PushConfirmButton(QWidget* window) {
+    if (!window)
+        return ConfirmPush::Missing;
+    bool found = false;
+    for (const QString& name : {QStringLiteral("btnOK"), QStringLiteral("btnNext")}) {
+        QWidget* control = FindControl(window, name);
+        if (!qobject_cast<QPushButton*>(control))
+            continue;
+        found = true;
+        if (PushButton_Usable(control)) {
+            static_cast<QPushButton*>(control)->click();
+            return ConfirmPush::Pushed;
+        }
+    }
+    return found ? ConfirmPush::Unusable : ConfirmPush::Missing;
+}
+
 bool KeyDown_IsEnter(QWidget* control, const QString& key) {
     Q_UNUSED(control);
     if (key.isEmpty())
@@ -158,11 +178,11 @@ bool KeyDown_TextEdit(QWidget* control, QString& key) {
         key = QString(QChar(0));
         return true;
     }
-    if (KeyState::ControlKey() && control->window()) {
-        QWidget* window = control->window();
-        if (PushByName(window, QStringLiteral("btnOK")) || PushByName(window, QStringLiteral("btnNext")))
-            return true;
-    }
+    // Control+Return confirms the window. A confirming button that is there
+    // but hidden or disabled is never pushed, and the key is then consumed
+    // rather than taken as a plain Return.
+    if (KeyState::ControlKey() && PushConfirmButton(control->window()) != ConfirmPush::Missing)
+        return true;
     if (IsTextArea(control) || KindOf(control) == FocusKind::MemoBox)
         return false;
     const FocusKind kind = KindOf(control);
@@ -190,7 +210,11 @@ QString KeyText(const QKeyEvent* event) {
 }
 
 bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event) {
-    if (!control || !event)
+    return TextEdit_KeyEvent(control, event, [control](QString& key) { return KeyDown_TextEdit(control, key); });
+}
+
+bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event, const std::function<bool(QString& key)>& keyDown) {
+    if (!control || !event || !keyDown)
         return false;
     // A password-masked field never hands its text out: the platform's cut
     // would still delete the text, so both keys are swallowed there.
@@ -206,7 +230,7 @@ bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event) {
         modifiers |= Qt::ShiftModifier;
     KeyState::ScopedKeyModifiers pinned(modifiers);
     QString text = KeyText(event);
-    return KeyDown_TextEdit(control, text);
+    return keyDown(text);
 }
 
 bool TextEditControl_ConstructContextualMenu(QWidget* control, QMenu* base) {

@@ -188,6 +188,13 @@ TEST(Strings, ForceEncodingOnBytes) {
     EXPECT_EQ(modStrings::ForceEncoding({valid, "UTF-8"}, "no-such-encoding", "?"), modStrings::EncodedText());
 }
 
+TEST(Strings, ForceEncodingConvertsCharactersTheTargetLacksToQuestionMarks) {
+    // The platform's Windows-1252 converter would put 0x1A there.
+    const auto forced = modStrings::ForceEncoding({QByteArray("\xE2\x82\xAC\xC5\x82"), "UTF-8"}, "windows-1252", "_");
+    EXPECT_EQ(forced, (modStrings::EncodedText{QByteArray("\x80?"), "windows-1252"}));
+    EXPECT_EQ(modStrings::ForceEncoding(QString::fromUtf8("€ł"), "windows-1252", "_"), QString::fromUtf8("€_"));
+}
+
 TEST(Strings, ForceEncodingOnCharacters) {
     EXPECT_EQ(modStrings::ForceEncoding(QString("Grüße €"), "UTF-8", "?"), "Grüße €");
     QString broken = "a";

@@ -6,6 +6,7 @@
 #include "ui/look/modColors.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
@@ -225,6 +226,51 @@ TEST(EditField, ControlReturnPushesOnlyAUsableConfirmingButton) {
     wizard.show();
     KeyClick(&wizardField, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(nextPushes, 1);
+
+    // A disabled or hidden OK button leaves the way to a usable Next button.
+    btnPushButton wizardOk("&OK", &wizard);
+    wizardOk.setObjectName("btnOK");
+    int wizardOkPushes = 0;
+    QObject::connect(&wizardOk, &QPushButton::clicked, [&] { ++wizardOkPushes; });
+    wizardOk.show();
+    wizardOk.setEnabled(false);
+    KeyClick(&wizardField, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(nextPushes, 2);
+    wizardOk.setEnabled(true);
+    wizardOk.hide();
+    KeyClick(&wizardField, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(nextPushes, 3);
+    EXPECT_EQ(wizardOkPushes, 0);
+}
+
+// A password-masked field never hands its text out and never loses it to the
+// cut key; its menu offers neither cut nor copy.
+TEST(EditField, MaskedFieldKeepsItsTextFromCopyAndCut) {
+    QWidget window;
+    edtField password(&window);
+    password.setEchoMode(QLineEdit::Password);
+    window.show();
+    password.setText("geheim");
+    QApplication::clipboard()->setText("vorher");
+    for (int key : {Qt::Key_X, Qt::Key_C}) {
+        SCOPED_TRACE(key);
+        password.selectAll();
+        KeyClick(&password, key, Qt::ControlModifier);
+        EXPECT_EQ(password.text(), "geheim");
+        EXPECT_EQ(QApplication::clipboard()->text(), "vorher");
+    }
+    QMenu menu;
+    ASSERT_TRUE(password.ConstructContextualMenu(&menu));
+    EXPECT_FALSE(ItemNames(menu).contains("edit_cut"));
+    EXPECT_FALSE(ItemNames(menu).contains("edit_copy"));
+
+    // A plain field still cuts.
+    edtField plain(&window);
+    plain.setText("offen");
+    plain.selectAll();
+    KeyClick(&plain, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(plain.text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "offen");
 }
 
 TEST(EditField, EndOfLineHandlerKeepsTheKey) {

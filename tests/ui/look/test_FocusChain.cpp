@@ -202,6 +202,70 @@ TEST_F(FocusChainTest, ReturnWithoutOKWrapsAndControlReturnFindsNext) {
     EXPECT_EQ(Focused(), f3);
 }
 
+// No key path pushes a hidden or disabled OK button: the Return walk goes on
+// past btnCancel, and Control+Return falls back to a usable btnNext.
+TEST_F(FocusChainTest, KeysNeverPushAnUnusableConfirmingButton) {
+    auto* f1 = new Field(&eoWindow, 0, "f1");
+    auto* f2 = new Field(&eoWindow, 1, "f2");
+    new PushButton(&eoWindow, 2, "btnCancel");
+    auto* ok = new PushButton(&eoWindow, 3, "btnOK");
+    int okClicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+    Show();
+
+    struct Case {
+        const char* name;
+        bool hidden;
+        bool disabledParent;
+    };
+    auto* box = new QWidget(&eoWindow);  // a container that can be switched off
+    for (const Case& c : {Case{"hidden", true, false}, Case{"disabled", false, false},
+                          Case{"in a disabled container", false, true}}) {
+        SCOPED_TRACE(c.name);
+        ok->setParent(c.disabledParent ? box : &eoWindow);
+        ok->setVisible(!c.hidden);
+        ok->setEnabled(c.hidden || c.disabledParent);
+        box->setEnabled(!c.disabledParent);
+        box->show();
+        EXPECT_FALSE(modControls::PushButton_Usable(ok));
+
+        FocusOn(f2);
+        Press(f2, Qt::Key_Return);  // reaches btnCancel, then btnOK: both refused
+        EXPECT_EQ(okClicks, 0);
+        EXPECT_EQ(Focused(), f1);  // the walk went on and wrapped
+
+        // Control+Return: nothing to push, the key is consumed.
+        QString key = "\r";
+        KeyState::ScopedKeyModifiers control(Qt::ControlModifier);
+        EXPECT_TRUE(modControls::KeyDown_TextEdit(f1, key));
+        EXPECT_EQ(okClicks, 0);
+        EXPECT_EQ(Focused(), f1);
+    }
+
+    // An unusable btnOK lets Control+Return push btnNext.
+    auto* next = new PushButton(&eoWindow, 4, "btnNext");
+    int nextClicks = 0;
+    QObject::connect(next, &QPushButton::clicked, [&] { ++nextClicks; });
+    next->show();
+    Press(f1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(nextClicks, 1);
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(modControls::PushConfirmButton(&eoWindow), modControls::ConfirmPush::Pushed);
+    EXPECT_EQ(nextClicks, 2);
+    next->hide();
+    EXPECT_EQ(modControls::PushConfirmButton(&eoWindow), modControls::ConfirmPush::Unusable);
+    EXPECT_EQ(modControls::PushConfirmButton(nullptr), modControls::ConfirmPush::Missing);
+
+    // A usable btnOK is pushed first again.
+    ok->setParent(&eoWindow);
+    ok->setEnabled(true);
+    ok->show();
+    next->show();
+    Press(f1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(nextClicks, 2);
+}
+
 TEST_F(FocusChainTest, NamedSuccessorAndSelfAsLastResort) {
     auto* f1 = new Field(&eoWindow, 0, "f1");
     auto* f2 = new Field(&eoWindow, 1, "f2");

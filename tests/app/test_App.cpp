@@ -1,0 +1,132 @@
+#include "app/App.h"
+#include "app/CController.h"
+#include "app/CData.h"
+#include "app/MenuBars.h"
+#include "app/Startup.h"
+#include "settings/CSettingsIni.h"
+#include "ui/messages/MessageDialog.h"
+
+#include "ControllerWorld.h"
+
+#include <QAction>
+#include <QFile>
+
+namespace {
+
+class AppTest : public ControllerWorld {
+protected:
+    void SetUp() override {
+        ControllerWorld::SetUp();
+        MessageDialogTesting::Reset();
+        esProgram = Native("Programme");
+    }
+    void TearDown() override {
+        MessageDialogTesting::Reset();
+        ControllerWorld::TearDown();
+    }
+
+    void WriteIni(const QString& name, const QByteArray& text) { TestSupport::WriteFile(esProgram + "/" + name, text); }
+
+    std::vector<MessageDialogTesting::ShownMessage> Warnings() const { return MessageDialogTesting::Shown(); }
+
+    QString esProgram;
+};
+
+}  // namespace
+
+TEST_F(AppTest, InitBindsTheSettingsFileOfTheProgramFolderAndOpensAController) {
+    TestSupport::WriteFile(esSV + "/Pedavo Zusatz.ini", "[company]\r\nsupport=Hilfe f\xfcr alle\r\n");
+    WriteIni("Pedavo_Service.ini", "[system]\nsv=Pedavo Zusatz\nlogging=0\n[path]\nmain=" +
+                                       Text(esMain).toUtf8() + "\n");
+    App app;
+    EXPECT_EQ(app.Controller(), nullptr);
+    EXPECT_EQ(app.Settings_App(), nullptr);
+
+    app.Init(QString());
+    ASSERT_NE(app.Controller(), nullptr);
+    auto store = std::dynamic_pointer_cast<CSettingsIni>(app.Settings_App());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->File().NativePath(), esProgram + "/Pedavo_Service.ini");
+    EXPECT_EQ(app.Controller()->Settings_Sys(), app.Settings_App());
+    EXPECT_EQ(app.Controller()->Settings_Sys()->AsString("system=sv"), "Pedavo Zusatz");
+    EXPECT_EQ(app.Controller()->Settings_SV()->AsString("company=support"), QString::fromUtf8("Hilfe für alle"));
+    EXPECT_TRUE(Warnings().empty());
+
+    // Another file of the folder replaces store and controller.
+    WriteIni("Zweigstelle.ini", "[system]\nsv=Keine\nlogging=0\n");
+    const auto oldController = app.Controller();
+    const auto oldStore = app.Settings_App();
+    app.Init("Zweigstelle.ini");
+    EXPECT_NE(app.Controller(), oldController);
+    EXPECT_NE(app.Settings_App(), oldStore);
+    EXPECT_EQ(app.Controller()->Settings_Sys()->AsString("system=sv"), "Keine");
+}
+
+TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
+    // A settings "file" that is a folder cannot be written, not even by root.
+    QDir().mkpath(esProgram + "/Pedavo_Service.ini");
+    QDir().mkpath(esProgram + "/Zweigstelle.ini");
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    App app;
+    app.Init(QString());
+    ASSERT_EQ(Warnings().size(), 1u);
+    const MessageDialog& box = Warnings()[0].Dialog;
+    EXPECT_EQ(box.Title, "Einstellungsdatei schreibgeschützt");
+    EXPECT_EQ(box.Message, "Es können keine Änderungen in den Einstellungen gespeichert werden.");
+    EXPECT_TRUE(box.Explanation.startsWith("Bitte prüfen Sie die Benutzerrechte der Datei '"));
+    EXPECT_TRUE(box.Explanation.contains(":Programme:Pedavo_Service.ini")) << box.Explanation.toStdString();
+    EXPECT_TRUE(app.NotWriteableWarned());
+
+    app.Init("Zweigstelle.ini");
+    EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST(AppObject, InterfaceAnswersAndLog) {
+    App app;
+    EXPECT_EQ(app.Title(), "Pedavo Service");
+    EXPECT_FALSE(app.IsDevVersion());
+    EXPECT_FALSE(app.IsAppStoreVersion());
+    EXPECT_EQ(app.Edition(), "");
+    EXPECT_EQ(app.Settings_User(), nullptr);
+    EXPECT_EQ(app.AppVersion().VersionText, "2024.1.1");
+    EXPECT_EQ(app.App_Update(), 0);  // no wizard plugged in
+
+    QWidget window;
+    app.SetMainWindowAccessor([&window] { return &window; });
+    EXPECT_EQ(app.ActiveWindow(), &window);
+    EXPECT_EQ(app.AppWindow(), &window);
+    EXPECT_EQ(app.Wnd(), &window);
+
+    int updates = 0;
+    app.SetUpdateRunner([&updates](bool byUser) {
+        updates += byUser ? 1 : 100;
+        return qint64(7);
+    });
+    EXPECT_EQ(app.App_Update(), 7);
+    EXPECT_TRUE(app._mniExtrasUpdate_Action());
+    EXPECT_EQ(updates, 2);
+}
+
+TEST(AppObject, EarlyStartupRegistersTheMenuHandlersInOrder) {
+    App app;
+    Startup::_EarlyStartup(app);
+    EXPECT_EQ(App::Instance(), &app);
+    EXPECT_EQ(AppAccess::App(), &app);
+    EXPECT_EQ(app.MenuHandlerNames(), (QStringList{"mniExtrasUpdate", "mniHelpAbout", "mniHelpDownload",
+                                                   "mniHelpHomepage", "mniHelpWiki"}));
+    // Choosing the update item runs its handler.
+    int runs = 0;
+    app.SetUpdateRunner([&runs](bool) { return qint64(++runs); });
+    mnuMainMenuBar()->Item("mniExtrasUpdate")->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(App::WikiPageId(), "pedavo:zusatzprogramme:service-schnittstelle:service-schnittstelle");
+}
+
+TEST(CData, SolvesTheTermPlaceholdersIgnoringCase) {
+    const CData data;
+    EXPECT_EQ(data.Solve("[ADRESSE.SEL.G] und [adresse.sel.p]"), QString::fromUtf8("Schule/Geschäft und Privat"));
+    EXPECT_EQ(data.Solve("[begriff.erzm]/[Begriff.ErzW] [andere]"), "Erz M/Erz W [andere]");
+    EXPECT_EQ(data.Solve("ohne Platzhalter"), "ohne Platzhalter");
+    EXPECT_EQ(data.Begriff("Klasse"), "Klasse");
+}

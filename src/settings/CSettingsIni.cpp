@@ -1,5 +1,8 @@
 #include "settings/CSettingsIni.h"
 
+#include "settings/SettingsLocation.h"
+#include "settings/modFilesAuth.h"
+
 #include "core/text/modDecode.h"
 #include "core/text/modKeys.h"
 #include "core/values/TextCodec.h"
@@ -451,3 +454,9 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
         return -1;
     return written;
 }
+
+void CSettingsIni::Filename_App(bool flag1, const QString& name, bool flag2) {
+    SettingsLocation::Filename_App(*this, flag1, name, flag2);
+}
+
+qint64 CSettingsIni::SaveWithAuth() { return modFilesAuth::SaveWithAuth(*this); }

@@ -83,6 +83,13 @@ public:
     // end, or the writing fails. On -1 the file holds its old bytes.
     qint64 Item_SaveAll_ToFile(const FolderItem& file);
 
+    // Binds the store to the settings file of that name found by the
+    // settings-file search (both flags are ignored).
+    void Filename_App(bool flag1, const QString& name, bool flag2);
+    // Save, and when the file cannot be written, the privileged replacement;
+    // -8 without asking for rights when nothing is modified.
+    qint64 SaveWithAuth();
+
     // ---- Bytes ---------------------------------------------------------------
     // Adds the items of a file image to the store as File_Load does (tracked
     // Item_Add, IsModified cleared at the end). Always true.

@@ -92,7 +92,7 @@ TEST_F(SettingsSearch, FilenameAppBindsTheFoundFile) {
     Make("home/anna/Dokumente/Pedavo Service/Einstellungen");
     TestSupport::WriteFile(DocumentsSettings() + "/schule.ini", "[a]\nb=1\n");
     CSettingsIni store;
-    ::SettingsLocation::Filename_App(store, false, QStringLiteral("schule.ini"), false);
+    store.Filename_App(false, QStringLiteral("schule.ini"), false);
     EXPECT_EQ(store.File().NativePath(), DocumentsSettings() + "/schule.ini");
 }
 

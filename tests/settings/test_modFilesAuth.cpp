@@ -57,7 +57,7 @@ TEST_F(PrivilegedSave, AWritableStoreSavesTheOrdinaryWay) {
     CSettingsIni store;
     store.SetFile(FolderItem(Native("service.ini")));
     store.SetAsString(QStringLiteral("system=logging"), QStringLiteral("1"));
-    EXPECT_EQ(modFilesAuth::SaveWithAuth(store), 1);
+    EXPECT_EQ(store.SaveWithAuth(), 1);
     EXPECT_EQ(eiCalls, 0);
     // Nothing to save: no script, no request for rights.
     EXPECT_EQ(modFilesAuth::SaveWithAuth(store), CSettings::kSaveNothingModified);

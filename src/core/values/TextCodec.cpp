@@ -65,22 +65,27 @@ bool IsValid(const QByteArray& bytes, const char* encoding) {
     return !decoder.hasError();
 }
 
-Encoder::Encoder(const QByteArray& encoding, char replacement)
-    : esEncoding(encoding), ecReplacement(replacement), eoEncoder(esEncoding.constData(), kEncodeFlags) {
+Encoder::Encoder(const QByteArray& encoding, char replacement) : esEncoding(encoding), ecReplacement(replacement) {
+    MakeConverter();
     // An empty name would open the platform's default converter: it counts as
     // unknown, like every name the platform does not know.
-    if (esEncoding.isEmpty() || !eoEncoder.isValid()) {
+    if (esEncoding.isEmpty() || !eoEncoder->isValid()) {
         esEncoding = QByteArrayLiteral("UTF-8");
-        eoEncoder = QStringEncoder(QStringEncoder::Utf8, kEncodeFlags);
+        MakeConverter();
     }
 }
 
+void Encoder::MakeConverter() {
+    // emplace, not assignment: see the class comment.
+    eoEncoder.emplace(esEncoding.constData(), kEncodeFlags);
+}
+
 QByteArray Encoder::operator()(const QString& text) {
-    QByteArray bytes = eoEncoder(text);
-    if (!eoEncoder.hasError())
+    QByteArray bytes = (*eoEncoder)(text);
+    if (!eoEncoder->hasError())
         return bytes;
     // The error mark stays on a converter: a fresh one serves the next texts.
-    eoEncoder = QStringEncoder(esEncoding.constData(), kEncodeFlags);
+    MakeConverter();
     bytes.clear();
     bytes.reserve(text.size());
     EncodeParts(bytes, text, esEncoding, ecReplacement);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QStringView>
+#include <optional>
 
 // Text to bytes and back in a named 8-bit encoding ("macintosh", "windows-1252",
 // "UTF-8", ...). Every character the encoding cannot hold becomes the
@@ -30,16 +31,24 @@ bool IsValid(const QByteArray& bytes, const char* encoding);
 // Encode for many texts in a row (the lines of a file): one converter serves
 // every call, so the encoding name is looked up once. Each call gives exactly
 // what Encode gives for that text.
+//
+// Neither copied nor moved: the platform's converter may keep the address of
+// its own state (its error counter), so a converter is only ever made in its
+// final place, never assigned or moved there.
 class Encoder final {
 public:
     explicit Encoder(const QByteArray& encoding, char replacement = '?');
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
 
     QByteArray operator()(const QString& text);
 
 private:
+    void MakeConverter();
+
     QByteArray esEncoding;  // the name actually used (UTF-8 for an unknown one)
     char ecReplacement;
-    QStringEncoder eoEncoder;
+    std::optional<QStringEncoder> eoEncoder;
 };
 
 }  // namespace TextCodec

@@ -29,13 +29,7 @@ QDateTime LocalNow() { return Environment::Now().toLocalTime(); }
 
 // The first occurrence of "%caption%" (letter case not counted) replaced.
 QString ReplaceFirstCaption(const QString& text, const QString& caption) {
-    static const QString kCaption = QStringLiteral("%caption%");
-    const qsizetype at = text.indexOf(kCaption, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString result = text;
-    result.replace(at, kCaption.size(), caption);
-    return result;
+    return modStrings::ReplaceFirst(text, QStringLiteral("%caption%"), caption);
 }
 
 QString RightTrimmed(const QString& text) {

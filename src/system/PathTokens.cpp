@@ -1,6 +1,7 @@
 #include "PathTokens.h"
 
 #include "app/interfaces/AppAccess.h"
+#include "core/text/modStrings.h"
 #include "settings/CSettingsIni.h"
 #include "settings/SettingsLocation.h"
 #include "system/FileHelpers.h"
@@ -68,16 +69,6 @@ QString FolderHeadText(const FolderItem& folder) {
 
 bool EndsInSeparator(const QString& text) {
     return text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'));
-}
-
-// Replaces the first occurrence of the token (letter case not counted).
-QString ReplaceFirst(const QString& text, const QString& token, const QString& value) {
-    const qsizetype at = text.indexOf(token, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString result = text;
-    result.replace(at, token.size(), value);
-    return result;
 }
 
 FolderItem MainFolderWithDefault() {
@@ -261,7 +252,7 @@ QString Path_ReplaceToken(const QString& text, const QString& token, const Folde
     QString value = Path_Trim(modExtends::Data_AbsolutePath(folder), false);
     if (value.size() == 3 && value.endsWith(QLatin1String(":\\")))
         value = value.left(2);
-    return ReplaceFirst(text, token, value);
+    return modStrings::ReplaceFirst(text, token, value);
 }
 
 QString Path_Variable(const QString& text) {
@@ -297,23 +288,23 @@ QString Path_Variable(const QString& text) {
     for (int pass = 0; pass < kMaxPasses && result.contains(QLatin1Char('%')); ++pass) {
         auto has = [&](const char* token) { return result.contains(QLatin1String(token), Qt::CaseInsensitive); };
         if (has("%apptitle%"))
-            result = ReplaceFirst(result, QStringLiteral("%apptitle%"), modSystem::App_Title(false));
+            result = modStrings::ReplaceFirst(result, QStringLiteral("%apptitle%"), modSystem::App_Title(false));
         for (const char* token : {"%user%", "%username%"}) {
             if (has(token)) {
                 QString user = modSystem::User_Name();
                 if (user.isEmpty())
                     user = QStringLiteral("Benutzer");
-                result = ReplaceFirst(result, QLatin1String(token), user);
+                result = modStrings::ReplaceFirst(result, QLatin1String(token), user);
             }
         }
         if (has("%computername%")) {
             QString computer = modSystem::System_Computername();
             if (computer.isEmpty())
                 computer = QStringLiteral("Computer");
-            result = ReplaceFirst(result, QStringLiteral("%computername%"), computer);
+            result = modStrings::ReplaceFirst(result, QStringLiteral("%computername%"), computer);
         }
         if (has("%logonserver%"))
-            result = ReplaceFirst(result, QStringLiteral("%logonserver%"), LogonServer());
+            result = modStrings::ReplaceFirst(result, QStringLiteral("%logonserver%"), LogonServer());
         for (const FolderRow& row : folderRows) {
             if (has(row.token))
                 result = Path_ReplaceToken(result, QLatin1String(row.token), row.folder());

@@ -279,6 +279,22 @@ QByteArray InternalKey(const KeyMaterial& key, qint64 index, const QString& code
     return GenerateKey(key, seed);
 }
 
+// The 16-byte key of the stored passwords, from the key file's own index and
+// code; "" (with the error text set) when there is no key material or no
+// key can be formed.
+QByteArray SettingsKey() {
+    const auto key = Key();
+    if (!key)
+        return QByteArray();
+    QByteArray internalKey = InternalKey(*key, key->KeyIndex, key->Code);
+    if (internalKey.size() != 16) {
+        if (tLastError.isEmpty())
+            SetError(QStringLiteral("Der interne Schlüssel konnte nicht gebildet werden."));
+        return QByteArray();
+    }
+    return internalKey;
+}
+
 }  // namespace
 
 namespace modCrypt {
@@ -405,15 +421,9 @@ QByteArray Crypt_GenerateKey(const QString& seed) {
 
 QString PwdToSettingsvalue(const QString& secret) {
     ClearError();
-    const auto key = Key();
-    if (!key)
+    const QByteArray internalKey = SettingsKey();
+    if (internalKey.isEmpty())
         return QString();
-    const QByteArray internalKey = InternalKey(*key, key->KeyIndex, key->Code);
-    if (internalKey.size() != 16) {
-        if (tLastError.isEmpty())
-            SetError(QStringLiteral("Der interne Schlüssel konnte nicht gebildet werden."));
-        return QString();
-    }
     const QByteArray cipher = Crypt_EncryptAES_ECB(secret.toUtf8(), internalKey);
     if (cipher.isEmpty())
         return QString();
@@ -429,15 +439,9 @@ QString SettingsvalueToPwd(const QString& value) {
     const QByteArray cipher = Base64DecodeNB(modConvert::HexStringToBinary(digits));
     if (cipher.isEmpty())
         return QString();
-    const auto key = Key();
-    if (!key)
+    const QByteArray internalKey = SettingsKey();
+    if (internalKey.isEmpty())
         return QString();
-    const QByteArray internalKey = InternalKey(*key, key->KeyIndex, key->Code);
-    if (internalKey.size() != 16) {
-        if (tLastError.isEmpty())
-            SetError(QStringLiteral("Der interne Schlüssel konnte nicht gebildet werden."));
-        return QString();
-    }
     return QString::fromUtf8(Crypt_DecryptAES_ECB(cipher, internalKey));
 }
 

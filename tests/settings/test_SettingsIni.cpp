@@ -100,6 +100,21 @@ TEST(SettingsIni, CharactersOutsideTheEncodingBecomeQuestionMarks) {
     EXPECT_EQ(bytes, QByteArray("[a]\r\nk=x?y\r\n"));
 }
 
+// Every line, not only the first one with such a character: a converter
+// replaced by assignment after the first failure lost track of its errors and
+// let the platform's 0x1A through from then on.
+TEST(SettingsIni, EveryLineWithCharactersOutsideTheEncodingGetsQuestionMarks) {
+    CSettingsIni store;
+    store.WindowsANSI = true;
+    store.SetAsString("a=k", "x\u4E2Dy");
+    store.SetAsString("a=l", "\u0142");
+    store.SetAsString("a=m", "ok");
+    store.SetAsString("a=n", "\u20AC\u0142");
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 4);
+    EXPECT_EQ(bytes, QByteArray("[a]\r\nk=x?y\r\nl=?\r\nm=ok\r\nn=\x80?\r\n"));
+}
+
 TEST(SettingsIni, OddLinesRoundTripAndParseAsTheFormatSays) {
     IniFile file("odd_lines.ini");
     CSettingsIni store;

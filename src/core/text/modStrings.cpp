@@ -118,6 +118,16 @@ QString RemoveFirstField(QString& text, const QString& separator) {
     return TextBasics::RemoveFirstField(text, separator);
 }
 
+QString ReplaceFirst(const QString& text, const QString& search, const QString& replacement) {
+    const qsizetype at = text.indexOf(search, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return text;
+    }
+    QString result = text;
+    result.replace(at, search.size(), replacement);
+    return result;
+}
+
 QString NthFieldWrite(const QString& text, const QString& value, qint64 field, const QString& separator) {
     if (field <= 0) {
         return text;

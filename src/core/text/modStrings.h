@@ -70,6 +70,11 @@ QString RemoveRightChars(const QString& text, const QString& suffix);
 // sets text to "". An empty separator is treated as not found.
 QString RemoveFirstField(QString& text, const QString& separator);
 
+// The text with the first occurrence of search (case ignored) replaced by
+// replacement; unchanged when search does not occur. An empty search text
+// matches at the start, so the replacement is put in front.
+QString ReplaceFirst(const QString& text, const QString& search, const QString& replacement);
+
 // The default separator of NthFieldWrite: the control character with code 6.
 inline QString DefaultFieldSeparator() {
     return QString(QChar(6));

@@ -110,6 +110,12 @@ TEST(Strings, RemoveFirstField) {
     EXPECT_EQ(fields, QStringList({"x", "y", "z"}));
 }
 
+TEST(Strings, ReplaceFirst) {
+    EXPECT_EQ(modStrings::ReplaceFirst("a %Caption% b %caption%", "%caption%", "X"), "a X b %caption%");
+    EXPECT_EQ(modStrings::ReplaceFirst("ohne", "%caption%", "X"), "ohne");
+    EXPECT_EQ(modStrings::ReplaceFirst("abc", "", "X"), "Xabc");
+}
+
 TEST(Strings, NthFieldWrite) {
     struct Case {
         const char* name;

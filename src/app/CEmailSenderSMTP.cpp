@@ -1,5 +1,6 @@
 #include "CEmailSenderSMTP.h"
 
+#include "core/text/modKeys.h"
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
 
@@ -394,7 +395,7 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Sendmail_XXXXXX"));
     if (!folder.isValid())
         return QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
-    QString key = QString::number(Environment::RandomNumber(), 36).toUpper();
+    const QString key = modKeys::Key_Generate(QString());
     const QString path = folder.filePath(QStringLiteral("Sendmail_") + key + QStringLiteral(".dat"));
 
     const QStringList pieces = to.split(QLatin1Char(';'));

@@ -224,5 +224,17 @@ TEST(MailSender, SendmailPipesTheExactMessage) {
     EXPECT_TRUE(answer.endsWith("Result: kaputt\n (ErrorCode: 3)")) << answer.toStdString();
     // The message file is gone afterwards.
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Sendmail_*"}, QDir::AllEntries).isEmpty());
+
+    // No place for the message file: the command does not run.
+    QFile::remove(store);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    // A temporary "folder" that is a file takes no message file, not even for root.
+    qputenv("TMPDIR", QFile::encodeName(script));
+    EXPECT_EQ(sendmail.Send("a@b.de", {"x@y.de"}, "S", "B"), "E-Mail konnte nicht aufbereitet werden.");
+    EXPECT_FALSE(QFile::exists(store));
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
     qunsetenv("PV_STORE");
 }

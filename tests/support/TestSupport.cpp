@@ -3,6 +3,7 @@
 #include "core/values/Environment.h"
 
 #include <QFile>
+#include <QWidget>
 #include <QTimeZone>
 #include <cstdlib>
 #include <ctime>
@@ -58,6 +59,14 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+QImage Render(QWidget& widget, qreal scale) {
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }

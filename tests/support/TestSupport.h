@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+
+class QWidget;
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QImage>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -51,6 +54,10 @@ QString BundleDir();
 // Reads and writes whole files as bytes.
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// The widget painted into a transparent image of its size, at the given
+// device pixel ratio.
+QImage Render(QWidget& widget, qreal scale = 1);
 
 // True when running as root, where permission tests cannot provoke failures.
 bool RunningAsRoot();

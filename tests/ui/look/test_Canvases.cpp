@@ -1,4 +1,5 @@
 // The common canvases: background, edge lines, texts, update brackets and dark mode.
+#include "support/TestSupport.h"
 #include "ui/look/Appearance.h"
 #include "ui/look/cnvCanvas_Common.h"
 #include "ui/look/modColors.h"
@@ -10,16 +11,6 @@
 
 using namespace modColors;
 
-namespace {
-
-QImage Render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image);
-    return image;
-}
-
-}  // namespace
 
 TEST(CanvasTest, OnePixelTopLine) {
     QWidget window;
@@ -28,7 +19,7 @@ TEST(CanvasTest, OnePixelTopLine) {
     line->Open();
     line->Line_TopVisible = true;
     line->Line_Color(Color(160, 160, 160));
-    const QImage image = Render(*line);
+    const QImage image = TestSupport::Render(*line);
     for (int x = 0; x < 40; ++x)
         ASSERT_EQ(image.pixel(x, 0), qRgb(160, 160, 160)) << x;
 }
@@ -43,7 +34,7 @@ TEST(CanvasTest, InitDefaultsAndLines) {
     panel.Line_LeftVisible = true;
     panel.Line_BottomVisible = true;
     panel.Line_Color(Color(0, 0, 255));
-    const QImage image = Render(panel);
+    const QImage image = TestSupport::Render(panel);
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(9, 7), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(5, 3), qRgb(255, 255, 255));
@@ -106,7 +97,7 @@ TEST(CanvasTest, TextPlacement) {
     panel.resize(300, 24);
     panel.Text(QStringLiteral("Links"));
     panel.TextRight(QStringLiteral("Rechts"));
-    Render(panel);
+    TestSupport::Render(panel);
     auto texts = panel.LastDrawnTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0].x, 10);
@@ -115,17 +106,17 @@ TEST(CanvasTest, TextPlacement) {
     EXPECT_EQ(texts[0].y, texts[1].y);
 
     panel.resize(19, 24);
-    Render(panel);
+    TestSupport::Render(panel);
     EXPECT_TRUE(panel.LastDrawnTexts().isEmpty());
     panel.resize(20, 24);
-    Render(panel);
+    TestSupport::Render(panel);
     EXPECT_FALSE(panel.LastDrawnTexts().isEmpty());
 
     // A right text wider than the inner width with no left text starts at the left margin, shortened.
     panel.resize(80, 24);
     panel.Text(QString());
     panel.TextRight(QStringLiteral("Ein sehr langer Text auf der rechten Seite"));
-    Render(panel);
+    TestSupport::Render(panel);
     texts = panel.LastDrawnTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0].x, 10);
@@ -142,13 +133,13 @@ TEST(CanvasTest, DarkModeAtPaintTime) {
     panel.Text(QStringLiteral("Titel"));
     {
         Appearance::ScopedDarkMode dark(true);
-        const QImage image = Render(panel);
+        const QImage image = TestSupport::Render(panel);
         EXPECT_EQ(image.pixel(115, 1), qRgb(50, 50, 50));
         EXPECT_EQ(panel.LastDrawnTexts().at(0).color, Appearance::SystemTextColor());
     }
     {
         Appearance::ScopedDarkMode light(false);
-        const QImage image = Render(panel);
+        const QImage image = TestSupport::Render(panel);
         EXPECT_EQ(image.pixel(115, 1), qRgb(210, 210, 210));
         EXPECT_EQ(panel.LastDrawnTexts().at(0).color, QColor(60, 60, 60));
     }
@@ -159,7 +150,7 @@ TEST(CanvasTest, OwnerPaintsAlone) {
     panel.Open();
     panel.resize(10, 10);
     panel.OnPaint = [](QPainter&) { return true; };
-    const QImage image = Render(panel);
+    const QImage image = TestSupport::Render(panel);
     EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
     int clicks = 0;
     panel.OnClick = [&clicks] { ++clicks; };

@@ -1,4 +1,5 @@
 // The page button: clicks, states, width and drawing.
+#include "support/TestSupport.h"
 #include "ui/look/Appearance.h"
 #include "ui/look/cnvPageButton.h"
 #include "ui/look/modColors.h"
@@ -16,13 +17,6 @@ protected:
     }
     void TearDown() override { cnvPageButton::SetCaptionMeasure(nullptr); }
 };
-
-QImage Render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image);
-    return image;
-}
 
 }  // namespace
 
@@ -119,29 +113,29 @@ TEST_F(PageButtonTest, SelectionBarAndBody) {
     tab->Selected(true);
     const QRgb bar = modColors::ToQColor(modColors::Color_Choosen_Background()).rgb();
     Appearance::ScopedDarkMode light(false);
-    QImage image = Render(*tab);
+    QImage image = TestSupport::Render(*tab);
     EXPECT_EQ(image.pixel(5, 1), bar);
     EXPECT_EQ(image.pixel(5, 2), bar);
     EXPECT_NE(image.pixel(5, 3), bar);  // 23 high: two lines
     EXPECT_EQ(image.pixel(0, 10), qRgb(160, 160, 160));  // outline
     tab->resize(tab->width(), 24);
-    image = Render(*tab);
+    image = TestSupport::Render(*tab);
     EXPECT_EQ(image.pixel(5, 3), bar);
     EXPECT_NE(image.pixel(5, 4), bar);
     {
         Appearance::ScopedDarkMode dark(true);
-        image = Render(*tab);
+        image = TestSupport::Render(*tab);
         EXPECT_EQ(image.pixel(5, 4), bar);
     }
     // A disabled selected tab: no bar, disabled outline.
     tab->setEnabled(false);
-    image = Render(*tab);
+    image = TestSupport::Render(*tab);
     EXPECT_NE(image.pixel(5, 1), bar);
     EXPECT_EQ(image.pixel(0, 10), qRgb(209, 209, 209));
 
     // Unselected on a window: the body is white unless the strip is white too.
     tab->setEnabled(true);
     tab->Selected(false);
-    image = Render(*tab);
+    image = TestSupport::Render(*tab);
     EXPECT_EQ(image.pixel(tab->width() - 5, tab->height() - 1), qRgb(255, 255, 255));
 }

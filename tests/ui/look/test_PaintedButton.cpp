@@ -21,13 +21,6 @@ protected:
     }
 };
 
-QImage Render(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image);
-    return image;
-}
-
 }  // namespace
 
 TEST_F(PaintedButtonTest, CaptionRules) {
@@ -108,7 +101,7 @@ TEST_F(PaintedButtonTest, LayoutOfIconAndCaption) {
     wide.resize(100, 24);
     wide.Caption(QStringLiteral("Suchen"));
     wide.IconName(cmdIconName_Find);
-    Render(wide);
+    TestSupport::Render(wide);
     EXPECT_EQ(wide.LastDrawn().iconRect, QRect(5, 4, 16, 16));
     EXPECT_EQ(wide.LastDrawn().textPos.x(), 26);
 
@@ -118,7 +111,7 @@ TEST_F(PaintedButtonTest, LayoutOfIconAndCaption) {
     square.Caption(QStringLiteral("X"));
     square.IconName(cmdIconName_Add);
     EXPECT_TRUE(square.IsCentered());
-    Render(square);
+    TestSupport::Render(square);
     EXPECT_EQ(square.LastDrawn().iconRect.topLeft(), QPoint(4, 4));
 
     // An unknown name shows the Find icon; no caption and no picture show a bold "...".
@@ -126,13 +119,13 @@ TEST_F(PaintedButtonTest, LayoutOfIconAndCaption) {
     unknown.Open();
     unknown.resize(24, 24);
     unknown.IconName(QStringLiteral("cmdIconName_Unbekannt"));
-    Render(unknown);
+    TestSupport::Render(unknown);
     EXPECT_EQ(unknown.Picture_Original(), modCompat::CommandIcon16(cmdIconName_Find));
     EXPECT_TRUE(unknown.LastDrawn().text.isEmpty());
     btnButton dots;
     dots.Open();
     dots.resize(40, 24);
-    Render(dots);
+    TestSupport::Render(dots);
     EXPECT_EQ(dots.LastDrawn().text, "...");
 }
 
@@ -143,19 +136,19 @@ TEST_F(PaintedButtonTest, DisabledGreyedPressedWhite) {
     button->IconName(cmdIconName_Add);
     window.show();
     button->Enabled(false);
-    Render(*button);
+    TestSupport::Render(*button);
     EXPECT_EQ(button->LastDrawn().icon, modGraphics::Picture_Grayed(modCompat::CommandIcon16(cmdIconName_Add)));
     EXPECT_EQ(button->Picture_Grayed(), button->LastDrawn().icon);
     button->Caption(QStringLiteral("A"));
-    Render(*button);
+    TestSupport::Render(*button);
     EXPECT_EQ(button->LastDrawn().textColor, QColor(96, 96, 96));
 
     button->Enabled(true);
     button->Event_MouseDown(Qt::LeftButton, Qt::NoModifier);
-    Render(*button);
+    TestSupport::Render(*button);
     EXPECT_EQ(button->LastDrawn().icon, modGraphics::Picture_Whited(modCompat::CommandIcon16(cmdIconName_Add)));
     EXPECT_EQ(button->LastDrawn().textColor, QColor(255, 255, 255));
-    const QImage pressed = Render(*button);
+    const QImage pressed = TestSupport::Render(*button);
     EXPECT_EQ(pressed.pixel(12, 1), qRgb(96, 96, 96));    // pressed frame
     EXPECT_EQ(pressed.pixel(2, 12), qRgb(170, 170, 170));  // pressed fill
 }
@@ -168,7 +161,7 @@ TEST_F(PaintedButtonTest, ToolButtonIconsAndFocusChain) {
     const PictureRef own = modCompat::CommandIcon24(cmdIconName_Edit);
     tool.IconSet(own, nullptr);
     EXPECT_TRUE(tool.IconName().isEmpty());
-    Render(tool);
+    TestSupport::Render(tool);
     EXPECT_EQ(tool.LastDrawn().icon, own);
 
     QWidget window;

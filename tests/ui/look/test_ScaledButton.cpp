@@ -15,14 +15,6 @@ const bool ebScaled = [] {
     return true;
 }();
 
-QImage Render(QWidget& widget) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    widget.render(&image);
-    return image;
-}
-
 }  // namespace
 
 TEST(ScaledButtonTest, DoubleDensityPicture) {
@@ -34,7 +26,7 @@ TEST(ScaledButtonTest, DoubleDensityPicture) {
     button->IconName(cmdIconName_Add);
     window.show();
     ASSERT_DOUBLE_EQ(modExtends::GraphicsBackingScaleFactor(&window), 2.0);
-    Render(*button);
+    TestSupport::Render(*button, 2);
     EXPECT_DOUBLE_EQ(button->LastScaleFactor(), 2.0);
     ASSERT_TRUE(button->LastDrawn().icon);
     EXPECT_EQ(button->LastDrawn().icon->width(), 32);
@@ -45,6 +37,6 @@ TEST(ScaledButtonTest, DoubleDensityPicture) {
     auto* tool = new btnButton_Toolbutton(&window);
     tool->setGeometry(0, 30, 24, 24);
     tool->IconSet(modCompat::CommandIcon16(cmdIconName_Edit), nullptr);
-    Render(*tool);
+    TestSupport::Render(*tool, 2);
     EXPECT_EQ(tool->LastDrawn().icon, modCompat::CommandIcon16(cmdIconName_Edit));
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/MenuBars.h"
+#include "core/values/Exceptions.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
 
@@ -22,7 +23,21 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void ReportUnhandled(const std::exception_ptr& error) {
     try {
-        modMsgBoxes::MsgBox_Exception(QStringLiteral("Unerwarteter Programmfehler"), error, nullptr);
+        // The box names the kind of failure; the failure's own words go into
+        // its text so the user can tell what happened.
+        QString text = QStringLiteral("Unerwarteter Programmfehler");
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const RuntimeException& e) {
+            if (!e.Message().isEmpty())
+                text += QStringLiteral(": ") + e.Message();
+        } catch (const std::exception& e) {
+            if (*e.what())
+                text += QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        modMsgBoxes::MsgBox_Exception(text, error, nullptr);
     } catch (...) {
         // Reporting must never throw back into the event loop.
     }

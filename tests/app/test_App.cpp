@@ -4,6 +4,8 @@
 #include "app/MenuBars.h"
 #include "app/Startup.h"
 #include "settings/CSettingsIni.h"
+#include "core/values/Exceptions.h"
+#include "system/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
 
 #include "ControllerWorld.h"
@@ -121,6 +123,38 @@ TEST(AppObject, EarlyStartupRegistersTheMenuHandlersInOrder) {
     mnuMainMenuBar()->Item("mniExtrasUpdate")->trigger();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(App::WikiPageId(), "pedavo:zusatzprogramme:service-schnittstelle:service-schnittstelle");
+
+    // F1 and the two web items open their addresses in the browser.
+    QStringList opened;
+    DesktopServices::SetOpenerForTests([&opened](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    EXPECT_EQ(mnuMainMenuBar()->Item("mniHelpWiki")->shortcut(), QKeySequence(Qt::Key_F1));
+    mnuMainMenuBar()->Item("mniHelpWiki")->trigger();
+    mnuMainMenuBar()->Item("mniHelpHomepage")->trigger();
+    mnuMainMenuBar()->Item("mniHelpDownload")->trigger();
+    DesktopServices::SetOpenerForTests(nullptr);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].endsWith("id=pedavo:zusatzprogramme:service-schnittstelle:service-schnittstelle"));
+    EXPECT_EQ(opened[1], App::HomepageAddress());
+    EXPECT_EQ(opened[2], App::DownloadAddress());
+}
+
+TEST(AppObject, ExceptionsReachingTheEventLoopAreReported) {
+    MessageDialogTesting::Reset();
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    try {
+        throw IOException("Datei gesperrt");
+    } catch (...) {
+        Startup::ReportUnhandled(std::current_exception());
+    }
+    const auto shown = MessageDialogTesting::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const MessageDialog& box = shown[0].Dialog;
+    EXPECT_EQ(box.Message, "Unerwarteter Programmfehler: Datei gesperrt");
+    EXPECT_TRUE(box.Explanation.endsWith("(IOException)")) << box.Explanation.toStdString();
+    MessageDialogTesting::Reset();
 }
 
 TEST(CData, SolvesTheTermPlaceholdersIgnoringCase) {

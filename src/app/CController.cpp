@@ -32,13 +32,6 @@ QString ReplaceFirstCaption(const QString& text, const QString& caption) {
     return modStrings::ReplaceFirst(text, QStringLiteral("%caption%"), caption);
 }
 
-QString RightTrimmed(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
 // Appends the bytes in one write; a file that cannot be opened loses them.
 void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
     QFile stream(file.NativePath());
@@ -407,7 +400,7 @@ void CController::File_AppendLine(const FolderItem& file, const QString& text, b
             line.clear();
             for (qsizetype i = 0; i < parts.size(); ++i)
                 line += (i == 0 ? stamp : indent) + gap + parts.at(i) + lineEnd;
-            line = RightTrimmed(line);
+            line = modStrings::RemoveRightChar(line, QString(), true);
         }
     }
     AppendBytes(file, TextCodec::Encode(line + lineEnd, modDivers::System_TextEncoding().constData()));

@@ -2,6 +2,7 @@
 #include "ModalHelper.h"
 #include "app/interfaces/AppAccess.h"
 #include "app/interfaces/AppObjectBase.h"
+#include "MessageTest.h"
 #include "ui/messages/MessageDialog.h"
 #include "ui/messages/modMsgBoxes.h"
 
@@ -17,17 +18,8 @@ using Place = MessageButtonPlace;
 
 namespace {
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public MessageTest {
 protected:
-    void SetUp() override { MessageDialogTesting::Reset(); }
-    void TearDown() override { MessageDialogTesting::Reset(); }
-
-    static MessageDialog LastShown() {
-        const auto shown = MessageDialogTesting::Shown();
-        EXPECT_FALSE(shown.empty());
-        return shown.empty() ? MessageDialog() : shown.back().Dialog;
-    }
-
     AppObjectBase eoApp;
     AppAccess::ScopedApp eoScope{&eoApp};
 };

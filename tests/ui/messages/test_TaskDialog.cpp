@@ -2,6 +2,7 @@
 #include "app/interfaces/AppAccess.h"
 #include "app/interfaces/AppObjectBase.h"
 #include "core/values/Exceptions.h"
+#include "MessageTest.h"
 #include "ui/messages/MessageDialog.h"
 #include "ui/messages/NBTaskDialogIndirect.h"
 #include "ui/messages/modMsgBoxes.h"
@@ -15,17 +16,8 @@ using namespace modTaskDialog;
 
 namespace {
 
-class TaskDialogTest : public ::testing::Test {
+class TaskDialogTest : public MessageTest {
 protected:
-    void SetUp() override { MessageDialogTesting::Reset(); }
-    void TearDown() override { MessageDialogTesting::Reset(); }
-
-    static MessageDialog LastShown() {
-        const auto shown = MessageDialogTesting::Shown();
-        EXPECT_FALSE(shown.empty());
-        return shown.empty() ? MessageDialog() : shown.back().Dialog;
-    }
-
     static NBTaskDialogIndirectButtonRef Button(const QString& caption, TaskDialogButtonID id, bool isDefault = false) {
         auto button = std::make_shared<NBTaskDialogIndirectButton>();
         button->Caption = caption;

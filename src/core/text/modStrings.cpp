@@ -10,25 +10,14 @@ namespace modStrings {
 
 namespace {
 
-// Decoder flags for validity tests: every call stands alone (an incomplete
-// sequence at the end is an error) and a byte order mark counts as a character.
-constexpr QStringConverter::Flags kCheckFlags =
-    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-
 // Decodes bytes in the named encoding. Returns false when the bytes are not
 // valid data in it.
 bool decodeStrict(const QByteArray& encoding, QByteArrayView bytes, QString* out = nullptr) {
-    QStringDecoder decoder(encoding.constData(), kCheckFlags);
-    if (!decoder.isValid()) {
+    std::optional<QString> text = TextCodec::DecodeStrict(bytes, encoding.constData());
+    if (!text)
         return false;
-    }
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return false;
-    }
-    if (out) {
-        *out = text;
-    }
+    if (out)
+        *out = std::move(*text);
     return true;
 }
 

@@ -55,15 +55,18 @@ QString Decode(const QByteArray& bytes, const char* encoding) {
     return decoder(bytes);
 }
 
-bool IsValid(const QByteArray& bytes, const char* encoding) {
+std::optional<QString> DecodeStrict(QByteArrayView bytes, const char* encoding) {
     // Stateless, so a sequence cut off at the end counts as invalid.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     if (!decoder.isValid())
-        return false;
-    const QString text = decoder(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
+
+bool IsValid(QByteArrayView bytes, const char* encoding) { return DecodeStrict(bytes, encoding).has_value(); }
 
 Encoder::Encoder(const QByteArray& encoding, char replacement) : esEncoding(encoding), ecReplacement(replacement) {
     MakeConverter();

@@ -26,7 +26,12 @@ QByteArray Encode(const QString& text, const char* encoding, char replacement = 
 QString Decode(const QByteArray& bytes, const char* encoding);
 
 // True when the bytes are valid data in the encoding.
-bool IsValid(const QByteArray& bytes, const char* encoding);
+bool IsValid(QByteArrayView bytes, const char* encoding);
+
+// Decodes bytes that must be valid data in the encoding: the text, or nothing
+// when the encoding is unknown or the bytes are not valid in it (a sequence cut
+// off at the end included). A byte order mark is kept as a character.
+std::optional<QString> DecodeStrict(QByteArrayView bytes, const char* encoding);
 
 // Encode for many texts in a row (the lines of a file): one converter serves
 // every call, so the encoding name is looked up once. Each call gives exactly

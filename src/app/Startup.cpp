@@ -59,6 +59,7 @@ void _EarlyStartup(App& app) {
     // Dialogs shown modally get the editing commands of the dialogs' menu bar.
     modPVDialogs::SetModalMenuBarHook([](QWidget* dialog) { ModalDialogMenuBar::InstallShortcuts(dialog); });
     modMsgBoxes::InstallLookMessageHandler();
+    modMsgBoxes::InstallControlMessageHandlers();
 }
 
 int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {

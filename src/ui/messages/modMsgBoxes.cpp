@@ -4,6 +4,9 @@
 #include "app/interfaces/AppAccess.h"
 #include "system/modSystem.h"
 #include "ui/look/LookMessages.h"
+#include "ui/controls/ControlMessages.h"
+#include "dlgInput.h"
+#include "modPVDialogs.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -286,6 +289,30 @@ void MsgBox_ShowInternalID(const QString& name, const Variant& id) {
 
 void InstallLookMessageHandler() {
     modLookMessages::SetDebugMessageHandler([](const QString& message) { MsgBox_Debug(Variant(message)); });
+}
+
+void InstallControlMessageHandlers() {
+    modControlMessages::Handlers handlers;
+    handlers.MessageBox = [](const QString& title, qint64 kind, const QString& text, const QString& explanation,
+                             const QString& first, const QString& second, bool withCancel, QWidget* window) {
+        return MessageBox(title, kind, text, explanation, first, second, withCancel, window);
+    };
+    handlers.MsgBox_Hint = [](const QString& title, const QString& text, const QString& explanation,
+                              QWidget* window) { MsgBox_Hint(title, text, explanation, window); };
+    handlers.TaskDialog_TwoOptions = [](const QString& title, qint64 kind, const QString& text,
+                                        const QString& explanation, const QString& first, const QString& second,
+                                        bool withCancel, QWidget* window) {
+        return TaskDialog_TwoOptions(title, kind, text, explanation, first, second, withCancel, window);
+    };
+    handlers.MsgBox_ShowInternalID = [](const QString& name, const Variant& id) { MsgBox_ShowInternalID(name, id); };
+    handlers.Input_Execute = [](QString& value, const QString& title, const QString& prompt, QWidget* parent,
+                                const QString& helpPageId) {
+        return dlgInput::Execute(value, title, prompt, parent, helpPageId);
+    };
+    handlers.Dialog_Show = [](QWidget* window, qint64 parameter, QWidget* parent) {
+        modPVDialogs::Dialog_Show(window, parameter, parent);
+    };
+    modControlMessages::Install(std::move(handlers));
 }
 
 // ---- The queue ---------------------------------------------------------------------------

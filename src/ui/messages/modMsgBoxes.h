@@ -98,6 +98,11 @@ void MsgBox_ShowInternalID(const QString& name, const Variant& id);
 // header) at MsgBox_Debug. Call once at start-up.
 void InstallLookMessageHandler();
 
+// Points the controls' message handlers (modControlMessages) at the boxes of
+// this library, dlgInput::Execute and modPVDialogs::Dialog_Show. Call once at
+// start-up.
+void InstallControlMessageHandlers();
+
 // ---- The queue of worker-thread messages -------------------------------------------
 
 // One queued message. The window is held weakly: a window deleted before its

@@ -1,6 +1,5 @@
 #include "edtField.h"
 
-#include "ControlTabIndex.h"
 #include "core/values/Exceptions.h"
 #include "system/modSystem.h"
 #include "ui/look/modColors.h"
@@ -140,4 +139,3 @@ void edtField::DoLostFocus() {
 
 QWidget* edtField::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
 
-qint64 edtField::FocusChain_TabIndex() const { return ControlsInternal::TabIndexOf(this); }

@@ -413,6 +413,8 @@ QString TrimFileName(const QString& text) {
     return name;
 }
 
+QStringList FolderItem_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }
+
 qint64 CountFilesInFolder(const FolderItem& item) {
     if (item.IsNull())
         return 0;

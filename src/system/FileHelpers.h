@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <exception>
 #include <functional>
@@ -191,6 +192,11 @@ QString ChangeFileExtension(const QString& name, const QString& newExtension);
 // "ae", "Ä" -> "Ae"), accents folded, line ends removed, "/ \ > <" -> "-",
 // ": ;" -> ",", "# ? * |" -> "_". Blanks and "." stay; "ß" stays.
 QString TrimFileName(const QString& text);
+
+// The names of the folder's direct entries in the system layer's name order
+// ("." and ".." left out, hidden entries included); none for anything but a
+// real folder (a link to a folder has none).
+QStringList FolderItem_EntryNames(const FolderItem& folder);
 
 // 1 for an existing item that is not a folder, 0 for a missing one; for a
 // folder the number of its direct entries that are not folders (links are not

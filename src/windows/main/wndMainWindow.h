@@ -199,6 +199,8 @@ private:
     bool lstTaskSettings_CellClick();
     void btnExecuteTask_Action();
     void btnTaskSettings_Action();
+    // A click or key in the task settings list makes its button usable.
+    void UseTaskSettings();
 
     // The pages' panels and the client area.
     QWidget* eoArea = nullptr;
@@ -212,6 +214,11 @@ private:
     qint64 eiHint_TypeCurrent = -1;
     FolderItem eoFolder_Input;
     std::shared_ptr<CSettings> eoSettings_Task;
+    // The folder of the last listing on the page "Ordner".
+    FolderItem eoFolder_Listed;
+    // The chosen task file is missing; its button waits for a task that loads.
+    bool ebTaskMissing = false;
+    bool ebTaskSettingsUsed = false;
 
     labSubtitle* eoHinweise = nullptr;
     labLabel* eoHint_Text = nullptr;

@@ -413,8 +413,6 @@ QString TrimFileName(const QString& text) {
     return name;
 }
 
-QStringList FolderItem_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }
-
 qint64 CountFilesInFolder(const FolderItem& item) {
     if (item.IsNull())
         return 0;
@@ -493,5 +491,7 @@ void ShowExplorer(const FolderItem& item) {
     // the folder shows its contents, which is what the user asked to see.
     DesktopServices::OpenLocalItem(folder);
 }
+
+QStringList Folder_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }
 
 }  // namespace modFiles

@@ -193,11 +193,6 @@ QString ChangeFileExtension(const QString& name, const QString& newExtension);
 // ": ;" -> ",", "# ? * |" -> "_". Blanks and "." stay; "ß" stays.
 QString TrimFileName(const QString& text);
 
-// The names of the folder's direct entries in the system layer's name order
-// ("." and ".." left out, hidden entries included); none for anything but a
-// real folder (a link to a folder has none).
-QStringList FolderItem_EntryNames(const FolderItem& folder);
-
 // 1 for an existing item that is not a folder, 0 for a missing one; for a
 // folder the number of its direct entries that are not folders (links are not
 // followed; hidden files count). 0 for none.
@@ -218,5 +213,10 @@ void Permissions_Set_ToAll(const FolderItem& item);
 // file browser through DesktopServices::OpenLocalItem, whose test seam
 // (DesktopServices::SetOpenerForTests) receives the folder's file URL.
 void ShowExplorer(const FolderItem& item);
+
+// The names of a real folder's entries (a link to a folder has none), "." and
+// ".." left out, hidden and system entries included, sorted by name. Empty
+// for anything that is no folder.
+QStringList Folder_EntryNames(const FolderItem& folder);
 
 }  // namespace modFiles

@@ -167,7 +167,7 @@ void wndMainWindow::_CreateControls0() {
     eoConfigs = Place(named(new lstPopup(overview), "lstConfigs"), true, 210, 208, 310, 24);
     eoConfigs->HelpTagWithValue = true;
     eoConfigs->hide();
-    eoConfigs->OnKeyChanged = [this](lstPopup*) { lstConfigs_OnKeyChanged(); };
+    eoConfigs->OnKeyChanged = [this] { lstConfigs_OnKeyChanged(); };
     eoWiki = Place(named(new labLabel(overview), "labWiki"), true, 20, 440, 500, 45);
     eoWiki->setText(QStringLiteral(
         "Ausführliche Anleitungen und Hilfestellungen zur Datenschnittstelle finden Sie auf unserem Wiki."));
@@ -189,8 +189,8 @@ void wndMainWindow::_CreateControls0() {
     eoSettings = Place(named(new lstGroupBox(settings), "lstSettings"), true, 20, 130, 500, 355);
     eoSettings->Ident = 16;
     eoSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    eoSettings->DoubleClick = [this](lstListBox*) { lstSettings_DoubleClick(); };
-    eoSettings->OnKeyDown = [this](lstListBox*, const QString& key) { return lstSettings_OnKeyDown(key); };
+    eoSettings->DoubleClick = [this] { lstSettings_DoubleClick(); };
+    eoSettings->OnKeyDown = [this](const QString& key) { return lstSettings_OnKeyDown(key); };
     eoExecute = Place(named(new btnPushButton(settings), "btnExecute"), true, 20, 495, 180, 24);
     eoExecute->setText(QStringLiteral("Abgleich einmalig &starten"));
     eoExecute->setToolTip(QStringLiteral("Datenabgleich gemäss Einstellungen nun ausführen."));
@@ -206,7 +206,7 @@ void wndMainWindow::_CreateControls0() {
     eoFileOpen->Action = [this] { btnFileOpen_Action(); };
     eoFiles = Place(named(new lstListBox(files), "lstFiles"), true, 20, 195, 500, 290);
     eoFiles->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    eoFiles->DoubleClick = [this](lstListBox*) { lstFiles_DoubleClick(); };
+    eoFiles->DoubleClick = [this] { lstFiles_DoubleClick(); };
     eoFilesLabel = Place(named(new labLabel(files), "labFiles"), true, 20, 170, 500, 20);
     eoFilesLabel->setText(QStringLiteral("Keine Dateien:"));
     eoFolderOpen = Place(named(new btnPushButton(files), "btnFolderOpen"), true, 390, 130, 130, 24);
@@ -218,7 +218,7 @@ void wndMainWindow::_CreateControls0() {
     QFont folderFont = eoFolder->font();
     folderFont.setBold(true);
     eoFolder->setFont(folderFont);
-    eoFolder->OnKeyChanged = [this](lstPopup*) { lstFolder_OnKeyChanged(); };
+    eoFolder->OnKeyChanged = [this] { lstFolder_OnKeyChanged(); };
 
     // "Eigenständige Aufgaben".
     QWidget* tasks = Page(3);
@@ -227,16 +227,16 @@ void wndMainWindow::_CreateControls0() {
     eoTasks = Place(named(new lstPopup(tasks), "lstTasks"), true, 132, 130, 220, 24);
     eoTasks->HelpTagWithValue = true;
     eoTasks->setEnabled(false);
-    eoTasks->OnKeyChanged = [this](lstPopup*) { lstTasks_OnKeyChanged(); };
+    eoTasks->OnKeyChanged = [this] { lstTasks_OnKeyChanged(); };
     eoAddTask = Place(named(new btnPushButton(tasks), "btnAddTask"), true, 390, 130, 130, 24);
     eoAddTask->setText(QStringLiteral("Neue Aufgabe"));
     eoAddTask->Action = [this] { btnAddTask_Action(); };
     eoTaskSettings = Place(named(new lstGroupBox(tasks), "lstTaskSettings"), true, 20, 175, 500, 310);
     eoTaskSettings->Ident = 16;
     eoTaskSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    eoTaskSettings->DoubleClick = [this](lstListBox*) { lstTaskSettings_DoubleClick(); };
-    eoTaskSettings->OnKeyDown = [this](lstListBox*, const QString& key) { return lstTaskSettings_OnKeyDown(key); };
-    eoTaskSettings->CellClick = [this](lstListBox*, qint64, qint64, qint64, qint64) {
+    eoTaskSettings->DoubleClick = [this] { lstTaskSettings_DoubleClick(); };
+    eoTaskSettings->OnKeyDown = [this](const QString& key) { return lstTaskSettings_OnKeyDown(key); };
+    eoTaskSettings->CellClick = [this](qint64, qint64, qint64, qint64) {
         return lstTaskSettings_CellClick();
     };
     eoExecuteTask = Place(named(new btnPushButton(tasks), "btnExecuteTask"), true, 20, 495, 180, 24);

@@ -69,7 +69,7 @@ void wndMainWindow::Files_Load(const QString& address) {
     eoFilesLabel->setToolTip(modExtends::Data_AbsolutePath(folder));
 
     // One reading of the folder serves the listing and the count.
-    const QStringList names = modFiles::FolderItem_EntryNames(folder);
+    const QStringList names = modFiles::Folder_EntryNames(folder);
     const qint64 total = names.size();
     const qint64 looked = qMin(total, kMaxListed);
     for (qint64 i = 0; i < looked; ++i) {

@@ -59,7 +59,7 @@ void wndMainWindow::Data_Load(bool full) {
         settings ? modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathTask)) : FolderItem();
     if (modExtends::IsFolderOrVolume(folder)) {
         try {
-            for (const QString& name : modFiles::FolderItem_EntryNames(folder)) {
+            for (const QString& name : modFiles::Folder_EntryNames(folder)) {
                 const FolderItem entry = folder.Child(name);
                 if (entry.IsNull() || entry.IsFolder() || !IsIniName(name))
                     continue;
@@ -101,7 +101,7 @@ void wndMainWindow::Load_Ini() {
     if (folder.IsNull())
         return;
     eoConfigs->Data_Clear(false);
-    for (const QString& entryName : modFiles::FolderItem_EntryNames(folder)) {
+    for (const QString& entryName : modFiles::Folder_EntryNames(folder)) {
         const FolderItem entry = folder.Child(entryName);
         const QString itemName = modExtends::Data_FileName(entry);
         if (entry.IsNull() || entry.IsFolder() || !IsIniName(itemName))

@@ -14,7 +14,6 @@
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/controls/labLink.h"
-#include "ui/controls/labSubtitle.h"
 #include "ui/lists/lstGroupBox.h"
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
@@ -39,6 +38,16 @@ QPointer<wndMainWindow> gShared;
 // The page panel's top in the client area: page controls are given from the
 // top left of the client area, like every other control of the window.
 constexpr int kPageTop = 120;
+
+// Opens a control (its defaults, the common font among them) and makes its
+// font bold; the defaults would otherwise replace the bold font at the first show.
+template <class Control>
+void OpenBold(Control* control) {
+    control->Open();
+    QFont font = control->font();
+    font.setBold(true);
+    control->setFont(font);
+}
 
 // Puts a control at its design rectangle (client-area coordinates) inside
 // its parent, the client area or a page of the panel.
@@ -114,7 +123,7 @@ void wndMainWindow::_CreateControls0() {
     // Hint area.
     eoHinweise = Place(named(new labSubtitle(area), "labHinweise"), false, 20, 14, 300, 20);
     eoHinweise->setText(QStringLiteral("Hinweise"));
-    eoHinweise->Bold(true);
+    OpenBold(eoHinweise);
     eoHint_Text = Place(named(new labLabel(area), "labHint_Text"), false, 20, 40, 500, 40);
     eoHint_Text->setText(QStringLiteral("Konfiguration wird geladen..."));
     eoHint_Text->setWordWrap(true);
@@ -151,15 +160,13 @@ void wndMainWindow::_CreateControls0() {
     eoLabel1->setText(QStringLiteral("Schulverwaltungslösung:"));
     eoSV = Place(named(new labLink(overview), "labSV"), true, 210, 130, 310, 20);
     eoSV->Text(QStringLiteral("unbekannt"));
-    eoSV->Bold(true);
+    OpenBold(eoSV);
     eoSV->OnClick = [this](labLink*) { return labSV_OnClick(); };
     eoLabel4 = Place(named(new labLabel(overview), "labLabel4"), true, 20, 170, 180, 20);
     eoLabel4->setText(QStringLiteral("Dateien im Eingang:"));
     eoInputFiles = Place(named(new labLabel(overview), "labInputFiles"), true, 210, 170, 310, 20);
     eoInputFiles->setText(QStringLiteral("unbekannt"));
-    QFont bold = eoInputFiles->font();
-    bold.setBold(true);
-    eoInputFiles->setFont(bold);
+    OpenBold(eoInputFiles);
     eoInputFiles->TextColor(Color(64, 128, 0));
     eoConfigsLabel = Place(named(new labLabel(overview), "lblConfigs"), true, 20, 210, 180, 20);
     eoConfigsLabel->setText(QStringLiteral("Konfigurationsdatei:"));
@@ -215,9 +222,7 @@ void wndMainWindow::_CreateControls0() {
     eoFolderOpen->Action = [this] { btnFolderOpen_Action(); };
     eoFolder = Place(named(new lstPopup(files), "lstFolder"), true, 20, 130, 240, 24);
     eoFolder->HelpTagWithValue = true;
-    QFont folderFont = eoFolder->font();
-    folderFont.setBold(true);
-    eoFolder->setFont(folderFont);
+    OpenBold(eoFolder);
     eoFolder->OnKeyChanged = [this] { lstFolder_OnKeyChanged(); };
 
     // "Eigenständige Aufgaben".
@@ -258,7 +263,7 @@ void wndMainWindow::_CreateControls1() {
     eoBetaInfo = Place(new labSubtitle(eoArea), false, 320, 14, 200, 20);
     eoBetaInfo->setObjectName(QStringLiteral("labBetaInfo"));
     eoBetaInfo->setText(QStringLiteral("Beta"));
-    eoBetaInfo->Bold(true);
+    OpenBold(eoBetaInfo);
     eoBetaInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     eoBetaInfo->hide();
 }

@@ -7,7 +7,6 @@
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/controls/labLink.h"
-#include "ui/controls/labSubtitle.h"
 #include "ui/lists/lstGroupBox.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/look/Appearance.h"

@@ -161,7 +161,7 @@ void wndMainWindow::_CreateControls0() {
     eoSV = Place(named(new labLink(overview), "labSV"), true, 210, 130, 310, 20);
     eoSV->Text(QStringLiteral("unbekannt"));
     OpenBold(eoSV);
-    eoSV->OnClick = [this](labLink*) { return labSV_OnClick(); };
+    eoSV->OnClick = [this] { return labSV_OnClick(); };
     eoLabel4 = Place(named(new labLabel(overview), "labLabel4"), true, 20, 170, 180, 20);
     eoLabel4->setText(QStringLiteral("Dateien im Eingang:"));
     eoInputFiles = Place(named(new labLabel(overview), "labInputFiles"), true, 210, 170, 310, 20);
@@ -305,12 +305,13 @@ void wndMainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void wndMainWindow::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    // A switch of the system appearance reaches every window as a change of
+bool wndMainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // A switch of the system appearance reaches the window as a change of
     // the application palette.
     if (event->type() == QEvent::ApplicationPaletteChange && ebAppearanceConnected)
         Style_Init();
+    return handled;
 }
 
 void wndMainWindow::Event_Open() {
@@ -338,6 +339,9 @@ void wndMainWindow::Init() {
     eoData = std::make_shared<CData>();
     Style_Init();
 
+    // Every start-up opens on "Übersicht": the header selects the page of
+    // the panel's current one.
+    eoTabs->setCurrentIndex(0);
     eoHeader->Update_Start(true);
     eoHeader->DeltaLeft = 20;
     eoHeader->Clear();

@@ -8,6 +8,7 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 #include "system/modSystem.h"
+#include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QMenuBar>
-#include <QTest>
 
 namespace {
 
@@ -171,22 +170,28 @@ TEST_F(MainWindowTest, PageChangesAndMenuItems) {
 
 TEST_F(MainWindowTest, AppearanceChangesRestyleTheWindowUntilItCloses) {
     wndMainWindow* w = Open();
-    const QColor light = w->palette().color(QPalette::Window);
-    EXPECT_EQ(light, QColor(Qt::white));
-    {
-        Appearance::ScopedDarkMode dark(true);
+    const QPalette original = QApplication::palette();
+    // What Qt does when the system switches its appearance: a new application
+    // palette, then ApplicationPaletteChange to every top-level window.
+    const auto switchTo = [w](const QPalette& palette) {
+        QApplication::setPalette(palette);
         QEvent change(QEvent::ApplicationPaletteChange);
         QCoreApplication::sendEvent(w, &change);
-        EXPECT_NE(w->palette().color(QPalette::Window), light);
-    }
-    QEvent change(QEvent::ApplicationPaletteChange);
-    QCoreApplication::sendEvent(w, &change);
-    EXPECT_EQ(w->palette().color(QPalette::Window), light);
+    };
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(Qt::white));
+    switchTo(dark);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(30, 30, 30));
+    switchTo(original);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
 
+    // After closing, the window no longer follows.
     w->Event_Close();
-    Appearance::ScopedDarkMode dark(true);
-    QCoreApplication::sendEvent(w, &change);
-    EXPECT_EQ(w->palette().color(QPalette::Window), light);
+    switchTo(dark);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+    QApplication::setPalette(original);
 }
 
 // ---- Hint line and overview ---------------------------------------------------------------
@@ -256,8 +261,9 @@ TEST_F(MainWindowTest, ChoosingAnotherConfigurationSwitchesTheApplicationAndRuns
     // Filling the list during Init switched nothing.
     const auto controller = eoApp->Controller();
     ASSERT_EQ(w->lstConfigs()->Data_Count(), 2);
-    EXPECT_EQ(w->lstConfigs()->Data_Key(0).StringValue(), "b.INI");
-    EXPECT_EQ(w->lstConfigs()->Data_Key(1).StringValue(), "Pedavo_Service.ini");
+    // In the system layer's name order.
+    EXPECT_EQ(w->lstConfigs()->Data_Key(0).StringValue(), "Pedavo_Service.ini");
+    EXPECT_EQ(w->lstConfigs()->Data_Key(1).StringValue(), "b.INI");
     EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "Pedavo_Service.ini");
     EXPECT_FALSE(w->lstConfigs()->isHidden());
     EXPECT_FALSE(w->lblConfigs()->isHidden());
@@ -389,7 +395,7 @@ TEST_F(MainWindowTest, EveryItemKeyOpensItsOwnDialog) {
 
     // The solution link opens the solution dialog.
     eaOpenedDialogs.clear();
-    QTest::mouseClick(w->labSV(), Qt::LeftButton);
+    Click(w->labSV(), QPoint(5, 5));
     EXPECT_EQ(eaOpenedDialogs, QStringList{"sv"});
 }
 
@@ -399,14 +405,14 @@ TEST_F(MainWindowTest, ReturnEnterAndDoubleClickOpenTheSelectedRow) {
     lstGroupBox* list = w->lstSettings();
     w->advHeader()->Value(QStringLiteral("settings"));
     list->Sel_Key(QStringLiteral("mail"), 0);
-    QTest::keyClick(list, Qt::Key_Return);
+    Key(list, Qt::Key_Return, Qt::NoModifier, "\r");
     list->Sel_Key(QStringLiteral("path"), 0);
-    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    Key(list, Qt::Key_Enter, Qt::KeypadModifier, "\x03");
     EXPECT_EQ(eaOpenedDialogs, (QStringList{"mail", "path"}));
 
     list->Sel_Key(QStringLiteral("debug"), 0);
     const QRect cell = list->visualItemRect(list->currentItem());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    DoubleClick(list->viewport(), cell.center());
     EXPECT_TRUE(WaitFor([this] { return eaOpenedDialogs.size() == 3; }));
     EXPECT_EQ(eaOpenedDialogs.value(2), "debug");
 }

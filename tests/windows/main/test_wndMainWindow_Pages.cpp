@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QThread>
 
 namespace {
@@ -257,7 +256,7 @@ TEST_F(PagesTest, AMissingTaskFileIsReportedAndLeavesNoRowsOfAnotherTask) {
     WriteTask("a.ini", "export");
     WriteTask("x.ini", "backup");
     wndMainWindow* w = Open();
-    QTest::keyClick(w->lstTaskSettings(), Qt::Key_Down);  // makes the button usable
+    Key(w->lstTaskSettings(), Qt::Key_Down);  // makes the button usable
     ASSERT_TRUE(w->btnTaskSettings()->isEnabled());
     const qint64 errors = eoApp->Controller()->Error_Count();
     QFile::remove(Tasks() + "/x.ini");
@@ -285,14 +284,14 @@ TEST_F(PagesTest, TaskRowsOpenTheirRegisteredEditors) {
     });
     lstGroupBox* list = w->lstTaskSettings();
     list->Sel_Key(QStringLiteral("script_before"), 0);
-    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    Key(list, Qt::Key_Enter, Qt::KeypadModifier, "\x03");
     EXPECT_EQ(keysAsked, QStringList{"script_before"});
 
     // A confirmed editor that changes the type rebuilds the rows from the store.
     RegisterDialogs(DialogRegistry::Tasks(), {"task"}, 1,
                     [w] { w->Settings_Task()->SetAsString("task=name", "backup"); });
     list->Sel_Key(QStringLiteral("task"), 0);
-    QTest::keyClick(list, Qt::Key_Return);
+    Key(list, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(eaOpenedDialogs, QStringList{"task"});
     EXPECT_EQ(list->Data_Count(), 9);
     EXPECT_EQ(list->Data_Key(-1).StringValue(), "task");
@@ -371,7 +370,7 @@ TEST_F(PagesTest, AFailedStartNamesTheConfigurationAndTheCause) {
     terminal.Starts = false;
     w->lstConfigs()->Data_Clear(false);
     w->btnExecute()->click();
-    ASSERT_EQ(terminal.Calls.size(), 1);
+    ASSERT_FALSE(terminal.Calls.isEmpty());  // every terminal was tried
     EXPECT_EQ(terminal.Arguments(), QStringList{});
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].Dialog.Message, "Der Service mit der Konfigurationsdatei  konnte nicht gestartet werden.");

@@ -262,6 +262,10 @@ void lstKeyedList::mousePressEvent(QMouseEvent* event) {
     ebSwallowRelease = false;
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
+    if (RequiresSelection && !index.isValid() && SelectedIndex() >= 0) {
+        event->accept();
+        return;
+    }
     if (CellClick && index.isValid()) {
         const QRect cell = visualRect(index);
         if (CellClick(index.row(), index.column(), at.x() - cell.left(), at.y() - cell.top())) {

@@ -56,6 +56,9 @@ public:
     std::function<QWidget*()> OnGetNextFocusControl;
     std::function<bool(const QString& key)> OnKeyDown;
 
+    // Once a row is selected, a click outside the rows keeps it selected.
+    bool RequiresSelection = false;
+
     // The opening, once; the first show runs it (Event_Open of the list).
     void Open();
     bool IsOpen() const { return ebOpened; }

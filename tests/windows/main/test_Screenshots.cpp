@@ -4,6 +4,7 @@
 //   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_windows_main_Screenshots
 #include "MainWindowWorld.h"
 
+#include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstGroupBox.h"
 #include "ui/lists/lstListBox.h"
@@ -11,6 +12,8 @@
 #include "ui/look/advPageHeader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QStyleFactory>
 
 namespace {
@@ -68,4 +71,28 @@ TEST_F(ScreenshotTest, EveryPageLightAndDark) {
         eoApp->Init(QString());
     }
     QApplication::setPalette(previous);
+}
+
+// The synchronisation start opens a real terminal running the console
+// stand-in of the resources; the whole screen is saved with it.
+TEST_F(ScreenshotTest, ServiceStartInARealTerminal) {
+    const QString folder = qEnvironmentVariable("PV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PV_SCREENSHOT_DIR not set";
+    const QString contents = esProgram + "/Pedavo Service.app/Contents";
+    QDir().mkpath(contents + "/SharedSupport/ServiceConsoleApp");
+    const QString console = contents + "/SharedSupport/ServiceConsoleApp/Pedavo_Service";
+    QFile::copy(TestSupport::SourceDir() + "/resources/SharedSupport/ServiceConsoleApp/Pedavo_Service", console);
+    QFile::setPermissions(console, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wndMainWindow* w = Open();
+    w->advHeader()->Value(QStringLiteral("settings"));
+    w->btnExecute()->click();
+    EXPECT_TRUE(MessageDialogTesting::Shown().empty());  // the terminal started
+    // Give the terminal time to map its window (a picture, not a check).
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(screen.save(folder + QStringLiteral("/main_service_start_terminal.png")));
 }

@@ -12,6 +12,7 @@
 #include "ui/look/Appearance.h"
 #include "ui/look/advPageHeader.h"
 #include "ui/look/modControls.h"
+#include "system/PathTokens.h"
 #include "windows/main/MainWindowRules.h"
 
 #include <QAction>
@@ -257,9 +258,14 @@ TEST_F(MainWindowTest, ChoosingAnotherConfigurationSwitchesTheApplicationAndRuns
     WriteIni("b.INI", "sv=Zweigstelle\r\nenabled=1");
     WriteIni("x.ini.bak", "");
     QDir().mkpath(esProgram + "/d.ini");
-    wndMainWindow* w = Open();
-    // Filling the list during Init switched nothing.
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    eoApp->Init(QString());
     const auto controller = eoApp->Controller();
+    eoWindow = wndMainWindow::Shared();
+    wndMainWindow* w = eoWindow;
+    w->show();
+    // Filling the list during Init (which selects a row) switched nothing.
+    EXPECT_EQ(eoApp->Controller(), controller);
     ASSERT_EQ(w->lstConfigs()->Data_Count(), 2);
     // In the system layer's name order.
     EXPECT_EQ(w->lstConfigs()->Data_Key(0).StringValue(), "Pedavo_Service.ini");
@@ -293,6 +299,38 @@ TEST_F(MainWindowTest, UpdateWizardLeavesTheTimerRunning) {
         EXPECT_TRUE(timerOffMeanwhile) << answer;
         EXPECT_TRUE(w->advRefreshTimer()->isActive()) << answer;
     }
+}
+
+TEST_F(MainWindowTest, EachTickCountsTheInputAndListsTheFolderPageWhileItIsCurrent) {
+    wndMainWindow* w = Open();
+    w->advHeader()->Value(QStringLiteral("files"));
+    EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
+    TestSupport::WriteFile(esMain + "/Eingang/neu.xml", "x");
+    w->advRefreshTimer()->setInterval(1);
+    EXPECT_TRUE(WaitFor([w] { return w->labFiles()->text() == "1 Datei:"; }));
+    EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
+
+    // Off the page only the count follows.
+    w->advHeader()->Value(QStringLiteral("overview"));
+    TestSupport::WriteFile(esMain + "/Eingang/zwei.xml", "x");
+    EXPECT_TRUE(WaitFor([w] { return w->labInputFiles()->text() == "2 Dateien"; }));
+    EXPECT_EQ(w->labFiles()->text(), "1 Datei:");
+}
+
+TEST_F(MainWindowTest, AnUnusableTaskFolderIsReportedOnAFullRefreshOnly) {
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(MessageDialogTesting::Shown().empty());
+    TestSupport::WriteFile(esMain + "/datei", "x");
+    Store()->SetAsString("path=task", Text(esMain + "/datei") + ":x");
+    w->Data_Load(true);
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    EXPECT_EQ(box.Message, "Keine ausreichende Berechtigung!");
+    EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" +
+                                   modFiles::Path_Full(Text(esMain)) + ") überprüfen!");
+    w->Data_Load(false);
+    EXPECT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    EXPECT_EQ(w->lstTasks()->Data_Count(), 0);
 }
 
 // ---- Settings check ----------------------------------------------------------------------------

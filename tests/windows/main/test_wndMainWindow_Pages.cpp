@@ -227,6 +227,11 @@ TEST_F(PagesTest, TaskFilesAreTheIniFilesOfTheTaskFolder) {
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->WindowsANSI);
     EXPECT_EQ(store->File().Name(), "a.INI");
+    // The editors save it as the service reads it: Windows-1252, CR LF.
+    store->SetAsString("task=beschreibung", QString::fromUtf8("Klassenlisten für März"));
+    EXPECT_GT(store->Save(), 0);
+    const QByteArray bytes = TestSupport::ReadFile(Tasks() + "/a.INI");
+    EXPECT_TRUE(bytes.contains("beschreibung=Klassenlisten f\xfcr M\xe4rz\r\n")) << bytes.toStdString();
     EXPECT_EQ(Keys(w->lstTaskSettings()),
               (QStringList{"setglobal", "task", "mail", "setscript", "script_before", "script_after", "settask",
                            "export"}));

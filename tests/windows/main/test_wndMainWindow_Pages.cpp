@@ -410,3 +410,20 @@ TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {
               "Pedavo_Service (Platzhalter): 2 Argument(e)\n/S:" + odd + "\n/K:" + odd + "\n");
     EXPECT_TRUE(Boxes().empty());
 }
+
+TEST_F(PagesTest, TheConsoleProgramIsFoundInTheResources) {
+    UseProgramFolder("Programme4", false);
+    const QString resources = esProgram + "/Pedavo Service.app/Contents/SharedSupport";
+    wndMainWindow* w = Open();
+    EXPECT_TRUE(w->Get_ServiceProgram().IsNull());
+    EXPECT_EQ(w->btnExecute()->toolTip(), "Datenabgleich gemäss Einstellungen nun ausführen.");
+    // A folder without the program is no program either.
+    QDir().mkpath(resources + "/ServiceConsoleApp");
+    EXPECT_TRUE(w->Get_ServiceProgram().IsNull());
+    QDir().mkpath(resources + "/ServiceConsoleApp/Pedavo_Service");
+    EXPECT_TRUE(w->Get_ServiceProgram().IsNull());
+    // A file "ServiceConsoleApp" is taken as the program itself.
+    QDir(resources + "/ServiceConsoleApp").removeRecursively();
+    TestSupport::WriteFile(resources + "/ServiceConsoleApp", "#!/bin/sh\n");
+    EXPECT_EQ(w->Get_ServiceProgram().NativePath(), resources + "/ServiceConsoleApp");
+}

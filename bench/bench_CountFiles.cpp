@@ -4,15 +4,16 @@
 //    then every entry looked at on its own), kept here as the reference;
 //  - BM_CountFiles: modFiles::CountFilesInFolder;
 //  - BM_CountFiles_Find: `find DIR -mindepth 1 -maxdepth 1 ! -type d | wc -l`.
-#include "system/FileHelpers.h"
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "system/FileHelpers.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ const QString& Folder() {
         const QString folder = root.path() + QStringLiteral("/Eingang");
         QDir().mkpath(folder);
         for (int i = 0; i < kFiles; ++i) {
-            const QByteArray name = QFile::encodeName(folder + QStringLiteral("/export_%1.xml").arg(i, 6, 10, QLatin1Char('0')));
+            const QByteArray name =
+                QFile::encodeName(folder + QStringLiteral("/export_%1.xml").arg(i, 6, 10, QLatin1Char('0')));
             const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
             if (fd >= 0)
                 ::close(fd);
         }
-        for (int i = 0; i < kFolders; ++i)
-            QDir().mkpath(folder + QStringLiteral("/sub_%1").arg(i));
+        for (int i = 0; i < kFolders; ++i) QDir().mkpath(folder + QStringLiteral("/sub_%1").arg(i));
         return folder;
     }();
     return path;
@@ -54,15 +55,13 @@ qint64 CountSortedStat(const FolderItem& folder) {
 
 void BM_CountFiles_SortedStat(benchmark::State& state) {
     const FolderItem folder(Folder());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CountSortedStat(folder));
+    for (auto _ : state) benchmark::DoNotOptimize(CountSortedStat(folder));
     state.counters["files"] = double(CountSortedStat(folder));
 }
 
 void BM_CountFiles(benchmark::State& state) {
     const FolderItem folder(Folder());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(modFiles::CountFilesInFolder(folder));
+    for (auto _ : state) benchmark::DoNotOptimize(modFiles::CountFilesInFolder(folder));
     state.counters["files"] = double(modFiles::CountFilesInFolder(folder));
 }
 

@@ -16,8 +16,7 @@ bool StartDetached(const QString& terminal, const QStringList& arguments) {
     if (const Starter& starter = TestStarter())
         return starter(terminal, arguments);
     // A name is looked up on PATH; a path is taken as it is.
-    const QString program =
-        terminal.contains(QLatin1Char('/')) ? terminal : QStandardPaths::findExecutable(terminal);
+    const QString program = terminal.contains(QLatin1Char('/')) ? terminal : QStandardPaths::findExecutable(terminal);
     if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, arguments);
@@ -35,9 +34,9 @@ QStringList Terminal_Candidates() {
 }
 
 QStringList Terminal_Arguments(const FolderItem& program, const QStringList& arguments) {
-    QStringList result{QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                       QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/sh}\""), QStringLiteral("sh"),
-                       program.NativePath()};
+    QStringList result{QStringLiteral("-e"), QStringLiteral("/bin/sh"),
+                       QStringLiteral("-c"), QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/sh}\""),
+                       QStringLiteral("sh"), program.NativePath()};
     result << arguments;
     return result;
 }
@@ -53,6 +52,8 @@ bool Run(const FolderItem& program, const QStringList& arguments) {
     return false;
 }
 
-void SetStarterForTests(Starter starter) { TestStarter() = std::move(starter); }
+void SetStarterForTests(Starter starter) {
+    TestStarter() = std::move(starter);
+}
 
 }  // namespace modTerminal

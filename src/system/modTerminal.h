@@ -1,10 +1,10 @@
 #pragma once
 
-#include "system/FolderItem.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "system/FolderItem.h"
 
 // Runs a program once in a terminal window, in view of the user, and leaves
 // it there: the program is not watched, waited for or stopped.

@@ -1,13 +1,13 @@
-#include "system/modTerminal.h"
-
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "system/modTerminal.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ struct StarterGuard {
 
 QByteArray WaitForFile(const QString& path) {
     QDeadlineTimer deadline(10000);
-    while (!QFile::exists(path) && !deadline.hasExpired())
-        QThread::msleep(20);
+    while (!QFile::exists(path) && !deadline.hasExpired()) QThread::msleep(20);
     return TestSupport::ReadFile(path);
 }
 
@@ -87,9 +86,10 @@ TEST(Terminal, EveryCharacterReachesTheProgramUnchanged) {
     const QString record = root.path() + "/record.txt";
     // A terminal stand-in: runs its -e command without a window and keeps its output.
     const QString terminalPath = root.path() + "/terminal";
-    TestSupport::WriteFile(terminalPath, "#!/bin/sh\n[ \"$1\" = \"-e\" ] && shift\n"
-                                         "\"$@\" </dev/null >\"$PV_RECORD.part\" 2>&1\n"
-                                         "mv \"$PV_RECORD.part\" \"$PV_RECORD\"\n");
+    TestSupport::WriteFile(terminalPath,
+                           "#!/bin/sh\n[ \"$1\" = \"-e\" ] && shift\n"
+                           "\"$@\" </dev/null >\"$PV_RECORD.part\" 2>&1\n"
+                           "mv \"$PV_RECORD.part\" \"$PV_RECORD\"\n");
     QFile::setPermissions(terminalPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The program lies below a folder whose name holds both kinds of quotes.
     const QString folder = root.path() + "/it's \"here\"";

@@ -18,15 +18,20 @@ HintOutcome Hint_Decide(qint64 current, qint64 level, const QString& text) {
     outcome.Text = text;
     if (text.isEmpty() && level == 0 && current == kHintNone)
         outcome.Text = QStringLiteral("Keine Hinweise und Warnungen vorhanden.");
-    outcome.TextColor = level == 0 ? modColors::Color_Green() : level == 2 ? modColors::Color_Red() : modColors::Color_Blue();
+    outcome.TextColor = level == 0   ? modColors::Color_Green()
+                        : level == 2 ? modColors::Color_Red()
+                                     : modColors::Color_Blue();
     return outcome;
 }
 
 QString InputFiles_Caption(qint64 count) {
-    return modConvert::IntToAlpha(count) + QLatin1Char(' ') + modBegriff::Begriff_Plural(QStringLiteral("Datei"), false, count);
+    return modConvert::IntToAlpha(count) + QLatin1Char(' ') +
+           modBegriff::Begriff_Plural(QStringLiteral("Datei"), false, count);
 }
 
-bool IsIniName(const QString& name) { return name.right(4).toLower() == QLatin1String(".ini"); }
+bool IsIniName(const QString& name) {
+    return name.right(4).toLower() == QLatin1String(".ini");
+}
 
 // ---- Settings check --------------------------------------------------------------------
 
@@ -109,12 +114,13 @@ QList<ListRow> Task_Rows(const QString& type) {
         rows.append({false, QStringLiteral("Nach der Aufgabe"), QStringLiteral("script_after")});
     }
     // The group of the type's own settings, only when the type has one.
-    const ListRow own = t == QLatin1String("export")    ? ListRow{false, QStringLiteral("Export"), QStringLiteral("export")}
-                        : t == QLatin1String("query")   ? ListRow{false, QStringLiteral("Abfrage"), QStringLiteral("export")}
-                        : t == QLatin1String("monitor") ? ListRow{false, QStringLiteral("Server überwachen"), QStringLiteral("monitor")}
-                        : t == QLatin1String("dbupdate")
-                            ? ListRow{false, QStringLiteral("Datenbanken aktualisieren"), QStringLiteral("dbupdate")}
-                            : ListRow{};
+    const ListRow own =
+        t == QLatin1String("export")    ? ListRow{false, QStringLiteral("Export"), QStringLiteral("export")}
+        : t == QLatin1String("query")   ? ListRow{false, QStringLiteral("Abfrage"), QStringLiteral("export")}
+        : t == QLatin1String("monitor") ? ListRow{false, QStringLiteral("Server überwachen"), QStringLiteral("monitor")}
+        : t == QLatin1String("dbupdate")
+            ? ListRow{false, QStringLiteral("Datenbanken aktualisieren"), QStringLiteral("dbupdate")}
+            : ListRow{};
     if (!own.Key.isEmpty()) {
         rows.append({true, QStringLiteral("Aufgaben-Einstellungen"), QStringLiteral("settask")});
         rows.append(own);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/values/Color.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include "core/values/Color.h"
 
 // The main window's decisions, apart from its controls and the file system,
 // so that each can be checked on plain values. Each is defined in the source

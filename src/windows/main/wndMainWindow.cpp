@@ -3,6 +3,16 @@
 // scale-factor changes, the window's two menu handlers and its shared instance.
 #include "wndMainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
 #include "app/App.h"
 #include "app/CData.h"
 #include "app/MenuBars.h"
@@ -20,16 +30,6 @@
 #include "ui/look/advPageHeader.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QLayout>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -83,11 +83,17 @@ wndMainWindow* wndMainWindow::Shared() {
     return gShared;
 }
 
-wndMainWindow* wndMainWindow::Existing() { return gShared; }
+wndMainWindow* wndMainWindow::Existing() {
+    return gShared;
+}
 
 namespace MainWindowAccess {
-infMainWindow* wndMainWindow() { return ::wndMainWindow::Shared(); }
-infMainWindow* Existing() { return ::wndMainWindow::Existing(); }
+infMainWindow* wndMainWindow() {
+    return ::wndMainWindow::Shared();
+}
+infMainWindow* Existing() {
+    return ::wndMainWindow::Existing();
+}
 }  // namespace MainWindowAccess
 
 // ---- Construction -------------------------------------------------------------------
@@ -111,7 +117,9 @@ void wndMainWindow::CreateControls() {
     _CreateControls1();
 }
 
-QWidget* wndMainWindow::Page(int index) const { return eoTabs->widget(index); }
+QWidget* wndMainWindow::Page(int index) const {
+    return eoTabs->widget(index);
+}
 
 void wndMainWindow::_CreateControls0() {
     QWidget* area = eoArea;
@@ -144,7 +152,9 @@ void wndMainWindow::_CreateControls0() {
     eoHeader = Place(named(new advPageHeader(area), "advHeader"), false, 0, 90, kWidth, 25);
     eoHeader->setFocusPolicy(Qt::NoFocus);
     eoHeader->setAttribute(Qt::WA_TranslucentBackground);
-    eoHeader->OnChanged = [this](advPageHeader*, const Variant& key, qint64) { advHeader_OnChanged(key.StringValue()); };
+    eoHeader->OnChanged = [this](advPageHeader*, const Variant& key, qint64) {
+        advHeader_OnChanged(key.StringValue());
+    };
 
     eoTabs = Place(named(new advPagePanel(area), "advTabs"), false, 0, kPageTop, kWidth, 410);
     for (int i = 0; i < 4; ++i) {
@@ -241,9 +251,7 @@ void wndMainWindow::_CreateControls0() {
     eoTaskSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     eoTaskSettings->DoubleClick = [this] { lstTaskSettings_DoubleClick(); };
     eoTaskSettings->OnKeyDown = [this](const QString& key) { return lstTaskSettings_OnKeyDown(key); };
-    eoTaskSettings->CellClick = [this](qint64, qint64, qint64, qint64) {
-        return lstTaskSettings_CellClick();
-    };
+    eoTaskSettings->CellClick = [this](qint64, qint64, qint64, qint64) { return lstTaskSettings_CellClick(); };
     eoExecuteTask = Place(named(new btnPushButton(tasks), "btnExecuteTask"), true, 20, 495, 180, 24);
     eoExecuteTask->setText(QStringLiteral("Aufgabe einmalig &starten"));
     eoExecuteTask->setToolTip(QStringLiteral("Ausgewählte Aufgabe nun ausführen."));
@@ -279,9 +287,15 @@ QAction* wndMainWindow::MenuItem(const QString& name) const {
     auto* bar = qobject_cast<MainMenuBar*>(menuBar());
     return bar ? bar->Item(name) : nullptr;
 }
-QAction* wndMainWindow::mniFolder() const { return MenuItem(QStringLiteral("mniFolder")); }
-QAction* wndMainWindow::mniFolder_Programm() const { return MenuItem(QStringLiteral("mniFolder_Programm")); }
-QAction* wndMainWindow::mniFolder_Settings() const { return MenuItem(QStringLiteral("mniFolder_Settings")); }
+QAction* wndMainWindow::mniFolder() const {
+    return MenuItem(QStringLiteral("mniFolder"));
+}
+QAction* wndMainWindow::mniFolder_Programm() const {
+    return MenuItem(QStringLiteral("mniFolder_Programm"));
+}
+QAction* wndMainWindow::mniFolder_Settings() const {
+    return MenuItem(QStringLiteral("mniFolder_Settings"));
+}
 
 // ---- Events --------------------------------------------------------------------------
 
@@ -319,9 +333,13 @@ void wndMainWindow::Event_Open() {
     Init();
 }
 
-void wndMainWindow::Event_Close() { ebAppearanceConnected = false; }
+void wndMainWindow::Event_Close() {
+    ebAppearanceConnected = false;
+}
 
-void wndMainWindow::Event_ScaleFactorChanged() { modControls::GlobalScaleFactor(devicePixelRatioF()); }
+void wndMainWindow::Event_ScaleFactorChanged() {
+    modControls::GlobalScaleFactor(devicePixelRatioF());
+}
 
 // ---- Start-up ---------------------------------------------------------------------------
 
@@ -389,11 +407,15 @@ void wndMainWindow::Style_Init() {
     eoHeader->update();
 }
 
-QString wndMainWindow::Page_Current() const { return eoHeader->Value().StringValue(); }
+QString wndMainWindow::Page_Current() const {
+    return eoHeader->Value().StringValue();
+}
 
 // ---- Handlers of the frame -------------------------------------------------------------------
 
-void wndMainWindow::btnClose_Action() { QCoreApplication::exit(0); }
+void wndMainWindow::btnClose_Action() {
+    QCoreApplication::exit(0);
+}
 
 void wndMainWindow::advRefreshTimer_Action() {
     Data_Load(false);

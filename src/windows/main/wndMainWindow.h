@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/interfaces/AppInterfaces.h"
-#include "system/FolderItem.h"
-#include "windows/main/MainWindowAccess.h"
-
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+
+#include "app/interfaces/AppInterfaces.h"
+#include "system/FolderItem.h"
+#include "windows/main/MainWindowAccess.h"
 
 class CData;
 class CSettings;

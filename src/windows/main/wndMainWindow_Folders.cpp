@@ -1,6 +1,6 @@
 // The page "Ordner": the working folders, their first hundred entries, and
 // showing a folder or opening an entry with the system.
-#include "wndMainWindow.h"
+#include <QFileInfo>
 
 #include "app/App.h"
 #include "app/CController.h"
@@ -13,8 +13,7 @@
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
 #include "windows/main/MainWindowRules.h"
-
-#include <QFileInfo>
+#include "wndMainWindow.h"
 
 namespace {
 
@@ -28,8 +27,8 @@ bool RunsWhenOpened(const FolderItem& entry) {
     if (entry.Name().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
         return true;
     const QFileInfo info(entry.NativePath());
-    return info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
-                                 QFileDevice::ExeOther);
+    return info.permissions() &
+           (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }
 
 }  // namespace
@@ -40,13 +39,12 @@ void wndMainWindow::Files_Init() {
         const char16_t* Caption;
         const QString& Key;
     } rows[] = {
-        {u"Archiv", SettingsAddress::kPathArchiv},          {u"Aufgaben", SettingsAddress::kPathTask},
+        {u"Archiv", SettingsAddress::kPathArchiv},           {u"Aufgaben", SettingsAddress::kPathTask},
         {u"Datensicherungen", SettingsAddress::kPathBackup}, {u"Eingang", SettingsAddress::kPathInput},
-        {u"Export", SettingsAddress::kPathExport},          {u"Fehlerhaft", SettingsAddress::kPathFailure},
-        {u"Protokolle", SettingsAddress::kPathLog},         {u"Verarbeitung", SettingsAddress::kPathProcess},
+        {u"Export", SettingsAddress::kPathExport},           {u"Fehlerhaft", SettingsAddress::kPathFailure},
+        {u"Protokolle", SettingsAddress::kPathLog},          {u"Verarbeitung", SettingsAddress::kPathProcess},
     };
-    for (const auto& row : rows)
-        eoFolder->Data_Add(QString::fromUtf16(row.Caption), row.Key, -1, false);
+    for (const auto& row : rows) eoFolder->Data_Add(QString::fromUtf16(row.Caption), row.Key, -1, false);
     eoFolder->Sel_Key(SettingsAddress::kPathInput, 0);
 }
 
@@ -99,4 +97,6 @@ void wndMainWindow::btnFileOpen_Action() {
         DesktopServices::OpenLocalItem(entry);
 }
 
-void wndMainWindow::lstFiles_DoubleClick() { eoFileOpen->click(); }
+void wndMainWindow::lstFiles_DoubleClick() {
+    eoFileOpen->click();
+}

@@ -1,5 +1,6 @@
 // The overview page, the hint line above the pages and the data refresh.
-#include "wndMainWindow.h"
+#include <QCoreApplication>
+#include <QTimer>
 
 #include "app/App.h"
 #include "app/CController.h"
@@ -13,9 +14,7 @@
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "windows/main/MainWindowRules.h"
-
-#include <QCoreApplication>
-#include <QTimer>
+#include "wndMainWindow.h"
 
 using namespace MainWindowRules;
 
@@ -31,7 +30,9 @@ CSettingsRef ServiceSettings() {
 
 // ---- Hint line ------------------------------------------------------------------------
 
-void wndMainWindow::Hint_Reset() { eiHint_TypeCurrent = kHintNone; }
+void wndMainWindow::Hint_Reset() {
+    eiHint_TypeCurrent = kHintNone;
+}
 
 void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
     const HintOutcome outcome = Hint_Decide(eiHint_TypeCurrent, level, text);
@@ -133,7 +134,9 @@ bool wndMainWindow::labSV_OnClick() {
     return true;
 }
 
-void wndMainWindow::btnWiki_Action() { modSystem::Call_Wiki(App::WikiPageId()); }
+void wndMainWindow::btnWiki_Action() {
+    modSystem::Call_Wiki(App::WikiPageId());
+}
 
 void wndMainWindow::btnUpdate_Action() {
     eoRefreshTimer->stop();

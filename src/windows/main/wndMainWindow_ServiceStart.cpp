@@ -1,7 +1,5 @@
 // The two buttons that run the console service once in a terminal window:
 // a synchronisation with the chosen configuration file, or the chosen task.
-#include "wndMainWindow.h"
-
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/SettingsAddresses.h"
@@ -11,6 +9,7 @@
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The page "Einstellungen": the grouped settings list and the dispatch of a
 // row to its dialog.
-#include "wndMainWindow.h"
-
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/SettingsAddresses.h"
@@ -11,6 +9,7 @@
 #include "ui/messages/modPVDialogs.h"
 #include "windows/main/DialogRegistry.h"
 #include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
 
 void wndMainWindow::Settings_Editor_List() {
     QString key = eoSettings->Data_Key(-1).StringValue();
@@ -45,9 +44,13 @@ void wndMainWindow::Settings_Editor_Call(const QString& key) {
     eoSettings->setFocus();
 }
 
-void wndMainWindow::btnSettings_Action() { Settings_Editor_Call(eoSettings->Data_Key(-1).StringValue()); }
+void wndMainWindow::btnSettings_Action() {
+    Settings_Editor_Call(eoSettings->Data_Key(-1).StringValue());
+}
 
-void wndMainWindow::lstSettings_DoubleClick() { eoSettingsButton->click(); }
+void wndMainWindow::lstSettings_DoubleClick() {
+    eoSettingsButton->click();
+}
 
 bool wndMainWindow::lstSettings_OnKeyDown(const QString& key) {
     if (modControls::KeyDown_IsEnter(eoSettings, key))

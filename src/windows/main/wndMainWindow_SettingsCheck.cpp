@@ -1,7 +1,5 @@
 // The settings check: carries the service settings into the window and
 // shows the first finding on the hint line.
-#include "wndMainWindow.h"
-
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/CSettingsIni.h"
@@ -12,6 +10,7 @@
 #include "ui/controls/labLink.h"
 #include "ui/lists/lstGroupBox.h"
 #include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
 
 void wndMainWindow::Settings_Load() {
     App* app = App::Instance();

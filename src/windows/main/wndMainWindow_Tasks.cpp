@@ -1,7 +1,5 @@
 // The page "Eigenständige Aufgaben": the chosen task file in Settings_Task,
 // its settings by type, and the task editors.
-#include "wndMainWindow.h"
-
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/CSettingsIni.h"
@@ -15,8 +13,11 @@
 #include "ui/messages/modPVDialogs.h"
 #include "windows/main/DialogRegistry.h"
 #include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
 
-void wndMainWindow::lstTasks_OnKeyChanged() { Task_Settings_Load(); }
+void wndMainWindow::lstTasks_OnKeyChanged() {
+    Task_Settings_Load();
+}
 
 void wndMainWindow::Task_Settings_Load() {
     eoSettings_Task = nullptr;
@@ -84,7 +85,9 @@ void wndMainWindow::Task_Settings_Call(const QString& key) {
     eoTaskSettings->setFocus();
 }
 
-void wndMainWindow::btnAddTask_Action() { Task_Settings_Call(QStringLiteral("new")); }
+void wndMainWindow::btnAddTask_Action() {
+    Task_Settings_Call(QStringLiteral("new"));
+}
 
 void wndMainWindow::UseTaskSettings() {
     ebTaskSettingsUsed = true;
@@ -104,6 +107,10 @@ bool wndMainWindow::lstTaskSettings_OnKeyDown(const QString& key) {
     return false;
 }
 
-void wndMainWindow::lstTaskSettings_DoubleClick() { eoTaskSettingsButton->click(); }
+void wndMainWindow::lstTaskSettings_DoubleClick() {
+    eoTaskSettingsButton->click();
+}
 
-void wndMainWindow::btnTaskSettings_Action() { Task_Settings_Call(eoTaskSettings->Data_Key(-1).StringValue()); }
+void wndMainWindow::btnTaskSettings_Action() {
+    Task_Settings_Call(eoTaskSettings->Data_Key(-1).StringValue());
+}

@@ -5,16 +5,6 @@
 // registered application object, and message boxes that never show (each
 // is recorded and answered by a queued answer or Cancel).
 
-#include "app/App.h"
-#include "app/CController.h"
-#include "app/ControllerWorld.h"
-#include "app/interfaces/AppAccess.h"
-#include "settings/CSettingsIni.h"
-#include "system/DesktopServices.h"
-#include "ui/messages/MessageDialog.h"
-#include "windows/main/DialogRegistry.h"
-#include "windows/main/wndMainWindow.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -26,6 +16,16 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "app/App.h"
+#include "app/CController.h"
+#include "app/ControllerWorld.h"
+#include "app/interfaces/AppAccess.h"
+#include "settings/CSettingsIni.h"
+#include "system/DesktopServices.h"
+#include "ui/messages/MessageDialog.h"
+#include "windows/main/DialogRegistry.h"
+#include "windows/main/wndMainWindow.h"
 
 // A settings dialog stand-in: on show it runs its action (typically setting
 // App::ModalResult and changing the store), records its key and closes.
@@ -71,8 +71,7 @@ protected:
 
     void TearDown() override {
         delete eoWindow.data();
-        for (const QPointer<StandInDialog>& dialog : eaDialogs)
-            delete dialog.data();
+        for (const QPointer<StandInDialog>& dialog : eaDialogs) delete dialog.data();
         eaDialogs.clear();
         DialogRegistry::Settings().Clear();
         DialogRegistry::Tasks().Clear();
@@ -85,8 +84,8 @@ protected:
     // The service settings file "Pedavo_Service.ini" of the program folder:
     // logging off, the world's main folder, and the given lines.
     void WriteIni(const QString& name, const QByteArray& lines) {
-        TestSupport::WriteFile(esProgram + "/" + name, "[system]\r\nlogging=0\r\n" + lines + "\r\n[path]\r\nmain=" +
-                                                           Text(esMain).toUtf8() + "\r\n");
+        TestSupport::WriteFile(esProgram + "/" + name, "[system]\r\nlogging=0\r\n" + lines +
+                                                           "\r\n[path]\r\nmain=" + Text(esMain).toUtf8() + "\r\n");
     }
 
     // Binds the settings (App::Init) and opens the window, which runs Init.
@@ -103,12 +102,15 @@ protected:
                          std::function<void()> onShow = {}) {
         for (const QString& key : keys) {
             registry.Register(key, [this, key, result, onShow](const QString&) {
-                auto* dialog = new StandInDialog(key, [this, result, onShow] {
-                    if (result > 0)
-                        eoApp->ModalResult = result;
-                    if (onShow)
-                        onShow();
-                }, &eaOpenedDialogs);
+                auto* dialog = new StandInDialog(
+                    key,
+                    [this, result, onShow] {
+                        if (result > 0)
+                            eoApp->ModalResult = result;
+                        if (onShow)
+                            onShow();
+                    },
+                    &eaOpenedDialogs);
                 eaDialogs.push_back(dialog);
                 return dialog;
             });
@@ -118,8 +120,7 @@ protected:
     // Spins the event loop until the condition holds or two seconds passed.
     static bool WaitFor(const std::function<bool()>& condition) {
         QDeadlineTimer deadline(2000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return condition();
     }
 

@@ -1,10 +1,10 @@
-#include "windows/main/DialogRegistry.h"
-#include "windows/main/MainWindowRules.h"
-
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QWidget>
-#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "windows/main/DialogRegistry.h"
+#include "windows/main/MainWindowRules.h"
 
 using namespace MainWindowRules;
 
@@ -69,16 +69,14 @@ TEST(MainWindowRules, InputFilesCaptionAndIniNames) {
         qint64 Count;
         const char* Caption;
     } counts[] = {{0, "0 Dateien"}, {1, "1 Datei"}, {2, "2 Dateien"}, {100000, "100000 Dateien"}};
-    for (const auto& c : counts)
-        EXPECT_EQ(InputFiles_Caption(c.Count), QString::fromUtf8(c.Caption));
+    for (const auto& c : counts) EXPECT_EQ(InputFiles_Caption(c.Count), QString::fromUtf8(c.Caption));
 
     const struct {
         const char* Name;
         bool Ini;
-    } names[] = {{"a.ini", true}, {"b.INI", true}, {"c.Ini", true}, {"x.ini.bak", false},
+    } names[] = {{"a.ini", true}, {"b.INI", true}, {"c.Ini", true},  {"x.ini.bak", false},
                  {"ini", false},  {".ini", true},  {"c.txt", false}, {"", false}};
-    for (const auto& n : names)
-        EXPECT_EQ(IsIniName(QString::fromUtf8(n.Name)), n.Ini) << n.Name;
+    for (const auto& n : names) EXPECT_EQ(IsIniName(QString::fromUtf8(n.Name)), n.Ini) << n.Name;
 }
 
 TEST(MainWindowRules, SettingsCheckFindings) {
@@ -133,8 +131,7 @@ TEST(MainWindowRules, SettingsRowsInTheirOrder) {
 TEST(MainWindowRules, TaskRowsByType) {
     const auto keysOf = [](const QString& type) {
         QStringList keys;
-        for (const ListRow& row : Task_Rows(type))
-            keys << (row.Group ? "#" : "") + row.Key;
+        for (const ListRow& row : Task_Rows(type)) keys << (row.Group ? "#" : "") + row.Key;
         return keys.join(',');
     };
     const QString base = "#setglobal,task,mail";
@@ -153,8 +150,7 @@ TEST(MainWindowRules, TaskRowsByType) {
         {"tasks", base + local + script},
         {"", base + local + script},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(keysOf(c.Type), c.Keys) << c.Type;
+    for (const auto& c : cases) EXPECT_EQ(keysOf(c.Type), c.Keys) << c.Type;
     EXPECT_EQ(Task_Rows("query").last().Caption, "Abfrage");
     EXPECT_EQ(Task_Rows("export").last().Caption, "Export");
 }
@@ -163,11 +159,15 @@ TEST(MainWindowRules, FilesCaption) {
     const struct {
         qint64 Rows, Total;
         const char* Caption;
-    } cases[] = {{0, 0, "Keine Dateien vorhanden:"}, {0, 3, "Keine Dateien vorhanden:"}, {1, 5, "1 Datei:"},
-                 {7, 7, "7 Dateien:"},            {7, 8, "7 (von 8) Dateien:"},       {100, 150, "100 (von 150) Dateien:"},
-                 {97, 150, "97 (von 150) Dateien:"}, {100, 100, "100 Dateien:"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Files_Caption(c.Rows, c.Total), c.Caption);
+    } cases[] = {{0, 0, "Keine Dateien vorhanden:"},
+                 {0, 3, "Keine Dateien vorhanden:"},
+                 {1, 5, "1 Datei:"},
+                 {7, 7, "7 Dateien:"},
+                 {7, 8, "7 (von 8) Dateien:"},
+                 {100, 150, "100 (von 150) Dateien:"},
+                 {97, 150, "97 (von 150) Dateien:"},
+                 {100, 100, "100 Dateien:"}};
+    for (const auto& c : cases) EXPECT_EQ(Files_Caption(c.Rows, c.Total), c.Caption);
 }
 
 TEST(MainWindowRules, ServiceArguments) {

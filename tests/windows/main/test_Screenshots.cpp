@@ -2,19 +2,18 @@
 // palette, written as PNG files into PV_SCREENSHOT_DIR (skipped without it).
 // Run under a display, e.g.:
 //   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_windows_main_Screenshots
-#include "MainWindowWorld.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QStyleFactory>
 
+#include "MainWindowWorld.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstGroupBox.h"
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/look/advPageHeader.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QScreen>
-#include <QStyleFactory>
 
 namespace {
 
@@ -91,8 +90,7 @@ TEST_F(ScreenshotTest, ServiceStartInARealTerminal) {
     // Give the terminal time to map its window (a picture, not a check).
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (waited.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(screen.save(folder + QStringLiteral("/main_service_start_terminal.png")));
 }

@@ -1,9 +1,14 @@
 // The frame, the overview page with the hint line, the settings check and the
 // settings page of the main window.
-#include "MainWindowWorld.h"
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QMenuBar>
 
+#include "MainWindowWorld.h"
 #include "app/MenuBars.h"
 #include "core/values/Exceptions.h"
+#include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/controls/labLink.h"
@@ -12,13 +17,7 @@
 #include "ui/look/Appearance.h"
 #include "ui/look/advPageHeader.h"
 #include "ui/look/modControls.h"
-#include "system/PathTokens.h"
 #include "windows/main/MainWindowRules.h"
-
-#include <QAction>
-#include <QDir>
-#include <QFrame>
-#include <QMenuBar>
 
 namespace {
 
@@ -26,7 +25,8 @@ const QColor kGreen(71, 172, 52);
 const QColor kBlue(0, 119, 215);
 const QColor kRed(220, 32, 31);
 
-const QString kNoSolution = QStringLiteral("Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.");
+const QString kNoSolution =
+    QStringLiteral("Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.");
 const QString kSwitchedOff = QStringLiteral(
     "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.");
 const QString kNoHints = QStringLiteral("Keine Hinweise und Warnungen vorhanden.");
@@ -326,8 +326,8 @@ TEST_F(MainWindowTest, AnUnusableTaskFolderIsReportedOnAFullRefreshOnly) {
     ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
     const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
     EXPECT_EQ(box.Message, "Keine ausreichende Berechtigung!");
-    EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" +
-                                   modFiles::Path_Full(Text(esMain)) + ") überprüfen!");
+    EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" + modFiles::Path_Full(Text(esMain)) +
+                                   ") überprüfen!");
     w->Data_Load(false);
     EXPECT_EQ(MessageDialogTesting::Shown().size(), 1u);
     EXPECT_EQ(w->lstTasks()->Data_Count(), 0);
@@ -395,8 +395,7 @@ TEST_F(MainWindowTest, SettingsListRowsAndFirstSelection) {
     lstGroupBox* list = w->lstSettings();
     const QList<MainWindowRules::ListRow> rows = MainWindowRules::Settings_Rows(true);
     ASSERT_EQ(list->Data_Count(), 22);
-    for (int i = 0; i < 22; ++i)
-        EXPECT_EQ(list->Data_Key(i).StringValue(), rows[i].Key) << i;
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(list->Data_Key(i).StringValue(), rows[i].Key) << i;
     EXPECT_EQ(Selected(list), "db");
     EXPECT_TRUE(list->Data_Caption(1).endsWith("System vorübergehend ausschalten"));
 

@@ -1,6 +1,9 @@
 // The pages "Ordner" and "Eigenständige Aufgaben" and the service start.
-#include "MainWindowWorld.h"
+#include <QDir>
+#include <QFile>
+#include <QThread>
 
+#include "MainWindowWorld.h"
 #include "settings/CSettingsIni.h"
 #include "system/modTerminal.h"
 #include "ui/controls/btnPushButton.h"
@@ -9,10 +12,6 @@
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/look/advPageHeader.h"
-
-#include <QDir>
-#include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -73,18 +72,17 @@ protected:
     QString Tasks() const { return esMain + "/Aufgaben"; }
     void WriteTask(const QString& name, const QByteArray& type) {
         QDir().mkpath(Tasks());
-        TestSupport::WriteFile(Tasks() + "/" + name, type.isEmpty() ? QByteArray("[x]\r\n") : "[task]\r\nname=" + type + "\r\n");
+        TestSupport::WriteFile(Tasks() + "/" + name,
+                               type.isEmpty() ? QByteArray("[x]\r\n") : "[task]\r\nname=" + type + "\r\n");
     }
     static QStringList Keys(lstListBox* list) {
         QStringList keys;
-        for (qint64 i = 0; i < list->Data_Count(); ++i)
-            keys << list->Data_Key(i).StringValue();
+        for (qint64 i = 0; i < list->Data_Count(); ++i) keys << list->Data_Key(i).StringValue();
         return keys;
     }
     static QStringList Keys(lstPopup* list) {
         QStringList keys;
-        for (qint64 i = 0; i < list->Data_Count(); ++i)
-            keys << list->Data_Key(i).StringValue();
+        for (qint64 i = 0; i < list->Data_Count(); ++i) keys << list->Data_Key(i).StringValue();
         return keys;
     }
     std::vector<MessageDialogTesting::ShownMessage> Boxes() const { return MessageDialogTesting::Shown(); }
@@ -100,12 +98,12 @@ TEST_F(PagesTest, FolderRowsAndTheirAddresses) {
     wndMainWindow* w = Open();
     lstPopup* folders = w->lstFolder();
     ASSERT_EQ(folders->Data_Count(), 8);
-    const char* captions[] = {"Archiv", "Aufgaben", "Datensicherungen", "Eingang",
-                              "Export", "Fehlerhaft", "Protokolle", "Verarbeitung"};
-    const char* keys[] = {"path=archiv=%main%\\Archiv",     "path=task=%main%\\Aufgaben",
+    const char* captions[] = {"Archiv", "Aufgaben",   "Datensicherungen", "Eingang",
+                              "Export", "Fehlerhaft", "Protokolle",       "Verarbeitung"};
+    const char* keys[] = {"path=archiv=%main%\\Archiv",           "path=task=%main%\\Aufgaben",
                           "path=backup=%main%\\Datensicherungen", "path=input=%main%\\Eingang",
-                          "path=export=%main%\\Export",     "path=failure=%main%\\Fehlerhaft",
-                          "path=log=%main%\\Protokolle",    "path=process=%main%\\Verarbeitung"};
+                          "path=export=%main%\\Export",           "path=failure=%main%\\Fehlerhaft",
+                          "path=log=%main%\\Protokolle",          "path=process=%main%\\Verarbeitung"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(folders->Data_Caption(i), QString::fromUtf8(captions[i]));
         EXPECT_EQ(folders->Data_Key(i).StringValue(), QString::fromUtf8(keys[i]));
@@ -139,8 +137,7 @@ TEST_F(PagesTest, ListingCountsAndCaptions) {
     reload();
     EXPECT_EQ(w->labFiles()->text(), "1 Datei:");
     QFile::remove(export_ + "/.nur-versteckt");
-    for (int i = 2; i <= 7; ++i)
-        TestSupport::WriteFile(export_ + QStringLiteral("/f%1.xml").arg(i), {});
+    for (int i = 2; i <= 7; ++i) TestSupport::WriteFile(export_ + QStringLiteral("/f%1.xml").arg(i), {});
     reload();
     EXPECT_EQ(w->labFiles()->text(), "7 Dateien:");
     TestSupport::WriteFile(export_ + "/.h", {});
@@ -162,10 +159,8 @@ TEST_F(PagesTest, AtMostTheFirstHundredEntriesAreLookedAt) {
     EXPECT_EQ(w->labFiles()->text(), "100 (von 150) Dateien:");
 
     // Three hidden entries among the first hundred (they sort first).
-    for (int i = 147; i < 150; ++i)
-        QFile::remove(input + QStringLiteral("/d%1.xml").arg(i));
-    for (const char* hidden : {".a", ".b", ".c"})
-        TestSupport::WriteFile(input + "/" + hidden, {});
+    for (int i = 147; i < 150; ++i) QFile::remove(input + QStringLiteral("/d%1.xml").arg(i));
+    for (const char* hidden : {".a", ".b", ".c"}) TestSupport::WriteFile(input + "/" + hidden, {});
     w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue());
     EXPECT_EQ(w->lstFiles()->Data_Count(), 97);
     EXPECT_EQ(w->labFiles()->text(), "97 (von 150) Dateien:");
@@ -232,9 +227,8 @@ TEST_F(PagesTest, TaskFilesAreTheIniFilesOfTheTaskFolder) {
     EXPECT_GT(store->Save(), 0);
     const QByteArray bytes = TestSupport::ReadFile(Tasks() + "/a.INI");
     EXPECT_TRUE(bytes.contains("beschreibung=Klassenlisten f\xfcr M\xe4rz\r\n")) << bytes.toStdString();
-    EXPECT_EQ(Keys(w->lstTaskSettings()),
-              (QStringList{"setglobal", "task", "mail", "setscript", "script_before", "script_after", "settask",
-                           "export"}));
+    EXPECT_EQ(Keys(w->lstTaskSettings()), (QStringList{"setglobal", "task", "mail", "setscript", "script_before",
+                                                       "script_after", "settask", "export"}));
 
     // A query task offers "Abfrage" with the key "export".
     w->lstTasks()->Sel_Key(QStringLiteral("b.ini"), 0);
@@ -397,9 +391,10 @@ TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {
     QTemporaryDir recordDir;
     const QString record = recordDir.path() + "/record.txt";
     const QString terminalPath = recordDir.path() + "/terminal";
-    TestSupport::WriteFile(terminalPath, "#!/bin/sh\n[ \"$1\" = \"-e\" ] && shift\n"
-                                         "\"$@\" </dev/null >\"$PV_RECORD.part\" 2>&1\n"
-                                         "mv \"$PV_RECORD.part\" \"$PV_RECORD\"\n");
+    TestSupport::WriteFile(terminalPath,
+                           "#!/bin/sh\n[ \"$1\" = \"-e\" ] && shift\n"
+                           "\"$@\" </dev/null >\"$PV_RECORD.part\" 2>&1\n"
+                           "mv \"$PV_RECORD.part\" \"$PV_RECORD\"\n");
     QFile::setPermissions(terminalPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedEnv terminal("TERMINAL", terminalPath.toLocal8Bit());
     ScopedEnv recordEnv("PV_RECORD", record.toLocal8Bit());

@@ -60,7 +60,6 @@ dlgCalendar::dlgCalendar(QWidget* parent)
       eoTimer(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Kalender"));
     setModal(true);
-    resize(135, 143);
     setMinimumSize(64, 64);
     eoCalendar->setObjectName(QStringLiteral("calCalendar"));
     eoCalendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
@@ -68,12 +67,23 @@ dlgCalendar::dlgCalendar(QWidget* parent)
     eoCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     eoCalendar->setGridVisible(false);
     eoCalendar->setFocusPolicy(Qt::StrongFocus);
+    eoCalendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // A small face, so that the month view keeps close to its design size.
+    QFont small = eoCalendar->font();
+    small.setPointSizeF(qMax(6.0, small.pointSizeF() * 0.8));
+    eoCalendar->setFont(small);
+    resize(PopupSize());
     eoTimer->setObjectName(QStringLiteral("timClickOutsideCheck"));
     connect(eoCalendar, &QCalendarWidget::clicked, this,
             [this](QDate day) { calCalendar_DayClicked(day.day(), day.month(), day.year()); });
     connect(eoCalendar, &QCalendarWidget::activated, this,
             [this](QDate day) { calCalendar_DayClicked(day.day(), day.month(), day.year()); });
     connect(eoTimer, &QTimer::timeout, this, [this] { timClickOutsideCheck_Action(); });
+}
+
+QSize dlgCalendar::PopupSize() const {
+    const QSize hint = eoCalendar->sizeHint();
+    return QSize(qMax(135, hint.width() + 5), qMax(143, hint.height() + 3));
 }
 
 void dlgCalendar::showEvent(QShowEvent* event) {
@@ -85,6 +95,11 @@ void dlgCalendar::showEvent(QShowEvent* event) {
         weekend.setForeground(modColors::ToQColor(modColors::Color_Red()));
         eoCalendar->setWeekdayTextFormat(Qt::Saturday, weekend);
         eoCalendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+        // The weekday header on the window's own colours, in either appearance.
+        QTextCharFormat header;
+        header.setForeground(Appearance::SystemTextColor());
+        header.setBackground(modColors::ToQColor(dark ? modColors::Color_DarkMode_Row() : modColors::Color_GrayLight()));
+        eoCalendar->setHeaderTextFormat(header);
         eoCalendar->setGeometry(5, 3, width() - 5, height() - 3);
         QPalette own = palette();
         own.setColor(QPalette::Window,
@@ -214,7 +229,7 @@ void btnDateChoice::Show_Calendar() {
 
     const QPoint below = field->mapToGlobal(QPoint(2, field->height() + 2));
     dlgCalendar popup(top);
-    modExtends::SetPosition_UsingRect(&popup, QRect(below, QSize(135, 143)), top);
+    modExtends::SetPosition_UsingRect(&popup, QRect(below, popup.PopupSize()), top);
     if (OnCalendarShown)
         QTimer::singleShot(0, &popup, [this, &popup] { OnCalendarShown(&popup); });
     popup.exec();

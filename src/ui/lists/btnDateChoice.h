@@ -27,7 +27,7 @@ State Current();
 void SetSourceForTests(std::function<State()> source);
 }  // namespace CalendarPointer
 
-// The calendar pop-up: a frameless modal window (135 x 143) with a month view
+// The calendar pop-up: a frameless modal window (at least 135 x 143) with a month view
 // (German day and month names, Monday first). Load preselects the day handed
 // over in HandOver and starts the 100 ms click-outside check. Only a day click
 // hands a day back; Esc, a mouse press outside the window (its right and
@@ -53,6 +53,11 @@ public:
     qint64 Load() override;
     void calCalendar_DayClicked(int day, int month, int year);
     void timClickOutsideCheck_Action();
+    // The window's size: 135 x 143, or more where the month view needs it
+    // to show all seven days.
+    QSize PopupSize() const;
+    // Cancels: nothing is handed back.
+    void reject() override;
     // True when a day was clicked (the only way a day is handed back).
     bool DayChosen() const { return ebDayChosen; }
 
@@ -60,7 +65,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void Cancel();

@@ -1,14 +1,5 @@
 #include "btnDateChoice.h"
 
-#include "ListKeys.h"
-#include "edtDate.h"
-#include "core/text/modConvert.h"
-#include "core/text/modDateFormat.h"
-#include "core/text/modExtends.h"
-#include "ui/look/Appearance.h"
-#include "ui/look/WindowPlacement.h"
-#include "ui/look/modColors.h"
-
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QCursor>
@@ -17,6 +8,15 @@
 #include <QLocale>
 #include <QTextCharFormat>
 #include <QTimer>
+
+#include "ListKeys.h"
+#include "core/text/modConvert.h"
+#include "core/text/modDateFormat.h"
+#include "core/text/modExtends.h"
+#include "edtDate.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/WindowPlacement.h"
+#include "ui/look/modColors.h"
 
 // ---------------------------------------------------------------------------
 // Pointer seam
@@ -31,7 +31,9 @@ std::function<CalendarPointer::State()>& PointerSource() {
 
 qint64 gCalendarHandOver = 0;
 
-qint64 DayNumber(const DateRef& date) { return modConvert::AlphaToInt(modConvert::DateTimeToAlpha(date)); }
+qint64 DayNumber(const DateRef& date) {
+    return modConvert::AlphaToInt(modConvert::DateTimeToAlpha(date));
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ State Current() {
     return State{QCursor::pos(), QGuiApplication::mouseButtons()};
 }
 
-void SetSourceForTests(std::function<State()> source) { PointerSource() = std::move(source); }
+void SetSourceForTests(std::function<State()> source) {
+    PointerSource() = std::move(source);
+}
 
 }  // namespace CalendarPointer
 
@@ -51,8 +55,12 @@ void SetSourceForTests(std::function<State()> source) { PointerSource() = std::m
 // dlgCalendar
 // ---------------------------------------------------------------------------
 
-qint64 dlgCalendar::HandOver() { return gCalendarHandOver; }
-void dlgCalendar::HandOver(qint64 value) { gCalendarHandOver = value; }
+qint64 dlgCalendar::HandOver() {
+    return gCalendarHandOver;
+}
+void dlgCalendar::HandOver(qint64 value) {
+    gCalendarHandOver = value;
+}
 
 dlgCalendar::dlgCalendar(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
@@ -98,7 +106,8 @@ void dlgCalendar::showEvent(QShowEvent* event) {
         // The weekday header on the window's own colours, in either appearance.
         QTextCharFormat header;
         header.setForeground(Appearance::SystemTextColor());
-        header.setBackground(modColors::ToQColor(dark ? modColors::Color_DarkMode_Row() : modColors::Color_GrayLight()));
+        header.setBackground(
+            modColors::ToQColor(dark ? modColors::Color_DarkMode_Row() : modColors::Color_GrayLight()));
         eoCalendar->setHeaderTextFormat(header);
         eoCalendar->setGeometry(5, 3, width() - 5, height() - 3);
         QPalette own = palette();
@@ -112,8 +121,8 @@ void dlgCalendar::showEvent(QShowEvent* event) {
 }
 
 qint64 dlgCalendar::Load() {
-    DateRef date = gCalendarHandOver < 1 ? Date::Now()
-                                         : modConvert::AlphaToDateTime(modConvert::IntToAlpha(gCalendarHandOver));
+    DateRef date =
+        gCalendarHandOver < 1 ? Date::Now() : modConvert::AlphaToDateTime(modConvert::IntToAlpha(gCalendarHandOver));
     eoCalendar->setSelectedDate(QDate(date->Year(), date->Month(), date->Day()));
     edDateReturn = Date::Create(date->Year(), date->Month(), date->Day());
     eoTimer->setInterval(100);
@@ -147,7 +156,9 @@ void dlgCalendar::timClickOutsideCheck_Action() {
         Cancel();
 }
 
-void dlgCalendar::Cancel() { reject(); }
+void dlgCalendar::Cancel() {
+    reject();
+}
 
 void dlgCalendar::Finish() {
     ebFinished = true;
@@ -240,4 +251,6 @@ void btnDateChoice::Show_Calendar() {
     field->Text_Focus(QString());
 }
 
-void btnDateChoice::Close_Calendar() { close(); }
+void btnDateChoice::Close_Calendar() {
+    close();
+}

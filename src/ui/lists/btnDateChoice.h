@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/values/Date.h"
-#include "ui/controls/infDialog.h"
-#include "ui/look/btnButton.h"
-
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+
+#include "core/values/Date.h"
+#include "ui/controls/infDialog.h"
+#include "ui/look/btnButton.h"
 
 class QCalendarWidget;
 class QTimer;

@@ -1,5 +1,11 @@
 #include "edtDate.h"
 
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPalette>
+
 #include "ListKeys.h"
 #include "btnDateChoice.h"
 #include "core/text/modConvert.h"
@@ -9,12 +15,6 @@
 #include "ui/controls/TextControlRules.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
-
-#include <QContextMenuEvent>
-#include <QDate>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPalette>
 
 namespace {
 
@@ -74,7 +74,9 @@ void edtDate::Data_AsDate(const DateRef& date) {
         OnDateChanged(Data_AsDate());
 }
 
-bool edtDate::Data_Exists() { return !modExtends::IsZero(Data_AsDate(), true); }
+bool edtDate::Data_Exists() {
+    return !modExtends::IsZero(Data_AsDate(), true);
+}
 
 void edtDate::Data_Inc(qint64 days) {
     DateRef date = Data_AsDate();
@@ -86,7 +88,9 @@ void edtDate::Data_Inc(qint64 days) {
     Data_AsDate(date);
 }
 
-void edtDate::Data_Today() { Data_AsDate(Date::Now()); }
+void edtDate::Data_Today() {
+    Data_AsDate(Date::Now());
+}
 
 void edtDate::Data_Tomorrow() {
     DateRef date = Date::Now();
@@ -153,7 +157,9 @@ void edtDate::Text_Focus(const QString& text) {
     setCursorPosition(int(this->text().size()));
 }
 
-bool edtDate::Writeable() const { return isVisibleTo(window()) && !isHidden() && isEnabled() && !isReadOnly(); }
+bool edtDate::Writeable() const {
+    return isVisibleTo(window()) && !isHidden() && isEnabled() && !isReadOnly();
+}
 
 void edtDate::Writeable(bool value) {
     setReadOnly(!value);
@@ -163,7 +169,9 @@ void edtDate::Writeable(bool value) {
     setPalette(palette);
 }
 
-QWidget* edtDate::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* edtDate::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -239,7 +247,7 @@ bool edtDate::event(QEvent* event) {
             if (key == Qt::Key_Backtab)
                 modifiers |= Qt::ShiftModifier;
             KeyState::ScopedKeyModifiers pinned(modifiers);
-            const QString text = key == Qt::Key_Return ? QString(QChar(13))
+            const QString text = key == Qt::Key_Return  ? QString(QChar(13))
                                  : key == Qt::Key_Enter ? QString(QChar(3))
                                                         : QStringLiteral("\t");
             if (!KeyDown(text))

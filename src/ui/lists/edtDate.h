@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
+#include <functional>
+
 #include "core/values/Date.h"
 #include "core/values/Variant.h"
 #include "ui/look/FocusChain.h"
-
-#include <QLineEdit>
-#include <functional>
 
 class QAction;
 class QMenu;

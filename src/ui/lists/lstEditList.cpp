@@ -1,11 +1,5 @@
 #include "lstEditList.h"
 
-#include "ListKeys.h"
-#include "core/text/modConvert.h"
-#include "ui/look/Appearance.h"
-#include "ui/look/modColors.h"
-#include "ui/look/modControls.h"
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +7,12 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
+
+#include "ListKeys.h"
+#include "core/text/modConvert.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/modColors.h"
+#include "ui/look/modControls.h"
 
 // Catches the form keys of the cell editors before the platform's own editor
 // handling, and paints the cells by the grid's rules.
@@ -38,7 +38,7 @@ protected:
                     if (key == Qt::Key_Backtab)
                         modifiers |= Qt::ShiftModifier;
                     KeyState::ScopedKeyModifiers pinned(modifiers);
-                    const QString text = key == Qt::Key_Return ? QString(QChar(13))
+                    const QString text = key == Qt::Key_Return  ? QString(QChar(13))
                                          : key == Qt::Key_Enter ? QString(QChar(3))
                                                                 : ListsInternal::KeyEventText(keyEvent);
                     // The rules read the row as typed so far (its data decides on a new row).
@@ -111,8 +111,7 @@ void lstEditList::Column_Add(const QString& fieldName, const QString& caption, c
     eaCol_Fieldnames.append(fieldName);
     const int column = int(eaCol_Fieldnames.size());
     setColumnCount(column + 1);
-    while (eoEditable.size() < column + 1)
-        eoEditable.append(false);
+    while (eoEditable.size() < column + 1) eoEditable.append(false);
     eoEditable[column] = editable;
     setHorizontalHeaderItem(column, new QTableWidgetItem(caption.isEmpty() ? QStringLiteral(" ") : caption));
     bool isNumber = false;
@@ -121,8 +120,7 @@ void lstEditList::Column_Add(const QString& fieldName, const QString& caption, c
         setColumnWidth(column, points);
     else if (width.trimmed().endsWith(QLatin1Char('%')))
         setColumnWidth(column, qMax(20, int(viewport()->width() * width.trimmed().chopped(1).toDouble() / 100.0)));
-    for (int row = 0; row < rowCount(); ++row)
-        EnsureItem(row, column);
+    for (int row = 0; row < rowCount(); ++row) EnsureItem(row, column);
 }
 
 qint64 lstEditList::Column_PosOf(const QString& fieldName) const {
@@ -168,14 +166,12 @@ void lstEditList::Column_Width(const QString& fieldName, qint64 width) {
 
 QStringList lstEditList::Column_Values(const QString& fieldName) const {
     QStringList values;
-    for (int row = 0; row < rowCount(); ++row)
-        values.append(Cell_Text(fieldName, Row_Key(row)));
+    for (int row = 0; row < rowCount(); ++row) values.append(Cell_Text(fieldName, Row_Key(row)));
     return values;
 }
 
 void lstEditList::Column_DeleteValues(const QString& fieldName) {
-    for (int row = 0; row < rowCount(); ++row)
-        Cell_Text(fieldName, Row_Key(row), QString());
+    for (int row = 0; row < rowCount(); ++row) Cell_Text(fieldName, Row_Key(row), QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -186,16 +182,14 @@ void lstEditList::Row_Add(const Variant& key) {
     QString keyText;
     if (key.IsNil()) {
         qint64 largest = 0;
-        for (int row = 0; row < rowCount(); ++row)
-            largest = qMax(largest, modConvert::AlphaToInt(Row_Key(row)));
+        for (int row = 0; row < rowCount(); ++row) largest = qMax(largest, modConvert::AlphaToInt(Row_Key(row)));
         keyText = QString::number(largest + 1);
     } else {
         keyText = key.StringValue();
     }
     const int row = rowCount();
     insertRow(row);
-    for (int c = 0; c < columnCount(); ++c)
-        EnsureItem(row, c);
+    for (int c = 0; c < columnCount(); ++c) EnsureItem(row, c);
     item(row, 0)->setText(keyText);
     if (AutoNumbering && columnCount() > 1)
         item(row, 1)->setText(QStringLiteral(" "));
@@ -207,8 +201,7 @@ void lstEditList::Row_AddGroup(const QString& fieldName, const QString& caption)
     const QString key = GroupKeyPrefix() + QStringLiteral(".") + QString::number(eiGroupCount);
     Row_Add(key);
     const int row = rowCount() - 1;
-    for (int c = 0; c < columnCount(); ++c)
-        item(row, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    for (int c = 0; c < columnCount(); ++c) item(row, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     Cell_Text(fieldName, key, caption);
 }
 
@@ -219,14 +212,14 @@ bool lstEditList::Row_IsGroup(qint64 row) const {
 void lstEditList::Row_Count(qint64 count) {
     if (count == rowCount())
         return;
-    while (rowCount() < count)
-        Row_Add(Variant());
-    while (rowCount() > qMax<qint64>(0, count))
-        removeRow(rowCount() - 1);
+    while (rowCount() < count) Row_Add(Variant());
+    while (rowCount() > qMax<qint64>(0, count)) removeRow(rowCount() - 1);
     viewport()->update();
 }
 
-void lstEditList::Row_DeleteAllRows() { setRowCount(0); }
+void lstEditList::Row_DeleteAllRows() {
+    setRowCount(0);
+}
 
 void lstEditList::Row_DeleteEmptyRows(bool all) {
     for (int row = rowCount() - 1; row >= 0; --row) {
@@ -448,7 +441,9 @@ void lstEditList::mousePressEvent(QMouseEvent* event) {
         OpenCell(index.row(), index.column());
 }
 
-QWidget* lstEditList::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* lstEditList::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Painting
@@ -476,7 +471,8 @@ void lstEditList::PaintCell(QPainter* painter, const QStyleOptionViewItem& optio
         else if (selected)
             fill = modColors::ToQColor(modColors::Color_Choosen_Background());
         else if (!dark)
-            fill = Column_IsEditable(column) ? QColor(255, 255, 255) : modColors::ToQColor(modColors::Color_Background());
+            fill =
+                Column_IsEditable(column) ? QColor(255, 255, 255) : modColors::ToQColor(modColors::Color_Background());
         if (fill.isValid())
             painter->fillRect(opt.rect, fill);
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/values/Variant.h"
-#include "ui/look/FocusChain.h"
-
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
+
+#include "core/values/Variant.h"
+#include "ui/look/FocusChain.h"
 
 class QPainter;
 

@@ -1,8 +1,6 @@
 // The date field (typed dates, completion on leaving, shortcut keys, Enter,
 // read-only) and the date button with its calendar pop-up.
-#include "support/TestSupport.h"
-#include "ui/lists/btnDateChoice.h"
-#include "ui/lists/edtDate.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -10,7 +8,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
-#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "ui/lists/btnDateChoice.h"
+#include "ui/lists/edtDate.h"
 
 namespace {
 
@@ -54,12 +55,8 @@ TEST_F(DateFixture, LeavingReadsAndCompletesTheText) {
         const char* shown;
     };
     const Case cases[] = {
-        {"15", "15.03.2024"},
-        {"31.4.2025", "30.04.2025"},
-        {"31.4.25", "30.04.2025"},
-        {"31.2", "28.02.2024"},
-        {"45.1.2024", ""},
-        {"5.3.2024", "05.03.2024"},
+        {"15", "15.03.2024"},   {"31.4.2025", "30.04.2025"}, {"31.4.25", "30.04.2025"},
+        {"31.2", "28.02.2024"}, {"45.1.2024", ""},           {"5.3.2024", "05.03.2024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

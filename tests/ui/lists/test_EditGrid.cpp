@@ -1,11 +1,12 @@
 // The editable grid: columns by field name, row keys, group rows, cells by
 // key, the form keys of the cell editors and the input row.
-#include "ui/lists/lstEditList.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <gtest/gtest.h>
+
+#include "ui/lists/lstEditList.h"
 
 namespace {
 

@@ -2,21 +2,22 @@
 // row and a key field, in the light and the dark palette, written as PNG
 // files into PV_SCREENSHOT_DIR (skipped without it). Run under a display:
 //   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_ui_lists_ScreenshotsSpare
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QStyleFactory>
+
 #include "support/TestSupport.h"
 #include "ui/lists/btnDateChoice.h"
 #include "ui/lists/edtDate.h"
 #include "ui/lists/edtFieldKey.h"
 #include "ui/lists/lstEditList.h"
 #include "ui/look/Appearance.h"
+#include "ui/look/Pictures.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
-#include "ui/look/Pictures.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QPainter>
-#include <QStyleFactory>
-#include <gtest/gtest.h>
 
 namespace {
 

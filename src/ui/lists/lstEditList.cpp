@@ -84,7 +84,9 @@ void lstEditList::Open() {
     }
     horizontalHeader()->show();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setDragDropMode(QAbstractItemView::InternalMove);
+    // Rows are not reordered by dragging: the platform's internal move of a
+    // table overwrites the cells it drops on.
+    setDragDropMode(QAbstractItemView::NoDragDrop);
     setGridStyle(Qt::DotLine);
     eiGroupCount = 0;
 }

@@ -4,19 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/lists/lstListBox.h"
-#include "ui/lists/lstPopup.h"
-
 #include <QApplication>
 #include <QListWidget>
+
+#include "ui/lists/lstListBox.h"
+#include "ui/lists/lstPopup.h"
 
 namespace {
 
 QStringList MakeCaptions(qint64 count) {
     QStringList captions;
     captions.reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        captions.append(QStringLiteral("Eintrag %1 der Liste").arg(i));
+    for (qint64 i = 0; i < count; ++i) captions.append(QStringLiteral("Eintrag %1 der Liste").arg(i));
     return captions;
 }
 
@@ -25,8 +24,7 @@ void Popup_DataAdd(benchmark::State& state) {
     for (auto _ : state) {
         lstPopup popup;
         popup.Last_Key = QStringLiteral("fehlt");  // every add looks the key up
-        for (const QString& caption : captions)
-            popup.Data_Add(caption, caption, -1, false);
+        for (const QString& caption : captions) popup.Data_Add(caption, caption, -1, false);
         benchmark::DoNotOptimize(popup.Data_Count());
     }
     state.SetComplexityN(state.range(0));
@@ -37,8 +35,7 @@ void ListBox_DataAdd(benchmark::State& state) {
     for (auto _ : state) {
         lstListBox list;
         list.Last_Key = QStringLiteral("fehlt");
-        for (const QString& caption : captions)
-            list.Data_Add(caption, caption, -1, false);
+        for (const QString& caption : captions) list.Data_Add(caption, caption, -1, false);
         benchmark::DoNotOptimize(list.Data_Count());
     }
     state.SetComplexityN(state.range(0));

@@ -1,10 +1,10 @@
 #include "btnToolButton_Old.h"
 
-#include "ListKeys.h"
-#include "ui/look/modControls.h"
-
 #include <QKeyEvent>
 #include <QScopeGuard>
+
+#include "ListKeys.h"
+#include "ui/look/modControls.h"
 
 btnToolButton_Old::btnToolButton_Old(QWidget* parent) : QToolButton(parent) {
     connect(this, &QToolButton::clicked, this, [this] { Event_Action(); });
@@ -28,7 +28,9 @@ void btnToolButton_Old::showEvent(QShowEvent* event) {
     QToolButton::showEvent(event);
 }
 
-void btnToolButton_Old::EnabledPV(bool value) { setEnabled(value); }
+void btnToolButton_Old::EnabledPV(bool value) {
+    setEnabled(value);
+}
 
 void btnToolButton_Old::IconPV(const QIcon& icon) {
     setIcon(icon);

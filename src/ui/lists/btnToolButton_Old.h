@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/look/FocusChain.h"
-
 #include <QIcon>
 #include <QToolButton>
 #include <functional>
+
+#include "ui/look/FocusChain.h"
 
 // The library's older tool button: a flat (auto-raised) button with a
 // picture. Action is raised once per press and never while an Action of the

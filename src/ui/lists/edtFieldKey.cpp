@@ -1,16 +1,16 @@
 #include "edtFieldKey.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPalette>
+
 #include "ListKeys.h"
 #include "core/text/modKeys.h"
 #include "ui/controls/ControlMessages.h"
 #include "ui/controls/TextControlRules.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
-
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPalette>
 
 namespace {
 
@@ -19,10 +19,16 @@ bool gbAllowToWriteDirectly = false;
 
 }  // namespace
 
-edtFieldKey::edtFieldKey(QWidget* parent) : QLineEdit(parent) { Writable(gbAllowToWriteDirectly); }
+edtFieldKey::edtFieldKey(QWidget* parent) : QLineEdit(parent) {
+    Writable(gbAllowToWriteDirectly);
+}
 
-bool edtFieldKey::AllowToWriteDirectly() { return gbAllowToWriteDirectly; }
-void edtFieldKey::AllowToWriteDirectly(bool value) { gbAllowToWriteDirectly = value; }
+bool edtFieldKey::AllowToWriteDirectly() {
+    return gbAllowToWriteDirectly;
+}
+void edtFieldKey::AllowToWriteDirectly(bool value) {
+    gbAllowToWriteDirectly = value;
+}
 
 void edtFieldKey::Open() {
     if (ebOpened)
@@ -176,4 +182,6 @@ void edtFieldKey::focusOutEvent(QFocusEvent* event) {
     Event_LostFocus();
 }
 
-QWidget* edtFieldKey::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* edtFieldKey::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/look/FocusChain.h"
-
 #include <QLineEdit>
 #include <QString>
 #include <functional>
+
+#include "ui/look/FocusChain.h"
 
 class QAction;
 class QMenu;

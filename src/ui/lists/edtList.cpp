@@ -1,11 +1,5 @@
 #include "edtList.h"
 
-#include "ListKeys.h"
-#include "core/text/modConvert.h"
-#include "core/values/Exceptions.h"
-#include "system/modSystem.h"
-#include "ui/look/modControls.h"
-
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,11 +7,21 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "ListKeys.h"
+#include "core/text/modConvert.h"
+#include "core/values/Exceptions.h"
+#include "system/modSystem.h"
+#include "ui/look/modControls.h"
+
 namespace {
 
-bool StartsWith(const QString& text, const QString& prefix) { return text.startsWith(prefix, Qt::CaseInsensitive); }
+bool StartsWith(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
 
-bool Equal(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+bool Equal(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
 
 QAction* AddItemTo(QMenu* menu, const QString& caption, const QString& name, bool enabled) {
     QAction* item = menu->addAction(caption);
@@ -55,8 +59,7 @@ void edtList::showEvent(QShowEvent* event) {
 QStringList edtList::Rows() const {
     QStringList rows;
     rows.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        rows.append(itemText(i));
+    for (int i = 0; i < count(); ++i) rows.append(itemText(i));
     return rows;
 }
 
@@ -135,8 +138,9 @@ void edtList::ClearItems() {
 
 void edtList::SortItems() {
     QStringList rows = Rows();
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     ClearItems();
     AddStrings(rows, false);
 }
@@ -145,7 +149,9 @@ void edtList::SortItems() {
 // Text
 // ---------------------------------------------------------------------------
 
-QString edtList::SelText() const { return lineEdit() ? lineEdit()->selectedText() : QString(); }
+QString edtList::SelText() const {
+    return lineEdit() ? lineEdit()->selectedText() : QString();
+}
 
 void edtList::SelText(const QString& text) {
     QLineEdit* edit = lineEdit();
@@ -156,16 +162,22 @@ void edtList::SelText(const QString& text) {
     edit->setCursorPosition(start + int(text.size()));
 }
 
-void edtList::SetText(const QString& text) { setEditText(text); }
+void edtList::SetText(const QString& text) {
+    setEditText(text);
+}
 
 void edtList::SelectAll() {
     if (lineEdit())
         lineEdit()->selectAll();
 }
 
-void edtList::Copy() { modSystem::Clipboard_WriteText(SelText()); }
+void edtList::Copy() {
+    modSystem::Clipboard_WriteText(SelText());
+}
 
-void edtList::Paste() { setEditText(modSystem::Clipboard_ReadText()); }
+void edtList::Paste() {
+    setEditText(modSystem::Clipboard_ReadText());
+}
 
 qint64 edtList::Text_CountLeft(const QString& prefix) const {
     if (prefix.isEmpty())
@@ -202,7 +214,9 @@ void edtList::Text_Focus(const QString& text, bool mapKey) {
     }
 }
 
-bool edtList::Writeable() const { return isVisible() && isEnabled(); }
+bool edtList::Writeable() const {
+    return isVisible() && isEnabled();
+}
 
 QString edtList::Map_Key(const QString& key) const {
     const QStringList rows = Rows();
@@ -297,9 +311,13 @@ void edtList::ChangeRule(bool fromList) {
         setToolTip(esLastText);
 }
 
-void edtList::Event_Change() { ChangeRule(true); }
+void edtList::Event_Change() {
+    ChangeRule(true);
+}
 
-void edtList::Event_TextChanged() { ChangeRule(false); }
+void edtList::Event_TextChanged() {
+    ChangeRule(false);
+}
 
 bool edtList::Event_KeyDown(const QString& key) {
     if (OnKeyDown && OnKeyDown(key))
@@ -341,7 +359,7 @@ void edtList::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     // Return/Enter travel as "\r" and code 3, as in every text control.
     const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? modControls::KeyText(event)
-                                                                        : ListsInternal::KeyEventText(event);
+                                                                       : ListsInternal::KeyEventText(event);
     if (Event_KeyDown(text)) {
         event->accept();
         return;
@@ -417,4 +435,6 @@ void edtList::contextMenuEvent(QContextMenuEvent* event) {
     ContextualMenu_Action(menu.exec(event->globalPos()));
 }
 
-QWidget* edtList::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* edtList::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}

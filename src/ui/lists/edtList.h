@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/values/CNamedValues.h"
-#include "core/values/Variant.h"
-#include "ui/look/FocusChain.h"
-
 #include <QComboBox>
 #include <QStringList>
 #include <functional>
+
+#include "core/values/CNamedValues.h"
+#include "core/values/Variant.h"
+#include "ui/look/FocusChain.h"
 
 class QAction;
 class QMenu;

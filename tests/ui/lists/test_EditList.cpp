@@ -1,13 +1,14 @@
 // The combo box with completion: rows, completion while typing, key mapping,
 // the change rule and the context menu.
-#include "ui/lists/edtList.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <gtest/gtest.h>
+
+#include "ui/lists/edtList.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ void Type(QWidget* widget, const QString& text) {
 
 QStringList Rows(const edtList& box) {
     QStringList rows;
-    for (int i = 0; i < box.count(); ++i)
-        rows.append(box.itemText(i));
+    for (int i = 0; i < box.count(); ++i) rows.append(box.itemText(i));
     return rows;
 }
 
@@ -34,7 +34,7 @@ TEST(EditList, RowsAndDuplicates) {
     box.AddItem(QStringLiteral("GUT"), false);
     EXPECT_EQ(box.count(), 1);
     box.AddItem(QStringLiteral("GUT"), true);
-    EXPECT_EQ(box.ListFind(QStringLiteral("gut")), 1);  // the later of two
+    EXPECT_EQ(box.ListFind(QStringLiteral("gut")), 1);                  // the later of two
     box.AddStrings({QStringLiteral("x"), QStringLiteral("x")}, false);  // compared with the old rows only
     EXPECT_EQ(box.count(), 4);
     box.AddItems(QString(), QStringLiteral(";"), true);

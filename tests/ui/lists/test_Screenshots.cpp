@@ -3,19 +3,20 @@
 // written as PNG files into PV_SCREENSHOT_DIR (skipped without it). Run under
 // a display, e.g.:
 //   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_ui_lists_Screenshots
-#include "ui/lists/lstCheckBox.h"
-#include "ui/lists/lstGroupBox.h"
-#include "ui/lists/lstPopup.h"
-#include "ui/look/Appearance.h"
-#include "ui/look/modColors.h"
-#include "ui/look/modControls.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QStyleFactory>
-#include <gtest/gtest.h>
+
+#include "ui/lists/lstCheckBox.h"
+#include "ui/lists/lstGroupBox.h"
+#include "ui/lists/lstPopup.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/modColors.h"
+#include "ui/look/modControls.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The older tool button (press guard, Tab) and the key field (the question
 // before the first change, the shared direct-writing flag, the menu, leaving).
-#include "ui/controls/ControlMessages.h"
-#include "ui/lists/btnToolButton_Old.h"
-#include "ui/lists/edtFieldKey.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <gtest/gtest.h>
 #include <stdexcept>
+
+#include "ui/controls/ControlMessages.h"
+#include "ui/lists/btnToolButton_Old.h"
+#include "ui/lists/edtFieldKey.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct KeyFieldFixture : ::testing::Test {
         edtFieldKey::AllowToWriteDirectly(false);
         modControlMessages::Handlers handlers;
         handlers.TaskDialog_TwoOptions = [this](const QString& title, qint64 kind, const QString& text,
-                                                const QString& explanation, const QString& first,
-                                                const QString& second, bool cancel, QWidget*) {
+                                                const QString& explanation, const QString& first, const QString& second,
+                                                bool cancel, QWidget*) {
             questions.append({title, text, explanation, first, second, kind, cancel});
             return answer;
         };
@@ -122,10 +123,10 @@ TEST_F(KeyFieldFixture, WhichKeysAsk) {
         bool asks;
     };
     const Case cases[] = {
-        {"Left", Qt::Key_Left, "", false}, {"Right", Qt::Key_Right, "", false}, {"Home", Qt::Key_Home, "", false},
-        {"End", Qt::Key_End, "", false},   {"Escape", Qt::Key_Escape, "", false},
-        {"Backspace", Qt::Key_Backspace, "", true}, {"Delete", Qt::Key_Delete, "", true},
-        {"letter", Qt::Key_Q, "q", true},
+        {"Left", Qt::Key_Left, "", false},     {"Right", Qt::Key_Right, "", false},
+        {"Home", Qt::Key_Home, "", false},     {"End", Qt::Key_End, "", false},
+        {"Escape", Qt::Key_Escape, "", false}, {"Backspace", Qt::Key_Backspace, "", true},
+        {"Delete", Qt::Key_Delete, "", true},  {"letter", Qt::Key_Q, "q", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

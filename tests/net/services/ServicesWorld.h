@@ -14,16 +14,19 @@
 #include "system/FolderItem.h"
 
 // The application the web-service clients see in tests: an in-memory settings
-// store (the test CA as "https=cafile", hosts pointed at 127.0.0.1) and a log
-// that keeps every line.
+// store (the test CA as "https=cafile", hosts pointed at 127.0.0.1) and the
+// application log's sink, which keeps every line that would be written.
 class ServicesApp final : public AppObjectBase {
 public:
-    ServicesApp() : eoSettings(std::make_shared<CSettings>()) {}
-    std::shared_ptr<CSettings> Settings_App() override { return eoSettings; }
-    void Log(const QString& text, bool) override {
-        QMutexLocker lock(&eoMutex);
-        eaLines << text;
+    ServicesApp() : eoSettings(std::make_shared<CSettings>()) {
+        AppObjectBase::SetLogSink([this](const QString& line) {
+            QMutexLocker lock(&eoMutex);
+            eaLines << line;
+        });
     }
+    ~ServicesApp() override { AppObjectBase::SetLogSink({}); }
+    std::shared_ptr<CSettings> Settings_App() override { return eoSettings; }
+    // The lines so far ("<date> <time> <text>").
     QStringList Lines() {
         QMutexLocker lock(&eoMutex);
         return eaLines;

@@ -83,7 +83,7 @@ TEST_F(UpdateServiceTest, UpdateCheckAgainstTheStandIn) {
     EXPECT_FALSE(service.HasError());
     EXPECT_EQ(answer->Value("version").StringValue(), QStringLiteral("24.2.0"));
     EXPECT_EQ(answer->Value("updateRequestID").Int64Value(), 17);
-    EXPECT_TRUE(eoApp.Lines().contains(QStringLiteral("UPDATE Check...")));
+    EXPECT_TRUE(eoApp.Lines().join('\n').contains(QStringLiteral(" UPDATE Check...")));
 
     // Progress: "state" then "updateRequestID"; an empty answer is accepted.
     EXPECT_TRUE(service.UpdateProgress(1, 17, "downloaded"));

@@ -186,6 +186,9 @@ TEST_F(WebClientTest, RequestsOnTheWire) {
     EXPECT_EQ(request["path"].toString(), QStringLiteral("/svc/log"));
     EXPECT_EQ(request["query"].toString(), QStringLiteral("text=a%20b&to=x%26y"));
     EXPECT_EQ(HttpTestServer::Header(request, "Authorization"), QString());
+    const QString log = eoApp.Lines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral(" WS GET: ") + server->Url("/svc/log")));
+    EXPECT_FALSE(log.contains(QStringLiteral("text=")));
 
     // POST: "ServiceVersion" in front, unless the caller has one.
     CNamedValues values;

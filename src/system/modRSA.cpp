@@ -46,7 +46,9 @@ RSAResult Fail(const char* what) {
     return result;
 }
 
-const EVP_MD* DigestOf(Digest digest) { return digest == Digest::SHA512 ? EVP_sha512() : EVP_sha256(); }
+const EVP_MD* DigestOf(Digest digest) {
+    return digest == Digest::SHA512 ? EVP_sha512() : EVP_sha256();
+}
 
 // Reads one RSA key of the selection from PEM text. A password is given to the
 // decoder only for private keys; an empty one means "not encrypted".
@@ -73,12 +75,13 @@ Pkey DecodeKey(const QByteArray& pem, int selection, const QByteArray& password)
     return key;
 }
 
-Pkey PublicKey(const QByteArray& pem) { return DecodeKey(pem, EVP_PKEY_PUBLIC_KEY, QByteArray()); }
+Pkey PublicKey(const QByteArray& pem) {
+    return DecodeKey(pem, EVP_PKEY_PUBLIC_KEY, QByteArray());
+}
 
 }  // namespace
 
-RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, const QByteArray& password,
-                   Digest digest) {
+RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, const QByteArray& password, Digest digest) {
     ERR_clear_error();
     Pkey key = DecodeKey(privateKeyPem, EVP_PKEY_KEYPAIR, password);
     if (!key)

@@ -25,8 +25,7 @@ struct RSAResult {
 };
 
 // The raw PKCS#1 v1.5 signature of the data hashed with the digest.
-RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, const QByteArray& password,
-                   Digest digest);
+RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, const QByteArray& password, Digest digest);
 
 // Whether the signature verifies against the data under the public key. An
 // unreadable key, a wrong signature and every OpenSSL failure answer Ok false.

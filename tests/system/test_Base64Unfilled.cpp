@@ -1,8 +1,7 @@
-#include "system/modCrypt.h"
-
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "system/modCrypt.h"
 
 namespace {
 
@@ -13,8 +12,8 @@ TEST(CryptBase64, DecodesTextWithoutFill) {
         const char* text;
         QByteArray bytes;
     } cases[] = {
-        {"YQ", "a"}, {"YQ==", "a"}, {"YWI", "ab"}, {"YWI=", "ab"}, {"YWJj", "abc"}, {"YWJjZA", "abcd"},
-        {"fn5+", "~~~"}, {"", ""},
+        {"YQ", "a"},     {"YQ==", "a"},      {"YWI", "ab"},   {"YWI=", "ab"},
+        {"YWJj", "abc"}, {"YWJjZA", "abcd"}, {"fn5+", "~~~"}, {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,3 @@
-#include "system/modRSA.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "support/TestSupport.h"
+#include "system/modRSA.h"
 
 using modRSA::Digest;
 
@@ -51,7 +50,10 @@ protected:
 QTemporaryDir* RSATest::gDir = nullptr;
 
 TEST_F(RSATest, SignaturesVerifyHereAndInTheOpenSSLTool) {
-    const QByteArray data = "2024-03-05T14:19:06Z" "nonce" "127.0.0.1";
+    const QByteArray data =
+        "2024-03-05T14:19:06Z"
+        "nonce"
+        "127.0.0.1";
     struct Case {
         Digest digest;
         const char* toolDigest;
@@ -87,8 +89,7 @@ TEST_F(RSATest, EveryFailureIsAResultNeverAThrow) {
         {"other digest", data, signature, Pem("a.pub"), Digest::SHA512},
         {"other data", "Payload", signature, Pem("a.pub"), Digest::SHA256},
         {"no signature", data, QByteArray(), Pem("a.pub"), Digest::SHA256},
-        {"garbage key", data, signature, "-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----\n",
-         Digest::SHA256},
+        {"garbage key", data, signature, "-----BEGIN PUBLIC KEY-----\nabc\n-----END PUBLIC KEY-----\n", Digest::SHA256},
         {"empty key", data, signature, QByteArray(), Digest::SHA256},
     };
     for (const Case& c : cases) {
@@ -121,8 +122,8 @@ TEST_F(RSATest, PublicEncryptionDecryptsWithThePrivateKeyUpToItsLimit) {
         ASSERT_TRUE(cipher.Ok) << cipher.Error.toStdString();
         EXPECT_EQ(cipher.Bytes.size(), 256);
         TestSupport::WriteFile(Path("cipher"), cipher.Bytes);
-        EXPECT_EQ(OpenSSL({"pkeyutl", "-decrypt", "-inkey", Path("a.key"), "-pkeyopt", "rsa_padding_mode:pkcs1",
-                           "-in", Path("cipher")}),
+        EXPECT_EQ(OpenSSL({"pkeyutl", "-decrypt", "-inkey", Path("a.key"), "-pkeyopt", "rsa_padding_mode:pkcs1", "-in",
+                           Path("cipher")}),
                   std::optional<QByteArray>(plain));
     }
     const modRSA::RSAResult tooLong = modRSA::PublicEncrypt(QByteArray(246, 'x'), Pem("a.pub"));

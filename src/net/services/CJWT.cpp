@@ -27,18 +27,24 @@ QString TextMember(const JSON* object, const char* name) {
 bool IsBase64URL(const QString& segment) {
     for (const QChar c : segment) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
-                        u == '_';
+        const bool ok =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
         if (!ok)
             return false;
     }
     return segment.size() % 4 != 1;  // one trailing character cannot stand for a byte
 }
 
-bool Named(const QString& value, const char* name) { return value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+bool Named(const QString& value, const char* name) {
+    return value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 
-bool IsHMAC(const QString& algorithm) { return Named(algorithm, "HS256") || Named(algorithm, "HS512"); }
-bool IsRSA(const QString& algorithm) { return Named(algorithm, "RS256") || Named(algorithm, "RS512"); }
+bool IsHMAC(const QString& algorithm) {
+    return Named(algorithm, "HS256") || Named(algorithm, "HS512");
+}
+bool IsRSA(const QString& algorithm) {
+    return Named(algorithm, "RS256") || Named(algorithm, "RS512");
+}
 
 // Decodes one segment into a JSON object; the reason on failure.
 std::optional<QString> DecodeObject(const QString& segment, const char* what, JSON* out) {
@@ -125,12 +131,13 @@ std::optional<QStringList> CJWT::GetAudience() const {
     if (text.isEmpty())
         return std::nullopt;
     QStringList audience;
-    for (const QString& piece : text.split(QLatin1Char(',')))
-        audience << piece.trimmed();
+    for (const QString& piece : text.split(QLatin1Char(','))) audience << piece.trimmed();
     return audience;
 }
 
-QString CJWT::GetIssuer() const { return TextMember(Payload.get(), "iss"); }
+QString CJWT::GetIssuer() const {
+    return TextMember(Payload.get(), "iss");
+}
 
 bool CJWT::IsValid() {
     if (!esParseError.isEmpty()) {

@@ -48,8 +48,8 @@ public:
     QString HashAlgorithm;  // the header's "alg"
     JSONRef Header;
     JSONRef Payload;
-    QString Signature;      // the third segment, Base64url text
-    QString Type;           // the header's "typ"
+    QString Signature;  // the third segment, Base64url text
+    QString Type;       // the header's "typ"
 
     // The "aud" claim split at "," with each entry trimmed; nullopt when there
     // is no payload or the claim is empty.

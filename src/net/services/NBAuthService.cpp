@@ -53,14 +53,14 @@ QString NBAuthService::GetURL(const QString& host, const QString& path) {
 QStringList NBAuthService::Endpoints(const QString& environment) {
     using ServiceEndpoints::HostSetting;
     switch (ServiceEndpoints::StageOf(environment)) {
-    case ServiceEndpoints::Stage::Production:
-        return {GetURL(HostSetting(kHostProduction1), "/"), GetURL(HostSetting(kHostProduction2), "/")};
-    case ServiceEndpoints::Stage::Beta:
-        return {GetURL(HostSetting(kHostBeta) + QStringLiteral("/beta/auth"), "/")};
-    case ServiceEndpoints::Stage::Test:
-        return {GetURL(HostSetting(kHostStage), "/")};
-    case ServiceEndpoints::Stage::Local:
-        break;
+        case ServiceEndpoints::Stage::Production:
+            return {GetURL(HostSetting(kHostProduction1), "/"), GetURL(HostSetting(kHostProduction2), "/")};
+        case ServiceEndpoints::Stage::Beta:
+            return {GetURL(HostSetting(kHostBeta) + QStringLiteral("/beta/auth"), "/")};
+        case ServiceEndpoints::Stage::Test:
+            return {GetURL(HostSetting(kHostStage), "/")};
+        case ServiceEndpoints::Stage::Local:
+            break;
     }
     return {GetURL(HostSetting(kHostLocal) + QLatin1Char(':') + QString::number(kLocalPort), "/")};
 }
@@ -81,11 +81,17 @@ void NBAuthService::SetPrivateKey(const QString& privateKey, const QString& pass
     esPrivateKeyPassword = password;
 }
 
-void NBAuthService::SetPublicKey(const QString& publicKey) { esPublicKeyStream = publicKey; }
+void NBAuthService::SetPublicKey(const QString& publicKey) {
+    esPublicKeyStream = publicKey;
+}
 
-void NBAuthService::SetPublicKeyPath(const FolderItem& folder) { eoPublicKeyPath = folder; }
+void NBAuthService::SetPublicKeyPath(const FolderItem& folder) {
+    eoPublicKeyPath = folder;
+}
 
-void NBAuthService::SetSharedSecret(const QString& secret) { esSharedSecret = secret; }
+void NBAuthService::SetSharedSecret(const QString& secret) {
+    esSharedSecret = secret;
+}
 
 QString NBAuthService::WebClientHost() const {
     return eoWebClient ? eoWebClient->Host.section(QLatin1Char(':'), 0, 0) : QString();

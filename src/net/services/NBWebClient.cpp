@@ -48,8 +48,7 @@ QString HostKey(const QString& url) {
 
 NBWebClient::NBWebClient(const QStringList& urls, qint64 serviceVersion, qint64 timeout)
     : esURL(urls), eiServiceVersion(serviceVersion), eiTimeout(timeout) {
-    for (qsizetype i = 0; i < esURL.size(); ++i)
-        eaTokenHost << QString();  // filled when the entry is first asked
+    for (qsizetype i = 0; i < esURL.size(); ++i) eaTokenHost << QString();  // filled when the entry is first asked
 }
 
 NBWebClient::~NBWebClient() = default;
@@ -164,8 +163,8 @@ bool NBWebClient::CheckResponseCode(qint64 responseClass, int* insertions) {
     if (responseClass == 3) {
         const QString location = GetResponseHeaderField(QStringLiteral("Location"));
         const QString current = esURL.value(eiURL);
-        if (!location.isEmpty() && location.compare(current, Qt::CaseInsensitive) != 0 &&
-            *insertions < kMaxRedirects && RedirectAllowed(location, GetURL(eiURL, QString()))) {
+        if (!location.isEmpty() && location.compare(current, Qt::CaseInsensitive) != 0 && *insertions < kMaxRedirects &&
+            RedirectAllowed(location, GetURL(eiURL, QString()))) {
             esURL.insert(eiURL + 1, location);
             eaTokenHost.insert(eiURL + 1, eaTokenHost.value(eiURL));
             ++*insertions;
@@ -178,7 +177,9 @@ bool NBWebClient::CheckResponseCode(qint64 responseClass, int* insertions) {
 
 // ---- Requests -------------------------------------------------------------------------
 
-QString NBWebClient::ResponseText() const { return QString::fromUtf8(ResponseContent.Bytes); }
+QString NBWebClient::ResponseText() const {
+    return QString::fromUtf8(ResponseContent.Bytes);
+}
 
 NBWebClient::JSON NBWebClient::ConvertResponseToJSON() {
     if (ResponseContentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
@@ -285,8 +286,8 @@ std::optional<QDomDocument> NBWebClient::PostRequestNBWS_XML(const QString& path
     return std::nullopt;
 }
 
-CNamedValuesRef NBWebClient::PostRequestNBWS_TP(const QString& path, qint64 envelopeVersion,
-                                                const CNamedValues* values, const CJWT* token) {
+CNamedValuesRef NBWebClient::PostRequestNBWS_TP(const QString& path, qint64 envelopeVersion, const CNamedValues* values,
+                                                const CJWT* token) {
     if (path.isEmpty() || !values)
         return nullptr;
     QDomDocument document = TransportProtocol::CreateXml(envelopeVersion);
@@ -310,8 +311,8 @@ CNamedValuesRef NBWebClient::PostRequestNBWS_TP(const QString& path, qint64 enve
 void NBWebClient::SetHttpError() {
     HTTPError = ResponseCode;
     if (ErrorMessage.isEmpty())
-        ErrorMessage = QString::number(ResponseCode) + QLatin1Char(' ') + ResponseText() + QStringLiteral("\nHeader: ") +
-                       ResponseHeader;
+        ErrorMessage = QString::number(ResponseCode) + QLatin1Char(' ') + ResponseText() +
+                       QStringLiteral("\nHeader: ") + ResponseHeader;
 }
 
 bool NBWebClient::SetWSError_JSON(const JSON& answer) {
@@ -347,7 +348,9 @@ bool NBWebClient::SetWSError_XML(const JSON& answer) {
     return error.Found;
 }
 
-bool NBWebClient::HasError() { return CPVWebClient::HasError() || HTTPError != 0 || !WSErrorMessage.isEmpty(); }
+bool NBWebClient::HasError() {
+    return CPVWebClient::HasError() || HTTPError != 0 || !WSErrorMessage.isEmpty();
+}
 
 QString NBWebClient::GetError() {
     if (!WSErrorMessage.isEmpty())

@@ -53,9 +53,9 @@ public:
     NBWebClient(const QStringList& urls, qint64 serviceVersion, qint64 timeout);
     ~NBWebClient() override;
 
-    qint64 HTTPError = 0;     // status of the last failed POST
-    QString WSErrorMessage;   // the service's error text
-    QString WSErrorState;     // the envelope's "state"
+    qint64 HTTPError = 0;    // status of the last failed POST
+    QString WSErrorMessage;  // the service's error text
+    QString WSErrorState;    // the envelope's "state"
 
     // ---- Error report -----------------------------------------------------
     // "<WSErrorMessage> (<HTTPError>)", else the transport error with its

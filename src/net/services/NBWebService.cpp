@@ -33,9 +33,13 @@ void NBWebService::AppLog(const QString& text) {
         app->Log(text, false);
 }
 
-QString NBWebService::GetURL(const QString& host) const { return ServiceEndpoints::Entry(host, GetPath(), GetVersion()); }
+QString NBWebService::GetURL(const QString& host) const {
+    return ServiceEndpoints::Entry(host, GetPath(), GetVersion());
+}
 
-QStringList NBWebService::URLs() const { return eoWebClient ? eoWebClient->URLs() : QStringList(); }
+QStringList NBWebService::URLs() const {
+    return eoWebClient ? eoWebClient->URLs() : QStringList();
+}
 
 bool NBWebService::GetSecureConnection() {
     return eoWebClient && eoWebClient->Get_VerifyHost() && eoWebClient->Get_VerifyPeer();
@@ -48,9 +52,13 @@ void NBWebService::SetSecureConnection(bool on) {
     eoWebClient->Set_VerifyPeer(on);
 }
 
-bool NBWebService::HasError() const { return !ErrorMessage.trimmed().isEmpty(); }
+bool NBWebService::HasError() const {
+    return !ErrorMessage.trimmed().isEmpty();
+}
 
-bool NBWebService::HasSSLError() { return eoWebClient && eoWebClient->HasSSLError(); }
+bool NBWebService::HasSSLError() {
+    return eoWebClient && eoWebClient->HasSSLError();
+}
 
 bool NBWebService::SendGet(const QString& path, const CNamedValues& values, const char* logLine) {
     AppLog(QStringLiteral("WS Get token..."));
@@ -90,8 +98,7 @@ bool NBWebService::SendMail(const QString& to, const QString& subject, const QSt
 
 // ---- Update service ---------------------------------------------------------------
 
-NBUpdateService::NBUpdateService(qint64 timeout, std::shared_ptr<NBAuthService> authService,
-                                 const QString& environment)
+NBUpdateService::NBUpdateService(qint64 timeout, std::shared_ptr<NBAuthService> authService, const QString& environment)
     : NBWebService(timeout, std::move(authService), environment, Deferred{}) {
     Construct();
 }
@@ -99,15 +106,15 @@ NBUpdateService::NBUpdateService(qint64 timeout, std::shared_ptr<NBAuthService> 
 QStringList NBUpdateService::InitURLs() {
     using ServiceEndpoints::HostSetting;
     switch (ServiceEndpoints::StageOf(GetEnvironment())) {
-    case ServiceEndpoints::Stage::Production:
-        return {GetURL(HostSetting(kHost1)), GetURL(HostSetting(kHost2)),
-                GetURL(HostSetting(kHost3) + QStringLiteral("/update"))};
-    case ServiceEndpoints::Stage::Beta:
-        return {GetURL(HostSetting(kHost3) + QStringLiteral("/beta/update"))};
-    case ServiceEndpoints::Stage::Test:
-        return {GetURL(HostSetting(kHostStage))};
-    case ServiceEndpoints::Stage::Local:
-        break;
+        case ServiceEndpoints::Stage::Production:
+            return {GetURL(HostSetting(kHost1)), GetURL(HostSetting(kHost2)),
+                    GetURL(HostSetting(kHost3) + QStringLiteral("/update"))};
+        case ServiceEndpoints::Stage::Beta:
+            return {GetURL(HostSetting(kHost3) + QStringLiteral("/beta/update"))};
+        case ServiceEndpoints::Stage::Test:
+            return {GetURL(HostSetting(kHostStage))};
+        case ServiceEndpoints::Stage::Local:
+            break;
     }
     return {GetURL(HostSetting(kHostLocal) + QLatin1Char(':') + QString::number(kLocalPort))};
 }

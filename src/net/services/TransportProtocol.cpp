@@ -19,8 +19,8 @@ QString TextMember(const JSON& object, const char* name) {
 
 QDomDocument CreateXml(qint64 envelopeVersion) {
     QDomDocument document;
-    document.appendChild(
-        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(QStringLiteral("norbekWebServices"));
     document.appendChild(root);
     QDomElement serviceData = document.createElement(QStringLiteral("serviceData"));

@@ -13,7 +13,9 @@ QString EncodeBase64URL(const QByteArray& bytes) {
     return QString::fromLatin1(text);
 }
 
-QString EncodeBase64URL(const QString& text) { return EncodeBase64URL(text.toUtf8()); }
+QString EncodeBase64URL(const QString& text) {
+    return EncodeBase64URL(text.toUtf8());
+}
 
 QByteArray DecodeBase64URL(const QString& text) {
     QByteArray standard = text.toUtf8();
@@ -21,11 +23,17 @@ QByteArray DecodeBase64URL(const QString& text) {
     return modCrypt::Base64DecodeNB(standard);
 }
 
-QString EncodeBase64Web(const QByteArray& bytes) { return QString::fromLatin1(modCrypt::Base64EncodeNB(bytes)); }
+QString EncodeBase64Web(const QByteArray& bytes) {
+    return QString::fromLatin1(modCrypt::Base64EncodeNB(bytes));
+}
 
-QString EncodeBase64Web(const QString& text) { return EncodeBase64Web(text.toUtf8()); }
+QString EncodeBase64Web(const QString& text) {
+    return EncodeBase64Web(text.toUtf8());
+}
 
-QString DecodeBase64Web(const QString& text) { return QString::fromUtf8(modCrypt::Base64DecodeNB(text.toUtf8())); }
+QString DecodeBase64Web(const QString& text) {
+    return QString::fromUtf8(modCrypt::Base64DecodeNB(text.toUtf8()));
+}
 
 QString DateToISO8601UTC(const DateRef& date) {
     if (!date)

@@ -8,14 +8,16 @@
 namespace modXml {
 namespace {
 
-bool InRange(char32_t c, char32_t low, char32_t high) { return c >= low && c <= high; }
+bool InRange(char32_t c, char32_t low, char32_t high) {
+    return c >= low && c <= high;
+}
 
 bool IsNameStartChar(char32_t c) {
     return c == ':' || InRange(c, 'A', 'Z') || c == '_' || InRange(c, 'a', 'z') || InRange(c, 0xC0, 0xD6) ||
-           InRange(c, 0xD8, 0xF6) || InRange(c, 0xF8, 0x2FF) || InRange(c, 0x370, 0x37D) ||
-           InRange(c, 0x37F, 0x1FFF) || InRange(c, 0x200C, 0x200D) || InRange(c, 0x2070, 0x218F) ||
-           InRange(c, 0x2C00, 0x2FEF) || InRange(c, 0x3001, 0xD7FF) || InRange(c, 0xF900, 0xFDCF) ||
-           InRange(c, 0xFDF0, 0xFFFD) || InRange(c, 0x10000, 0xEFFFF);
+           InRange(c, 0xD8, 0xF6) || InRange(c, 0xF8, 0x2FF) || InRange(c, 0x370, 0x37D) || InRange(c, 0x37F, 0x1FFF) ||
+           InRange(c, 0x200C, 0x200D) || InRange(c, 0x2070, 0x218F) || InRange(c, 0x2C00, 0x2FEF) ||
+           InRange(c, 0x3001, 0xD7FF) || InRange(c, 0xF900, 0xFDCF) || InRange(c, 0xFDF0, 0xFFFD) ||
+           InRange(c, 0x10000, 0xEFFFF);
 }
 
 bool IsNameChar(char32_t c) {
@@ -123,8 +125,7 @@ QDomNode XML_AppendElement(QDomDocument& document, QDomElement& parent, const QS
     return element;
 }
 
-bool XML_AppendNamedValues(QDomDocument& document, QDomElement& parent, const CNamedValues* values,
-                           QString* error) {
+bool XML_AppendNamedValues(QDomDocument& document, QDomElement& parent, const CNamedValues* values, QString* error) {
     if (document.isNull() || parent.isNull() || !values) {
         if (error)
             *error = QStringLiteral("No XML document or values to write");
@@ -166,7 +167,9 @@ std::optional<QStringList> XML_ConvertNodeToArray(const QDomElement& element) {
     return texts;
 }
 
-CNamedValuesRef XML_ConvertNodeToNamedValues(const QDomElement& element) { return ConvertNode(element, 0); }
+CNamedValuesRef XML_ConvertNodeToNamedValues(const QDomElement& element) {
+    return ConvertNode(element, 0);
+}
 
 void Xml_DropBlankText(QDomNode node) {
     // Iterative, so a deeply nested answer cannot exhaust the stack.

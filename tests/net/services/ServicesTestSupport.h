@@ -52,8 +52,8 @@ inline std::optional<KeyPair> MakeKeyPair(const QTemporaryDir& dir, const QStrin
 // The independent token tool (python3 with hmac and cryptography).
 inline std::optional<QString> ToolSign(const QString& alg, const QString& key, const QString& header,
                                        const QString& payload) {
-    const auto out = Run(QStringLiteral("python3"), {SourceFile(QStringLiteral("jwt_tool.py")), "sign", alg, key,
-                                                     header, payload});
+    const auto out =
+        Run(QStringLiteral("python3"), {SourceFile(QStringLiteral("jwt_tool.py")), "sign", alg, key, header, payload});
     if (!out)
         return std::nullopt;
     return QString::fromUtf8(out->trimmed());

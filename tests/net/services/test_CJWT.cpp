@@ -1,17 +1,18 @@
-#include "net/services/CJWT.h"
-
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
 
 #include "ServicesTestSupport.h"
+#include "net/services/CJWT.h"
 #include "net/services/modWeb.h"
 
 namespace {
 
 using JSON = CJWT::JSON;
 
-QString B64(const char* text) { return modWeb::EncodeBase64URL(QString::fromUtf8(text)); }
+QString B64(const char* text) {
+    return modWeb::EncodeBase64URL(QString::fromUtf8(text));
+}
 
 // A secret drawn per run, and two RSA key pairs.
 class JWTTest : public ::testing::Test {
@@ -51,8 +52,7 @@ TEST_F(JWTTest, BuiltTokenIsHS256OverTheOrderedHeaderAndVerifiesElsewhere) {
 
     EXPECT_TRUE(token.VerifySignature_SharedSecret(gSecret));
     QString otherCase = token.Signature;
-    for (QChar& c : otherCase)
-        c = c.isUpper() ? c.toLower() : c.toUpper();
+    for (QChar& c : otherCase) c = c.isUpper() ? c.toLower() : c.toUpper();
     for (const QString& wrong : {QString(gSecret + "x"), QString()}) {
         SCOPED_TRACE(wrong.toStdString());
         EXPECT_FALSE(token.VerifySignature_SharedSecret(wrong));

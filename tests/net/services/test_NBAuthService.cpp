@@ -1,5 +1,3 @@
-#include "net/services/NBAuthService.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,6 +7,7 @@
 
 #include "ServicesTestSupport.h"
 #include "ServicesWorld.h"
+#include "net/services/NBAuthService.h"
 #include "net/services/NBWebClient.h"
 #include "net/services/modWeb.h"
 #include "system/modCrypt.h"
@@ -31,10 +30,10 @@ public:
         const QString behaviourFile = eoDir.filePath("behaviour.json");
         SetBehaviour(behaviour);
         eoProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        eoProcess.start("python3", {ServicesTest::SourceFile("login_server.py"), "--cert", cert, "--key", key,
-                                    "--key-of-service", service.PrivatePath, "--token-key", service.PrivatePath,
-                                    "--user", kUser, "--password", kPassword, "--log", eoDir.filePath("log"),
-                                    "--behaviour", behaviourFile});
+        eoProcess.start("python3",
+                        {ServicesTest::SourceFile("login_server.py"), "--cert", cert, "--key", key, "--key-of-service",
+                         service.PrivatePath, "--token-key", service.PrivatePath, "--user", kUser, "--password",
+                         kPassword, "--log", eoDir.filePath("log"), "--behaviour", behaviourFile});
         QDeadlineTimer deadline(20000);
         QByteArray line;
         while (!deadline.hasExpired() && !line.endsWith('\n') &&
@@ -140,12 +139,11 @@ TEST_F(AuthTest, FullLoginAndTheTokenKept) {
     const QString authText = requests[1]["auth_data"].toString();
     const JSON auth = JSON::parse(authText.toStdString());
     std::vector<std::string> names;
-    for (const auto& item : auth.items())
-        names.push_back(item.key());
+    for (const auto& item : auth.items()) names.push_back(item.key());
     EXPECT_EQ(names, (std::vector<std::string>{"Username", "Password", "ServerNonce", "ClientNonce", "IssueDateTime",
                                                "Hash"}));
-    const std::string joined = auth["ServerNonce"].get<std::string>() + auth["ClientNonce"].get<std::string>() +
-                               "127.0.0.1";
+    const std::string joined =
+        auth["ServerNonce"].get<std::string>() + auth["ClientNonce"].get<std::string>() + "127.0.0.1";
     EXPECT_EQ(auth["Hash"].get<std::string>(),
               modCrypt::SHA256NB(QByteArray::fromStdString(joined), true).toStdString());
     EXPECT_FALSE(authText.contains(' '));
@@ -160,8 +158,7 @@ TEST_F(AuthTest, FullLoginAndTheTokenKept) {
     EXPECT_TRUE(log.contains(QStringLiteral("AUTH Request Token...")));
     for (const QString& secret :
          {kPassword, QString::fromStdString(auth["ServerNonce"].get<std::string>()),
-          QString::fromStdString(auth["Hash"].get<std::string>()), authText, token->ToString(),
-          token->Signature}) {
+          QString::fromStdString(auth["Hash"].get<std::string>()), authText, token->ToString(), token->Signature}) {
         SCOPED_TRACE(secret.toStdString());
         EXPECT_FALSE(log.contains(secret));
     }
@@ -176,22 +173,32 @@ TEST_F(AuthTest, LoginFailuresWithTheirReasons) {
         bool exact;
     } cases[] = {
         {"no nonce", {{"omit", QJsonArray{"ServerNonce"}}}, "Could not get nonce from server: No server nonce", true},
-        {"no signature", {{"omit", QJsonArray{"ServerSignature"}}},
-         "Could not get nonce from server: No server signature", true},
-        {"no address", {{"omit", QJsonArray{"ClientAddress"}}},
-         "Could not get nonce from server: No client ip address", true},
-        {"no time", {{"omit", QJsonArray{"ServerDateTime"}}}, "Could not get nonce from server: No server date time",
+        {"no signature",
+         {{"omit", QJsonArray{"ServerSignature"}}},
+         "Could not get nonce from server: No server signature",
          true},
-        {"other signing key", {{"sign_with", gOther->PrivatePath}},
-         "Could not get nonce from server: Signature not valid: ", false},
+        {"no address",
+         {{"omit", QJsonArray{"ClientAddress"}}},
+         "Could not get nonce from server: No client ip address",
+         true},
+        {"no time",
+         {{"omit", QJsonArray{"ServerDateTime"}}},
+         "Could not get nonce from server: No server date time",
+         true},
+        {"other signing key",
+         {{"sign_with", gOther->PrivatePath}},
+         "Could not get nonce from server: Signature not valid: ",
+         false},
         {"two segments", {{"token_text", "a.b"}}, "JWT not valid: ", true},
         {"quote at one end", {{"token_text", "\"{token}"}}, "JWT not valid: Header is not Base64url", true},
-        {"header no JSON", {{"token_text", QString(b64 + ".e30.c2ln")}}, "JWT not valid: Header is not valid JSON", true},
+        {"header no JSON",
+         {{"token_text", QString(b64 + ".e30.c2ln")}},
+         "JWT not valid: Header is not valid JSON",
+         true},
         {"issuer ../x", {{"issuer", "../x"}}, "No shared secret or public key found for ../x", true},
         {"issuer a/b", {{"issuer", "a/b"}}, "No shared secret or public key found for a/b", true},
         {"issuer ..", {{"issuer", ".."}}, "No shared secret or public key found for ..", true},
-        {"issuer without key", {{"issuer", "elsewhere:1"}}, "No shared secret or public key found for elsewhere",
-         true},
+        {"issuer without key", {{"issuer", "elsewhere:1"}}, "No shared secret or public key found for elsewhere", true},
         {"expired", {{"exp_in", -100}}, "Time not valid: Token expired on ", false},
     };
     auto standIn = StandIn();
@@ -233,7 +240,8 @@ TEST_F(AuthTest, CredentialsKeysAndClock) {
         ASSERT_TRUE(client->GetAuthToken()) << client->ErrorMessage.toStdString();
         EXPECT_NEAR(double(client->ServerDateTimeDiff()), 90, 2);
         const JSON auth = JSON::parse(standIn->Requests().last()["auth_data"].toString().toStdString());
-        const DateRef issued = modWeb::ISO8601UTCToDate(QString::fromStdString(auth["IssueDateTime"].get<std::string>()));
+        const DateRef issued =
+            modWeb::ISO8601UTCToDate(QString::fromStdString(auth["IssueDateTime"].get<std::string>()));
         ASSERT_TRUE(issued);
         EXPECT_NEAR(issued->UnixSeconds() - modWeb::GetDateTimeUTC(0)->UnixSeconds(), 90, 3);
     }
@@ -264,13 +272,15 @@ TEST_F(AuthTest, SharedSecretTokens) {
     auto wrong = Client(*standIn);
     wrong->SetSharedSecret(secret + "x");
     EXPECT_FALSE(wrong->GetAuthToken());
-    EXPECT_EQ(wrong->ErrorMessage, QStringLiteral("Signature not valid: Secret not correct or no valid signature type."));
+    EXPECT_EQ(wrong->ErrorMessage,
+              QStringLiteral("Signature not valid: Secret not correct or no valid signature type."));
 
     TestSupport::WriteFile(KeyFolder() + "/hs-issuer.pub", gService->PublicPem);
     auto both = Client(*standIn);
     both->SetSharedSecret(secret);
     EXPECT_FALSE(both->GetAuthToken());
-    EXPECT_EQ(both->ErrorMessage, QStringLiteral("Signature not valid: Secret not correct or no valid signature type."));
+    EXPECT_EQ(both->ErrorMessage,
+              QStringLiteral("Signature not valid: Secret not correct or no valid signature type."));
 }
 
 TEST(AuthRules, EndpointsAndKeyFileNames) {
@@ -296,9 +306,9 @@ TEST(AuthRules, EndpointsAndKeyFileNames) {
     struct Name {
         const char* host;
         bool allowed;
-    } names[] = {{"auth.example", true}, {"127.0.0.1", true}, {"a-b.c", true}, {"", false}, {"..", false},
-                 {"../x", false},        {"a/b", false},      {".hidden", false}, {"a..b", false}, {"a b", false},
-                 {"a\\b", false},        {"ä.example", false}};
+    } names[] = {{"auth.example", true}, {"127.0.0.1", true}, {"a-b.c", true}, {"", false},
+                 {"..", false},          {"../x", false},     {"a/b", false},  {".hidden", false},
+                 {"a..b", false},        {"a b", false},      {"a\\b", false}, {"ä.example", false}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.host);
         EXPECT_EQ(NBAuthService::KeyFileNameAllowed(QString::fromUtf8(n.host)), n.allowed);

@@ -1,21 +1,19 @@
-#include "net/services/NBWebService.h"
-
 #include <QJsonDocument>
 
 #include "ServicesWorld.h"
 #include "net/services/NBAuthService.h"
 #include "net/services/NBWebClient.h"
+#include "net/services/NBWebService.h"
 #include "net/services/TransportProtocol.h"
 #include "net/services/modWeb.h"
 
 namespace {
 
 QString Envelope(const QString& inner) {
-    return QString::fromStdString(
-        TransportProtocol::JSON{{"version", 1},
-                                {"data", modWeb::EncodeBase64Web("<r><serviceData>" + inner + "</serviceData></r>")
-                                             .toStdString()}}
-            .dump());
+    return QString::fromStdString(TransportProtocol::JSON{
+        {"version", 1},
+        {"data", modWeb::EncodeBase64Web("<r><serviceData>" + inner + "</serviceData></r>").toStdString()}}
+                                      .dump());
 }
 QJsonObject Json(int status, const QString& body) {
     return QJsonObject{{"status", status}, {"body", body}, {"content_type", "application/json"}};
@@ -26,8 +24,8 @@ protected:
     // Points every update host at the server (or at a refused port).
     void PointHostsAt(int port) {
         const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
-        for (const char* address : {NBUpdateService::kHost1, NBUpdateService::kHost2, NBUpdateService::kHost3,
-                                    NBUpdateService::kHostStage})
+        for (const char* address :
+             {NBUpdateService::kHost1, NBUpdateService::kHost2, NBUpdateService::kHost3, NBUpdateService::kHostStage})
             eoApp.eoSettings->SetAsString(QString::fromLatin1(address), host);
     }
 };
@@ -61,9 +59,9 @@ TEST_F(UpdateServiceTest, EndpointsByEnvironment) {
 }
 
 TEST_F(UpdateServiceTest, UpdateCheckAgainstTheStandIn) {
-    auto server = Serve({{"/update/v1/update",
-                          Json(200, Envelope("<updateAvailable>1</updateAvailable><version>24.2.0</version>"
-                                             "<updateRequestID>17</updateRequestID>"))}});
+    auto server =
+        Serve({{"/update/v1/update", Json(200, Envelope("<updateAvailable>1</updateAvailable><version>24.2.0</version>"
+                                                        "<updateRequestID>17</updateRequestID>"))}});
     PointHostsAt(server->Port());
     eoApp.eoSettings->SetAsString(QString::fromLatin1(NBUpdateService::kHost3),
                                   QStringLiteral("127.0.0.1:%1").arg(server->Port()));
@@ -90,15 +88,17 @@ TEST_F(UpdateServiceTest, UpdateCheckAgainstTheStandIn) {
     const QString body = server->Requests().last()["body"].toString();
     const QString xml = modWeb::DecodeBase64Web(
         QString::fromStdString(TransportProtocol::JSON::parse(body.toStdString())["data"].get<std::string>()));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<serviceData version=\"1\"><state>downloaded</state>"
-                                            "<updateRequestID>17</updateRequestID></serviceData>")))
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<serviceData version=\"1\"><state>downloaded</state>"
+                                    "<updateRequestID>17</updateRequestID></serviceData>")))
         << xml.toStdString();
 
     // With the stand-in gone nothing comes back, and the reason says so.
     server->Stop();
     EXPECT_FALSE(service.UpdateCheck(1, &request));
     EXPECT_TRUE(service.HasError());
-    EXPECT_TRUE(service.GetErrorMessage().startsWith(QStringLiteral("WSError: "))) << service.GetErrorMessage().toStdString();
+    EXPECT_TRUE(service.GetErrorMessage().startsWith(QStringLiteral("WSError: ")))
+        << service.GetErrorMessage().toStdString();
     EXPECT_FALSE(service.HasSSLError());
     EXPECT_FALSE(service.UpdateProgress(1, 17, "failed"));
 }
@@ -122,7 +122,8 @@ TEST_F(UpdateServiceTest, CertificateFailuresAndSecureSwitch) {
 }
 
 TEST_F(UpdateServiceTest, GenericCallsAndTokens) {
-    auto server = Serve({{"/v1/update", Json(503, "{}")}, {"/v1/log", Json(200, R"({"ok":true})")},
+    auto server = Serve({{"/v1/update", Json(503, "{}")},
+                         {"/v1/log", Json(200, R"({"ok":true})")},
                          {"/v1/mail", Json(200, R"({"ok":true})")}});
     PointHostsAt(server->Port());
     NBUpdateService service(30, nullptr, "test");

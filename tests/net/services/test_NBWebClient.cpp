@@ -1,10 +1,9 @@
-#include "net/services/NBWebClient.h"
-
 #include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "ServicesWorld.h"
+#include "net/services/NBWebClient.h"
 #include "net/services/TransportProtocol.h"
 #include "net/services/modWeb.h"
 
@@ -15,7 +14,9 @@ using TestSupport::HttpTestServer;
 QJsonObject Route(int status, const QString& body, const QString& type = QStringLiteral("application/json")) {
     return QJsonObject{{"status", status}, {"body", body}, {"content_type", type}};
 }
-QJsonObject Redirect(const QString& location) { return QJsonObject{{"status", 302}, {"redirect", location}}; }
+QJsonObject Redirect(const QString& location) {
+    return QJsonObject{{"status", 302}, {"redirect", location}};
+}
 
 QString Refused(const QString& path = QStringLiteral("/")) {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(TestSupport::RefusedPort()).arg(path);
@@ -118,8 +119,7 @@ TEST_F(WebClientTest, FailoverRounds) {
     EXPECT_FALSE(client->GetRequestNBWS("ping", nullptr, nullptr));
     EXPECT_FALSE(client->Success());
     EXPECT_EQ(client->CurrentIndex(), 3);
-    for (auto* server : {e1.get(), e2.get(), e3.get()})
-        EXPECT_EQ(server->Requests().size(), 1);
+    for (auto* server : {e1.get(), e2.get(), e3.get()}) EXPECT_EQ(server->Requests().size(), 1);
     client->GetRequestNBWS("ping", nullptr, nullptr);
     EXPECT_EQ(e1->Requests().size(), 2);  // a new round starts at the first
 
@@ -157,8 +157,8 @@ TEST_F(WebClientTest, RedirectsBecomeEntriesWithinBounds) {
 
     // A Location that leaves https, or equals the entry, is not taken.
     for (const QString& location : {QStringLiteral("http://127.0.0.1:1/x/"), QString()}) {
-        auto self = Serve({{"/ping", Redirect(location.isEmpty() ? QStringLiteral("https://127.0.0.1:{port}/")
-                                                                 : location)}});
+        auto self =
+            Serve({{"/ping", Redirect(location.isEmpty() ? QStringLiteral("https://127.0.0.1:{port}/") : location)}});
         auto c = Client({self->Url("/"), spare->Url("/")});
         const CNamedValuesRef answer = c->GetRequestNBWS("ping", nullptr, nullptr);
         ASSERT_TRUE(answer);
@@ -167,8 +167,8 @@ TEST_F(WebClientTest, RedirectsBecomeEntriesWithinBounds) {
     }
 
     // Two places sending each other back and forth end after five insertions.
-    auto pingPong = Serve({{"/a/ping", Redirect("https://127.0.0.1:{port}/b/")},
-                           {"/b/ping", Redirect("https://127.0.0.1:{port}/a/")}});
+    auto pingPong = Serve(
+        {{"/a/ping", Redirect("https://127.0.0.1:{port}/b/")}, {"/b/ping", Redirect("https://127.0.0.1:{port}/a/")}});
     auto loop = Client({pingPong->Url("/a/")});
     EXPECT_FALSE(loop->GetRequestNBWS("ping", nullptr, nullptr));
     EXPECT_EQ(loop->URLs().size(), 1 + NBWebClient::kMaxRedirects);
@@ -293,8 +293,8 @@ TEST_F(WebClientTest, CertificateFailuresAreTold) {
 QString Envelope(const QString& inner) {
     return QString::fromStdString(TransportProtocol::JSON{
         {"version", 1},
-        {"data", modWeb::EncodeBase64Web("<r><serviceData version=\"1\">" + inner + "</serviceData></r>").toStdString()}}
-                                      .dump());
+        {"data", modWeb::EncodeBase64Web("<r><serviceData version=\"1\">" + inner + "</serviceData></r>")
+                     .toStdString()}}.dump());
 }
 
 // An answer whose "data" carries the text as it is.
@@ -305,7 +305,8 @@ QString DataOnly(const char* xml) {
 }
 
 TEST_F(WebClientTest, EnvelopeRoundTrip) {
-    auto server = Serve({{"/v1/update", Route(200, Envelope("<state>OK</state><list><item>a</item><item>b</item></list>"))}});
+    auto server =
+        Serve({{"/v1/update", Route(200, Envelope("<state>OK</state><list><item>a</item><item>b</item></list>"))}});
     auto client = Client({server->Url("/v1/")});
     CNamedValues values;
     values.Append("greeting", "Hello & welcome", false);
@@ -316,7 +317,8 @@ TEST_F(WebClientTest, EnvelopeRoundTrip) {
     EXPECT_TRUE(answer->Value("list").IsArray());
 
     const QString body = server->Requests().last()["body"].toString();
-    ASSERT_TRUE(body.startsWith(QStringLiteral(R"({"version":1,"data":")")) && body.endsWith("\"}")) << body.toStdString();
+    ASSERT_TRUE(body.startsWith(QStringLiteral(R"({"version":1,"data":")")) && body.endsWith("\"}"))
+        << body.toStdString();
     const QString data = body.mid(21, body.size() - 23);
     QDomDocument sent;
     ASSERT_TRUE(sent.setContent(modWeb::DecodeBase64Web(data)));
@@ -338,12 +340,9 @@ TEST_F(WebClientTest, EnvelopeFailures) {
     } cases[] = {
         {"service error", 400, Envelope("<errorMessage>" + noFile + "</errorMessage><state>FAILED</state>"), true,
          "No file (FAILED) (400)"},
-        {"no XML", 200, DataOnly("<a><b>"),
-         true, "Could not load XML (0)"},
+        {"no XML", 200, DataOnly("<a><b>"), true, "Could not load XML (0)"},
         {"no data", 200, R"({"version":1})", false, ""},
-        {"no service data", 200,
-         DataOnly("<r/>"),
-         false, ""},
+        {"no service data", 200, DataOnly("<r/>"), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

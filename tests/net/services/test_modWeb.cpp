@@ -1,7 +1,6 @@
-#include "net/services/modWeb.h"
-
 #include <gtest/gtest.h>
 
+#include "net/services/modWeb.h"
 #include "support/TestSupport.h"
 #include "system/modCrypt.h"
 
@@ -13,9 +12,8 @@ TEST(modWeb, BothBase64FormsAndTheirWayBack) {
         const char* standard;
         const char* url;
     } cases[] = {
-        {"abc", "YWJj", "YWJj"}, {"ab", "YWI=", "YWI"}, {"a", "YQ==", "YQ"},
-        {"~~~", "fn5+", "fn5-"}, {"???", "Pz8/", "Pz8_"}, {"", "", ""},
-        {"äö", "w6TDtg==", "w6TDtg"},
+        {"abc", "YWJj", "YWJj"}, {"ab", "YWI=", "YWI"}, {"a", "YQ==", "YQ"},          {"~~~", "fn5+", "fn5-"},
+        {"???", "Pz8/", "Pz8_"}, {"", "", ""},          {"äö", "w6TDtg==", "w6TDtg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,9 +1,8 @@
-#include "net/services/modXml.h"
-
 #include <gtest/gtest.h>
 
 #include "net/services/TransportProtocol.h"
 #include "net/services/modWeb.h"
+#include "net/services/modXml.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,8 +29,8 @@ TEST(modXml, CharacterCleanUpByXmlVersion) {
         char32_t code;
         bool v10, v11;
     } cases[] = {
-        {0x00, false, false}, {0x07, false, true}, {0x09, true, true},   {0x0A, true, true},
-        {0x0B, false, true},  {0x0D, true, true},  {0x1F, false, true},  {0x20, true, true},
+        {0x00, false, false}, {0x07, false, true},  {0x09, true, true},     {0x0A, true, true},
+        {0x0B, false, true},  {0x0D, true, true},   {0x1F, false, true},    {0x20, true, true},
         {0xE4, true, true},   {0xD7FF, true, true}, {0xFFFE, false, false}, {0x1F600, true, true},
     };
     for (const Case& c : cases) {
@@ -200,7 +199,8 @@ TEST(modXml, ServiceErrorOfAnEnvelopeAnswer) {
         {"message only", envelope("<errorMessage>" + noFile + "</errorMessage>"), true, "No file", ""},
         {"neither", envelope("<other>1</other>"), false, "", ""},
         {"no service data", Answer("<r/>"), false, "", ""},
-        {"JSON message wins", [&] {
+        {"JSON message wins",
+         [&] {
              JSON a = envelope("<state>FAILED</state>");
              a["message"] = "Denied";
              a["exceptionMessage"] = "Expired";

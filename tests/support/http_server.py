@@ -8,7 +8,7 @@ a path (without query); "*" answers every other path. A route is an object:
   headers       {name: value} added to the answer
   body          text body (UTF-8), or
   body_hex      bytes as hexadecimal, or
-  size          a generated body of that many bytes (a repeating pattern)
+  size          a generated body of that many bytes (byte i is i % 256)
   content_type  Content-Type (none unless given)
   gzip          true: the body is sent gzip-compressed (Content-Encoding: gzip)
   redirect      Location of a 302 (status 302 unless given)
@@ -143,8 +143,10 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(float(route["chunk_delay"]))
                 end = min(size, sent + piece)
                 while sent < end:
-                    n = min(len(PATTERN), end - sent)
-                    self.wfile.write(PATTERN[:n])
+                    # byte i of the body is i % 256, whatever the piece sizes
+                    offset = sent % 256
+                    n = min(len(PATTERN) - offset, end - sent)
+                    self.wfile.write(PATTERN[offset:offset + n])
                     sent += n
                 self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):

@@ -13,6 +13,7 @@
 #include "core/values/Exceptions.h"
 #include "net/http/CurlTrace.h"
 #include "settings/CSettings.h"
+#include "system/FileHelpers.h"
 #include "system/modSystem.h"
 
 namespace {
@@ -83,6 +84,8 @@ CPVWebClient::CPVWebClient(std::unique_ptr<NBCURLAbstract> curl) : eoCURL(std::m
 }
 
 CPVWebClient::~CPVWebClient() {
+    // The worker uses this object: it ends before anything here goes.
+    StopDownloadThread();
     if (eoCURL && ebAddedHandler_CurlProgress)
         eoCURL->Progress = nullptr;
 }
@@ -376,6 +379,8 @@ modStrings::EncodedText CPVWebClient::PostToURLSynchronous(const QString& url, q
 
 modStrings::EncodedText CPVWebClient::PerformURLSynchronous(const QString& url, qint64 timeout,
                                                             const CNamedValues* headers, qint64 connectionTimeout) {
+    eoDownloadBinaryStream.reset();
+    eoDownloadFile = FolderItem();
     const qint64 connect = std::clamp<qint64>(connectionTimeout, 0, 30);
     eoCURL->ClearData();
     std::unique_ptr<CNamedValues> copy = copyHeaders(headers);
@@ -433,6 +438,120 @@ void CPVWebClient::Progress_Handler(qint64 dltotal, qint64 dlnow, qint64 ultotal
     if (std::abs(ticks - eiLastTicks) <= 12)
         return;
     eiLastTicks = ticks;
+    if (ebDownloadFromInternalThread.load() && eoDownloadThread) {
+        eoDownloadThread->PushEvent(QStringLiteral("progress_update"), {{QStringLiteral("dltotal"), dltotal},
+                                                                        {QStringLiteral("dlnow"), dlnow},
+                                                                        {QStringLiteral("ultotal"), ultotal},
+                                                                        {QStringLiteral("ulnow"), ulnow}});
+        return;
+    }
     if (Progress)
         Progress(dltotal, dlnow, ultotal, ulnow);
+}
+
+void CPVWebClient::StopDownloadThread() {
+    if (!eoDownloadThread)
+        return;
+    eoDownloadThread->Stop();  // cancels a running transfer and joins
+    eoDownloadThread->Run = nullptr;
+    eoDownloadThread->OnDispatchEvent = nullptr;
+    eoDownloadThread->OnStop = nullptr;
+    ebAddedHandler_DownloadThread_Run = false;
+    ebAddedHandler_DownloadThread_Dispatch = false;
+}
+
+bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const FolderItem& file,
+                                                 const CNamedValues* headers) {
+    if (file.IsNull())
+        return false;
+    // The previous worker shares the transfer object: it ends first.
+    StopDownloadThread();
+    Reset();
+
+    std::unique_ptr<CNamedValues> copy = copyHeaders(headers);
+    if (!copy->Exists(QStringLiteral("Host")))
+        copy->Append(QStringLiteral("Host"), url.section(QLatin1Char('/'), 2, 2), false);
+    if (!copy->Exists(QStringLiteral("User-Agent")))
+        copy->Append(QStringLiteral("User-Agent"),
+                     QString(modSystem::App_TitleAndVersion() + QStringLiteral(" (") + modSystem::System_Version(true) +
+                             QLatin1Char(')')),
+                     false);
+    if (!copy->Exists(QStringLiteral("pragma")))
+        copy->Append(QStringLiteral("pragma"), QStringLiteral("no-cache"), false);
+    if (!copy->Exists(QStringLiteral("cache-control")))
+        copy->Append(QStringLiteral("cache-control"), QStringLiteral("no-cache"), false);
+
+    eoDownloadFile = file;
+    eoDownloadBinaryStream = modExtends::CreateBinaryFile_TryFiveTimes(file, QStringLiteral("any"));
+    if (!eoDownloadBinaryStream)
+        return false;
+
+    eoCURL->SetHTTPHeader(headerLines(*copy));
+    eoCURL->SetYieldTime(true);
+    eoCURL->SetURL(url);
+    eoCURL->SetTimeout(0);
+    eoCURL->SetConnectionTimeout(15);
+    SetMethod(true, false, false, false);
+    // A cancel left from an earlier transfer would end this one at once.
+    eoCURL->SetCancel(false);
+    // The body goes to the file as it arrives, not into memory.
+    eoCURL->SetCollectOutputData(false);
+    QFile* stream = eoDownloadBinaryStream.get();
+    eoCURL->SetWriteSink([stream](const char* data, qint64 size) { return stream->write(data, size) == size; });
+
+    eoDownloadThread = std::make_unique<CThreadEvents>();
+    eoDownloadThread->Run = [this](CThreadEvents* worker) { DownloadThreadRun(worker); };
+    ebAddedHandler_DownloadThread_Run = true;
+    eoDownloadThread->OnDispatchEvent = [this](CThreadEvents* worker, const QString& name,
+                                               const CThreadEvents::EventData& data) {
+        DownloadThreadOnDispatchEvent(worker, name, data);
+    };
+    ebAddedHandler_DownloadThread_Dispatch = true;
+    eoDownloadThread->OnStop = [this] { eoCURL->SetCancel(true); };
+    eoDownloadThread->start(QThread::HighPriority);
+    return true;
+}
+
+void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
+    ebDownloadFromInternalThread.store(true);
+    LastResult = eoCURL->PerformMT();
+    ebDownloadFromInternalThread.store(false);
+    eoCURL->SetWriteSink({});
+    eoCURL->SetCollectOutputData(true);
+    bool written = true;
+    if (eoDownloadBinaryStream) {
+        written = eoDownloadBinaryStream->flush();
+        eoDownloadBinaryStream->close();
+    }
+
+    FolderItem reported = eoDownloadFile;
+    const qint64 lastError = eoCURL->GetLastError();
+    if (LastResult != 0 || lastError != 0) {
+        Error = lastError != 0 ? lastError : LastResult;
+        ErrorMessage = eoCURL->GetLastErrorMessage();
+        reported = FolderItem();
+    } else if (!written) {
+        Error = CURLE_WRITE_ERROR;
+        ErrorMessage = QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden.");
+        reported = FolderItem();
+    }
+    CThreadEvents::EventData data;
+    if (!reported.IsNull())
+        data.insert(QStringLiteral("folderitem"), QVariant::fromValue(reported));
+    worker->PushEventAndWait(QStringLiteral("download_complete"), data);
+}
+
+void CPVWebClient::DownloadThreadOnDispatchEvent(CThreadEvents*, const QString& name,
+                                                 const CThreadEvents::EventData& data) {
+    if (eoCURL && eoCURL->GetCancel())
+        return;
+    if (name.compare(QLatin1String("progress_update"), Qt::CaseInsensitive) == 0) {
+        if (Progress)
+            Progress(
+                data.value(QStringLiteral("dltotal")).toLongLong(), data.value(QStringLiteral("dlnow")).toLongLong(),
+                data.value(QStringLiteral("ultotal")).toLongLong(), data.value(QStringLiteral("ulnow")).toLongLong());
+    } else if (name.compare(QLatin1String("download_complete"), Qt::CaseInsensitive) == 0) {
+        if (DownloadComplete)
+            DownloadComplete(data.value(QStringLiteral("folderitem")).value<FolderItem>());
+    }
 }

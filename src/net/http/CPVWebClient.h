@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/text/modStrings.h"
+#include "net/http/CThreadEvents.h"
 #include "net/http/NBCURLAbstract.h"
+#include "system/FolderItem.h"
 
 class CNamedValues;
 
@@ -34,6 +38,12 @@ class CNamedValues;
 //
 // Threads: a request runs on the calling thread and locks nothing; one
 // object serves one call at a time. Cancel may come from another thread.
+//
+// The asynchronous download (DownloadURToFile_Asynchronous) runs on a worker
+// of its own and raises Progress and DownloadComplete on the main thread.
+// One download per client at a time, and no synchronous request meanwhile;
+// starting a download or destroying the client stops and joins the worker
+// of the previous download first.
 class CPVWebClient {
 public:
     // Creates an OpenSSL transfer object and runs Init. Throws
@@ -50,6 +60,10 @@ public:
     // at most once per 200 ms and only with a total and an amount, on the
     // thread that runs the transfer.
     std::function<void(qint64, qint64, qint64, qint64)> Progress;
+    // The end of a download, on the main thread: the target file, or none
+    // when the transfer failed (Error, ErrorMessage tell why). Not raised for
+    // a download stopped with Cancel.
+    std::function<void(const FolderItem& file)> DownloadComplete;
 
     // ---- Results of the last synchronous request -------------------------
     QString Host;             // the URL's host, without port
@@ -112,6 +126,19 @@ public:
     virtual modStrings::EncodedText PutJSONToURLSynchronous(const QString& url, qint64 timeout, const JSON* json,
                                                             const CNamedValues* headers = nullptr);
 
+    // ---- Asynchronous download -------------------------------------------
+    // Starts fetching the URL into the file (created or replaced, written as
+    // the body arrives) on a worker and returns at once: true when the worker
+    // runs; false, with nothing started and no event to follow, for no file or
+    // a file that cannot be created. The HTTP status is not judged: an error
+    // page is saved and reported as the file. Headers as for the requests, but
+    // Host keeps the URL's port. A cancel flag left from before is cleared.
+    // Call on the main thread.
+    virtual bool DownloadURToFile_Asynchronous(const QString& url, const FolderItem& file,
+                                               const CNamedValues* headers = nullptr);
+    // The worker of the current or last download (none before the first).
+    const CThreadEvents* DownloadThread() const { return eoDownloadThread.get(); }
+
     // ---- Pure decisions (exposed for tests) ------------------------------
     // The CURLAUTH mask of a types text ("Basic | NTLM" -> 9).
     static quint32 Convert_AuthType(const QString& types);
@@ -156,11 +183,21 @@ private:
     QString Get_UserAgent();
     void Progress_Handler(qint64 dltotal, qint64 dlnow, qint64 ultotal, qint64 ulnow);
     void SetMethod(bool get, bool post, bool put, bool del);
+    void StopDownloadThread();
+    void DownloadThreadRun(CThreadEvents* worker);
+    void DownloadThreadOnDispatchEvent(CThreadEvents* worker, const QString& name,
+                                       const CThreadEvents::EventData& data);
 
     bool ebDebug = false;
     qint64 LastResult = 0;
     bool ebAddedHandler_CurlProgress = false;
     qint64 eiLastTicks = 0;
+    std::atomic<bool> ebDownloadFromInternalThread{false};
+    std::unique_ptr<CThreadEvents> eoDownloadThread;
+    FolderItem eoDownloadFile;
+    std::unique_ptr<QFile> eoDownloadBinaryStream;
+    bool ebAddedHandler_DownloadThread_Run = false;
+    bool ebAddedHandler_DownloadThread_Dispatch = false;
 };
 
 namespace CPVWebClientInternal {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -17,6 +19,14 @@
 #include "net/http/CPVWebClient.h"
 #include "net/http/CPVWebClientSSL.h"
 #include "settings/CSettings.h"
+
+// Runs the main thread's event loop until the condition holds or the
+// deadline passes; the condition's last answer.
+inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 class HttpTestApp : public AppObjectBase {
 public:
@@ -70,6 +80,7 @@ public:
     QString ContentType;
     int Performs = 0;
     ProgressHandler Handler;
+    std::function<void()> DuringPerform;  // runs inside Perform, on the transfer's thread
 
     bool SetProperty(const QString& name, const QVariant& value) override {
         if (Lacking.contains(name.toLower()))
@@ -94,6 +105,8 @@ public:
             return std::nullopt;
         if (key == "perform" || key == "performmt") {
             ++Performs;
+            if (DuringPerform)
+                DuringPerform();
             return PerformResult;
         }
         if (key == "getinforesponsecode")

@@ -158,6 +158,20 @@ TEST_F(UpdateServiceTest, GenericCallsAndTokens) {
     EXPECT_EQ(server->Requests().size(), sent);
 }
 
+TEST_F(UpdateServiceTest, AnswersWithoutServiceData) {
+    // No named values come back: a check has nothing to return and says so,
+    // while a progress report counts as accepted.
+    auto server = Serve({{"/v1/update", Json(200, R"({"version":1})")}});
+    PointHostsAt(server->Port());
+    NBUpdateService service(30, nullptr, "dev");
+    CNamedValues request;
+    EXPECT_FALSE(service.UpdateCheck(1, &request));
+    EXPECT_EQ(service.GetErrorMessage(), QStringLiteral("WSError: "));
+    EXPECT_TRUE(service.UpdateProgress(1, 3, "started"));
+    EXPECT_FALSE(service.HasError());
+    EXPECT_EQ(server->Requests().size(), 2);
+}
+
 TEST_F(UpdateServiceTest, WithoutApplicationSettingsEveryCallFailsAtOnce) {
     AppAccess::ScopedApp none(nullptr);
     NBUpdateService service(30, nullptr, "prod");

@@ -50,6 +50,11 @@ int& RetryWaitMs() {
     return milliseconds;
 }
 
+bool& SyncToDisk() {
+    static bool sync = true;
+    return sync;
+}
+
 // ---- Reading -------------------------------------------------------------------
 
 // White space that the reader drops at the start of a line (and, for the
@@ -121,7 +126,12 @@ QByteArray CopyPath(const QString& folder, const QString& fileName) {
     return QFile::encodeName(name);
 }
 
+// fsync, unless a test turned it off.
+int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
+
 void SyncFolder(const QString& folder) {
+    if (!SyncToDisk())
+        return;
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -189,7 +199,7 @@ TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
         return Failed(WriteOutcome::OpenFailed, error);
     }
     if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
-        ::fsync(fd) == 0) {
+        Sync(fd) == 0) {
         return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
     }
     const int error = errno;
@@ -206,7 +216,7 @@ TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
     if (::ftruncate(fd, off_t(old.size())) != 0) {
         // Nothing more can be done; the error below reports the failed save.
     }
-    ::fsync(fd);
+    Sync(fd);
     ::close(fd);
     return Failed(WriteOutcome::WriteFailed, error);
 }
@@ -291,7 +301,7 @@ TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exist
         discard(WriteOutcome::OpenFailed, errno);
         return WriteInPlace(path, bytes);
     }
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+    if (!WriteAll(fd, bytes) || Sync(fd) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
     // The file's own mode only now: until here only this process may read it.
     if (::fchmod(fd, mode) != 0) {
@@ -411,6 +421,7 @@ namespace SettingsIniTesting {
 void SetWriteFunction(WriteFunction function) { WriteSeam() = std::move(function); }
 void SetForceInPlace(bool force) { ForceInPlace() = force; }
 void SetRetryWaitMs(int milliseconds) { RetryWaitMs() = milliseconds; }
+void SetSyncToDisk(bool sync) { SyncToDisk() = sync; }
 }  // namespace SettingsIniTesting
 
 CSettingsIni::CSettingsIni() = default;

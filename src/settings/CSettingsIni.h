@@ -147,4 +147,8 @@ void SetWriteFunction(WriteFunction function);
 void SetForceInPlace(bool force);
 // The wait between two tries to open the file is try * this (default 200 ms).
 void SetRetryWaitMs(int milliseconds);
+// Whether a save flushes the file and its folder to the disk (default true).
+// What another process sees after a kill does not depend on it; only the
+// state after a power loss does.
+void SetSyncToDisk(bool sync);
 }  // namespace SettingsIniTesting

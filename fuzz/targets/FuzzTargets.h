@@ -20,10 +20,12 @@ using FailureHandler = std::function<void(const std::string& what)>;
 void SetFailureHandler(FailureHandler handler);
 void Fail(const std::string& what);
 
-// The INI reader and writer in each of the three modes: load, save, load
-// again gives an equal store, and a second save gives the same bytes (where
-// the first load read UTF-8 into an 8-bit mode, whose save replaces what
-// the mode cannot hold, from the second load on).
+// The INI reader and writer in the mode the first byte picks (its value
+// modulo 3: default, WindowsANSI, WindowsANSIorUTF8; "0", "1" and "2" in the
+// corpus files) on the rest of the input as the file: load, save, load again
+// gives an equal store, and a second save gives the same bytes (where the
+// first load read UTF-8 into an 8-bit mode, whose save replaces what the mode
+// cannot hold, from the second load on).
 int IniRoundTrip(const uint8_t* data, size_t size);
 // The storage-text readers (integers, floats, dates, colours, booleans, hex
 // bytes) on the input as UTF-8: what a reader gives, written and read again,

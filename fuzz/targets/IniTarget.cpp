@@ -74,48 +74,51 @@ bool SameStores(CSettings& expected, CSettings& actual, QString& difference) {
 }  // namespace
 
 int IniRoundTrip(const uint8_t* data, size_t size) {
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (size == 0)
+        return 0;
+    // The first byte picks the mode ("0", "1", "2" in the corpus files), the
+    // rest is the file.
+    const Mode& mode = kModes[data[0] % 3];
+    const QByteArray input(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
     const bool startsWithMark = input.startsWith("\xEF\xBB\xBF");
-    for (const Mode& mode : kModes) {
-        CSettingsIni first;
-        Configure(first, mode);
-        first.Load_FromBytes(input);
-        QByteArray saved;
-        // Everything a file holds can be written back.
-        if (first.SaveAll_ToBytes(saved) < 0) {
-            Fail(Describe(mode, "first save refused", first.SaveErrorText()));
-            continue;
-        }
-        CSettingsIni second;
-        Configure(second, mode);
-        second.Load_FromBytes(saved);
-        QString difference;
-        // UTF-8 read into an 8-bit mode loses what the mode cannot hold on
-        // the first save; from then on nothing changes.
-        const bool lossy = startsWithMark && !mode.ansiOrUtf8;
-        if (!lossy && !SameStores(first, second, difference))
-            Fail(Describe(mode, "store changed by save and load", difference));
-        QByteArray savedAgain;
-        if (second.SaveAll_ToBytes(savedAgain) < 0) {
-            Fail(Describe(mode, "second save refused", second.SaveErrorText()));
-            continue;
-        }
-        if (!lossy) {
-            if (savedAgain != saved)
-                Fail(Describe(mode, "second save wrote other bytes"));
-            continue;
-        }
-        // Lossy first save: texts that became "?" may have merged keys, so the
-        // fixed point starts one round later.
-        CSettingsIni third;
-        Configure(third, mode);
-        third.Load_FromBytes(savedAgain);
-        if (!SameStores(second, third, difference))
-            Fail(Describe(mode, "store changed by the second save and load", difference));
-        QByteArray savedThird;
-        if (third.SaveAll_ToBytes(savedThird) < 0 || savedThird != savedAgain)
-            Fail(Describe(mode, "third save wrote other bytes"));
+    CSettingsIni first;
+    Configure(first, mode);
+    first.Load_FromBytes(input);
+    QByteArray saved;
+    // Everything a file holds can be written back.
+    if (first.SaveAll_ToBytes(saved) < 0) {
+        Fail(Describe(mode, "first save refused", first.SaveErrorText()));
+        return 0;
     }
+    CSettingsIni second;
+    Configure(second, mode);
+    second.Load_FromBytes(saved);
+    QString difference;
+    // UTF-8 read into an 8-bit mode loses what the mode cannot hold on
+    // the first save; from then on nothing changes.
+    const bool lossy = startsWithMark && !mode.ansiOrUtf8;
+    if (!lossy && !SameStores(first, second, difference))
+        Fail(Describe(mode, "store changed by save and load", difference));
+    QByteArray savedAgain;
+    if (second.SaveAll_ToBytes(savedAgain) < 0) {
+        Fail(Describe(mode, "second save refused", second.SaveErrorText()));
+        return 0;
+    }
+    if (!lossy) {
+        if (savedAgain != saved)
+            Fail(Describe(mode, "second save wrote other bytes"));
+        return 0;
+    }
+    // Lossy first save: texts that became "?" may have merged keys, so the
+    // fixed point starts one round later.
+    CSettingsIni third;
+    Configure(third, mode);
+    third.Load_FromBytes(savedAgain);
+    if (!SameStores(second, third, difference))
+        Fail(Describe(mode, "store changed by the second save and load", difference));
+    QByteArray savedThird;
+    if (third.SaveAll_ToBytes(savedThird) < 0 || savedThird != savedAgain)
+        Fail(Describe(mode, "third save wrote other bytes"));
     return 0;
 }
 

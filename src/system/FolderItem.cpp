@@ -22,6 +22,10 @@ FolderItem::FolderItem(const QString& nativePath) {
         return;
     esPath =
         QDir::cleanPath(QDir::isAbsolutePath(nativePath) ? nativePath : QDir::current().absoluteFilePath(nativePath));
+    // ".." above the root is the root, as the system resolves it; the
+    // cleaning keeps it ("/../a"), the absolute path text could not name it.
+    while (esPath == QLatin1String("/..") || esPath.startsWith(QLatin1String("/../")))
+        esPath = esPath.size() == 3 ? QStringLiteral("/") : esPath.mid(3);
 }
 
 QString FolderItem::Name() const {

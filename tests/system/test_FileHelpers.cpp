@@ -421,6 +421,14 @@ TEST_F(FileHelpersTest, AbsolutePathText) {
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("Andere:home")), QString());
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("ohne Doppelpunkt")), QString());
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume + QStringLiteral(":home:..:etc")), QString());
+    // ".." above the root is the root: its text can be read back.
+    for (const char* above : {"/..", "/../..", "/../etc/.."}) {
+        SCOPED_TRACE(above);
+        const QString native = FolderItem(QString::fromLatin1(above)).NativePath();
+        EXPECT_EQ(native, QStringLiteral("/"));
+        EXPECT_EQ(FolderItem::NativeFromAbsolutePath(FolderItem::AbsolutePathFromNative(native)), native);
+    }
+    EXPECT_EQ(FolderItem(QStringLiteral("/../etc/x")).NativePath(), QStringLiteral("/etc/x"));
     // A missing item is no folder: no ":" is added.
     EXPECT_FALSE(modExtends::Data_AbsolutePath(Item(QStringLiteral("fehlt"))).endsWith(QLatin1Char(':')));
 }

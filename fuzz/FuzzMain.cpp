@@ -1,8 +1,8 @@
 // One libFuzzer program per target: PV_FUZZ_FUNCTION names the target
 // function of FuzzTargets.h (set by fuzz/CMakeLists.txt).
-#include "FuzzTargets.h"
-
 #include <csignal>
+
+#include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // As in the program: a write beyond a size limit fails, it does not kill.

@@ -1,7 +1,7 @@
-#include "FuzzTargets.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "FuzzTargets.h"
 
 namespace FuzzTargets {
 
@@ -12,7 +12,9 @@ FailureHandler& Handler() {
 }
 }  // namespace
 
-void SetFailureHandler(FailureHandler handler) { Handler() = std::move(handler); }
+void SetFailureHandler(FailureHandler handler) {
+    Handler() = std::move(handler);
+}
 
 void Fail(const std::string& what) {
     if (const FailureHandler& handler = Handler()) {

@@ -42,9 +42,7 @@ struct Target {
     const char* name;  // the folder of its corpus: fuzz/corpus/<name>
     int (*run)(const uint8_t* data, size_t size);
 };
-inline constexpr Target kTargets[] = {{"ini", IniRoundTrip},
-                                      {"storage_texts", StorageTexts},
-                                      {"json", JsonNamedValues},
-                                      {"path_text", PathText}};
+inline constexpr Target kTargets[] = {
+    {"ini", IniRoundTrip}, {"storage_texts", StorageTexts}, {"json", JsonNamedValues}, {"path_text", PathText}};
 
 }  // namespace FuzzTargets

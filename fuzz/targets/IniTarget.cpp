@@ -1,9 +1,8 @@
-#include "FuzzTargets.h"
-
-#include "settings/CSettingsIni.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "FuzzTargets.h"
+#include "settings/CSettingsIni.h"
 
 namespace FuzzTargets {
 

@@ -1,9 +1,8 @@
-#include "FuzzTargets.h"
+#include <exception>
 
+#include "FuzzTargets.h"
 #include "core/values/Exceptions.h"
 #include "core/values/modJSON.h"
-
-#include <exception>
 
 namespace FuzzTargets {
 

@@ -1,8 +1,7 @@
-#include "FuzzTargets.h"
-
-#include "system/FolderItem.h"
-
 #include <QString>
+
+#include "FuzzTargets.h"
+#include "system/FolderItem.h"
 
 namespace FuzzTargets {
 

@@ -1,10 +1,8 @@
-#include "FuzzTargets.h"
-
-#include "core/text/modConvert.h"
-
 #include <QString>
-
 #include <cmath>
+
+#include "FuzzTargets.h"
+#include "core/text/modConvert.h"
 
 namespace FuzzTargets {
 

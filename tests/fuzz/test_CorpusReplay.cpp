@@ -1,17 +1,15 @@
 // Feeds every input of the fuzz corpora (the seeds and every input that once
 // failed) through the fuzz targets' own functions, so that their properties
 // are checked on every test run, without clang or libFuzzer.
-#include "FuzzTargets.h"
-
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include "FuzzTargets.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -35,8 +33,7 @@ TEST_P(CorpusReplay, EveryInputKeepsItsProperties) {
         const QByteArray input = TestSupport::ReadFile(folder.filePath(name));
         eaFailures.clear();
         target.run(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
-        for (const std::string& failure : eaFailures)
-            ADD_FAILURE() << failure;
+        for (const std::string& failure : eaFailures) ADD_FAILURE() << failure;
     }
 }
 

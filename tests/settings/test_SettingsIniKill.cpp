@@ -3,22 +3,20 @@
 // the old or the new complete content, and the next load leaves no
 // temporary copy behind. PV_KILL_TEST_ROUNDS asks for more kills than the
 // 200 of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
-#include "settings/CSettingsIni.h"
-
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "settings/CSettingsIni.h"
+#include "support/TestSupport.h"
 
 namespace {
 

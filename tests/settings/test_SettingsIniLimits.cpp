@@ -1,20 +1,18 @@
 // Saves that hit a file size limit (RLIMIT_FSIZE, set in a child process so
 // that it holds for root too) on the rename and on the in-place path: -1,
 // the system's reason, the old bytes intact and no copy left.
-#include "settings/CSettingsIni.h"
-
-#include "support/TestSupport.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+
+#include "settings/CSettingsIni.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -64,8 +62,7 @@ ChildResult SaveWithLimit(const QString& path, rlim_t limit, bool inPlace) {
     char buffer[512];
     ssize_t n = 0;
     QByteArray reason;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        reason.append(buffer, n);
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) reason.append(buffer, n);
     result.reason = QString::fromUtf8(reason);
     ::close(fds[0]);
     int status = 0;

@@ -3,17 +3,15 @@
 // read back). The checked-in folder holds the small files; the large line, a
 // folder, a link loop, a dangling link and a pipe in the file's place are
 // made here.
-#include "settings/CSettingsIni.h"
-
-#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "settings/CSettingsIni.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -28,8 +26,7 @@ constexpr Mode kModes[] = {{"default", false, false}, {"WindowsANSI", true, fals
 QStringList MakeOddFiles(const QString& folder) {
     const QDir fixtures(TestSupport::SourceDir() + "/tests/settings/fixtures/malformed");
     QStringList names = fixtures.entryList(QDir::Files, QDir::Name);
-    for (const QString& name : names)
-        QFile::copy(fixtures.filePath(name), folder + "/" + name);
+    for (const QString& name : names) QFile::copy(fixtures.filePath(name), folder + "/" + name);
 
     TestSupport::WriteFile(folder + "/line_of_10_mb.ini", "[a]\nk=" + QByteArray(10 * 1024 * 1024, 'x') + "\nm=1\n");
     QDir(folder).mkdir("folder_in_place.ini");
@@ -37,7 +34,10 @@ QStringList MakeOddFiles(const QString& folder) {
     QFile::link(folder + "/loop_a.ini", folder + "/loop_b.ini");
     QFile::link(folder + "/nowhere/none.ini", folder + "/dangling_link.ini");
     ::mkfifo(QFile::encodeName(folder + "/pipe_in_place.ini").constData(), 0600);
-    names << "line_of_10_mb.ini" << "folder_in_place.ini" << "loop_a.ini" << "dangling_link.ini"
+    names << "line_of_10_mb.ini"
+          << "folder_in_place.ini"
+          << "loop_a.ini"
+          << "dangling_link.ini"
           << "pipe_in_place.ini";
     return names;
 }

@@ -118,7 +118,8 @@ qint64 ReadInteger(QStringView text) {
                 const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : 99;
                 if (digit >= base)
                     break;
-                value = value > (kMax - quint64(digit)) / quint64(base) ? kMax + 1 : value * quint64(base) + quint64(digit);
+                const bool over = value > (kMax - quint64(digit)) / quint64(base);
+                value = over ? kMax + 1 : value * quint64(base) + quint64(digit);
             }
             return value > kMax ? std::numeric_limits<qint64>::max() : qint64(value);
         }

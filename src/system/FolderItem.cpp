@@ -24,8 +24,11 @@ FolderItem::FolderItem(const QString& nativePath) {
         QDir::cleanPath(QDir::isAbsolutePath(nativePath) ? nativePath : QDir::current().absoluteFilePath(nativePath));
     // ".." above the root is the root, as the system resolves it; the
     // cleaning keeps it ("/../a"), the absolute path text could not name it.
-    while (esPath == QLatin1String("/..") || esPath.startsWith(QLatin1String("/../")))
-        esPath = esPath.size() == 3 ? QStringLiteral("/") : esPath.mid(3);
+    qsizetype above = 0;
+    while (esPath.mid(above, 3) == QLatin1String("/..") && (esPath.size() == above + 3 || esPath[above + 3] == u'/'))
+        above += 3;
+    if (above > 0)
+        esPath = esPath.size() == above ? QStringLiteral("/") : esPath.mid(above);
 }
 
 QString FolderItem::Name() const {

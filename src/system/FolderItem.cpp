@@ -22,6 +22,13 @@ FolderItem::FolderItem(const QString& nativePath) {
         return;
     esPath =
         QDir::cleanPath(QDir::isAbsolutePath(nativePath) ? nativePath : QDir::current().absoluteFilePath(nativePath));
+    // ".." above the root is the root, as the system resolves it; the
+    // cleaning keeps it ("/../a"), the absolute path text could not name it.
+    qsizetype above = 0;
+    while (esPath.mid(above, 3) == QLatin1String("/..") && (esPath.size() == above + 3 || esPath[above + 3] == u'/'))
+        above += 3;
+    if (above > 0)
+        esPath = esPath.size() == above ? QStringLiteral("/") : esPath.mid(above);
 }
 
 QString FolderItem::Name() const {

@@ -2,6 +2,8 @@
 
 #include "ControllerWorld.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class LogFiles : public ControllerWorld {
@@ -140,4 +142,23 @@ TEST_F(LogFiles, AFileThatCannotBeOpenedLosesTheEntryOnly) {
     QDir(esFile).removeRecursively();
     eoController.File_AppendLine(File(), "wieder da", true);
     EXPECT_EQ(QString::fromLatin1(Bytes()), Entry("wieder da"));
+}
+
+// A new log is readable by all and writable by the group (the service's),
+// whatever the umask; an existing one keeps its mode.
+TEST_F(LogFiles, NewLogsAre0664WhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        QFile::remove(esFile);
+        const mode_t previous = ::umask(mask);
+        eoController.File_AppendLine(File(), "erste Zeile", true);
+        ::umask(previous);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(esFile).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode_t(0664));
+        ASSERT_EQ(::chmod(QFile::encodeName(esFile).constData(), 0600), 0);
+        eoController.File_AppendLine(File(), "zweite Zeile", true);
+        ASSERT_EQ(::stat(QFile::encodeName(esFile).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode_t(0600));
+    }
 }

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
@@ -221,18 +225,51 @@ TEST(SettingsIni, AnsiOrUtf8ModeReadsTheByteOrderMarkAsUtf8) {
     EXPECT_EQ(withoutMark.AsString("schüler=name"), "Jürgen Bär €");
 }
 
-TEST(SettingsIni, EmptySectionNameAfterOthersIsWrittenWithoutHeader) {
+// Items of the section with the empty name read back into it only above the
+// first header: written anywhere else they joined the section before them.
+TEST(SettingsIni, EmptySectionNameIsWrittenFirst) {
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"after another section", "[b]\ny=2\n[]\nz=3\n", "z=3\n\n[b]\ny=2\n"},
+        {"between two sections", "[a]\nx=1\n[]\nz=3\n[b]\ny=2\n", "z=3\n\n[a]\nx=1\n\n[b]\ny=2\n"},
+        {"already first", "top=1\n[a]\nx=1\n", "top=1\n\n[a]\nx=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.Load_FromBytes(c.input);
+        QByteArray bytes;
+        EXPECT_GE(store.SaveAll_ToBytes(bytes), 0);
+        EXPECT_EQ(bytes, QByteArray(c.written));
+        CSettingsIni reread;
+        reread.Load_FromBytes(bytes);
+        EXPECT_EQ(reread.Section_Count(), store.Section_Count());
+        for (qint64 i = 0; i < store.Section_Count(); ++i) {
+            const QString name = store.Section_Name(i);
+            ASSERT_TRUE(reread.Section_Find(name)) << name.toStdString();
+            EXPECT_EQ(reread.Section_Find(name)->Count(), store.Section_Find(name)->Count());
+        }
+    }
     CSettingsIni store;
     store.SetAsString_ByNames("a", "x", "1");
     store.SetAsString_ByNames("", "y", "2");
-    QByteArray bytes;
-    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
-    EXPECT_EQ(bytes, QByteArray("[a]\nx=1\n\ny=2\n"));
-    // Read back, the items join the section before them.
     CSettingsIni reread;
+    QByteArray bytes;
+    store.SaveAll_ToBytes(bytes);
     reread.Load_FromBytes(bytes);
-    EXPECT_EQ(reread.Section_Count(), 1);
-    EXPECT_EQ(reread.AsString("a=y"), "2");
+    EXPECT_EQ(reread.AsString_ByNames("", "y", ""), "2");
+    EXPECT_EQ(reread.AsString("a=y=none"), "none");
+
+    // Made empty on purpose, it keeps its header like every empty section.
+    CSettingsIni empty;
+    empty.SetAsString_ByNames("a", "x", "1");
+    empty.Section_Add("");
+    empty.SaveAll_ToBytes(bytes);
+    EXPECT_EQ(bytes, QByteArray("[]\n\n[a]\nx=1\n"));
 }
 
 TEST(SettingsIni, RememberedDefaultsAreNeverWritten) {
@@ -501,4 +538,262 @@ TEST(SettingsIni, NewFileIsCreated) {
     store.SetAsString("a=k", "v");
     EXPECT_EQ(store.Save(), 1);
     EXPECT_EQ(ReadFile(path), QByteArray("[a]\nk=v\n"));
+}
+
+// ---- Keys that read back -----------------------------------------------------------------------
+
+TEST(SettingsIni, KeysAreWrittenSoThatTheyReadBack) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* line;     // as written
+        const char* readKey;  // as read back
+        const char* readValue;
+    };
+    const Case cases[] = {
+        {"bracketed key, empty value", "[x]", "", "[x]=", "[x]", ""},
+        {"bracketed key with a blank", "[x] ", "", "[x] =", "[x] ", ""},
+        {"bracketed key with a value", "[x]", "1", "[x]=1", "[x]", "1"},
+        {"key opening a bracket", "[x", "", "[x", "[x", ""},
+        {"plain key, empty value", "k", "", "k", "k", ""},
+        // Written as it is; read back split at the first "=" (entry lines rely on it).
+        {"key holding =", "a=b", "c", "a=b=c", "a", "b=c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.SetAsString_ByNames("s", c.key, c.value);
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+        EXPECT_EQ(bytes, QByteArray("[s]\n") + c.line + "\n");
+        CSettingsIni reread;
+        reread.Load_FromBytes(bytes);
+        ASSERT_EQ(reread.Section_Count(), 1);
+        const CListedValuesRef items = reread.Section_Find("s");
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->Count(), 1);
+        EXPECT_EQ(items->Name(0), QString(c.readKey));
+        EXPECT_EQ(items->Value(qint64(0)).StringValue(), QString(c.readValue));
+    }
+}
+
+TEST(SettingsIni, KeysThatCannotReadBackAreRefusedAndTheFileKept) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"comment", ";k", "1"},
+                          {"comment without value", ";", ""},
+                          {"leading blank", " k", "1"},
+                          {"leading tab", "\tk", ""},
+                          {"line reads as a header", "[a", "b]"},
+                          {"line reads as a header before blanks", "[a", "b]  "}};
+    SeamGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile file;
+        WriteFile(file.path, "[old]\nk=1\n");
+        CSettingsIni store;
+        store.SetFile(FolderItem(file.path));
+        store.SetAsString_ByNames("s", c.key, c.value);
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(store.IsModified);
+        EXPECT_TRUE(store.SaveErrorText().contains(QString(c.key))) << store.SaveErrorText().toStdString();
+        EXPECT_EQ(file.Bytes(), QByteArray("[old]\nk=1\n"));
+    }
+}
+
+// ---- Reads never change the file -------------------------------------------------------------
+
+TEST(SettingsIni, ReadsOfMissingSectionsLeaveTheFileUntouched) {
+    IniFile file("duplicates.ini");
+    const QByteArray before = file.Bytes();
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    EXPECT_EQ(store.AsString("neu=k=1"), "1");
+    EXPECT_EQ(store.AsInteger("leer=port=25"), 25);
+    EXPECT_EQ(store.Item_RecordID("ohne", "k"), 0);
+    EXPECT_TRUE(store.Section_Exists("neu"));
+    EXPECT_FALSE(store.IsModified);
+    EXPECT_EQ(store.Save(), CSettings::kSaveNothingModified);
+    EXPECT_EQ(file.Bytes(), before);
+
+    // A change elsewhere writes none of the sections only reads created; a
+    // value set in one of them brings it in; one made on purpose comes empty.
+    store.SetAsString("b=z", "10");
+    store.SetAsString("neu=k", "2");
+    store.Section_Add("absichtlich");
+    EXPECT_EQ(store.Save(), 7);
+    EXPECT_EQ(file.Bytes(), QByteArray("[a]\nk=2\nm=x\n-\n-\nn=3\n\n[b]\nz=10\n\n[neu]\nk=2\n\n[absichtlich]\n"));
+}
+
+// ---- Byte order mark -----------------------------------------------------------------------------
+
+TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesTheModesEncoding) {
+    struct Case {
+        const char* name;
+        bool windowsAnsi;
+        bool ansiOrUtf8;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"default", false, false, "[sch\x9Fler]\nname=J\x9Frgen \xDB\n\n[b]\nk=1\n"},
+        {"WindowsANSI", true, false, "[sch\xFCler]\r\nname=J\xFCrgen \x80\r\n\r\n[b]\r\nk=1\r\n"},
+        {"WindowsANSIorUTF8", false, true,
+         "\xEF\xBB\xBF\r\n[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC\r\n\r\n[b]\r\nk=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.WindowsANSI = c.windowsAnsi;
+        store.WindowsANSIorUTF8 = c.ansiOrUtf8;
+        store.Load_FromBytes("\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC\r\n[b]\r\nk=1\r\n");
+        // The mark is no text of the first header: its section survives.
+        ASSERT_EQ(store.Section_Count(), 2);
+        EXPECT_EQ(store.AsString("schüler=name"), "Jürgen €");
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
+        EXPECT_EQ(bytes, QByteArray(c.written));
+    }
+}
+
+TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
+    // "Ôªø" in Mac Roman and "ï»¿" in Windows-1252 are the bytes EF BB BF.
+    struct Case {
+        const char* name;
+        bool windowsAnsi;
+        const char* key;
+    };
+    const Case cases[] = {{"default", false, "\u00D4\u00AA\u00F8k"}, {"WindowsANSI", true, "\u00EF\u00BB\u00BFk"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.WindowsANSI = c.windowsAnsi;
+        store.SetAsString_ByNames("", QString::fromUtf8(c.key), "1");
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        CSettingsIni reread;
+        reread.WindowsANSI = c.windowsAnsi;
+        reread.Load_FromBytes(bytes);
+        EXPECT_EQ(reread.AsString_ByNames("", QString::fromUtf8(c.key), ""), "1");
+    }
+}
+
+// ---- Modes, copies and reasons -------------------------------------------------------------------
+
+// Sets the umask until destroyed.
+struct ScopedUmask {
+    mode_t previous;
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+};
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(SettingsIni, NewFilesGetTheirModeWhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        ScopedUmask umask(mask);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/Pedavo_Service.ini";
+        CSettingsIni store;
+        store.SetFile(FolderItem(path));
+        store.SetAsString("a=k", "v");
+        EXPECT_EQ(store.Save(), 1);
+        // Scrambled passwords: shared with the service's group, never with others.
+        EXPECT_EQ(ModeOf(path), mode_t(0660));
+        // An existing file keeps its mode on the next save.
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        store.SetAsString("a=k", "w");
+        EXPECT_EQ(store.Save(), 1);
+        EXPECT_EQ(ModeOf(path), mode_t(0604));
+        // The dump of the whole store holds the same secrets.
+        store.WriteToIniFile(FolderItem::AbsolutePathFromNative(dir.path() + "/dump.ini"));
+        EXPECT_EQ(ModeOf(dir.path() + "/dump.ini"), mode_t(0660));
+    }
+}
+
+TEST(SettingsIni, FailedWriteKeepsTheSystemsReason) {
+    SeamGuard guard;
+    struct Case {
+        const char* name;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {{"full disk", ENOSPC, "Kein Speicherplatz mehr auf dem Gerät"},
+                          {"size limit", EFBIG, "Datei zu groß"},
+                          {"device error", 0, "Eingabe-/Ausgabefehler"}};
+    for (const bool inPlace : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inPlace ? " in place" : " by rename"));
+            IniFile file("duplicates.ini");
+            const QByteArray before = file.Bytes();
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            store.SetAsString("b=z", QString(5000, u'z'));
+            SettingsIniTesting::SetForceInPlace(inPlace);
+            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                device.write(bytes.data(), bytes.size() / 3);
+                errno = c.error;
+                return -1;
+            });
+            EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+            EXPECT_EQ(store.SaveErrorText(), QString::fromUtf8(c.reason));
+            EXPECT_EQ(file.Bytes(), before);
+            EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+            SettingsIniTesting::SetWriteFunction({});
+            EXPECT_EQ(store.Save(), 6);
+            EXPECT_EQ(store.SaveErrorText(), "");
+        }
+    }
+}
+
+TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
+    IniFile file("duplicates.ini");
+    const QString folder = file.dir.path();
+    struct Copy {
+        const char* name;
+        bool locked;
+        bool old;
+        bool removed;
+    };
+    const Copy copies[] = {
+        {".settings.ini.Ab12Cd", false, false, true},   // no live save holds it
+        {".settings.ini.Ef34Gh", true, false, false},   // a save is writing it
+        {".settings.ini.Ij56Kl", true, true, true},     // held, but older than ten minutes
+        {".settings.ini.toolong1", false, false, false},  // no copy's name
+        {".other.ini.Mn78Op", false, false, false},     // another file's copy
+    };
+    std::vector<int> held;
+    for (const Copy& c : copies) {
+        const QString path = folder + "/" + c.name;
+        WriteFile(path, "[a]\nk=copy\n");
+        if (c.old) {
+            const QDateTime then = QDateTime::currentDateTime().addSecs(-11 * 60);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+        }
+        if (c.locked) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+    }
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo::exists(folder + "/" + c.name), !c.removed);
+    }
+    for (const int fd : held)
+        ::close(fd);
+    EXPECT_EQ(store.AsString("b=z"), "9");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -226,6 +227,44 @@ TEST_F(FileHelpersTest, AppendToTextFileAddsALineEndInMacRoman) {
     EXPECT_FALSE(Item(QStringLiteral("no")).Exists());
 }
 
+// Files the helpers create get their mode whatever the umask; existing files
+// keep theirs.
+TEST_F(FileHelpersTest, NewFilesGetTheirModeWhateverTheUmask) {
+    auto modeOf = [](const FolderItem& file) {
+        struct stat status {};
+        ::stat(QFile::encodeName(file.NativePath()).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    for (const mode_t mask : {mode_t(0), mode_t(027), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        const FolderItem log = Item(QStringLiteral("neu.log"));
+        const FolderItem text = Item(QStringLiteral("neu.txt"));
+        const FolderItem secret = Item(QStringLiteral("geheim.ini"));
+        EXPECT_TRUE(modFiles::AppendToTextFile(log, QStringLiteral("x")));
+        EXPECT_TRUE(modFiles::WriteTextFile(text, QStringLiteral("x"), QByteArray(), false));
+        EXPECT_TRUE(modFiles::WriteTextFile(secret, QStringLiteral("x"), QByteArray(), false, modFiles::kModeSecretFile));
+        EXPECT_TRUE(modFiles::AppendBytes(Item(QStringLiteral("roh.bin")), "x", 0600));
+        ::umask(previous);
+        EXPECT_EQ(modeOf(log), mode_t(0664));
+        EXPECT_EQ(modeOf(text), mode_t(0664));
+        EXPECT_EQ(modeOf(secret), mode_t(0660));
+        EXPECT_EQ(modeOf(Item(QStringLiteral("roh.bin"))), mode_t(0600));
+        ASSERT_EQ(::chmod(QFile::encodeName(text.NativePath()).constData(), 0640), 0);
+        EXPECT_TRUE(modFiles::WriteTextFile(text, QStringLiteral("y"), QByteArray(), false));
+        EXPECT_EQ(modeOf(text), mode_t(0640));
+        for (const FolderItem& item : {log, text, secret, Item(QStringLiteral("roh.bin"))})
+            QFile::remove(item.NativePath());
+    }
+}
+
+TEST(FileErrorTexts, TheSystemsReasonInGerman) {
+    EXPECT_EQ(modFiles::SystemErrorText(ENOSPC), QStringLiteral("Kein Speicherplatz mehr auf dem Gerät"));
+    EXPECT_EQ(modFiles::SystemErrorText(EFBIG), QStringLiteral("Datei zu groß"));
+    EXPECT_EQ(modFiles::SystemErrorText(EACCES), QStringLiteral("Keine Berechtigung"));
+    EXPECT_FALSE(modFiles::SystemErrorText(EXDEV).isEmpty());  // the system's own text
+}
+
 TEST_F(FileHelpersTest, NullItemGivesEmptyResults) {
     const FolderItem none;
     EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(none, QStringLiteral("any")), nullptr);
@@ -421,6 +460,14 @@ TEST_F(FileHelpersTest, AbsolutePathText) {
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("Andere:home")), QString());
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(QStringLiteral("ohne Doppelpunkt")), QString());
     EXPECT_EQ(FolderItem::NativeFromAbsolutePath(volume + QStringLiteral(":home:..:etc")), QString());
+    // ".." above the root is the root: its text can be read back.
+    for (const char* above : {"/..", "/../..", "/../etc/.."}) {
+        SCOPED_TRACE(above);
+        const QString native = FolderItem(QString::fromLatin1(above)).NativePath();
+        EXPECT_EQ(native, QStringLiteral("/"));
+        EXPECT_EQ(FolderItem::NativeFromAbsolutePath(FolderItem::AbsolutePathFromNative(native)), native);
+    }
+    EXPECT_EQ(FolderItem(QStringLiteral("/../etc/x")).NativePath(), QStringLiteral("/etc/x"));
     // A missing item is no folder: no ":" is added.
     EXPECT_FALSE(modExtends::Data_AbsolutePath(Item(QStringLiteral("fehlt"))).endsWith(QLatin1Char(':')));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The fuzz targets: each takes one input, runs a parser on it and checks a
+// round-trip property. The libFuzzer programs (fuzz/FuzzMain.cpp, built by
+// scripts/fuzz) and the corpus replay among the tests (tests/fuzz) call the
+// same functions, so every input that once failed keeps being checked.
+//
+// A property that does not hold goes to the failure handler: by default a
+// message on stderr and abort(), which libFuzzer records as a crash with its
+// input. Every target answers 0 (libFuzzer's "keep going").
+namespace FuzzTargets {
+
+using FailureHandler = std::function<void(const std::string& what)>;
+// Replaces the failure handler; an empty function restores the default.
+void SetFailureHandler(FailureHandler handler);
+void Fail(const std::string& what);
+
+// The INI reader and writer in the mode the first byte picks (its value
+// modulo 3: default, WindowsANSI, WindowsANSIorUTF8; "0", "1" and "2" in the
+// corpus files) on the rest of the input as the file: load, save, load again
+// gives an equal store, and a second save gives the same bytes (where the
+// first load read UTF-8 into an 8-bit mode, whose save replaces what the mode
+// cannot hold, from the second load on).
+int IniRoundTrip(const uint8_t* data, size_t size);
+// The storage-text readers (integers, floats, dates, colours, booleans, hex
+// bytes) on the input as UTF-8: what a reader gives, written and read again,
+// gives the same value.
+int StorageTexts(const uint8_t* data, size_t size);
+// JSON text into named values and back: after one conversion the JSON is a
+// fixed point (converting it again gives it back), and its text parses to it.
+int JsonNamedValues(const uint8_t* data, size_t size);
+// The colon path text: decoding the text of a native path gives the path
+// back, and decoding any text gives a path whose text decodes to it again.
+int PathText(const uint8_t* data, size_t size);
+
+struct Target {
+    const char* name;  // the folder of its corpus: fuzz/corpus/<name>
+    int (*run)(const uint8_t* data, size_t size);
+};
+inline constexpr Target kTargets[] = {
+    {"ini", IniRoundTrip}, {"storage_texts", StorageTexts}, {"json", JsonNamedValues}, {"path_text", PathText}};
+
+}  // namespace FuzzTargets

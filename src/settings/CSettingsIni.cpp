@@ -306,7 +306,20 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     QFile device(file.NativePath());
     if (QFileInfo(device.fileName()).isDir() || !device.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = device.readAll();
+    // A regular file is read in one call into a buffer of its size; a device
+    // without a size (a pipe, a special file) is read to its end.
+    QByteArray bytes;
+    if (const qint64 size = device.size(); size > 0 && !device.isSequential()) {
+        bytes.resize(size);
+        const qint64 read = device.read(bytes.data(), size);
+        if (read < 0)
+            return false;
+        bytes.truncate(read);
+        if (read == size && !device.atEnd())
+            bytes += device.readAll();  // the file grew while it was read
+    } else {
+        bytes = device.readAll();
+    }
     device.close();
     return Load_FromBytes(bytes);
 }

@@ -333,45 +333,48 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         encoding = QByteArrayLiteral("UTF-8");
         data = data.sliced(3);
     }
-    const QString text = TextCodec::Decode(QByteArray::fromRawData(data.data(), data.size()), encoding.constData());
+    // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
+    // are ASCII in every encoding the file may have); only names and values
+    // are decoded, each straight from the file's bytes.
+    const TextCodec::Decoder decode(encoding);
 
     QString section;
-    const QChar* const begin = text.constData();
-    const qsizetype size = text.size();
+    const char* const begin = data.data();
+    const qsizetype size = data.size();
     qsizetype position = 0;
     while (position < size) {
         // One line: up to CR LF, LF or a lone CR.
         qsizetype end = position;
-        while (end < size && begin[end] != u'\n' && begin[end] != u'\r')
+        while (end < size && begin[end] != '\n' && begin[end] != '\r')
             ++end;
         qsizetype next = end;
         if (next < size) {
-            next += (begin[next] == u'\r' && next + 1 < size && begin[next + 1] == u'\n') ? 2 : 1;
+            next += (begin[next] == '\r' && next + 1 < size && begin[next + 1] == '\n') ? 2 : 1;
         }
 
         qsizetype start = position;
-        while (start < end && IsBlank(begin[start]))
+        while (start < end && IsBlank(QLatin1Char(begin[start])))
             ++start;
         position = next;
-        if (start == end || begin[start] == u';')
+        if (start == end || begin[start] == ';')
             continue;
 
-        const QStringView line(begin + start, end - start);
-        if (line.front() == u'[') {
+        const QByteArrayView line(begin + start, end - start);
+        if (line.front() == '[') {
             qsizetype last = line.size();
-            while (last > 0 && IsBlank(line[last - 1]))
+            while (last > 0 && IsBlank(QLatin1Char(line[last - 1])))
                 --last;
-            if (last >= 2 && line[last - 1] == u']') {
-                section = line.sliced(1, last - 2).toString();
+            if (last >= 2 && line[last - 1] == ']') {
+                section = decode(line.sliced(1, last - 2));
                 continue;
             }
         }
 
-        const qsizetype equals = line.indexOf(u'=');
+        const qsizetype equals = line.indexOf('=');
         if (equals < 0)
-            Item_Add(section, line.toString(), QString(), true, 0);
+            Item_Add(section, decode(line), QString(), true, 0);
         else
-            Item_Add(section, line.first(equals).toString(), line.sliced(equals + 1).toString(), true, 0);
+            Item_Add(section, decode(line.first(equals)), decode(line.sliced(equals + 1)), true, 0);
     }
 
     IsModified = false;

@@ -232,4 +232,17 @@ QByteArray Encoder::operator()(const QString& text) {
     return bytes;
 }
 
+Decoder::Decoder(const QByteArray& encoding) : esEncoding(encoding), epTable(TableFor(encoding.constData())) {
+    ebUtf8 = !epTable && (!QStringDecoder(esEncoding.constData()).isValid() ||
+                          QStringDecoder(esEncoding.constData()).name() == QByteArrayView("UTF-8"));
+}
+
+QString Decoder::operator()(QByteArrayView bytes) const {
+    if (epTable)
+        return DecodeTable(bytes, *epTable);
+    if (ebUtf8)
+        return QString::fromUtf8(bytes);
+    return Decode(QByteArray::fromRawData(bytes.data(), bytes.size()), esEncoding.constData());
+}
+
 }  // namespace TextCodec

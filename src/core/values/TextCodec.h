@@ -61,4 +61,19 @@ private:
     std::optional<QStringEncoder> eoEncoder;
 };
 
+// Decode for many pieces in a row (the keys and values of a file): the
+// encoding name is looked up once. Each call gives exactly what Decode gives
+// for those bytes.
+class Decoder final {
+public:
+    explicit Decoder(const QByteArray& encoding);
+
+    QString operator()(QByteArrayView bytes) const;
+
+private:
+    QByteArray esEncoding;
+    const SingleByteTable* epTable;  // set for the encodings decoded by table
+    bool ebUtf8;                     // UTF-8, also for an unknown name
+};
+
 }  // namespace TextCodec

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -338,9 +339,17 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     // are decoded, each straight from the file's bytes.
     const TextCodec::Decoder decode(encoding);
 
-    QString section;
+    // First the lines that carry something (no blank lines, no comments),
+    // then the items: every section learns at its header how many items
+    // follow, so its columns are made once in their final size.
+    struct Line {
+        qsizetype start, end;
+        bool header;
+    };
+    std::vector<Line> lines;
     const char* const begin = data.data();
     const qsizetype size = data.size();
+    lines.reserve(size_t(size / 24 + 16));
     qsizetype position = 0;
     while (position < size) {
         // One line: up to CR LF, LF or a lone CR.
@@ -359,17 +368,35 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         if (start == end || begin[start] == ';')
             continue;
 
-        const QByteArrayView line(begin + start, end - start);
-        if (line.front() == '[') {
-            qsizetype last = line.size();
-            while (last > 0 && IsBlank(QLatin1Char(line[last - 1])))
+        bool header = false;
+        if (begin[start] == '[') {
+            qsizetype last = end;
+            while (last > start && IsBlank(QLatin1Char(begin[last - 1])))
                 --last;
-            if (last >= 2 && line[last - 1] == ']') {
-                section = decode(line.sliced(1, last - 2));
-                continue;
+            if (last - start >= 2 && begin[last - 1] == ']') {
+                header = true;
+                end = last;
             }
         }
+        lines.push_back({start, end, header});
+    }
 
+    QString section;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line(begin + lines[i].start, lines[i].end - lines[i].start);
+        if (lines[i].header) {
+            section = decode(line.sliced(1, line.size() - 2));
+            size_t items = 0;
+            while (i + 1 + items < lines.size() && !lines[i + 1 + items].header)
+                ++items;
+            if (items > 0) {
+                CListedValuesRef list = Section_Find(section);
+                if (!list)
+                    list = Section_Add(section);
+                list->Reserve(list->Count() + qint64(items));
+            }
+            continue;
+        }
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
             Item_Add(section, decode(line), QString(), true, 0);

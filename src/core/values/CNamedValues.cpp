@@ -395,6 +395,13 @@ void CNamedValues::Clear() {
     Buffer_Clear();
 }
 
+void CNamedValues::Reserve(qint64 count) {
+    if (count <= eaNames.size())
+        return;
+    eaNames.reserve(qsizetype(count));
+    eaValues.reserve(qsizetype(count));
+}
+
 void CNamedValues::Buffer_Clear() const {
     eiBuffer_Position = -1;
     esBuffer_Name.clear();

@@ -115,6 +115,9 @@ public:
     virtual void DeleteByValue(const Variant& value);
     // Removes all items and empties the lookup cache.
     virtual void Clear();
+    // Makes room for count items in all, so that appending up to there does
+    // not grow the arrays step by step. Changes no item and no cache.
+    virtual void Reserve(qint64 count);
     // Empties the lookup cache (and the name index); the items stay. Call it
     // after reordering or renaming through eaNames directly.
     virtual void Buffer_Clear() const;

@@ -5,7 +5,6 @@
 
 #include <QLatin1Char>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,9 +12,13 @@ namespace SettingsWork {
 
 enum class Kind { Count, Flag, Text, Number };
 
-inline Kind KindOf(int key) { return Kind((key - 1) % 4); }
+inline Kind KindOf(int key) {
+    return Kind((key - 1) % 4);
+}
 
-inline QString SectionName(int section) { return QStringLiteral("Mandant_%1").arg(section, 4, 10, QLatin1Char('0')); }
+inline QString SectionName(int section) {
+    return QStringLiteral("Mandant_%1").arg(section, 4, 10, QLatin1Char('0'));
+}
 
 inline QString KeyName(int key) {
     static const char* const kinds[] = {"Anzahl", "Aktiv", "Text", "Wert"};

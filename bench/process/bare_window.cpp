@@ -3,12 +3,12 @@
 // "--quit-after-start") left after its first paint by the same probe.
 // Linked against Qt Widgets alone.
 
-#include "app/QuitAfterStart.h"
-
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "app/QuitAfterStart.h"
 
 namespace {
 
@@ -32,11 +32,12 @@ int main(int argc, char** argv) {
 
     QMainWindow window;
     auto* bar = new QMenuBar();
-    AddItems(bar, QStringLiteral("&Ablage"), {QStringLiteral("&Ordner"), QStringLiteral("-"), QStringLiteral("&Beenden")});
+    AddItems(bar, QStringLiteral("&Ablage"),
+             {QStringLiteral("&Ordner"), QStringLiteral("-"), QStringLiteral("&Beenden")});
     AddItems(bar, QStringLiteral("&Bearbeiten"),
              {QStringLiteral("&Widerrufen"), QStringLiteral("-"), QStringLiteral("&Ausschneiden"),
-              QStringLiteral("&Kopieren"), QStringLiteral("&Einsetzen"), QStringLiteral("&Löschen"), QStringLiteral("-"),
-              QStringLiteral("&Alle auswählen")});
+              QStringLiteral("&Kopieren"), QStringLiteral("&Einsetzen"), QStringLiteral("&Löschen"),
+              QStringLiteral("-"), QStringLiteral("&Alle auswählen")});
     AddItems(bar, QStringLiteral("E&xtras"), {QStringLiteral("Programm &updaten...")});
     AddItems(bar, QStringLiteral("&Hilfe"),
              {QStringLiteral("&Anleitung anzeigen"), QStringLiteral("-"), QStringLiteral("&Homepage"),

@@ -3,10 +3,10 @@
 // Roman umlauts become one replacement character each, so text lengths and
 // the checksum stay the same).
 
-#include "SettingsWork.h"
-
 #include <QElapsedTimer>
 #include <QSettings>
+
+#include "SettingsWork.h"
 
 int main(int argc, char** argv) {
     using namespace SettingsWork;
@@ -24,10 +24,16 @@ int main(int argc, char** argv) {
         for (int k = 1; k <= arguments.keysPerSection; ++k) {
             const QVariant value = settings.value(section + KeyName(k));
             switch (KindOf(k)) {
-            case Kind::Count:
-            case Kind::Number: checksum += value.toLongLong(); break;
-            case Kind::Flag: checksum += value.toBool() ? 1 : 0; break;
-            case Kind::Text: checksum += value.toString().size(); break;
+                case Kind::Count:
+                case Kind::Number:
+                    checksum += value.toLongLong();
+                    break;
+                case Kind::Flag:
+                    checksum += value.toBool() ? 1 : 0;
+                    break;
+                case Kind::Text:
+                    checksum += value.toString().size();
+                    break;
             }
         }
     }

@@ -2,11 +2,10 @@
 // read every key typed, change one value, save. scripts/bench times the whole
 // process and reads the phase times and the checksum this prints.
 
-#include "SettingsWork.h"
-
-#include "settings/CSettingsIni.h"
-
 #include <QElapsedTimer>
+
+#include "SettingsWork.h"
+#include "settings/CSettingsIni.h"
 
 int main(int argc, char** argv) {
     using namespace SettingsWork;
@@ -25,10 +24,16 @@ int main(int argc, char** argv) {
         for (int k = 1; k <= arguments.keysPerSection; ++k) {
             const QString address = section + KeyName(k);
             switch (KindOf(k)) {
-            case Kind::Count:
-            case Kind::Number: checksum += store.AsInteger(address); break;
-            case Kind::Flag: checksum += store.AsBoolean(address) ? 1 : 0; break;
-            case Kind::Text: checksum += store.AsString(address).size(); break;
+                case Kind::Count:
+                case Kind::Number:
+                    checksum += store.AsInteger(address);
+                    break;
+                case Kind::Flag:
+                    checksum += store.AsBoolean(address) ? 1 : 0;
+                    break;
+                case Kind::Text:
+                    checksum += store.AsString(address).size();
+                    break;
             }
         }
     }

@@ -1,4 +1,4 @@
-#include "app/QuitAfterStart.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "app/QuitAfterStart.h"
 
 namespace {
 

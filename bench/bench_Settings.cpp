@@ -81,6 +81,13 @@ Fixture& FixtureFor(int keys) {
     return *slot;
 }
 
+// One counter for every store benchmark that saves, so that no save finds the
+// value it sets already in the file (a save without a change writes nothing).
+qint64 NextRound() {
+    static qint64 round = 0;
+    return ++round;
+}
+
 void SetCounters(benchmark::State& state, const Fixture& fixture) {
     state.counters["keys"] = double(state.range(0));
     state.SetBytesProcessed(state.iterations() * fixture.size);
@@ -115,9 +122,8 @@ void BM_CSettingsIni_Save(benchmark::State& state) {
     Fixture& fixture = FixtureFor(int(state.range(0)));
     CSettingsIni store;
     store.Load(FolderItem(fixture.path));
-    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
-        store.SetAsInteger("daten=schluessel_000001", ++round);
+        store.SetAsInteger("daten=schluessel_000001", NextRound());
         if (const qint64 result = store.Save(); result < 0)
             state.SkipWithError(("Save failed: " + std::to_string(result)).c_str());
     }
@@ -126,7 +132,6 @@ void BM_CSettingsIni_Save(benchmark::State& state) {
 
 void BM_CSettingsIni_All(benchmark::State& state) {
     Fixture& fixture = FixtureFor(int(state.range(0)));
-    static qint64 round = 0;  // across runs, so that every save has a change
     for (auto _ : state) {
         CSettingsIni store;
         store.Load(FolderItem(fixture.path));
@@ -134,7 +139,7 @@ void BM_CSettingsIni_All(benchmark::State& state) {
         for (const QString& address : fixture.addresses)
             sum += store.AsInteger(address);
         benchmark::DoNotOptimize(sum);
-        store.SetAsInteger("daten=schluessel_000001", ++round);
+        store.SetAsInteger("daten=schluessel_000001", NextRound());
         if (const qint64 result = store.Save(); result < 0)
             state.SkipWithError(("Save failed: " + std::to_string(result)).c_str());
     }

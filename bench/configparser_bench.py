@@ -2,6 +2,10 @@
 """Times Python's configparser on the settings file that bench_Settings uses.
 
 Run by hand:  python3 bench/configparser_bench.py [keys ...]   (default 20000 40000)
+Whole process: python3 bench/configparser_bench.py --process FILE KEYS [SECTIONS]
+  does once what bench/process/settings_store.cpp does (the realistic file of
+  bench/make_settings_file.py: load, typed reads of every key, one change,
+  save) and prints the same line: checksum and phase times.
 
 For each key count it generates the same file as bench_Settings.cpp (one
 section "[daten]", keys "schluessel_000001" ..., about 1 MB for 20,000 keys)
@@ -34,7 +38,42 @@ def best(function, runs=5):
     return min(times) * 1000.0
 
 
+def process(path, keys, sections=800):
+    per_section = keys // sections
+    kinds = ["Anzahl", "Aktiv", "Text", "Wert"]
+    start = time.perf_counter()
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.read(path, encoding="mac_roman")
+    loaded = time.perf_counter()
+    checksum = 0
+    for s in range(1, sections + 1):
+        section = parser["Mandant_%04d" % s]
+        for k in range(1, per_section + 1):
+            kind = (k - 1) % 4
+            name = "%s_%03d" % (kinds[kind], k)
+            if kind == 1:
+                checksum += 1 if section.getboolean(name) else 0
+            elif kind == 2:
+                checksum += len(section.get(name))
+            else:
+                checksum += section.getint(name)
+    read = time.perf_counter()
+    parser["Mandant_0001"]["Anzahl_001"] = "4711"
+    temporary = path + ".tmp"
+    with open(temporary, "w", encoding="mac_roman", newline="\n") as f:
+        parser.write(f, space_around_delimiters=False)
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(temporary, path)
+    saved = time.perf_counter()
+    print("checksum=%d load_ms=%.3f read_ms=%.3f save_ms=%.3f"
+          % (checksum, (loaded - start) * 1e3, (read - loaded) * 1e3, (saved - read) * 1e3))
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--process":
+        process(sys.argv[2], int(sys.argv[3]), *(int(a) for a in sys.argv[4:5]))
+        return
     counts = [int(a) for a in sys.argv[1:]] or [20000, 40000]
     with tempfile.TemporaryDirectory() as folder:
         for keys in counts:

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/MenuBars.h"
+#include "app/QuitAfterStart.h"
 #include "core/values/Exceptions.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
@@ -89,6 +90,8 @@ int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     Application application(argc, argv);
+    if (QuitAfterStart::Requested(application.arguments()))
+        QuitAfterStart::Install(application);
     App app;
     _EarlyStartup(app);
     app.SetMainWindowAccessor(mainWindow);

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <utility>
+#include <vector>
 
 #include <QRandomGenerator>
 #include <QDateTime>
@@ -510,7 +511,20 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     // Only a regular file: a folder, a device or a pipe in its place is none.
     if (!QFileInfo(device.fileName()).isFile() || !device.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = device.readAll();
+    // A regular file is read in one call into a buffer of its size; a device
+    // without a size (a pipe, a special file) is read to its end.
+    QByteArray bytes;
+    if (const qint64 size = device.size(); size > 0 && !device.isSequential()) {
+        bytes.resize(size);
+        const qint64 read = device.read(bytes.data(), size);
+        if (read < 0)
+            return false;
+        bytes.truncate(read);
+        if (read == size && !device.atEnd())
+            bytes += device.readAll();  // the file grew while it was read
+    } else {
+        bytes = device.readAll();
+    }
     device.close();
     return Load_FromBytes(bytes);
 }
@@ -524,45 +538,74 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         encoding = QByteArrayLiteral("UTF-8");
         data = data.sliced(3);
     }
-    const QString text = TextCodec::Decode(QByteArray::fromRawData(data.data(), data.size()), encoding.constData());
+    // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
+    // are ASCII in every encoding the file may have); only names and values
+    // are decoded, each straight from the file's bytes.
+    const TextCodec::Decoder decode(encoding);
 
-    QString section;
-    const QChar* const begin = text.constData();
-    const qsizetype size = text.size();
+    // First the lines that carry something (no blank lines, no comments),
+    // then the items: every section learns at its header how many items
+    // follow, so its columns are made once in their final size.
+    struct Line {
+        qsizetype start, end;
+        bool header;
+    };
+    std::vector<Line> lines;
+    const char* const begin = data.data();
+    const qsizetype size = data.size();
+    lines.reserve(size_t(size / 24 + 16));
     qsizetype position = 0;
     while (position < size) {
         // One line: up to CR LF, LF or a lone CR.
         qsizetype end = position;
-        while (end < size && begin[end] != u'\n' && begin[end] != u'\r')
+        while (end < size && begin[end] != '\n' && begin[end] != '\r')
             ++end;
         qsizetype next = end;
         if (next < size) {
-            next += (begin[next] == u'\r' && next + 1 < size && begin[next + 1] == u'\n') ? 2 : 1;
+            next += (begin[next] == '\r' && next + 1 < size && begin[next + 1] == '\n') ? 2 : 1;
         }
 
         qsizetype start = position;
-        while (start < end && IsBlank(begin[start]))
+        while (start < end && IsBlank(QLatin1Char(begin[start])))
             ++start;
         position = next;
-        if (start == end || begin[start] == u';')
+        if (start == end || begin[start] == ';')
             continue;
 
-        const QStringView line(begin + start, end - start);
-        if (line.front() == u'[') {
-            qsizetype last = line.size();
-            while (last > 0 && IsBlank(line[last - 1]))
+        bool header = false;
+        if (begin[start] == '[') {
+            qsizetype last = end;
+            while (last > start && IsBlank(QLatin1Char(begin[last - 1])))
                 --last;
-            if (last >= 2 && line[last - 1] == u']') {
-                section = line.sliced(1, last - 2).toString();
-                continue;
+            if (last - start >= 2 && begin[last - 1] == ']') {
+                header = true;
+                end = last;
             }
         }
+        lines.push_back({start, end, header});
+    }
 
-        const qsizetype equals = line.indexOf(u'=');
+    QString section;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line(begin + lines[i].start, lines[i].end - lines[i].start);
+        if (lines[i].header) {
+            section = decode(line.sliced(1, line.size() - 2));
+            size_t items = 0;
+            while (i + 1 + items < lines.size() && !lines[i + 1 + items].header)
+                ++items;
+            if (items > 0) {
+                CListedValuesRef list = Section_Find(section);
+                if (!list)
+                    list = Section_Add(section);
+                list->Reserve(list->Count() + qint64(items));
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
         if (equals < 0)
-            Item_Add(section, line.toString(), QString(), true, 0);
+            Item_Add(section, decode(line), QString(), true, 0);
         else
-            Item_Add(section, line.first(equals).toString(), line.sliced(equals + 1).toString(), true, 0);
+            Item_Add(section, decode(line.first(equals)), decode(line.sliced(equals + 1)), true, 0);
     }
 
     IsModified = false;

@@ -224,6 +224,37 @@ TEST(Settings, SeparatorItemsAreAlwaysAppended) {
     EXPECT_EQ(store.Section_Find("menu")->Value(qint64(0)).StringValue(), "wert");
 }
 
+// A section that counts the name searches made in it (cached answers too).
+class CountingSection final : public CListedValues {
+public:
+    qint64 PosOfName(const QString& name) const override {
+        ++Lookups;
+        return CListedValues::PosOfName(name);
+    }
+    mutable int Lookups = 0;
+};
+
+TEST(Settings, DeleteLooksTheKeyUpOnce) {
+    struct Case {
+        const char* address;
+        qint64 countAfter;
+    };
+    const Case cases[] = {{"big=key_0050", 99}, {"big=KEY_0050=x", 99}, {"big=missing", 100}, {"big", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        CSettings store;
+        auto section = std::make_shared<CountingSection>();
+        for (int i = 0; i < 100; ++i)
+            section->Append(QStringLiteral("key_%1").arg(i, 4, 10, QLatin1Char('0')), ::Variant(i), false);
+        store.Section_AddByValues("big", section);
+        section->Lookups = 0;
+        store.Delete(c.address);
+        EXPECT_LE(section->Lookups, 1);
+        EXPECT_EQ(section->Count(), c.countAfter);
+        EXPECT_EQ(section->PosOfName("key_0051"), 51 - (100 - c.countAfter));
+    }
+}
+
 TEST(Settings, DeleteAndSections) {
     CSettings store;
     store.SetAsString("smtp=port", "587");

@@ -209,6 +209,39 @@ TEST(SettingsIni, ReadsUmlautsInTheModesEncoding) {
     EXPECT_EQ(bytes, ReadFile(Fixture("umlauts_windows1252.ini")));
 }
 
+// The reader splits the file on its bytes and decodes names and values one
+// by one: what only the decoded text shows must come out the same.
+TEST(SettingsIni, LinesSplitOnTheBytesReadLikeTheDecodedText) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool utf8Mode;
+        const char* address;
+        QString expected;
+        qint64 sections;
+    };
+    const Case cases[] = {
+        {"umlauts in section and key", QByteArray("[Sch\x9f" "ler]\nGr\x9a\xa7" "e=\x80\x85\x86\n"), false,
+         "schüler=größe", QString::fromUtf8("ÄÖÜ"), 1},
+        {"non-breaking space is no blank", QByteArray("[a]\n\xca" "k=1\n"), false, "a=\u00a0k", "1", 1},
+        {"header with blanks after it", QByteArray("[a] \t\nk=1\n"), false, "a=k", "1", 1},
+        {"header without items adds no section", QByteArray("[leer]\n; nichts\n\n[a]\nk=1\n"), false, "a=k", "1", 1},
+        {"section in two parts", QByteArray("[a]\nk=1\n[b]\nx=2\n[A]\nl=3\n"), false, "a=l", "3", 2},
+        {"cut UTF-8 sequence before a line end", QByteArray("\xEF\xBB\xBF[a]\r\nk=x\xC3\r\nl=\xC3\xA4\r\n"), true,
+         "a=k", QString::fromUtf8("x\uFFFD"), 1},
+        {"CR alone ends a line", QByteArray("[a]\rk=1\r\rl=2"), false, "a=l", "2", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSettingsIni store;
+        store.WindowsANSIorUTF8 = c.utf8Mode;
+        ASSERT_TRUE(store.Load_FromBytes(c.bytes));
+        EXPECT_EQ(store.AsString(QString::fromUtf8(c.address)), c.expected);
+        EXPECT_EQ(store.Section_Count(), c.sections);
+        EXPECT_FALSE(store.IsModified);
+    }
+}
+
 TEST(SettingsIni, AnsiOrUtf8ModeReadsTheByteOrderMarkAsUtf8) {
     CSettingsIni withMark;
     withMark.WindowsANSIorUTF8 = true;

@@ -87,6 +87,16 @@ void CListedValues::Clear() {
     eaFloats.clear();
 }
 
+void CListedValues::Reserve(qint64 count) {
+    if (count <= eaTags.size())
+        return;
+    CNamedValues::Reserve(count);
+    eaTags.reserve(qsizetype(count));
+    eaTexts.reserve(qsizetype(count));
+    eaVariants.reserve(qsizetype(count));
+    eaFloats.reserve(qsizetype(count));
+}
+
 void CListedValues::Delete(qint64 index) {
     if (index < 0 || index >= qint64(eaTags.size()))
         return;

@@ -57,6 +57,7 @@ public:
                         qint64 tag, bool appendWhenMissing);
     // Removes all items from all six columns and empties the lookup cache.
     void Clear() override;
+    void Reserve(qint64 count) override;
     // Removes the item at the index from all six columns; an index outside
     // 0..Last() does nothing.
     void Delete(qint64 index) override;

@@ -2,21 +2,31 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "core/values/Exceptions.h"
 #include "core/values/TextBasics.h"
 #include "core/values/modArrays.h"
 
 // ---------------------------------------------------------------------------
-// Name index: case-folded name -> position of the first item of that name.
+// Name index: case-folded name -> position of the first item of that name and
+// the number of items of that name.
 //
 // Built lazily on the first lookup once the list has grown past
-// kIndexThreshold items, kept up to date by Append (the common way big lists
-// grow) and dropped by every operation that moves or renames items; the next
-// lookup rebuilds it. Small lists are searched linearly, which is cheaper than
-// hashing. The hash folds each code point with the same simple case folding
-// that QString::compare(..., Qt::CaseInsensitive) applies, so two names that
-// compare equal always hash equal.
+// kIndexThreshold items and then kept in step with every change, so that edits
+// in long lists never cost a rebuild:
+// - appending or inserting adds the name (an insertion before the first item
+//   of that name makes it the first);
+// - deleting or renaming takes the name away (when it was the first of
+//   several, the next one is searched from there on, only for duplicates);
+// - inserting and deleting shift the stored positions behind the place. The
+//   positions live in one flat array beside the hash table, so the shift is
+//   one pass over plain integers, no hashing and no rebuild.
+// Reordering (the sorts, a subclass changing eaNames) drops it through
+// Buffer_Clear; the next lookup rebuilds it. Small lists are searched
+// linearly, which is cheaper than hashing. The hash folds each code point with
+// the same simple case folding that QString::compare(..., Qt::CaseInsensitive)
+// applies, so two names that compare equal always hash equal.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -77,7 +87,66 @@ void CheckPosition(qint64 position, qint64 last) {
 }  // namespace
 
 struct CNamedValues::NameIndex {
-    std::unordered_map<QString, qint64, FoldHash, FoldEqual> firstPosition;
+    struct Entry {
+        size_t slot;   // into positions
+        qint64 count;  // items of that name
+    };
+    std::unordered_map<QString, Entry, FoldHash, FoldEqual> entries;
+    std::vector<qint64> positions;  // first position per slot; -1 for a free slot
+    std::vector<size_t> freeSlots;
+
+    // The name now is at position (already in the arrays): counted, and the
+    // first of its name when no earlier item holds it.
+    void Add(const QString& name, qint64 position) {
+        const auto found = entries.find(name);
+        if (found != entries.end()) {
+            ++found->second.count;
+            qint64& first = positions[found->second.slot];
+            if (position < first)
+                first = position;
+            return;
+        }
+        size_t slot;
+        if (freeSlots.empty()) {
+            slot = positions.size();
+            positions.push_back(position);
+        } else {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+            positions[slot] = position;
+        }
+        entries.emplace(name, Entry{slot, 1});
+    }
+
+    // The item at position, called name, loses that name; names holds the
+    // names as they are, the item still included. The next item of that name
+    // (if any) becomes the first.
+    void Remove(const QString& name, qint64 position, const QStringList& names) {
+        const auto found = entries.find(name);
+        if (found == entries.end())
+            return;
+        qint64& first = positions[found->second.slot];
+        if (--found->second.count == 0) {
+            first = -1;
+            freeSlots.push_back(found->second.slot);
+            entries.erase(found);
+            return;
+        }
+        if (first != position)
+            return;
+        const qsizetype size = names.size();
+        for (qsizetype i = qsizetype(position) + 1; i < size; ++i) {
+            if (SameName(names.at(i), name)) {
+                first = i;
+                return;
+            }
+        }
+    }
+
+    // Every stored position from `from` on moves by delta (+1 or -1).
+    void Shift(qint64 from, qint64 delta) {
+        for (qint64& position : positions) position += (position >= from) ? delta : 0;
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -116,9 +185,14 @@ void CNamedValues::Name(qint64 position, const QString& name) {
     // The cached answer goes stale when its own item is renamed, and also when
     // an earlier item takes the cached name (the first match moves forward).
     if (eiBuffer_Position >= 0 && (position == eiBuffer_Position || SameName(name, esBuffer_Name)))
-        Buffer_Clear();
+        Cache_Drop();
+    if (eoIndex && !SameName(eaNames.at(position), name)) {
+        eoIndex->Remove(eaNames.at(position), position, eaNames);
+        eaNames[position] = name;
+        eoIndex->Add(name, position);
+        return;
+    }
     eaNames[position] = name;
-    Index_Drop();
 }
 
 Variant CNamedValues::Value(qint64 position) const {
@@ -148,16 +222,36 @@ qint64 CNamedValues::FindName(const QString& name) const {
     }
     if (!eoIndex) {
         auto index = std::make_unique<NameIndex>();
-        index->firstPosition.reserve(size_t(size) * 2);
-        for (qsizetype i = 0; i < size; ++i) index->firstPosition.try_emplace(eaNames.at(i), i);
+        index->entries.reserve(size_t(size) * 2);
+        index->positions.reserve(size_t(size));
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto [found, added] = index->entries.try_emplace(eaNames.at(i), NameIndex::Entry{0, 1});
+            if (added) {
+                found->second.slot = index->positions.size();
+                index->positions.push_back(i);
+            } else {
+                ++found->second.count;
+            }
+        }
         eoIndex = std::move(index);
     }
-    const auto found = eoIndex->firstPosition.find(name);
-    return found == eoIndex->firstPosition.end() ? -1 : found->second;
+    const auto found = eoIndex->entries.find(name);
+    return found == eoIndex->entries.end() ? -1 : eoIndex->positions[found->second.slot];
 }
 
 void CNamedValues::Index_Drop() const {
     eoIndex.reset();
+}
+
+void CNamedValues::Cache_Drop() const {
+    // Buffer_Clear is the overridable step, but its own drop of the index is
+    // for reorderings: the callers here keep the index in step themselves.
+    ebKeepIndex = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{ebKeepIndex};
+    Buffer_Clear();
 }
 
 qint64 CNamedValues::PosOfName(const QString& name) const {
@@ -234,10 +328,9 @@ void CNamedValues::Append(const QString& name, const Variant& value, bool unique
         return;
     eaNames.append(name);
     eaValues.append(value);
-    // No existing item moves: the cache stays; the index learns the name
-    // unless an earlier item already holds it.
+    // No existing item moves: the cache stays; the index counts the name.
     if (eoIndex)
-        eoIndex->firstPosition.try_emplace(name, qint64(eaNames.size()) - 1);
+        eoIndex->Add(name, qint64(eaNames.size()) - 1);
 }
 
 void CNamedValues::Insert(qint64 position, const QString& name, const Variant& value, bool unique) {
@@ -247,14 +340,12 @@ void CNamedValues::Insert(qint64 position, const QString& name, const Variant& v
     if (unique && PosOfName(name) >= 0)
         return;
     if (eiBuffer_Position >= position)
-        Buffer_Clear();
+        Cache_Drop();
     eaNames.insert(position, name);
     eaValues.insert(position, value);
-    if (position == qint64(eaNames.size()) - 1) {
-        if (eoIndex)
-            eoIndex->firstPosition.try_emplace(name, position);
-    } else {
-        Index_Drop();
+    if (eoIndex) {
+        eoIndex->Shift(position, 1);
+        eoIndex->Add(name, position);
     }
 }
 
@@ -271,17 +362,23 @@ void CNamedValues::Rename(const QString& oldName, const QString& newName) {
     if (position < 0)
         return;
     Name(position, newName);
-    Buffer_Clear();
+    Cache_Drop();
 }
 
 void CNamedValues::Delete(qint64 position) {
     if (position < 0 || position >= qint64(eaNames.size()))
         return;
     if (eiBuffer_Position >= position)
-        Buffer_Clear();
+        Cache_Drop();
+    if (eoIndex) {
+        eoIndex->Remove(eaNames.at(position), position, eaNames);
+        eoIndex->Shift(position + 1, -1);
+        // Lists that shrink below the threshold are searched linearly again.
+        if (eaNames.size() <= kIndexThreshold)
+            Index_Drop();
+    }
     eaNames.removeAt(position);
     eaValues.removeAt(position);
-    Index_Drop();
 }
 
 void CNamedValues::DeleteByName(const QString& name) {
@@ -298,10 +395,18 @@ void CNamedValues::Clear() {
     Buffer_Clear();
 }
 
+void CNamedValues::Reserve(qint64 count) {
+    if (count <= eaNames.size())
+        return;
+    eaNames.reserve(qsizetype(count));
+    eaValues.reserve(qsizetype(count));
+}
+
 void CNamedValues::Buffer_Clear() const {
     eiBuffer_Position = -1;
     esBuffer_Name.clear();
-    Index_Drop();
+    if (!ebKeepIndex)
+        Index_Drop();
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +426,7 @@ void CNamedValues::AppendItems(const QString& text, bool clearFirst, bool unique
     if (clearFirst)
         Clear();
     else
-        Buffer_Clear();
+        Cache_Drop();
     if (text.isEmpty())
         return;
     const QString trimmed = TextBasics::RemoveRightChar(text, itemSeparator, true);
@@ -346,7 +451,7 @@ void CNamedValues::AppendValues(const CNamedValues* other, bool clearFirst, bool
     if (clearFirst)
         Clear();
     else
-        Buffer_Clear();
+        Cache_Drop();
     if (!other)
         return;
     const qint64 last = other->Last();

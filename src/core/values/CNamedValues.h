@@ -28,6 +28,8 @@ using CNamedValuesRef = std::shared_ptr<CNamedValues>;
 //   deleting, renaming, clearing and sorting drop it where it could be wrong.
 //   Larger lists also keep a private index from case-folded name to first
 //   position, so lookups in big settings sections do not grow with the list.
+//   Appending, inserting, deleting and renaming keep the index in step
+//   (no rebuild); only reorderings drop it.
 //
 // Errors: reading Name/Value at a position after Last(), or assigning them at
 // any position outside 0..Last(), raises OutOfBoundsException and changes
@@ -113,8 +115,11 @@ public:
     virtual void DeleteByValue(const Variant& value);
     // Removes all items and empties the lookup cache.
     virtual void Clear();
+    // Makes room for count items in all, so that appending up to there does
+    // not grow the arrays step by step. Changes no item and no cache.
+    virtual void Reserve(qint64 count);
     // Empties the lookup cache (and the name index); the items stay. Call it
-    // after reordering eaNames directly.
+    // after reordering or renaming through eaNames directly.
     virtual void Buffer_Clear() const;
 
     // ---- text forms, merging, sorting --------------------------------------
@@ -183,6 +188,9 @@ private:
     // Position of the first name equal to name, by the index or linearly.
     qint64 FindName(const QString& name) const;
     void Index_Drop() const;
+    // Buffer_Clear for a change that keeps the name index in step itself.
+    void Cache_Drop() const;
 
     mutable std::unique_ptr<NameIndex> eoIndex;
+    mutable bool ebKeepIndex = false;  // set while Cache_Drop runs Buffer_Clear
 };

@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace TextCodec {
 
 namespace {
@@ -9,6 +13,127 @@ namespace {
 // Stateless: a lone surrogate at the end of a text is an error of that text,
 // not half a character kept for the next call.
 constexpr QStringConverter::Flags kEncodeFlags = QStringConverter::Flag::Stateless;
+
+// ---- Single-byte encodings in tables --------------------------------------------
+//
+// The two 8-bit encodings of the settings files are decoded and encoded here
+// without the platform's general converter, which costs tens of milliseconds
+// per megabyte. Both hold ASCII in their lower half; the tables give the upper
+// half exactly as the platform's converters do (every byte defined).
+
+constexpr std::array<char16_t, 128> kMacRomanHigh = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+constexpr std::array<char16_t, 128> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
+    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
+};
+
+}  // namespace
+
+struct SingleByteTable {
+    const std::array<char16_t, 128>& high;
+    // The upper half by character, sorted for a binary search.
+    std::array<std::pair<char16_t, char>, 128> reverse;
+};
+
+namespace {
+
+constexpr std::array<std::pair<char16_t, char>, 128> MakeReverse(const std::array<char16_t, 128>& high) {
+    std::array<std::pair<char16_t, char>, 128> reverse{};
+    for (size_t i = 0; i < high.size(); ++i) reverse[i] = {high[i], char(0x80 + i)};
+    std::sort(reverse.begin(), reverse.end());
+    return reverse;
+}
+
+constexpr SingleByteTable kMacRoman{kMacRomanHigh, MakeReverse(kMacRomanHigh)};
+constexpr SingleByteTable kWindows1252{kWindows1252High, MakeReverse(kWindows1252High)};
+
+const SingleByteTable* TableFor(const char* encoding) {
+    if (!encoding)
+        return nullptr;
+    if (qstricmp(encoding, "macintosh") == 0)
+        return &kMacRoman;
+    if (qstricmp(encoding, "windows-1252") == 0)
+        return &kWindows1252;
+    return nullptr;
+}
+
+QString DecodeTable(QByteArrayView bytes, const SingleByteTable& table) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char byte = in[i];
+        out[i] = byte < 0x80 ? char16_t(byte) : table.high[byte - 0x80];
+    }
+    return text;
+}
+
+// The same rule as the general path: a character the table lacks, a lone
+// surrogate and a whole surrogate pair each become one replacement byte.
+QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
+        if (unit < 0x80) {
+            out[written++] = char(unit);
+            continue;
+        }
+        const auto found = std::lower_bound(table.reverse.begin(), table.reverse.end(), unit,
+                                            [](const std::pair<char16_t, char>& entry, char16_t key) {
+                                                return entry.first < key;
+                                            });
+        if (found != table.reverse.end() && found->first == unit) {
+            out[written++] = found->second;
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
+            ++i;
+        out[written++] = replacement;
+    }
+    bytes.truncate(written);
+    return bytes;
+}
+
+}  // namespace
+
+namespace {
 
 bool IsSingleCodePoint(QStringView text) {
     return text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
@@ -41,6 +166,8 @@ void EncodeParts(QByteArray& out, QStringView text, const QByteArray& encoding, 
 }  // namespace
 
 bool IsKnown(const char* encoding) {
+    if (TableFor(encoding))
+        return true;
     return encoding && *encoding && QStringEncoder(encoding).isValid();
 }
 
@@ -49,6 +176,8 @@ QByteArray Encode(const QString& text, const char* encoding, char replacement) {
 }
 
 QString Decode(const QByteArray& bytes, const char* encoding) {
+    if (const SingleByteTable* table = TableFor(encoding))
+        return DecodeTable(bytes, *table);
     QStringDecoder decoder(encoding);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -56,6 +185,9 @@ QString Decode(const QByteArray& bytes, const char* encoding) {
 }
 
 std::optional<QString> DecodeStrict(QByteArrayView bytes, const char* encoding) {
+    // Every byte is defined in the table encodings.
+    if (const SingleByteTable* table = TableFor(encoding))
+        return DecodeTable(bytes, *table);
     // Stateless, so a sequence cut off at the end counts as invalid.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     if (!decoder.isValid())
@@ -68,7 +200,10 @@ std::optional<QString> DecodeStrict(QByteArrayView bytes, const char* encoding) 
 
 bool IsValid(QByteArrayView bytes, const char* encoding) { return DecodeStrict(bytes, encoding).has_value(); }
 
-Encoder::Encoder(const QByteArray& encoding, char replacement) : esEncoding(encoding), ecReplacement(replacement) {
+Encoder::Encoder(const QByteArray& encoding, char replacement)
+    : esEncoding(encoding), ecReplacement(replacement), epTable(TableFor(encoding.constData())) {
+    if (epTable)
+        return;
     MakeConverter();
     // An empty name would open the platform's default converter: it counts as
     // unknown, like every name the platform does not know.
@@ -84,6 +219,8 @@ void Encoder::MakeConverter() {
 }
 
 QByteArray Encoder::operator()(const QString& text) {
+    if (epTable)
+        return EncodeTable(text, *epTable, ecReplacement);
     QByteArray bytes = (*eoEncoder)(text);
     if (!eoEncoder->hasError())
         return bytes;
@@ -93,6 +230,19 @@ QByteArray Encoder::operator()(const QString& text) {
     bytes.reserve(text.size());
     EncodeParts(bytes, text, esEncoding, ecReplacement);
     return bytes;
+}
+
+Decoder::Decoder(const QByteArray& encoding) : esEncoding(encoding), epTable(TableFor(encoding.constData())) {
+    ebUtf8 = !epTable && (!QStringDecoder(esEncoding.constData()).isValid() ||
+                          QStringDecoder(esEncoding.constData()).name() == QByteArrayView("UTF-8"));
+}
+
+QString Decoder::operator()(QByteArrayView bytes) const {
+    if (epTable)
+        return DecodeTable(bytes, *epTable);
+    if (ebUtf8)
+        return QString::fromUtf8(bytes);
+    return Decode(QByteArray::fromRawData(bytes.data(), bytes.size()), esEncoding.constData());
 }
 
 }  // namespace TextCodec

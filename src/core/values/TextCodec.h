@@ -11,7 +11,11 @@
 // replacement byte: the codecs themselves disagree here (some write "?",
 // others the control byte 0x1A), so the choice is made once, in this place.
 // Every text that goes to a file, a process or a peer is encoded here.
+// "macintosh" and "windows-1252" (the settings files' encodings) go through
+// built-in tables that give exactly the platform converter's answers.
 namespace TextCodec {
+
+struct SingleByteTable;
 
 // True when the platform knows the encoding name ("" is not known).
 bool IsKnown(const char* encoding);
@@ -53,7 +57,23 @@ private:
 
     QByteArray esEncoding;  // the name actually used (UTF-8 for an unknown one)
     char ecReplacement;
+    const SingleByteTable* epTable;  // set for the encodings decoded by table
     std::optional<QStringEncoder> eoEncoder;
+};
+
+// Decode for many pieces in a row (the keys and values of a file): the
+// encoding name is looked up once. Each call gives exactly what Decode gives
+// for those bytes.
+class Decoder final {
+public:
+    explicit Decoder(const QByteArray& encoding);
+
+    QString operator()(QByteArrayView bytes) const;
+
+private:
+    QByteArray esEncoding;
+    const SingleByteTable* epTable;  // set for the encodings decoded by table
+    bool ebUtf8;                     // UTF-8, also for an unknown name
 };
 
 }  // namespace TextCodec

@@ -108,6 +108,12 @@ private:
         ev;
 };
 
+// Every alternative (numbers, QString, shared pointers) keeps no pointer to
+// its own address, so lists may move values as bytes: inserting into and
+// deleting from the middle of long lists is one memory move, not one move
+// assignment per later item.
+Q_DECLARE_TYPEINFO(Variant, Q_RELOCATABLE_TYPE);
+
 // Locale-independent number reading and writing shared by the conversions.
 namespace Numbers {
 // Reads the number at the start of the text: optional blanks and "-" or "+",

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QList>
+
 TEST(TextCodec, UnmappableCharactersBecomeTheReplacementInEveryEncoding) {
     const QString text = QString::fromUtf8("aä€😀ł");
     EXPECT_EQ(TextCodec::Encode(text, "macintosh"), QByteArray("a\x8a\xdb??"));
@@ -46,4 +50,68 @@ TEST(TextCodec, EncoderGivesEachTextWhatEncodeGives) {
         EXPECT_EQ(encoder(text), TextCodec::Encode(text, "windows-1252"));
     }
     EXPECT_EQ(TextCodec::Encoder("macintosh", '_')(QString::fromUtf8("äł")), QByteArray("\x8A_"));
+}
+
+// The table encodings against the platform's converters: every byte decoded,
+// every character of the Basic Multilingual Plane (and a few beyond it, lone
+// surrogates included) encoded, each compared with the platform converter
+// itself and with the general path of TextCodec (reached through an alias
+// name the tables do not take).
+TEST(TextCodec, TableEncodingsGiveThePlatformsAnswers) {
+    struct Case {
+        const char* name;
+        const char* alias;  // same platform encoding, general path
+    };
+    const Case cases[] = {{"macintosh", "x-mac-roman"}, {"windows-1252", "cp1252"}, {"WINDOWS-1252", "x-cp1252"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TextCodec::IsKnown(c.alias));
+
+        QByteArray all;
+        for (int byte = 0; byte < 256; ++byte) {
+            const QByteArray one(1, char(byte));
+            QStringDecoder platform(c.name, QStringConverter::Flag::Stateless);
+            const QString expected = platform(one);
+            ASSERT_FALSE(platform.hasError()) << byte;
+            ASSERT_EQ(TextCodec::Decode(one, c.name), expected) << byte;
+            ASSERT_EQ(TextCodec::Decode(one, c.alias), expected) << byte;
+            ASSERT_EQ(TextCodec::DecodeStrict(one, c.name), std::optional<QString>(expected)) << byte;
+            all += one;
+        }
+        const QString text = TextCodec::Decode(all, c.name);
+        EXPECT_EQ(text, TextCodec::Decode(all, c.alias));
+        EXPECT_EQ(TextCodec::Encode(text, c.name), all);  // every byte comes back
+        EXPECT_TRUE(TextCodec::IsValid(all, c.name));
+
+        QString characters;
+        for (char32_t code = 1; code < 0x10000; ++code) {
+            if (code < 0xD800 || code > 0xDFFF)
+                characters += QChar(char16_t(code));
+        }
+        characters += QString::fromUtf8("😀\xF4\x8F\xBF\xBF");  // beyond the plane
+        characters += QChar(0xD800);  // lone surrogates
+        characters += QStringLiteral("x");
+        characters += QChar(0xDFFF);
+        TextCodec::Encoder table(c.name, '_'), general(c.alias, '_');
+        // Made in place, never assigned: the converter keeps the address of its error count.
+        std::optional<QStringEncoder> platform;
+        platform.emplace(c.name, QStringConverter::Flag::Stateless);
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            const qsizetype length = characters[i].isHighSurrogate() && i + 1 < characters.size() &&
+                                             characters[i + 1].isLowSurrogate()
+                                         ? 2
+                                         : 1;
+            const QString one = characters.mid(i, length);
+            i += length - 1;
+            QByteArray expected = (*platform)(one);
+            if (platform->hasError() || expected.isEmpty()) {
+                expected = "_";
+                platform.emplace(c.name, QStringConverter::Flag::Stateless);
+            }
+            ASSERT_EQ(table(one), expected) << "U+" << std::hex << one.toUcs4().value(0);
+            ASSERT_EQ(general(one), expected) << "U+" << std::hex << one.toUcs4().value(0);
+        }
+        // All of it in one text: the same bytes as one character at a time.
+        EXPECT_EQ(TextCodec::Encode(characters, c.name, '_'), TextCodec::Encode(characters, c.alias, '_'));
+    }
 }

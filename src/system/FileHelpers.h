@@ -208,9 +208,4 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 // world-writable.
 void Permissions_Set_ToAll(const FolderItem& item);
 
-// Shows the folder (or a file's folder; nothing without one) in the system's
-// file browser through DesktopServices::OpenLocalItem, whose test seam
-// (DesktopServices::SetOpenerForTests) receives the folder's file URL.
-void ShowExplorer(const FolderItem& item);
-
 }  // namespace modFiles

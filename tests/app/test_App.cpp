@@ -5,7 +5,7 @@
 #include "app/Startup.h"
 #include "settings/CSettingsIni.h"
 #include "core/values/Exceptions.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
 
 #include "ControllerWorld.h"

@@ -2,6 +2,7 @@
 
 #include "ControlTabIndex.h"
 #include "core/values/Exceptions.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"

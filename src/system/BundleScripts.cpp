@@ -43,11 +43,7 @@ void SetScriptFolderForTests(const QString& nativePath) {
 }
 
 QString RunBundleScript(const QString& name, const VariantList& arguments) {
-    ScriptRunner runner;
-    {
-        QMutexLocker lock(&gMutex);
-        runner = gScriptRunner;
-    }
+    const ScriptRunner runner = TestSeams::Current(gMutex, gScriptRunner);
     if (runner)
         return runner(name, arguments);
 

@@ -30,11 +30,7 @@ std::function<void(int)> gSleeper;  // guarded by gSeamMutex
 
 // Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
 void WaitAfterTry(int attempt) {
-    std::function<void(int)> sleeper;
-    {
-        QMutexLocker lock(&gSeamMutex);
-        sleeper = gSleeper;
-    }
+    const auto sleeper = TestSeams::Current(gSeamMutex, gSleeper);
     const int ms = attempt * kWaitStepMs;
     if (sleeper)
         sleeper(ms);

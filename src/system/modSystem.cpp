@@ -380,11 +380,7 @@ void SetCommandRunner(CommandRunner runner) {
 }
 
 CommandResult RunCommand(const QString& program, const QStringList& arguments) {
-    CommandRunner runner;
-    {
-        QMutexLocker lock(&gSeamMutex);
-        runner = gCommandRunner;
-    }
+    const CommandRunner runner = TestSeams::Current(gSeamMutex, gCommandRunner);
     return runner ? runner(program, arguments) : RealRunCommand(program, arguments);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <functional>
 
 // The undo list of the test seams. Every setter of a test seam that installs
@@ -12,5 +13,13 @@ namespace TestSeams {
 void Remember(const char* name, std::function<void()> reset);
 // Runs every remembered reset, the latest first, and forgets them.
 void ResetAll();
+
+// A copy of the seam taken under its mutex, to be called outside the lock
+// (a replacement may block or set seams itself).
+template <class Seam>
+Seam Current(QMutex& mutex, const Seam& seam) {
+    QMutexLocker lock(&mutex);
+    return seam;
+}
 
 }  // namespace TestSeams

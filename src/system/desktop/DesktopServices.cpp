@@ -15,11 +15,7 @@ std::function<bool(const QUrl&)> gOpener;
 ProcessRunner gProcessRunner;
 
 bool SystemOpen(const QUrl& url) {
-    std::function<bool(const QUrl&)> opener;
-    {
-        QMutexLocker lock(&gMutex);
-        opener = gOpener;
-    }
+    const auto opener = TestSeams::Current(gMutex, gOpener);
     if (opener)
         return opener(url);
     // xdg-open gets the address as one argument; nothing is parsed by a shell.
@@ -29,11 +25,7 @@ bool SystemOpen(const QUrl& url) {
 }
 
 int RunHelper(const QString& program, const QStringList& arguments) {
-    ProcessRunner runner;
-    {
-        QMutexLocker lock(&gMutex);
-        runner = gProcessRunner;
-    }
+    const ProcessRunner runner = TestSeams::Current(gMutex, gProcessRunner);
     if (runner)
         return runner(program, arguments);
     QProcess process;

@@ -16,16 +16,25 @@ function(pv_library target folder)
 endfunction()
 
 # pv_tests(<folder> <library>): one test program per tests/<folder>/test_*.cpp,
-# named test_<folder>_<file>, linked to <library> and the shared test support.
+# named test_<folder>_<file>, linked to <library> and the shared test support
+# (with a QApplication when <library> links Qt Widgets, else a
+# QCoreApplication), reusing the test support's precompiled headers.
 function(pv_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/test_*.cpp")
   string(REPLACE "/" "_" prefix "${folder}")
+  pv_links_widgets(${library} widgets)
+  if(widgets)
+    set(support pv_test_support_gui)
+  else()
+    set(support pv_test_support)
+  endif()
   foreach(file ${files})
     get_filename_component(stem "${file}" NAME_WE)
     string(REGEX REPLACE "^test_" "" stem "${stem}")
     set(target "test_${prefix}_${stem}")
     add_executable(${target} "${file}")
-    target_link_libraries(${target} PRIVATE ${library} pv_test_support)
+    target_link_libraries(${target} PRIVATE ${library} ${support})
+    target_precompile_headers(${target} REUSE_FROM ${support})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR}"
@@ -43,13 +52,76 @@ function(pv_benches library)
   endforeach()
 endfunction()
 
-# Two static libraries that call each other.
-function(pv_link_each_other a b)
-  get_target_property(type_a ${a} TYPE)
-  get_target_property(type_b ${b} TYPE)
-  if(type_a STREQUAL "STATIC_LIBRARY" AND type_b STREQUAL "STATIC_LIBRARY")
-    target_link_libraries(${a} PUBLIC ${b})
-    set_property(TARGET ${a} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
-    set_property(TARGET ${b} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+# pv_include_directories(<target> <dirs...>): include folders for the target
+# and everything that links it (static or interface library alike).
+function(pv_include_directories target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} SYSTEM INTERFACE ${ARGN})
+  else()
+    target_include_directories(${target} SYSTEM PUBLIC ${ARGN})
   endif()
+endfunction()
+
+# True in <out> when <target> links Qt Widgets, directly or through the
+# libraries it links.
+function(pv_links_widgets target out)
+  set(result FALSE)
+  set(todo ${target})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "Qt6::Widgets")
+      set(result TRUE)
+      break()
+    endif()
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND todo ${links})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers: the standard library and Qt are parsed once per kind of
+# library instead of once per file. Two header sets, one for the libraries
+# that link Qt Core only and one for those that link Qt Widgets; each static
+# library reuses the set of its kind.
+set(PV_PCH_STD <algorithm> <functional> <memory> <optional> <vector> <map> <mutex> <atomic>)
+set(PV_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMutex>
+                <QObject> <QRegularExpression> <QString> <QStringList> <QVariant> <QtGlobal>)
+set(PV_PCH_GUI <QColor> <QFont> <QFontMetrics> <QImage> <QPainter> <QPixmap> <QApplication>
+               <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QKeyEvent>)
+
+function(pv_pch_target name)
+  file(WRITE "${CMAKE_BINARY_DIR}/pv_pch/${name}.cpp" "// Builds the precompiled headers only.\n")
+  add_library(${name} STATIC "${CMAKE_BINARY_DIR}/pv_pch/${name}.cpp")
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# pv_precompile(<targets...>): every static library of the list reuses the
+# precompiled headers of its kind.
+function(pv_precompile)
+  if(NOT TARGET pv_pch_core)
+    pv_pch_target(pv_pch_core Qt6::Core)
+    target_precompile_headers(pv_pch_core PRIVATE ${PV_PCH_STD} ${PV_PCH_CORE})
+    pv_pch_target(pv_pch_gui Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(pv_pch_gui PRIVATE ${PV_PCH_STD} ${PV_PCH_CORE} ${PV_PCH_GUI})
+  endif()
+  foreach(target ${ARGN})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    pv_links_widgets(${target} widgets)
+    if(widgets)
+      target_precompile_headers(${target} REUSE_FROM pv_pch_gui)
+    else()
+      target_precompile_headers(${target} REUSE_FROM pv_pch_core)
+    endif()
+  endforeach()
 endfunction()

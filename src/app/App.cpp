@@ -6,6 +6,8 @@
 #include "app/modDivers.h"
 #include "settings/CSettingsIni.h"
 #include "system/FileHelpers.h"
+#include "system/PlatformCompat.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/modControls.h"
 #include "ui/messages/dlgHelpAbout.h"
@@ -15,31 +17,29 @@
 #include <QAction>
 #include <QApplication>
 
-namespace {
-App* gInstance = nullptr;
-}
-
 App::App() = default;
 
 App::~App() {
-    if (gInstance == this) {
-        gInstance = nullptr;
+    if (AppAccess::App() == this)
         AppAccess::Register(nullptr);
-    }
 }
 
-App* App::Instance() { return gInstance; }
+App* App::Instance() { return dynamic_cast<App*>(AppAccess::App()); }
 
-void App::Register() {
-    gInstance = this;
-    AppAccess::Register(this);
-}
+void App::Register() { AppAccess::Register(this); }
 
 QString App::HomepageAddress() { return QStringLiteral("https://www.pedavo.de/"); }
 QString App::DownloadAddress() { return QStringLiteral("https://www.pedavo.de/download/"); }
 QString App::WikiPageId() { return QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:service-schnittstelle"); }
 
 std::shared_ptr<CSettings> App::Settings_App() { return eoSettings_App; }
+
+QString App::Settings_AppFolder() {
+    if (!eoSettings_App || !eoSettings_App->File())
+        return {};
+    const FolderItem folder = eoSettings_App->File().Parent();
+    return folder ? folder.NativePath() : QString();
+}
 
 std::shared_ptr<CController> App::Run_GetController() { return std::make_shared<CController>(); }
 

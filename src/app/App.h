@@ -26,9 +26,10 @@ public:
     App();
     ~App() override;
 
-    // The registered application object; nullptr before start-up registers it.
+    // The registered application object (AppAccess::App() when that is an
+    // App); nullptr before start-up registers it.
     static App* Instance();
-    // Registers this object as the application object (also with AppAccess).
+    // Registers this object with AppAccess; the destructor unregisters it.
     void Register();
 
     // Result of the last settings or task dialog: 0 not confirmed, 1 OK.
@@ -42,6 +43,7 @@ public:
     void Settings_Open();
     std::shared_ptr<CController> Controller() const { return eoController; }
     std::shared_ptr<CSettings> Settings_App() override;
+    QString Settings_AppFolder() override;
 
     // Shows the self-update wizard, started by the user; its result.
     qint64 App_Update();
@@ -53,7 +55,7 @@ public:
 
     // No application log file is ever set, so nothing is written; the line
     // goes to the log sink of AppObjectBase (tests).
-    void Log(const QString& text, bool flag) override;
+    void Log(const QString& text, bool reserved) override;
 
     // The application's opening and closing events.
     void Event_Open();

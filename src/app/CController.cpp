@@ -8,6 +8,7 @@
 #include "core/text/modStrings.h"
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
+#include "settings/SettingsAddresses.h"
 #include "settings/CSettingsIni.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -39,7 +40,7 @@ void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
     modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile);
 }
 
-const QString kHostingDescription = QStringLiteral("hosting=description=Lokaler CubeSQL Server");
+using SettingsAddress::kHostingDescription;
 
 }  // namespace
 
@@ -299,28 +300,28 @@ QString CController::Send_TestMail() {
                    lineEnd;
 
     std::unique_ptr<CEmailSenderSMTP> sender;
-    if (settings->AsBoolean(QStringLiteral("smtp=usesendmail=0"))) {
-        const QString command = settings->AsString(QStringLiteral("smtp=sendmail=/usr/sbin/sendmail -t -bm"));
+    if (settings->AsBoolean(SettingsAddress::kSmtpUseSendmail)) {
+        const QString command = settings->AsString(SettingsAddress::kSmtpSendmail);
         sender = std::make_unique<CEmailSenderSMTP>(command, modDivers::System_TextEncoding());
         body += lineEnd + QStringLiteral("Sendmail: ") + command;
     } else {
-        const QString host = settings->AsString(QStringLiteral("smtp=host=localhost"));
-        const qint64 port = settings->AsInteger(QStringLiteral("smtp=port=25"));
-        const QString username = modCrypt::SettingsvalueToPwd(settings->AsString(QStringLiteral("smtp=username")));
-        const qint64 timeout = settings->AsInteger(QStringLiteral("smtp=timeout=15"));
-        const qint64 connectionType = settings->AsInteger(QStringLiteral("smtp=connectiontype=0"));
-        const QString password = modCrypt::SettingsvalueToPwd(settings->AsString(QStringLiteral("smtp=pwd")));
+        const QString host = settings->AsString(SettingsAddress::kSmtpHost);
+        const qint64 port = settings->AsInteger(SettingsAddress::kSmtpPort);
+        const QString username = modCrypt::SettingsvalueToPwd(settings->AsString(SettingsAddress::kSmtpUsername));
+        const qint64 timeout = settings->AsInteger(SettingsAddress::kSmtpTimeout);
+        const qint64 connectionType = settings->AsInteger(SettingsAddress::kSmtpConnectionType);
+        const QString password = modCrypt::SettingsvalueToPwd(settings->AsString(SettingsAddress::kSmtpPassword));
         sender = std::make_unique<CEmailSenderSMTP>(host, port, connectionType > 0, timeout, username, password);
         body += lineEnd + QStringLiteral("Host: ") + host + lineEnd + QStringLiteral("Port: ") + QString::number(port) +
                 lineEnd + QStringLiteral("Benutzername: ") + username;
     }
     sender->Set_Header_XMailer(QStringLiteral("Pedavo Service ") + modSystem::App_Version(true, false));
 
-    const QStringList to = settings->AsString(QStringLiteral("smtp=to")).split(QLatin1Char(';'));
-    const QString from = settings->AsString(QStringLiteral("smtp=from"));
+    const QStringList to = settings->AsString(SettingsAddress::kSmtpTo).split(QLatin1Char(';'));
+    const QString from = settings->AsString(SettingsAddress::kSmtpFrom);
     const QString subject =
         ReplaceFirstCaption(QStringLiteral("Test E-Mail: ") +
-                                settings->AsString(QStringLiteral("smtp=subject=Service-Benachrichtigung")).trimmed(),
+                                settings->AsString(SettingsAddress::kSmtpSubject).trimmed(),
                             settings->AsString(kHostingDescription));
     return sender->Send(from, to, subject, body, {});
 }

@@ -14,6 +14,7 @@
 #include "app/interfaces/AppAccess.h"
 #include "app/interfaces/infControl.h"
 #include "core/text/modFormat.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/messages/modMsgBoxes.h"
 

@@ -1,6 +1,6 @@
 #include "ProgramResources.h"
 
-#include "system/DesktopServices.h"
+#include "system/BundleScripts.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "modFilesAuth.h"
 
 #include "settings/CSettingsIni.h"
-#include "system/DesktopServices.h"
+#include "system/BundleScripts.h"
 #include "system/PathTokens.h"
 
 #include <QDir>

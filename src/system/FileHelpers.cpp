@@ -1,4 +1,5 @@
 #include "system/FileHelpers.h"
+#include "core/values/TestSeams.h"
 
 #include <cxxabi.h>
 #include <dirent.h>
@@ -21,7 +22,6 @@
 #include "core/text/modStrings.h"
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
-#include "system/DesktopServices.h"
 #include "system/PathTokens.h"
 
 namespace {
@@ -34,11 +34,7 @@ std::function<void(int)> gSleeper;  // guarded by gSeamMutex
 
 // Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
 void WaitAfterTry(int attempt) {
-    std::function<void(int)> sleeper;
-    {
-        QMutexLocker lock(&gSeamMutex);
-        sleeper = gSleeper;
-    }
+    const auto sleeper = TestSeams::Current(gSeamMutex, gSleeper);
     const int ms = attempt * kWaitStepMs;
     if (sleeper)
         sleeper(ms);
@@ -289,6 +285,8 @@ QString ExceptionTypeCaption(const std::exception_ptr& error) {
 }
 
 void SetRetrySleeperForTests(std::function<void(int)> sleeper) {
+    if (sleeper)
+        TestSeams::Remember("modFiles.RetrySleeper", [] { SetRetrySleeperForTests({}); });
     QMutexLocker lock(&gSeamMutex);
     gSleeper = std::move(sleeper);
 }
@@ -564,17 +562,6 @@ void Permissions_Set_ToAll(const FolderItem& item) {
     if (item.IsFolder() || QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
         wanted |= execute;
     QFile::setPermissions(item.NativePath(), wanted);
-}
-
-void ShowExplorer(const FolderItem& item) {
-    if (item.IsNull())
-        return;
-    const FolderItem folder = modExtends::IsFolderOrVolume(item) ? item : item.Parent();
-    if (folder.IsNull())
-        return;
-    // The file browsers of this platform have no common "reveal" call; opening
-    // the folder shows its contents, which is what the user asked to see.
-    DesktopServices::OpenLocalItem(folder);
 }
 
 QStringList Folder_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }

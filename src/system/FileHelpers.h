@@ -234,11 +234,6 @@ QString SystemErrorText(int error);
 // world-writable.
 void Permissions_Set_ToAll(const FolderItem& item);
 
-// Shows the folder (or a file's folder; nothing without one) in the system's
-// file browser through DesktopServices::OpenLocalItem, whose test seam
-// (DesktopServices::SetOpenerForTests) receives the folder's file URL.
-void ShowExplorer(const FolderItem& item);
-
 // The names of a real folder's entries (a link to a folder has none), "." and
 // ".." left out, hidden and system entries included, sorted by name. Empty
 // for anything that is no folder.

@@ -1,9 +1,9 @@
 #include "PathTokens.h"
+#include "core/values/TestSeams.h"
 
 #include "app/interfaces/AppAccess.h"
 #include "core/text/modStrings.h"
-#include "settings/CSettingsIni.h"
-#include "settings/SettingsLocation.h"
+#include "system/SettingsSearch.h"
 #include "system/FileHelpers.h"
 #include "system/modSystem.h"
 
@@ -225,10 +225,10 @@ FolderItem FolderItem_Zertifikat_Kunde(const QString& name) {
     infApp* app = AppAccess::App();
     if (!app)
         return {};
-    const auto store = std::dynamic_pointer_cast<CSettingsIni>(app->Settings_App());
-    if (!store)
+    const QString settingsFolder = app->Settings_AppFolder();
+    if (settingsFolder.isEmpty())
         return {};
-    const FolderItem folder = ParentOf(store->File());
+    const FolderItem folder(settingsFolder);
     return folder ? folder.Child(name + QStringLiteral("_Kunde.crt")) : FolderItem();
 }
 
@@ -428,6 +428,8 @@ FolderItem FolderItem_File(const QString& folderText, const QString& name) {
 namespace Internal {
 
 void SetKnownFolder(KnownFolder kind, std::optional<FolderItem> folder) {
+    if (folder)
+        TestSeams::Remember("modFiles.KnownFolders", [] { ResetAll(); });
     QMutexLocker lock(&gMutex);
     if (folder)
         gPinned[kind] = *folder;
@@ -436,6 +438,8 @@ void SetKnownFolder(KnownFolder kind, std::optional<FolderItem> folder) {
 }
 
 void SetExecutablePath(const QString& nativePath) {
+    if (!nativePath.isEmpty())
+        TestSeams::Remember("modFiles.KnownFolders", [] { ResetAll(); });
     QMutexLocker lock(&gMutex);
     gExecutableOverride = nativePath;
     gStartExe = FolderItem();

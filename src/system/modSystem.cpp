@@ -1,21 +1,16 @@
 #include "modSystem.h"
+#include "core/values/TestSeams.h"
 
 #include "app/interfaces/AppAccess.h"
 #include "core/text/modConvert.h"
 #include "core/text/modExtends.h"
-#include "system/DesktopServices.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
-#include <QClipboard>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QUrl>
 
 namespace modSystem {
 namespace {
@@ -373,79 +368,25 @@ QString System_Text(const QString& text) {
     return bar < 0 ? text : text.left(bar);
 }
 
-void Call_Homepage(const QString& url) {
-    QString address = url;
-    if (address.left(4).compare(QLatin1String("www."), Qt::CaseInsensitive) == 0)
-        address = QStringLiteral("http://") + address;
-    if (infApp* app = AppAccess::App())
-        app->Log(QStringLiteral("ShowURL: ") + address, false);
-    DesktopServices::OpenUrl(QUrl(address));
-}
-
 QString Wiki_StartAddress() { return QStringLiteral("https://hilfe.pedavo.de/wiki/"); }
-
-void Call_Wiki(const QString& pageId) {
-    if (pageId.isEmpty() || !pageId.startsWith(QLatin1String("pedavo"), Qt::CaseInsensitive)) {
-        Call_Homepage(Wiki_StartAddress());
-        return;
-    }
-    Call_Homepage(Wiki_StartAddress() + QStringLiteral("doku.php?id=") + pageId);
-}
-
-QString Clipboard_ReadText() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {};
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
-        return {};
-    return data->text();
-}
-
-void Clipboard_WriteText(const QString& text) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    QGuiApplication::clipboard()->setText(text);
-}
-
-void WaitCursor_Start() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    // One wait cursor at a time: repeated starts do not pile up overrides
-    // that a single stop would leave behind.
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-void WaitCursor_Stop() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-}
-
-void Windows_ShowAuthShield(void*, bool) {}
 
 namespace Internal {
 
 void SetCommandRunner(CommandRunner runner) {
+    if (runner)
+        TestSeams::Remember("modSystem.CommandRunner", [] { SetCommandRunner({}); });
     QMutexLocker lock(&gSeamMutex);
     gCommandRunner = std::move(runner);
 }
 
 CommandResult RunCommand(const QString& program, const QStringList& arguments) {
-    CommandRunner runner;
-    {
-        QMutexLocker lock(&gSeamMutex);
-        runner = gCommandRunner;
-    }
+    const CommandRunner runner = TestSeams::Current(gSeamMutex, gCommandRunner);
     return runner ? runner(program, arguments) : RealRunCommand(program, arguments);
 }
 
 void SetOSVersion(std::function<MacOSVersionInfo()> source) {
+    if (source)
+        TestSeams::Remember("modSystem.OSVersion", [] { SetOSVersion({}); });
     QMutexLocker lock(&gSeamMutex);
     gOSVersionSource = std::move(source);
 }

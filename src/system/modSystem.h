@@ -6,8 +6,8 @@
 #include <exception>
 #include <functional>
 
-// Questions about the running application and the machine, and a few thin
-// services of the desktop. No state: every function computes its answer anew.
+// Questions about the running application and the machine (the desktop
+// services are in system/desktop/modSystem_Desktop.h). No state: every function computes its answer anew.
 // Text comparisons ignore letter case. The application's title, edition, log,
 // version data and build date come from the application object
 // (AppAccess::App(), infApp); without one the version data of this build and
@@ -71,7 +71,7 @@ QString Update_OS_Version();      // "13§6§1"
 // From "uname -m": "64BitX86", "32BitX86", "64BitARM", "32BitARM" or "undefined".
 QString Update_OS_Platform();
 
-// ---- Conversions and desktop services ---------------------------------------
+// ---- Conversions ---------------------------------------------------------
 
 // field1 + field2 / 1000 (+ field3 / 1000 / 1000 with the flag).
 double Version_StringToFloat(const QString& version, bool withBug);
@@ -82,21 +82,8 @@ QString Error_Name(const std::exception* error);
 QString Error_Name(const std::exception_ptr& error);
 // The part before the first "|", or the text unchanged.
 QString System_Text(const QString& text);
-// Opens the address in the default browser ("www." gets "http://"); reports
-// "ShowURL: address" through the application's Log first. Only http, https
-// and mailto addresses are handed to the system.
-void Call_Homepage(const QString& url);
-// Opens a page of the help wiki: ids starting with "pedavo" as
-// "<start>doku.php?id=<id>", any other id the start address.
-void Call_Wiki(const QString& pageId);
 // The start address of the help wiki.
 QString Wiki_StartAddress();
-QString Clipboard_ReadText();
-void Clipboard_WriteText(const QString& text);
-void WaitCursor_Start();
-void WaitCursor_Stop();
-// Does nothing on this platform.
-void Windows_ShowAuthShield(void* button, bool value);
 
 // ---- Seams --------------------------------------------------------------------
 

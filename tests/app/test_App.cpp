@@ -5,7 +5,7 @@
 #include "app/Startup.h"
 #include "settings/CSettingsIni.h"
 #include "core/values/Exceptions.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
 
 #include "ControllerWorld.h"
@@ -62,6 +62,26 @@ TEST_F(AppTest, InitBindsTheSettingsFileOfTheProgramFolderAndOpensAController) {
     EXPECT_NE(app.Controller(), oldController);
     EXPECT_NE(app.Settings_App(), oldStore);
     EXPECT_EQ(app.Controller()->Settings_Sys()->AsString("system=sv"), "Keine");
+}
+
+// The one registry: App::Instance is the registered application object, and
+// the certificate lookup finds the customer's file beside the settings file.
+TEST_F(AppTest, RegisteredAppAnswersInstanceAndTheSettingsFolder) {
+    WriteIni("Pedavo_Service.ini", "[system]\nlogging=0\n");
+    {
+        App app;
+        EXPECT_EQ(app.Settings_AppFolder(), QString());
+        app.Init(QString());
+        EXPECT_EQ(app.Settings_AppFolder(), esProgram);
+        EXPECT_EQ(App::Instance(), nullptr);
+        app.Register();
+        EXPECT_EQ(App::Instance(), &app);
+        EXPECT_EQ(AppAccess::App(), &app);
+        EXPECT_EQ(modFiles::FolderItem_Zertifikat_Kunde(QStringLiteral("Pedavo")).NativePath(),
+                  esProgram + "/Pedavo_Kunde.crt");
+    }
+    EXPECT_EQ(App::Instance(), nullptr);
+    EXPECT_EQ(AppAccess::App(), nullptr);
 }
 
 TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {

@@ -1,5 +1,5 @@
 #include "app/ProgramResources.h"
-#include "system/DesktopServices.h"
+#include "system/BundleScripts.h"
 #include "ui/look/Pictures.h"
 
 #include "support/TestSupport.h"

@@ -19,6 +19,7 @@
 #include "app/interfaces/AppObjectBase.h"
 #include "app/interfaces/infControl.h"
 #include "support/TestSupport.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/messages/MessageDialog.h"
 

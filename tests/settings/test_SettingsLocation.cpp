@@ -83,9 +83,8 @@ TEST_F(SettingsSearch, WritingNeverUsesTheDesktopOrApplicationsFolder) {
 TEST_F(SettingsSearch, WritingSkipsAnUnwritableProgramFolder) {
     if (TestSupport::RunningAsRoot())
         GTEST_SKIP() << "root writes everywhere";
-    QFile::setPermissions(esProgram, QFile::ReadOwner | QFile::ExeOwner);
+    TestSupport::ScopedPermissions readOnly(esProgram, 0500);
     EXPECT_EQ(modFiles::FolderItem_Ini_Write(true).NativePath(), Native("shared/Pedavo Service"));
-    QFile::setPermissions(esProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(SettingsSearch, FilenameAppBindsTheFoundFile) {

@@ -2,7 +2,7 @@
 
 #include "settings/CSettingsIni.h"
 #include "settings/modFilesAuth.h"
-#include "system/DesktopServices.h"
+#include "system/BundleScripts.h"
 
 #include <QFileInfo>
 

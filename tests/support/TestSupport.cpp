@@ -1,12 +1,13 @@
 #include "TestSupport.h"
 
 #include "core/values/Environment.h"
+#include "core/values/TestSeams.h"
 
 #include <QFile>
-#include <QWidget>
 #include <QTimeZone>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -61,14 +62,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
         f.write(bytes);
 }
 
-QImage Render(QWidget& widget, qreal scale) {
-    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget.render(&image);
-    return image;
+bool RunningAsRoot() { return geteuid() == 0; }
+
+ScopedSeams::~ScopedSeams() { TestSeams::ResetAll(); }
+
+ScopedPermissions::ScopedPermissions(const QString& path, unsigned mode) : esPath(QFile::encodeName(path)) {
+    struct stat st {};
+    ebKnown = ::stat(esPath.constData(), &st) == 0;
+    eiOld = st.st_mode & 07777;
+    ::chmod(esPath.constData(), mode_t(mode));
 }
 
-bool RunningAsRoot() { return geteuid() == 0; }
+ScopedPermissions::~ScopedPermissions() {
+    if (ebKnown)
+        ::chmod(esPath.constData(), mode_t(eiOld));
+}
 
 }  // namespace TestSupport

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QByteArray>
-
-class QWidget;
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <QImage>
 #include <QTemporaryDir>
 #include <ostream>
+// Rendering widgets only where the test links Qt Gui (pv_test_support_gui).
+#if __has_include(<QImage>)
+#include <QImage>
+#define PV_TEST_HAS_GUI 1
+class QWidget;
+#endif
 
 // Readable QString values in GoogleTest failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -47,6 +50,33 @@ private:
     bool ebHadPrevious;
 };
 
+// Resets every test seam (core/values/TestSeams.h) when destroyed. The test
+// main runs one around every test, so a replacement never outlives its test;
+// a test may hold its own to reset earlier.
+class ScopedSeams {
+public:
+    ScopedSeams() = default;
+    ~ScopedSeams();
+    ScopedSeams(const ScopedSeams&) = delete;
+    ScopedSeams& operator=(const ScopedSeams&) = delete;
+};
+
+// Sets the permission bits (e.g. 0555) of a file or folder and restores the
+// old ones when destroyed, so that a failing test never leaves an item the
+// temporary folder cannot remove.
+class ScopedPermissions {
+public:
+    ScopedPermissions(const QString& path, unsigned mode);
+    ~ScopedPermissions();
+    ScopedPermissions(const ScopedPermissions&) = delete;
+    ScopedPermissions& operator=(const ScopedPermissions&) = delete;
+
+private:
+    QByteArray esPath;
+    unsigned eiOld = 0;
+    bool ebKnown = false;
+};
+
 // The source folder (for fixture files) and the bundle's Contents folder.
 QString SourceDir();
 QString BundleDir();
@@ -55,9 +85,11 @@ QString BundleDir();
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+#ifdef PV_TEST_HAS_GUI
 // The widget painted into a transparent image of its size, at the given
 // device pixel ratio.
 QImage Render(QWidget& widget, qreal scale = 1);
+#endif
 
 // True when running as root, where permission tests cannot provoke failures.
 bool RunningAsRoot();

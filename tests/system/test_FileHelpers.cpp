@@ -11,7 +11,7 @@
 
 #include "core/values/Exceptions.h"
 #include "support/TestSupport.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "system/FileHelpers.h"
 
 namespace {
@@ -32,22 +32,7 @@ private:
     std::vector<int> eaWaits;
 };
 
-// Sets a mode for the lifetime of the guard and restores the old one, so that a
-// failing test never leaves a folder that the temporary dir cannot remove.
-class ScopedMode {
-public:
-    ScopedMode(const QString& path, mode_t mode) : esPath(QFile::encodeName(path)) {
-        struct stat st;
-        ::stat(esPath.constData(), &st);
-        eiOld = st.st_mode & 07777;
-        ::chmod(esPath.constData(), mode);
-    }
-    ~ScopedMode() { ::chmod(esPath.constData(), eiOld); }
-
-private:
-    QByteArray esPath;
-    mode_t eiOld = 0;
-};
+using TestSupport::ScopedPermissions;
 
 mode_t ModeOf(const QString& path) {
     struct stat st;
@@ -360,7 +345,7 @@ TEST_F(FileHelpersTest, CreateInALockedFolderGivesNoneAndKeepsTheOldFile) {
     ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("locked")));
     WriteFile(Path(QStringLiteral("locked/settings.ini")), "[a]\nb=c\n");
     ::chmod(QFile::encodeName(Path(QStringLiteral("locked/settings.ini"))).constData(), 0444);
-    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    ScopedPermissions lock(Path(QStringLiteral("locked")), 0555);
     RecordedWaits waits;
     EXPECT_EQ(modExtends::CreateBinaryFile_TryFiveTimes(Item(QStringLiteral("locked/settings.ini"))), nullptr);
     EXPECT_EQ(waits.Waits(), kFiveWaits);
@@ -379,7 +364,7 @@ TEST_F(FileHelpersTest, CreateBinaryFileNeverDeletesAfterItsLastTry) {
     const QString file = Path(QStringLiteral("locked/settings.ini"));
     WriteFile(file, "alt");
     ::chmod(QFile::encodeName(file).constData(), 0444);
-    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    ScopedPermissions lock(Path(QStringLiteral("locked")), 0555);
     std::vector<int> waits;
     modExtends::SetRetrySleeperForTests([&](int ms) {
         waits.push_back(ms);
@@ -424,7 +409,7 @@ TEST_F(FileHelpersTest, DeleteInALockedFolderTriesFiveTimes) {
         GTEST_SKIP() << "root ignores folder permissions";
     ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("locked")));
     WriteFile(Path(QStringLiteral("locked/a.txt")), "x");
-    ScopedMode lock(Path(QStringLiteral("locked")), 0555);
+    ScopedPermissions lock(Path(QStringLiteral("locked")), 0555);
     RecordedWaits waits;
     modExtends::Delete_TryFiveTimes(Item(QStringLiteral("locked/a.txt")));
     EXPECT_EQ(waits.Waits(), kFiveWaits);

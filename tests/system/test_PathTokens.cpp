@@ -1,6 +1,6 @@
 #include "KnownFoldersFixture.h"
 
-#include "settings/CSettingsIni.h"
+#include "app/interfaces/AppObjectBase.h"
 #include "system/modSystem.h"
 
 #include <QFileInfo>
@@ -206,17 +206,17 @@ TEST_F(PathTokens, BundleFolders) {
     EXPECT_FALSE(modFiles::FolderItem_App());
 }
 
-// An application object whose program settings are an INI store.
+// An application object whose program settings file lies in a folder.
 class AppWithSettings final : public AppObjectBase {
 public:
-    std::shared_ptr<CSettings> Settings_App() override { return eoStore; }
-    std::shared_ptr<CSettingsIni> eoStore = std::make_shared<CSettingsIni>();
+    QString Settings_AppFolder() override { return esFolder; }
+    QString esFolder;
 };
 
 TEST_F(PathTokens, Certificates) {
     AppWithSettings app;
     AppAccess::ScopedApp registered(&app);
-    app.eoStore->SetFile(FolderItem(Make("conf") + "/service.ini"));
+    app.esFolder = Make("conf");
 
     EXPECT_FALSE(modFiles::FolderItem_Zertifikat(QString()));
     EXPECT_EQ(modFiles::FolderItem_Zertifikat_Kunde(QStringLiteral("Pedavo")).NativePath(),

@@ -1,7 +1,8 @@
 #include "KnownFoldersFixture.h"
 
 #include "core/values/Exceptions.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 
 #include "core/text/modExtends.h"

@@ -18,27 +18,26 @@ class CNamedValues;
 class CProgress;
 
 // A command descriptor: the parameter type of infApp::Cmd_Action and
-// infApp::Cmd_Refresh. No class of this program implements it; the slots are
-// kept in their declared order (read form, then assigning form).
+// infApp::Cmd_Refresh. No class of this program implements it.
 class infCommand {
 public:
     virtual ~infCommand() = default;
 
-    virtual QString Cmd_Caption() const = 0;                    // slot 0
-    virtual void Cmd_Caption(const QString& value) = 0;         // slot 1
-    virtual void Cmd_Checked(bool value) = 0;                   // slot 2
-    virtual qint64 Cmd_Command() const = 0;                     // slot 3
-    virtual void Cmd_Command(qint64 value) = 0;                 // slot 4
-    virtual bool Cmd_Enabled() const = 0;                       // slot 5
-    virtual void Cmd_Enabled(bool value) = 0;                   // slot 6
-    virtual void Cmd_HelpTag(const QString& value) = 0;         // slot 7
-    virtual void Cmd_IconName(const QString& value) = 0;        // slot 8
-    virtual void Cmd_KeyboardShortcut(const QString& value) = 0;// slot 9
-    virtual QString Cmd_Name() const = 0;                       // slot 10
-    virtual void Cmd_Name(const QString& value) = 0;            // slot 11
-    virtual Variant Cmd_Tag() const = 0;                        // slot 12
-    virtual void Cmd_Tag(const Variant& value) = 0;             // slot 13
-    virtual void Cmd_Visible(bool value) = 0;                   // slot 14
+    virtual QString Cmd_Caption() const = 0;
+    virtual void Cmd_Caption(const QString& value) = 0;
+    virtual void Cmd_Checked(bool value) = 0;
+    virtual qint64 Cmd_Command() const = 0;
+    virtual void Cmd_Command(qint64 value) = 0;
+    virtual bool Cmd_Enabled() const = 0;
+    virtual void Cmd_Enabled(bool value) = 0;
+    virtual void Cmd_HelpTag(const QString& value) = 0;
+    virtual void Cmd_IconName(const QString& value) = 0;
+    virtual void Cmd_KeyboardShortcut(const QString& value) = 0;
+    virtual QString Cmd_Name() const = 0;
+    virtual void Cmd_Name(const QString& value) = 0;
+    virtual Variant Cmd_Tag() const = 0;
+    virtual void Cmd_Tag(const Variant& value) = 0;
+    virtual void Cmd_Visible(bool value) = 0;
 };
 
 // Named only as the result type of infWnd::Module_Current; it declares no
@@ -54,8 +53,8 @@ class infWnd {
 public:
     virtual ~infWnd() = default;
 
-    virtual std::shared_ptr<infModule> Module_Current() = 0;    // slot 0
-    virtual std::shared_ptr<CProgress> Progress() = 0;          // slot 1
+    virtual std::shared_ptr<infModule> Module_Current() = 0;
+    virtual std::shared_ptr<CProgress> Progress() = 0;
 };
 
 // Application services that shared code asks of the application object.
@@ -68,30 +67,33 @@ class infApp {
 public:
     virtual ~infApp() = default;
 
-    virtual QWidget* ActiveWindow() = 0;                                    // slot 0
-    virtual QWidget* AppWindow() = 0;                                       // slot 1
-    virtual bool Cmd_Action(infCommand* command, qint64 code) = 0;          // slot 2
-    virtual bool Cmd_Refresh(infCommand* command) = 0;                      // slot 3
-    virtual void Data_UndoRefresh(const QString& text) = 0;                 // slot 4
+    virtual QWidget* ActiveWindow() = 0;
+    virtual QWidget* AppWindow() = 0;
+    virtual bool Cmd_Action(infCommand* command, qint64 code) = 0;
+    virtual bool Cmd_Refresh(infCommand* command) = 0;
+    virtual void Data_UndoRefresh(const QString& text) = 0;
     virtual bool Data_UpdateTrigger(const QString& first, const QString& second, qint64 code,
-                                    const std::shared_ptr<CNamedValues>& record) = 0;  // slot 5
-    virtual QString Edition() = 0;                                          // slot 6
-    virtual void Error_DB(qint64 code) = 0;                                 // slot 7
-    virtual bool IsAppStoreVersion() = 0;                                   // slot 8
-    virtual bool IsDBHosting() = 0;                                         // slot 9
-    virtual bool IsDevVersion() = 0;                                        // slot 10
-    virtual bool IsTestsuiteVersion() = 0;                                  // slot 11
-    virtual void Log(const QString& text, bool flag) = 0;                   // slot 12
+                                    const std::shared_ptr<CNamedValues>& record) = 0;
+    virtual QString Edition() = 0;
+    virtual void Error_DB(qint64 code) = 0;
+    virtual bool IsAppStoreVersion() = 0;
+    virtual bool IsDBHosting() = 0;
+    virtual bool IsDevVersion() = 0;
+    virtual bool IsTestsuiteVersion() = 0;
+    virtual void Log(const QString& text, bool reserved) = 0;  // reserved: unused, callers pass false
     virtual bool Password_Dialog(QString& user, QString& password, qint64& code,
-                                 const std::shared_ptr<CNamedValues>& record) = 0;  // slot 13
-    virtual std::shared_ptr<CSettings> Settings_App() = 0;                  // slot 14
-    virtual std::shared_ptr<CSettings> Settings_User() = 0;                 // slot 15
-    virtual void Status_Refresh(qint64 code) = 0;                           // slot 16
-    virtual QString Title() = 0;                                            // slot 17
-    virtual QString Version_Caption() = 0;                                  // slot 18
+                                 const std::shared_ptr<CNamedValues>& record) = 0;
+    virtual std::shared_ptr<CSettings> Settings_App() = 0;
+    virtual std::shared_ptr<CSettings> Settings_User() = 0;
+    virtual void Status_Refresh(qint64 code) = 0;
+    virtual QString Title() = 0;
+    virtual QString Version_Caption() = 0;
 
-    // What the platform keeps about the application object besides the slots:
-    // the version data given at creation and the build date (a new date value
+    // The folder of the settings file the application's store is bound to
+    // (native path); "" without a file-bound store.
+    virtual QString Settings_AppFolder() { return {}; }
+
+    // The version data given at creation and the build date (a new date value
     // on every call). Thread-safe.
     virtual VersionData AppVersion() const { return VersionData::ThisBuild(); }
     virtual DateRef AppBuildDate() const { return BuildDate(); }

@@ -2,6 +2,7 @@
 
 #include "core/values/Exceptions.h"
 #include "system/modSystem.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -5,9 +5,10 @@
 #include "labLabel.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/look/btnButton.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/DesktopServices.h"
 
 #include <QDir>
 #include <QResizeEvent>

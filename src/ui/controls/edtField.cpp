@@ -1,6 +1,9 @@
 #include "edtField.h"
 
 #include "TextControlRules.h"
+#include "core/values/Exceptions.h"
+#include "system/desktop/modSystem_Desktop.h"
+#include "system/modSystem.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
 

@@ -4,6 +4,7 @@
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -12,6 +12,7 @@
 #include "core/values/Exceptions.h"
 #include "system/modSystem.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 namespace {
 

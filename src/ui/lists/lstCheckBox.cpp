@@ -13,6 +13,7 @@
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 namespace {
 

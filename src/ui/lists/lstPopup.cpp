@@ -18,6 +18,7 @@
 #include "system/modSystem.h"
 #include "ui/controls/ControlMessages.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 namespace {
 

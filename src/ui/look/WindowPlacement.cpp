@@ -1,4 +1,6 @@
-#include "WindowPlacement.h"
+#include "ui/look/WindowPlacement.h"
+
+#include "core/values/TestSeams.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,28 +14,46 @@ namespace modExtends {
 
 namespace {
 
-// The screens with the primary screen first.
-QList<QScreen*> Screens() {
+// A screen's full rectangle and the part windows may use.
+struct ScreenArea {
+    QRect full;
+    QRect available;
+};
+
+QList<QRect> gScreensForTests;
+
+// The screens with the primary screen first (the test screens when set).
+QList<ScreenArea> Screens() {
+    QList<ScreenArea> areas;
+    if (!gScreensForTests.isEmpty()) {
+        for (const QRect& rect : gScreensForTests)
+            areas.append({rect, rect});
+        return areas;
+    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return areas;
     QList<QScreen*> screens = QGuiApplication::screens();
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         screens.removeAll(primary);
         screens.prepend(primary);
     }
-    return screens;
+    for (const QScreen* screen : screens)
+        areas.append({screen->geometry(), screen->availableGeometry()});
+    return areas;
 }
 
 QRect FullRect(qint64 index) {
-    const QList<QScreen*> screens = Screens();
+    const QList<ScreenArea> screens = Screens();
     if (index < 0 || index >= screens.size())
         return QRect();
-    return screens.at(index)->geometry();
+    return screens.at(index).full;
 }
 
 QRect AvailableRect(qint64 index) {
-    const QList<QScreen*> screens = Screens();
+    const QList<ScreenArea> screens = Screens();
     if (index < 0 || index >= screens.size())
         return QRect();
-    return screens.at(index)->availableGeometry();
+    return screens.at(index).available;
 }
 
 // Sets the window's outer rectangle, keeping the frame's extent around the content.
@@ -55,25 +75,25 @@ bool HasLimit(int value) { return value > 0 && value < QWIDGETSIZE_MAX; }
 qint64 MonitorCount() { return Screens().size(); }
 
 qint64 IsOnScreen(const QRect& rect) {
-    const QList<QScreen*> screens = Screens();
+    const QList<ScreenArea> screens = Screens();
     if (screens.size() < 2)
         return 0;
     const double centreX = rect.left() + rect.width() / 2.0;
     const double centreY = rect.top() + rect.height() / 2.0;
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QRect s = screens.at(i)->geometry();
+        const QRect s = screens.at(i).full;
         if (centreX >= s.left() && centreX < s.left() + s.width() && centreY >= s.top() &&
             centreY < s.top() + s.height())
             return i;
     }
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QRect s = screens.at(i)->geometry();
+        const QRect s = screens.at(i).full;
         if (rect.left() >= s.left() && rect.left() < s.left() + s.width() && rect.top() >= s.top() &&
             rect.top() < s.top() + s.height())
             return i;
     }
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        const QRect s = screens.at(i)->geometry();
+        const QRect s = screens.at(i).full;
         const int right = rect.left() + rect.width();
         const int bottom = rect.top() + rect.height();
         if (right >= s.left() && right < s.left() + s.width() && bottom >= s.top() && bottom < s.top() + s.height())
@@ -239,6 +259,12 @@ QString WindowName(QWidget* window) {
     if (!window)
         return QString();
     return QString::fromLatin1(window->metaObject()->className());
+}
+
+void SetScreensForTests(const QList<QRect>& screens) {
+    if (!screens.isEmpty())
+        TestSeams::Remember("modExtends.Screens", [] { SetScreensForTests({}); });
+    gScreensForTests = screens;
 }
 
 void QuitApplication(bool flag, int exitCode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
@@ -7,7 +8,8 @@
 class QAction;
 class QWidget;
 
-// Placement of top-level windows on the screens. Screens are numbered from 0,
+// Placement of top-level windows on the screens: the one place that asks the
+// system for screens (WindowPositions places through it as well). Screens are numbered from 0,
 // screen 0 being the primary screen. A window's content rectangle is its
 // geometry(); its bounds are its frameGeometry() (what the placement sets back).
 // Width and height limits of 0 (or Qt's maximum) mean no limit.
@@ -49,6 +51,10 @@ double GraphicsBackingScaleFactor(QWidget* window);
 void Icon_SetCommandIconName(QAction* item, const QString& name);
 // The class name of the window ("wndMainWindow" for the main window); "" for nullptr.
 QString WindowName(QWidget* window);
+// Tests: replaces the screens by these rectangles (each its own available
+// part, the first the primary screen); an empty list returns to the system's.
+void SetScreensForTests(const QList<QRect>& screens);
+
 // Quits the application with the exit code; the flag has no effect.
 void QuitApplication(bool flag, int exitCode);
 

@@ -160,7 +160,4 @@ QWidget* FindControl(QWidget* window, const QString& name) {
     return nullptr;
 }
 
-void GTK3_GlobalStyleCSS() {}
-void Windows_D2D_SoftwareRendering() {}
-
 }  // namespace modControls

@@ -61,10 +61,6 @@ void Control_ResizeWidthByCaption(QWidget* control, qint64 maxWidth);
 // name equals the name without regard to case; nullptr when none or no window.
 QWidget* FindControl(QWidget* window, const QString& name);
 
-// Start-up hooks of other platforms: no effect here.
-void GTK3_GlobalStyleCSS();
-void Windows_D2D_SoftwareRendering();
-
 // True when the control is a push button that a keyboard shortcut may push:
 // enabled, and neither it nor a container up to its window hidden (a window
 // that is not shown yet still counts). No key path pushes any other button.

@@ -2,6 +2,7 @@
 #include "FocusChain.h"
 #include "WindowPlacement.h"
 #include "modControls.h"
+#include "system/modSystem.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,12 +21,6 @@
 namespace modControls {
 
 namespace {
-
-// The part before the first "|" of a two-variant caption.
-QString SystemText(const QString& text) {
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    return bar < 0 ? text : text.left(bar);
-}
 
 FocusKind KindOf(QWidget* control) {
     if (auto* own = dynamic_cast<infNextFocusControl*>(control))
@@ -270,7 +265,7 @@ bool TextEditControl_ConstructContextualMenu(QWidget* control, QMenu* base) {
         AddItem(base, QStringLiteral("&Kopieren"), QStringLiteral("edit_copy"), QStringLiteral("cmdIconName_Copy"),
                 selection || (enabled && !text.Text().isEmpty()));
     if (writeable)
-        AddItem(base, SystemText(QStringLiteral("E&insetzen|E&infügen")), QStringLiteral("edit_paste"),
+        AddItem(base, modSystem::System_Text(QStringLiteral("E&insetzen|E&infügen")), QStringLiteral("edit_paste"),
                 QStringLiteral("cmdIconName_Paste"), ClipboardHasText());
     if (writeable)
         AddItem(base, QStringLiteral("&Löschen"), QStringLiteral("edit_delete"), QString(), selection);

@@ -6,7 +6,9 @@
 #include "core/text/modStrings.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
+#include "ui/controls/ControlPlacement.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/look/Pictures.h"
@@ -25,10 +27,7 @@
 
 namespace {
 
-QPointer<dlgHelpAbout>& OpenInstance() {
-    static QPointer<dlgHelpAbout> instance;
-    return instance;
-}
+QPointer<dlgHelpAbout> gOpenInstance;
 
 // A label shown as a link: bold, underlined, in the link colour, with a
 // finger pointer; a click opens its URL through modSystem::Call_Homepage; its
@@ -126,21 +125,16 @@ protected:
 };
 
 QFrame* Separator(QWidget* parent, const QString& name, int left, int top) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
+    auto* line = ControlPlacement::Place(new QFrame(parent), name, {left, top, 369, 6});
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(left, top, 369, 6);
     line->setEnabled(false);
     return line;
 }
 
 labLabel* Label(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                 int height, bool bold, bool right) {
-    auto* label = new labLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(left, top, width, height);
-    label->Open();
+    auto* label = ControlPlacement::Place(new labLabel(caption, parent), name, {left, top, width, height});
     if (bold) {
         QFont font = label->font();
         font.setBold(true);
@@ -153,10 +147,7 @@ labLabel* Label(QWidget* parent, const QString& name, const QString& caption, in
 }  // namespace
 
 dlgHelpAbout::dlgHelpAbout(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("dlgHelpAbout"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Infos über..."));
-    setProperty(modPVDialogs::kPlacementProperty, 1);
+    modPVDialogs::Dialog_Frame(this, QStringLiteral("dlgHelpAbout"), QStringLiteral("Infos über..."));
     setFixedSize(460, 390);
     _CreateControls0();
     Event_Open();
@@ -169,10 +160,7 @@ QString dlgHelpAbout::HomepageUrl() { return QStringLiteral("https://www.pedavo.
 QString dlgHelpAbout::PrivacyPolicyUrl() { return QStringLiteral("https://www.pedavo.de/rechtliches/"); }
 
 void dlgHelpAbout::_CreateControls0() {
-    auto* picture = new AboutPicture(this);
-    picture->setObjectName(QStringLiteral("advPicture_Pedavo"));
-    picture->setGeometry(20, 23, 162, 48);
-    eoPicture = picture;
+    eoPicture = ControlPlacement::Place(new AboutPicture(this), QStringLiteral("advPicture_Pedavo"), {20, 23, 162, 48});
 
     eoSepTop = Separator(this, QStringLiteral("sepTop"), 71, 95);
     eoVersionLabel = Label(this, QStringLiteral("labVersionLabel"), QStringLiteral("Version:"), 71, 110, 183, 20,
@@ -187,10 +175,8 @@ void dlgHelpAbout::_CreateControls0() {
     eoWebsiteTitle = Label(this, QStringLiteral("labWebsiteTitle"), QStringLiteral("Homepage:"), 71, 180, 183, 20,
                            false, false);
 
-    auto* website = new AboutLink(HomepageAddress(), HomepageUrl(), this);
-    website->setObjectName(QStringLiteral("labWebsite"));
-    website->setGeometry(254, 180, 185, 20);
-    website->Open();
+    auto* website = ControlPlacement::Place(new AboutLink(HomepageAddress(), HomepageUrl(), this),
+                                            QStringLiteral("labWebsite"), {254, 180, 185, 20});
     website->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     eoWebsite = website;
 
@@ -205,22 +191,15 @@ void dlgHelpAbout::_CreateControls0() {
                        71, 260, 369, 20, true, false);
     eoSepBottom = Separator(this, QStringLiteral("sepBottom"), 71, 330);
 
-    eoClose = new btnPushButton(QStringLiteral("S&chliessen"), this);
-    eoClose->setObjectName(QStringLiteral("PushButton1"));
-    eoClose->setGeometry(183, 350, 95, 24);
-    eoClose->Open();
+    eoClose = ControlPlacement::Place(new btnPushButton(QStringLiteral("S&chliessen"), this),
+                                      QStringLiteral("PushButton1"), {183, 350, 95, 24});
     eoClose->setDefault(true);
     eoClose->Action = [this] { PushButton1_Action(); };
 
-    auto* icon = new AppIconCanvas(this);
-    icon->setObjectName(QStringLiteral("cnvAppIcon48"));
-    icon->setGeometry(392, 23, 48, 48);
-    eoAppIcon = icon;
+    eoAppIcon = ControlPlacement::Place(new AppIconCanvas(this), QStringLiteral("cnvAppIcon48"), {392, 23, 48, 48});
 
-    auto* privacy = new AboutLink(QStringLiteral("Datenschutzrichtlinie"), PrivacyPolicyUrl(), this);
-    privacy->setObjectName(QStringLiteral("labDatenschutzrichtlinie"));
-    privacy->setGeometry(20, 180, 37, 20);
-    privacy->Open();
+    auto* privacy = ControlPlacement::Place(new AboutLink(QStringLiteral("Datenschutzrichtlinie"), PrivacyPolicyUrl(), this),
+                                            QStringLiteral("labDatenschutzrichtlinie"), {20, 180, 37, 20});
     privacy->setVisible(false);
     eoPrivacy = privacy;
 }
@@ -267,12 +246,7 @@ QString dlgHelpAbout::AppIconName(double backingScale) {
     return backingScale >= 1.5 ? QStringLiteral("pv_service_96") : QStringLiteral("pv_service_48");
 }
 
-dlgHelpAbout* dlgHelpAbout::Instance() {
-    QPointer<dlgHelpAbout>& instance = OpenInstance();
-    if (!instance)
-        instance = new dlgHelpAbout();
-    return instance.data();
-}
+dlgHelpAbout* dlgHelpAbout::Instance() { return ControlPlacement::SingleInstance(gOpenInstance); }
 
 void dlgHelpAbout::ShowAbout() {
     modSystem::WaitCursor_Start();

@@ -1,8 +1,10 @@
 #include "dlgInput.h"
+#include "core/values/TestSeams.h"
 
-#include "ControlAnchors.h"
 #include "modPVDialogs.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
+#include "ui/controls/ControlPlacement.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"
@@ -24,11 +26,7 @@ InputShared& Shared() {
 }  // namespace
 
 dlgInput::dlgInput(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("dlgInput"));
-    // Movable modal dialog without close, minimise, maximise and full-screen buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Eingabe"));
-    setProperty(modPVDialogs::kPlacementProperty, 1);
+    modPVDialogs::Dialog_Frame(this, QStringLiteral("dlgInput"), QStringLiteral("Eingabe"));
     resize(300, 115);
     setMinimumSize(300, 115);
     setMaximumSize(900, 115);
@@ -39,62 +37,26 @@ dlgInput::~dlgInput() = default;
 
 void dlgInput::_CreateControls0() {
     using namespace ControlAnchors;
+    using ControlPlacement::Place;
 
-    eoLabText = new labLabel(QStringLiteral("Eingabe:"), this);
-    eoLabText->setObjectName(QStringLiteral("labText"));
-    eoLabText->setGeometry(15, 10, 274, 22);
-    eoLabText->setProperty("TabIndex", 0);
-    Lock(eoLabText, Left | Top | Right);
-
-    eoEdtValue = new edtField(this);
-    eoEdtValue->setObjectName(QStringLiteral("edtValue"));
-    eoEdtValue->setGeometry(15, 35, 270, 22);
-    eoEdtValue->setProperty("TabIndex", 1);
+    eoLabText = Place(new labLabel(QStringLiteral("Eingabe:"), this), QStringLiteral("labText"), {15, 10, 274, 22}, 0,
+                      Left | Top | Right);
+    eoEdtValue = Place(new edtField(this), QStringLiteral("edtValue"), {15, 35, 270, 22}, 1, Left | Top | Right);
     eoEdtValue->setEchoMode(QLineEdit::Normal);
-    Lock(eoEdtValue, Left | Top | Right);
-
-    eoBtnOk = new btnPushButton(QStringLiteral("&OK"), this);
-    eoBtnOk->setObjectName(QStringLiteral("btnOk"));
-    eoBtnOk->setGeometry(205, 77, 80, 24);
-    eoBtnOk->setProperty("TabIndex", 2);
-    Lock(eoBtnOk, Right | Bottom);
-
-    eoBtnCancel = new btnPushButton(QStringLiteral("Abbrechen"), this);
-    eoBtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    eoBtnCancel->setGeometry(113, 77, 80, 24);
-    eoBtnCancel->setProperty("TabIndex", 3);
-    Lock(eoBtnCancel, Right | Bottom);
-
-    eoBtnHelp = new btnPushButton(QStringLiteral("&Hilfe"), this);
-    eoBtnHelp->setObjectName(QStringLiteral("btnHelp"));
-    eoBtnHelp->setGeometry(15, 77, 80, 24);
-    eoBtnHelp->setProperty("TabIndex", 4);
+    eoBtnOk = Place(new btnPushButton(QStringLiteral("&OK"), this), QStringLiteral("btnOk"), {205, 77, 80, 24}, 2,
+                    Right | Bottom);
+    eoBtnCancel = Place(new btnPushButton(QStringLiteral("Abbrechen"), this), QStringLiteral("btnCancel"),
+                        {113, 77, 80, 24}, 3, Right | Bottom);
+    eoBtnHelp = Place(new btnPushButton(QStringLiteral("&Hilfe"), this), QStringLiteral("btnHelp"), {15, 77, 80, 24}, 4,
+                      Left | Bottom);
     eoBtnHelp->setVisible(false);
-    Lock(eoBtnHelp, Left | Bottom);
-
-    // The controls open with the window: their defaults apply now, before
-    // any layout reads their sizes.
-    eoLabText->Open();
-    eoEdtValue->Open();
-    eoBtnOk->Open();
-    eoBtnCancel->Open();
-    eoBtnHelp->Open();
-    for (QWidget* control : {static_cast<QWidget*>(eoLabText), static_cast<QWidget*>(eoEdtValue),
-                             static_cast<QWidget*>(eoBtnOk), static_cast<QWidget*>(eoBtnCancel),
-                             static_cast<QWidget*>(eoBtnHelp)})
-        Refresh(control);
 
     eoBtnOk->Action = [this] { btnOk_Action(); };
     eoBtnCancel->Action = [this] { btnCancel_Action(); };
     eoBtnHelp->Action = [this] { btnHelp_Action(); };
 }
 
-dlgInput* dlgInput::Instance() {
-    InputShared& shared = Shared();
-    if (!shared.instance)
-        shared.instance = new dlgInput();
-    return shared.instance.data();
-}
+dlgInput* dlgInput::Instance() { return ControlPlacement::SingleInstance(Shared().instance); }
 
 bool dlgInput::Execute(QString& value, const QString& title, const QString& prompt, QWidget* parent,
                        const QString& helpPageId) {
@@ -166,7 +128,11 @@ void dlgInput::showEvent(QShowEvent* event) {
     }
 }
 
-void dlgInput::SetShownHookForTests(std::function<void(dlgInput*)> hook) { Shared().shownHook = std::move(hook); }
+void dlgInput::SetShownHookForTests(std::function<void(dlgInput*)> hook) {
+    if (hook)
+        TestSeams::Remember("dlgInput.ShownHook", [] { SetShownHookForTests({}); });
+    Shared().shownHook = std::move(hook);
+}
 
 qint64 dlgInput::Load() {
     Shared().gbOK = false;

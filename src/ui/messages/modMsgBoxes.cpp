@@ -2,6 +2,7 @@
 
 #include "NBTaskDialogIndirect.h"
 #include "app/interfaces/AppAccess.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/LookMessages.h"
 #include "ui/controls/ControlMessages.h"

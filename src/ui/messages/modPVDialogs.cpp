@@ -1,9 +1,10 @@
 #include "modPVDialogs.h"
 
-#include "ControlAnchors.h"
+#include "ui/controls/ControlAnchors.h"
 #include "app/interfaces/AppAccess.h"
 #include "settings/CSettings.h"
-#include "settings/WindowPositions.h"
+#include "ui/look/WindowPositions.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/infDialog.h"
@@ -182,6 +183,13 @@ void SetCocoaMenuBar() {
         window->update();
     }
     state.eoCocoaModalDialogToShow = nullptr;
+}
+
+void Dialog_Frame(QWidget* dialog, const QString& name, const QString& title) {
+    dialog->setObjectName(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(title);
+    dialog->setProperty(kPlacementProperty, 1);
 }
 
 void Dialog_Show(QWidget* window, qint64 parameter, QWidget* parent) {

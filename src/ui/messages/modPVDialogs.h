@@ -56,6 +56,11 @@ void SetCocoaMenuBar();
 // left to the platform.
 inline constexpr const char* kPlacementProperty = "Placement";
 
+// The frame every dialog of the program starts with: the object name, a
+// movable modal window without close, minimise, maximise and full-screen
+// buttons, the title, and placement over its parent (kPlacementProperty 1).
+void Dialog_Frame(QWidget* dialog, const QString& name, const QString& title);
+
 // The shared menu bar of modal dialogs belongs to the application above this
 // library. The application sets this hook at start-up; Dialog_Show calls it
 // with every dialog that has no menu bar of its own, before the dialog is

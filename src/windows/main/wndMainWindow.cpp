@@ -30,6 +30,7 @@
 #include "ui/look/advPageHeader.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
+#include "system/desktop/DesktopServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/SettingsAddresses.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"

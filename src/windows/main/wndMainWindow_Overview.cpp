@@ -15,6 +15,7 @@
 #include "ui/messages/modMsgBoxes.h"
 #include "windows/main/MainWindowRules.h"
 #include "wndMainWindow.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 using namespace MainWindowRules;
 

@@ -1,9 +1,9 @@
 // The folder chooser: short path forms, the show button, Enter, the choose
 // dialog, and the question before a missing folder is created.
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/controls/ControlMessages.h"
 #include "ui/controls/cntFolder.h"
 #include "ui/controls/edtField.h"

@@ -1,6 +1,6 @@
 // The link label: mailto captions, the address and the caption that follows
 // it, clicks, the menu and the alignment kept while fitting.
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/controls/labLink.h"
 
 #include <QApplication>

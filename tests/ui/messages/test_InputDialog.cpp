@@ -2,7 +2,7 @@
 #include "ModalHelper.h"
 #include "app/interfaces/AppAccess.h"
 #include "app/interfaces/AppObjectBase.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"

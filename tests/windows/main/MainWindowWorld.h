@@ -22,7 +22,7 @@
 #include "app/ControllerWorld.h"
 #include "app/interfaces/AppAccess.h"
 #include "settings/CSettingsIni.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
 #include "windows/main/DialogRegistry.h"
 #include "windows/main/wndMainWindow.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/values/Variant.h"
 #include "system/FolderItem.h"
 
 #include <QString>
@@ -9,12 +8,10 @@
 #include <functional>
 
 // Thin layers over the desktop: opening an address or a file with the
-// system, and running the bundle's scripts. Every external program is started
-// with an argument list, never through a shell string built from outside text.
-// Each layer can be replaced by a test seam.
+// system. Every external program is started with an argument list, never
+// through a shell string built from outside text. Each layer can be replaced
+// by a test seam.
 namespace DesktopServices {
-
-// ---- Opening addresses and files ----------------------------------------------
 
 // True for the schemes the program hands to the system: http, https, mailto.
 bool IsOpenableUrl(const QUrl& url);
@@ -40,23 +37,13 @@ void SetProcessRunnerForTests(ProcessRunner runner);
 // answers whether it was opened; an empty function restores the system's.
 void SetOpenerForTests(std::function<bool(const QUrl&)> opener);
 
-// ---- Bundle scripts --------------------------------------------------------------
-
-// Runs the bundle script "<name>.scpt" in Contents/Resources with /bin/sh and
-// the arguments in order (texts as they are, numbers as decimal text) and
-// answers its standard output, trimmed. A script that cannot be found or
-// started, or that does not end within the time limit, answers "". Blocks
-// until the script has ended (an authentication prompt included).
-QString RunBundleScript(const QString& name, const VariantList& arguments);
-
-// Tests: receives the script name and the argument list unchanged and answers
-// for the script; an empty function restores the real runner.
-using ScriptRunner = std::function<QString(const QString& name, const VariantList& arguments)>;
-void SetScriptRunnerForTests(ScriptRunner runner);
-
-// The folder that holds the bundle scripts: Contents/Resources, the sibling of
-// the executable's folder. Tests may pin it ("" returns to the real one).
-FolderItem ScriptFolder();
-void SetScriptFolderForTests(const QString& nativePath);
-
 }  // namespace DesktopServices
+
+namespace modFiles {
+
+// Shows the folder (or a file's folder; nothing without one) in the system's
+// file browser through DesktopServices::OpenLocalItem, whose test seam
+// (DesktopServices::SetOpenerForTests) receives the folder's file URL.
+void ShowExplorer(const FolderItem& item);
+
+}  // namespace modFiles

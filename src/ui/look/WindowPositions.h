@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QRect>
 #include <QString>
 
 class CSettings;
@@ -17,7 +15,7 @@ class QWidget;
 //
 // Width and height only for resizable windows (minimum size differs from the
 // maximum); the screen only when the position does not count from the parent.
-// Main thread.
+// Screens and placing come from WindowPlacement.h (modExtends). Main thread.
 namespace WindowPositions {
 
 // Builds the value and stores it in memory (the owner saves the store).
@@ -31,20 +29,5 @@ void WindowPos_Save(CSettings& store, QWidget* window, QWidget* parent, const QS
 // is no longer there. Sizes of 100 or less are ignored (the position is still
 // applied). Catches every run-time error (false).
 bool WindowPos_Read(CSettings& store, QWidget* window, QWidget* parent, const QString& name);
-
-// The window placement services the two use (screens counted from 0).
-namespace Placement {
-QString WindowName(const QWidget* window);
-qint64 MonitorCount();
-// The screen showing the window's centre; 0 with one screen or none found.
-qint64 IsOnMonitorIndex(const QWidget* window);
-void IsAtRelativeMonitorPosition(const QWidget* window, qint64& left, qint64& top);
-void SetPosition_AtMonitorPosition(QWidget* window, qint64 screen, qint64 left, qint64 top);
-void SetPosition_UsingRect(QWidget* window, const QRect& rect, QWidget* parent);
-
-// Tests: replaces the screens' geometries (an empty list returns to the
-// system's screens).
-void SetScreensForTests(const QList<QRect>& screens);
-}  // namespace Placement
 
 }  // namespace WindowPositions

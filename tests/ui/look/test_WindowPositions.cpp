@@ -1,5 +1,6 @@
 #include "settings/CSettings.h"
-#include "settings/WindowPositions.h"
+#include "ui/look/WindowPlacement.h"
+#include "ui/look/WindowPositions.h"
 
 #include "support/TestSupport.h"
 
@@ -15,11 +16,11 @@ using namespace WindowPositions;
 class WindowPos : public ::testing::Test {
 protected:
     void SetUp() override {
-        Placement::SetScreensForTests({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+        modExtends::SetScreensForTests({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
         eoWindow.resize(640, 480);
         eoWindow.move(1920 + 120, 80);
     }
-    void TearDown() override { Placement::SetScreensForTests({}); }
+    void TearDown() override { modExtends::SetScreensForTests({}); }
     QString Stored(const QString& name) { return eoStore.AsString(QStringLiteral("window=") + name); }
 
     CSettings eoStore;

@@ -1,10 +1,9 @@
-#include "DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
+#include "core/values/TestSeams.h"
 
-#include "system/PathTokens.h"
+#include "system/FileHelpers.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 
@@ -13,19 +12,10 @@ namespace {
 
 QMutex gMutex;
 std::function<bool(const QUrl&)> gOpener;
-ScriptRunner gScriptRunner;
 ProcessRunner gProcessRunner;
-QString gScriptFolder;
-
-// Scripts may wait for an authentication prompt; give the user time.
-constexpr int kScriptTimeoutMs = 15 * 60 * 1000;
 
 bool SystemOpen(const QUrl& url) {
-    std::function<bool(const QUrl&)> opener;
-    {
-        QMutexLocker lock(&gMutex);
-        opener = gOpener;
-    }
+    const auto opener = TestSeams::Current(gMutex, gOpener);
     if (opener)
         return opener(url);
     // xdg-open gets the address as one argument; nothing is parsed by a shell.
@@ -34,19 +24,8 @@ bool SystemOpen(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-QString ArgumentText(const Variant& value) {
-    const int kind = value.Kind();
-    if (kind == Variant::TypeInt32 || kind == Variant::TypeInt64)
-        return QString::number(value.Int64Value());
-    return value.StringValue();
-}
-
 int RunHelper(const QString& program, const QStringList& arguments) {
-    ProcessRunner runner;
-    {
-        QMutexLocker lock(&gMutex);
-        runner = gProcessRunner;
-    }
+    const ProcessRunner runner = TestSeams::Current(gMutex, gProcessRunner);
     if (runner)
         return runner(program, arguments);
     QProcess process;
@@ -104,67 +83,32 @@ bool RevealInFileManager(const FolderItem& item) {
 }
 
 void SetProcessRunnerForTests(ProcessRunner runner) {
+    if (runner)
+        TestSeams::Remember("DesktopServices.ProcessRunner", [] { SetProcessRunnerForTests({}); });
     QMutexLocker lock(&gMutex);
     gProcessRunner = std::move(runner);
 }
 
 void SetOpenerForTests(std::function<bool(const QUrl&)> opener) {
+    if (opener)
+        TestSeams::Remember("DesktopServices.Opener", [] { SetOpenerForTests({}); });
     QMutexLocker lock(&gMutex);
     gOpener = std::move(opener);
 }
 
-FolderItem ScriptFolder() {
-    {
-        QMutexLocker lock(&gMutex);
-        if (!gScriptFolder.isEmpty())
-            return FolderItem(gScriptFolder);
-    }
-    return modFiles::FolderItem_BundleResources();
-}
-
-void SetScriptFolderForTests(const QString& nativePath) {
-    QMutexLocker lock(&gMutex);
-    gScriptFolder = nativePath;
-}
-
-QString RunBundleScript(const QString& name, const VariantList& arguments) {
-    ScriptRunner runner;
-    {
-        QMutexLocker lock(&gMutex);
-        runner = gScriptRunner;
-    }
-    if (runner)
-        return runner(name, arguments);
-
-    const FolderItem folder = ScriptFolder();
-    if (!folder)
-        return {};
-    const FolderItem script = folder.Child(name + QStringLiteral(".scpt"));
-    if (!QFileInfo(script.NativePath()).isFile())
-        return {};
-
-    QStringList processArguments{script.NativePath()};
-    for (const Variant& value : arguments)
-        processArguments << ArgumentText(value);
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral("/bin/sh"), processArguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(10000))
-        return {};
-    if (!process.waitForFinished(kScriptTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void SetScriptRunnerForTests(ScriptRunner runner) {
-    QMutexLocker lock(&gMutex);
-    gScriptRunner = std::move(runner);
-}
-
 }  // namespace DesktopServices
+
+namespace modFiles {
+
+void ShowExplorer(const FolderItem& item) {
+    if (item.IsNull())
+        return;
+    const FolderItem folder = modExtends::IsFolderOrVolume(item) ? item : item.Parent();
+    if (folder.IsNull())
+        return;
+    // The file browsers of this platform have no common "reveal" call; opening
+    // the folder shows its contents, which is what the user asked to see.
+    DesktopServices::OpenLocalItem(folder);
+}
+
+}  // namespace modFiles

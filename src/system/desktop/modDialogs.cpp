@@ -1,4 +1,5 @@
-#include "modDialogs.h"
+#include "system/desktop/modDialogs.h"
+#include "core/values/TestSeams.h"
 
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -91,6 +92,10 @@ FolderItem Dlg_Folder(const QString& currentPath, const QString& title, QWidget*
     return Show(request, parent);
 }
 
-void SetDialogAnswerForTests(DialogAnswer answer) { gAnswer = std::move(answer); }
+void SetDialogAnswerForTests(DialogAnswer answer) {
+    if (answer)
+        TestSeams::Remember("modDialogs.DialogAnswer", [] { SetDialogAnswerForTests({}); });
+    gAnswer = std::move(answer);
+}
 
 }  // namespace modDialogs

@@ -1,4 +1,5 @@
-#include "system/DesktopServices.h"
+#include "system/BundleScripts.h"
+#include "system/desktop/DesktopServices.h"
 
 #include "support/TestSupport.h"
 

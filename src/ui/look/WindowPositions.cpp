@@ -1,108 +1,15 @@
-#include "WindowPositions.h"
+#include "ui/look/WindowPositions.h"
 
 #include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
 #include "settings/CSettings.h"
+#include "ui/look/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 #include <exception>
 
 namespace WindowPositions {
-namespace Placement {
-namespace {
-
-QList<QRect> gScreensForTests;
-
-QList<QRect> Screens() {
-    if (!gScreensForTests.isEmpty())
-        return gScreensForTests;
-    QList<QRect> screens;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        for (const QScreen* screen : QGuiApplication::screens())
-            screens << screen->geometry();
-    }
-    return screens;
-}
-
-QRect ScreenAt(qint64 index) {
-    const QList<QRect> screens = Screens();
-    if (screens.isEmpty())
-        return {};
-    if (index < 0 || index >= screens.size())
-        index = 0;
-    return screens[int(index)];
-}
-
-QRect WindowRect(const QWidget* window) { return QRect(window->pos(), window->size()); }
-
-qint64 ScreenIndexOfRect(const QRect& rect) {
-    const QList<QRect> screens = Screens();
-    for (int i = 0; i < screens.size(); ++i) {
-        if (screens[i].contains(rect.center()))
-            return i;
-    }
-    return 0;
-}
-
-// Moves the window so that as much of it as fits lies on the screen.
-void KeepOnScreen(QWidget* window, const QRect& screen) {
-    if (screen.isEmpty())
-        return;
-    QPoint pos = window->pos();
-    if (pos.x() + window->width() > screen.right() + 1)
-        pos.setX(screen.right() + 1 - window->width());
-    if (pos.y() + window->height() > screen.bottom() + 1)
-        pos.setY(screen.bottom() + 1 - window->height());
-    pos.setX(qMax(pos.x(), screen.left()));
-    pos.setY(qMax(pos.y(), screen.top()));
-    window->move(pos);
-}
-
-}  // namespace
-
-QString WindowName(const QWidget* window) {
-    return window ? QString::fromLatin1(window->metaObject()->className()) : QString();
-}
-
-qint64 MonitorCount() { return Screens().size(); }
-
-qint64 IsOnMonitorIndex(const QWidget* window) {
-    if (!window || MonitorCount() <= 1)
-        return 0;
-    return ScreenIndexOfRect(WindowRect(window));
-}
-
-void IsAtRelativeMonitorPosition(const QWidget* window, qint64& left, qint64& top) {
-    if (!window)
-        return;
-    const QRect screen = ScreenAt(IsOnMonitorIndex(window));
-    left = window->x() - screen.left();
-    top = window->y() - screen.top();
-}
-
-void SetPosition_AtMonitorPosition(QWidget* window, qint64 screenIndex, qint64 left, qint64 top) {
-    if (!window)
-        return;
-    const QRect screen = ScreenAt(screenIndex);
-    window->move(int(screen.left() + left), int(screen.top() + top));
-    KeepOnScreen(window, screen);
-}
-
-void SetPosition_UsingRect(QWidget* window, const QRect& rect, QWidget* parent) {
-    if (!window)
-        return;
-    window->resize(rect.size());
-    window->move(rect.topLeft());
-    const qint64 screen = parent ? IsOnMonitorIndex(parent) : ScreenIndexOfRect(rect);
-    KeepOnScreen(window, ScreenAt(screen));
-}
-
-void SetScreensForTests(const QList<QRect>& screens) { gScreensForTests = screens; }
-
-}  // namespace Placement
 
 namespace {
 
@@ -142,7 +49,7 @@ Edge ReadEdge(const QString& field, const QWidget* parent, bool horizontal, qint
 void WindowPos_Save(CSettings& store, QWidget* window, QWidget* parent, const QString& name) {
     if (!window)
         return;
-    const QString key = name.isEmpty() ? Placement::WindowName(window) : name;
+    const QString key = name.isEmpty() ? modExtends::WindowName(window) : name;
     if (key.isEmpty())
         return;
 
@@ -150,7 +57,7 @@ void WindowPos_Save(CSettings& store, QWidget* window, QWidget* parent, const QS
     if (parent) {
         if (parent->width() < 1 || parent->height() < 1)
             return;
-        relative = Placement::IsOnMonitorIndex(window) == Placement::IsOnMonitorIndex(parent);
+        relative = modExtends::IsOnMonitorIndex(window) == modExtends::IsOnMonitorIndex(parent);
     }
 
     const QString separator = QStringLiteral(";");
@@ -175,10 +82,10 @@ void WindowPos_Save(CSettings& store, QWidget* window, QWidget* parent, const QS
     }
 
     if (!relative) {
-        const qint64 screen = Placement::IsOnMonitorIndex(window);
+        const qint64 screen = modExtends::IsOnMonitorIndex(window);
         qint64 left = 0;
         qint64 top = 0;
-        Placement::IsAtRelativeMonitorPosition(window, left, top);
+        modExtends::IsAtRelativeMonitorPosition(window, left, top);
         value = modStrings::NthFieldWrite(value, modConvert::IntToAlpha(left), 1, separator);
         value = modStrings::NthFieldWrite(value, modConvert::IntToAlpha(top), 2, separator);
         value = modStrings::NthFieldWrite(value, modConvert::IntToAlpha(screen), 5, separator);
@@ -191,7 +98,7 @@ bool WindowPos_Read(CSettings& store, QWidget* window, QWidget* parent, const QS
     if (!window)
         return false;
     try {
-        const QString key = name.isEmpty() ? Placement::WindowName(window) : name;
+        const QString key = name.isEmpty() ? modExtends::WindowName(window) : name;
         if (key.isEmpty())
             return false;
         const QString value = store.AsString(QStringLiteral("Window=") + key);
@@ -223,20 +130,20 @@ bool WindowPos_Read(CSettings& store, QWidget* window, QWidget* parent, const QS
         }
 
         if (relative) {
-            Placement::SetPosition_UsingRect(window, rect, parent);
+            modExtends::SetPosition_UsingRect(window, rect, parent);
             return true;
         }
         const QStringList fields = value.split(QLatin1Char(';'));
         if (fields.size() < 5 || fields[4].isEmpty()) {
-            Placement::SetPosition_UsingRect(window, rect, nullptr);
+            modExtends::SetPosition_UsingRect(window, rect, nullptr);
             return true;
         }
         const qint64 screen = modConvert::AlphaToInt(fields[4]);
-        if (screen < 0 || screen >= Placement::MonitorCount())
+        if (screen < 0 || screen >= modExtends::MonitorCount())
             return false;
         if (window->size() != rect.size())
             window->resize(rect.size());
-        Placement::SetPosition_AtMonitorPosition(window, screen, rect.left(), rect.top());
+        modExtends::SetPosition_AtMonitorPosition(window, screen, rect.left(), rect.top());
         return true;
     } catch (const std::exception&) {
         return false;

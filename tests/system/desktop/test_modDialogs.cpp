@@ -1,6 +1,6 @@
-#include "KnownFoldersFixture.h"
+#include "../KnownFoldersFixture.h"
 
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ControlAnchors.h"
+#include "ui/controls/ControlAnchors.h"
 
 #include <QEvent>
 #include <QPointer>

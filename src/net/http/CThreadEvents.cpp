@@ -53,8 +53,9 @@ void CThreadEvents::InternalDispatchEvents() {
                 return;
             event = eoEvents.takeFirst();
         }
-        if (OnDispatchEvent)
-            OnDispatchEvent(this, event.first, event.second);
+        // From a copy: the handler may replace or clear it.
+        if (auto handler = OnDispatchEvent)
+            handler(this, event.first, event.second);
         QMutexLocker lock(&eoLock);
         if (!esPushEventAndWaitName.isEmpty() &&
             esPushEventAndWaitName.compare(event.first, Qt::CaseInsensitive) == 0) {

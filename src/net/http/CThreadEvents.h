@@ -21,7 +21,8 @@
 // PushEventAndWait, drops the queue and joins the thread. Events pushed after
 // the stop are dropped. The thread is never killed.
 //
-// Create, start, stop and destroy the object on the main thread.
+// Create, start, stop and destroy the object on the main thread; from inside
+// its own OnDispatchEvent use deleteLater, never delete.
 class CThreadEvents : public QThread {
 public:
     using EventData = QVariantHash;
@@ -41,7 +42,8 @@ public:
     // Queues the event and waits until the main thread has dispatched an
     // event of that name: true then; false when the object is stopped first
     // (or was stopped already). Only on this object's worker, never on the
-    // main thread; one wait at a time.
+    // main thread (asserts; a release build answers false at once); one wait
+    // at a time.
     bool PushEventAndWait(const QString& name, const EventData& data = {});
 
     // Stops as described above; returns when the worker has ended.

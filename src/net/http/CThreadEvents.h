@@ -4,9 +4,10 @@
 #include <QString>
 #include <QThread>
 #include <QVariantHash>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 // A worker thread that hands named events, each with a dictionary of data, to
@@ -60,10 +61,17 @@ protected:
 private:
     void InternalDispatchEvents();
 
+    // Guards the queue.
     mutable QMutex eoLock;
-    QWaitCondition eoDispatched;
     QList<std::pair<QString, EventData>> eoEvents;
+    // Guards the wait: its name, and the wake-up of the waiting worker.
+    std::mutex eoWaitLock;
+    std::condition_variable eoDispatched;
     std::atomic<qint64> eiPushEventAndWaitStatus{0};
     QString esPushEventAndWaitName;
     std::atomic<bool> ebStop{false};
+    // Set when the run handler has returned; read after joining, so that
+    // what the worker wrote is visible to the joining thread in every tool's
+    // eyes, not only through the thread library's own join.
+    std::atomic<bool> ebRunEnded{false};
 };

@@ -458,6 +458,10 @@ void CPVWebClient::StopDownloadThread() {
     eoDownloadThread->OnStop = nullptr;
     ebAddedHandler_DownloadThread_Run = false;
     ebAddedHandler_DownloadThread_Dispatch = false;
+    // This may run inside the worker's own dispatch (a new download started,
+    // or the client destroyed, from DownloadComplete): the worker object goes
+    // once that dispatch has returned.
+    eoDownloadThread.release()->deleteLater();
 }
 
 bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const FolderItem& file,
@@ -545,13 +549,14 @@ void CPVWebClient::DownloadThreadOnDispatchEvent(CThreadEvents*, const QString& 
                                                  const CThreadEvents::EventData& data) {
     if (eoCURL && eoCURL->GetCancel())
         return;
+    // The handlers run from copies: a handler may destroy this client.
     if (name.compare(QLatin1String("progress_update"), Qt::CaseInsensitive) == 0) {
-        if (Progress)
-            Progress(
+        if (auto progress = Progress)
+            progress(
                 data.value(QStringLiteral("dltotal")).toLongLong(), data.value(QStringLiteral("dlnow")).toLongLong(),
                 data.value(QStringLiteral("ultotal")).toLongLong(), data.value(QStringLiteral("ulnow")).toLongLong());
     } else if (name.compare(QLatin1String("download_complete"), Qt::CaseInsensitive) == 0) {
-        if (DownloadComplete)
-            DownloadComplete(data.value(QStringLiteral("folderitem")).value<FolderItem>());
+        if (auto complete = DownloadComplete)
+            complete(data.value(QStringLiteral("folderitem")).value<FolderItem>());
     }
 }

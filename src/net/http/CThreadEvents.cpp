@@ -28,19 +28,21 @@ void CThreadEvents::InternalPushEvent(const QString& name, const EventData& data
 }
 
 bool CThreadEvents::PushEventAndWait(const QString& name, const EventData& data) {
-    Q_ASSERT_X(
-        QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread(),
-        "CThreadEvents::PushEventAndWait", "the dispatch it waits for needs the main thread");
+    const bool onMainThread =
+        QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+    Q_ASSERT_X(!onMainThread, "CThreadEvents::PushEventAndWait", "the dispatch it waits for needs the main thread");
+    if (onMainThread)
+        return false;  // waiting here could never end
     {
-        QMutexLocker lock(&eoLock);
+        std::lock_guard<std::mutex> lock(eoWaitLock);
         if (ebStop.load())
             return false;
         eiPushEventAndWaitStatus.store(-1);
         esPushEventAndWaitName = name;
     }
     InternalPushEvent(name, data);
-    QMutexLocker lock(&eoLock);
-    while (eiPushEventAndWaitStatus.load() != 0 && !ebStop.load()) eoDispatched.wait(&eoLock);
+    std::unique_lock<std::mutex> lock(eoWaitLock);
+    eoDispatched.wait(lock, [this] { return eiPushEventAndWaitStatus.load() == 0 || ebStop.load(); });
     return eiPushEventAndWaitStatus.load() == 0;
 }
 
@@ -53,31 +55,36 @@ void CThreadEvents::InternalDispatchEvents() {
                 return;
             event = eoEvents.takeFirst();
         }
-        if (OnDispatchEvent)
-            OnDispatchEvent(this, event.first, event.second);
-        QMutexLocker lock(&eoLock);
+        // From a copy: the handler may replace or clear it.
+        if (auto handler = OnDispatchEvent)
+            handler(this, event.first, event.second);
+        std::lock_guard<std::mutex> lock(eoWaitLock);
         if (!esPushEventAndWaitName.isEmpty() &&
             esPushEventAndWaitName.compare(event.first, Qt::CaseInsensitive) == 0) {
             eiPushEventAndWaitStatus.store(0);
-            eoDispatched.wakeAll();
+            eoDispatched.notify_all();
         }
     }
 }
 
 void CThreadEvents::Stop() {
     {
-        QMutexLocker lock(&eoLock);
+        QMutexLocker queueLock(&eoLock);
+        std::lock_guard<std::mutex> waitLock(eoWaitLock);
         ebStop.store(true);
         eoEvents.clear();
-        eoDispatched.wakeAll();
     }
+    eoDispatched.notify_all();
     if (OnStop)
         OnStop();
-    if (QThread::currentThread() != this)
+    if (QThread::currentThread() != this) {
         wait();
+        (void)ebRunEnded.load(std::memory_order_acquire);
+    }
 }
 
 void CThreadEvents::run() {
     if (Run && !ebStop.load())
         Run(this);
+    ebRunEnded.store(true, std::memory_order_release);
 }

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QThread>
 #include <QVariantHash>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 // A worker thread that hands named events, each with a dictionary of data, to
@@ -21,7 +22,8 @@
 // PushEventAndWait, drops the queue and joins the thread. Events pushed after
 // the stop are dropped. The thread is never killed.
 //
-// Create, start, stop and destroy the object on the main thread.
+// Create, start, stop and destroy the object on the main thread; from inside
+// its own OnDispatchEvent use deleteLater, never delete.
 class CThreadEvents : public QThread {
 public:
     using EventData = QVariantHash;
@@ -41,7 +43,8 @@ public:
     // Queues the event and waits until the main thread has dispatched an
     // event of that name: true then; false when the object is stopped first
     // (or was stopped already). Only on this object's worker, never on the
-    // main thread; one wait at a time.
+    // main thread (asserts; a release build answers false at once); one wait
+    // at a time.
     bool PushEventAndWait(const QString& name, const EventData& data = {});
 
     // Stops as described above; returns when the worker has ended.
@@ -58,10 +61,17 @@ protected:
 private:
     void InternalDispatchEvents();
 
+    // Guards the queue.
     mutable QMutex eoLock;
-    QWaitCondition eoDispatched;
     QList<std::pair<QString, EventData>> eoEvents;
+    // Guards the wait: its name, and the wake-up of the waiting worker.
+    std::mutex eoWaitLock;
+    std::condition_variable eoDispatched;
     std::atomic<qint64> eiPushEventAndWaitStatus{0};
     QString esPushEventAndWaitName;
     std::atomic<bool> ebStop{false};
+    // Set when the run handler has returned; read after joining, so that
+    // what the worker wrote is visible to the joining thread in every tool's
+    // eyes, not only through the thread library's own join.
+    std::atomic<bool> ebRunEnded{false};
 };

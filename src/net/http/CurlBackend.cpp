@@ -10,7 +10,7 @@ namespace {
 
 enum class Kind { Long, Mask, Text, TextOrNull, Size };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     CURLoption option;
     Kind kind;
@@ -19,7 +19,7 @@ struct OptionSpec {
 // The options handed to libcurl as written. Method, body and upload options
 // (OptionGet, OptionPost, OptionPut, OptionPostFields, OptionPostFieldSize,
 // InputData) are settled together when a transfer starts.
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"OptionAcceptEncoding", CURLOPT_ACCEPT_ENCODING, Kind::Text},
     {"OptionConnectionTimeout", CURLOPT_CONNECTTIMEOUT, Kind::Long},
     {"OptionCustomRequest", CURLOPT_CUSTOMREQUEST, Kind::TextOrNull},
@@ -53,10 +53,10 @@ const char* const kStoredOnly[] = {
     "CollectDebugData", "CollectHeaderData", "CollectOutputData", "YieldTime",
 };
 
-const QHash<QString, const OptionSpec*>& optionTable() {
-    static const QHash<QString, const OptionSpec*> table = [] {
-        QHash<QString, const OptionSpec*> t;
-        for (const OptionSpec& spec : kOptions) t.insert(QString::fromLatin1(spec.name).toLower(), &spec);
+const QHash<QString, const OptionEntry*>& optionTable() {
+    static const QHash<QString, const OptionEntry*> table = [] {
+        QHash<QString, const OptionEntry*> t;
+        for (const OptionEntry& entry : kOptions) t.insert(QString::fromLatin1(entry.name).toLower(), &entry);
         return t;
     }();
     return table;
@@ -252,14 +252,14 @@ std::optional<QVariant> CurlTransfer::CallFunction(const QString& name, const QV
 
 void CurlTransfer::ApplyOptions() {
     const CurlApi& api = *eoApi;
-    for (const OptionSpec& spec : kOptions) {
-        const QString key = QString::fromLatin1(spec.name).toLower();
+    for (const OptionEntry& entry : kOptions) {
+        const QString key = QString::fromLatin1(entry.name).toLower();
         if (!eoValues.contains(key))
             continue;
         const QVariant v = eoValues.value(key);
-        switch (spec.kind) {
+        switch (entry.kind) {
             case Kind::Long:
-                api.easy_setopt(eoHandle, spec.option, long(v.toLongLong()));
+                api.easy_setopt(eoHandle, entry.option, long(v.toLongLong()));
                 break;
             case Kind::Mask: {
                 // The masks are 32-bit words; libcurl's "any" forms are the
@@ -269,18 +269,18 @@ void CurlTransfer::ApplyOptions() {
                 unsigned long mask = word;
                 if ((word & 0x7FFFFF00u) == 0x7FFFFF00u)
                     mask |= ~0xFFFFFFFFul;
-                api.easy_setopt(eoHandle, spec.option, mask);
+                api.easy_setopt(eoHandle, entry.option, mask);
                 break;
             }
             case Kind::Size:
-                api.easy_setopt(eoHandle, spec.option, curl_off_t(v.toLongLong()));
+                api.easy_setopt(eoHandle, entry.option, curl_off_t(v.toLongLong()));
                 break;
             case Kind::Text:
-                api.easy_setopt(eoHandle, spec.option, v.toString().toUtf8().constData());
+                api.easy_setopt(eoHandle, entry.option, v.toString().toUtf8().constData());
                 break;
             case Kind::TextOrNull: {
                 const QByteArray t = v.toString().toUtf8();
-                api.easy_setopt(eoHandle, spec.option, t.isEmpty() ? nullptr : t.constData());
+                api.easy_setopt(eoHandle, entry.option, t.isEmpty() ? nullptr : t.constData());
                 break;
             }
         }

@@ -112,6 +112,23 @@ TEST_F(DownloadTest, CancelStopsEventsAndTheNextDownloadRunsNormally) {
     EXPECT_EQ(TestSupport::ReadFile(target("d.bin")), pattern(30000000));
 }
 
+TEST_F(DownloadTest, ANewDownloadFromTheCompletionHandlerRuns) {
+    auto client = std::make_unique<TestClient>(std::make_unique<NBCURLOpenSSL>());
+    QStringList done;
+    client->DownloadComplete = [&](const FolderItem& file) {
+        done << file.Name();
+        if (done.size() == 1)
+            client->DownloadURToFile_Asynchronous(server.Url("/missing"), FolderItem(target("g2.html")));
+        else
+            client.reset();  // the client goes inside its own event
+    };
+    ASSERT_TRUE(client->DownloadURToFile_Asynchronous(server.Url("/missing"), FolderItem(target("g1.html"))));
+    ASSERT_TRUE(WaitUntil([&] { return done.size() == 2; }));
+    EXPECT_EQ(done, (QStringList{"g1.html", "g2.html"}));
+    EXPECT_EQ(client, nullptr);
+    EXPECT_EQ(TestSupport::ReadFile(target("g2.html")), "<h1>fehlt</h1>");
+}
+
 TEST_F(DownloadTest, NothingStartsWithoutAFileThatCanBeCreated) {
     TestClient client(std::make_unique<NBCURLOpenSSL>());
     Outcome outcome;

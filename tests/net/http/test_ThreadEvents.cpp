@@ -90,7 +90,12 @@ TEST(ThreadEvents, StopReleasesAWaitingPushAndJoins) {
     // Queued and later events are dropped.
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 0);
-    EXPECT_FALSE(worker.PushEventAndWait("zu spät"));  // stopped: no wait at all
+    // Stopped: a later wait returns at once.
+    bool late = true;
+    std::unique_ptr<QThread> other(QThread::create([&] { late = worker.PushEventAndWait("zu spät"); }));
+    other->start();
+    ASSERT_TRUE(other->wait(20000));
+    EXPECT_FALSE(late);
 }
 
 TEST(ThreadEvents, DestroyingARunningWorkerStopsAndJoinsIt) {

@@ -6,6 +6,8 @@
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 namespace Startup {
@@ -43,12 +45,27 @@ void ReportUnhandled(const std::exception_ptr& error) {
     }
 }
 
+namespace {
+
+// Qt's own texts (file and folder dialogs, calendar, standard buttons) in
+// German, from the system's Qt translations. A missing file leaves them English.
+void LoadQtTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace
+
 void _EarlyStartup(App& app) {
     // High-resolution display support is on by default in Qt 6; dark mode
     // follows the palette through the appearance layer.
     QApplication::setApplicationName(QStringLiteral("Pedavo Service Konfiguration"));
     QApplication::setOrganizationName(QStringLiteral("Pedavo"));
     QApplication::setApplicationVersion(app.AppVersion().VersionText);
+    LoadQtTranslation();
     mnuMainMenuBar();
     app.Register();
     app.AddMenuHandler(QStringLiteral("mniExtrasUpdate"), [&app] { return app._mniExtrasUpdate_Action(); });

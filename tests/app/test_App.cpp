@@ -164,3 +164,11 @@ TEST(CData, SolvesTheTermPlaceholdersIgnoringCase) {
     EXPECT_EQ(data.Solve("ohne Platzhalter"), "ohne Platzhalter");
     EXPECT_EQ(data.Begriff("Klasse"), "Klasse");
 }
+
+// Qt's own dialogs speak German once the program has started.
+TEST(AppObject, EarlyStartupLoadsQtsGermanTexts) {
+    App app;
+    Startup::_EarlyStartup(app);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Choose"), "&Auswählen");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}

@@ -1,6 +1,5 @@
 #include "btnPushButton.h"
 
-#include "ControlTabIndex.h"
 #include "ui/look/modControls.h"
 
 #include <QKeyEvent>
@@ -27,19 +26,18 @@ void btnPushButton::showEvent(QShowEvent* event) {
 void btnPushButton::Pressed() {
     // A press while Action still runs (a handler that pushes its own button,
     // or one that yields to the event loop) is dropped, not queued.
-    if (ebAlreadyInAction)
+    if (ebAlreadyInAction || !Action)
         return;
     ebAlreadyInAction = true;
     struct Clear {
         bool& flag;
         ~Clear() { flag = false; }
     } clear{ebAlreadyInAction};
-    Q_EMIT Action();
+    Action();
 }
 
 QWidget* btnPushButton::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
 
-qint64 btnPushButton::FocusChain_TabIndex() const { return ControlsInternal::TabIndexOf(this); }
 
 bool btnPushButton::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

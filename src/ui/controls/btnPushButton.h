@@ -23,6 +23,9 @@ public:
     // Free for the window; the button never reads it.
     Variant Tag;
 
+    // Once per press (click, keyboard or click() by code); never while an
+    // Action of the same button still runs.
+    std::function<void()> Action;
     // The window's answers: the explicit focus successor, and the first look
     // at every key (the key as text; true: handled, the button does nothing).
     std::function<QWidget*()> OnGetNextFocusControl;
@@ -39,12 +42,7 @@ public:
     // infNextFocusControl
     QWidget* GetNextFocusControl() override;
     FocusKind FocusChain_Kind() const override { return FocusKind::PushButton; }
-    qint64 FocusChain_TabIndex() const override;
     bool FocusChain_EnterStop() const override { return EnterStop; }
-
-Q_SIGNALS:
-    // Once per press (click, keyboard or click() by code).
-    void Action();
 
 protected:
     bool event(QEvent* event) override;

@@ -1,8 +1,6 @@
 #include "edtField.h"
 
-#include "ControlTabIndex.h"
-#include "core/values/Exceptions.h"
-#include "system/modSystem.h"
+#include "TextControlRules.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
 
@@ -86,20 +84,13 @@ void edtField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Paste))
+    if (modTextControls::IsPasteKey(event))
         EnableMenuItems();
     QLineEdit::keyPressEvent(event);
 }
 
 void edtField::EnableMenuItems() {
-    try {
-        const QString text = modSystem::Clipboard_ReadText();
-        // A clipboard without text is left as it is.
-        if (!text.isEmpty())
-            modSystem::Clipboard_WriteText(text);
-    } catch (const RuntimeException&) {
-        // A clipboard that cannot be read or written never stops the menus.
-    }
+    modTextControls::Clipboard_ToPlainText();
     if (OnEnableMenuItems)
         OnEnableMenuItems();
 }
@@ -140,4 +131,3 @@ void edtField::DoLostFocus() {
 
 QWidget* edtField::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
 
-qint64 edtField::FocusChain_TabIndex() const { return ControlsInternal::TabIndexOf(this); }

@@ -73,7 +73,6 @@ public:
     // infNextFocusControl
     QWidget* GetNextFocusControl() override;
     FocusKind FocusChain_Kind() const override { return FocusKind::Field; }
-    qint64 FocusChain_TabIndex() const override;
     bool FocusChain_EnterStop() const override { return EnterStop; }
     void FocusChain_TextFocus() override { Text_Focus(QString()); }
     void FocusChain_SelectAll() override { selectAll(); }

@@ -21,6 +21,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+qint64 infNextFocusControl::FocusChain_TabIndex() const {
+    return modExtends::TabIndex_Stored(dynamic_cast<const QWidget*>(this));
+}
+
 void infNextFocusControl::FocusChain_TextFocus() {
     if (auto* widget = dynamic_cast<QWidget*>(this))
         widget->setFocus(Qt::TabFocusReason);
@@ -220,20 +224,26 @@ qint64 TabIndex(QWidget* control) {
         return 0;
     if (auto* own = Own(control))
         return own->FocusChain_TabIndex();
+    return TabIndex_Stored(control);
+}
+
+qint64 TabIndex_Stored(const QWidget* control) {
+    if (!control)
+        return 0;
     const QVariant property = control->property("TabIndex");
     if (property.isValid())
         return property.toLongLong();
-    QWidget* parent = control->parentWidget();
+    const QWidget* parent = control->parentWidget();
     if (!parent)
         return 0;
     qint64 position = 0;
-    for (QObject* sibling : parent->children()) {
+    for (const QObject* sibling : parent->children()) {
         if (sibling == control)
             return position;
         if (sibling->isWidgetType())
             ++position;
     }
-    return position;
+    return 0;
 }
 
 QString FocusOrderKey(QWidget* control) {

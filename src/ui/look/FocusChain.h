@@ -48,7 +48,8 @@ public:
     virtual FocusKind FocusChain_Kind() const = 0;
 
     // The tab index: the control's position in the tab order among its siblings.
-    virtual qint64 FocusChain_TabIndex() const = 0;
+    // The default is modExtends::TabIndex_Stored of the control.
+    virtual qint64 FocusChain_TabIndex() const;
 
     // EnterStop: a Return/Enter walk stops only at controls where it is true.
     // Controls without the property answer true (they are never passed over for it).
@@ -89,8 +90,13 @@ void SetFocus_TextEndOwnControls(QWidget* control, bool selectAll);
 qint64 PanelNumber(QWidget* control);
 
 // The tab index of a control: FocusChain_TabIndex of the program's controls,
-// else the dynamic property "TabIndex", else the position among its siblings.
+// else TabIndex_Stored.
 qint64 TabIndex(QWidget* control);
+
+// The tab index a window gave a control: the dynamic property "TabIndex" when
+// set, else the control's position among its parent's widget children. A
+// control without a parent (or nullptr) answers 0.
+qint64 TabIndex_Stored(const QWidget* control);
 
 // The order key "PPCCTTTT" of a control.
 QString FocusOrderKey(QWidget* control);

@@ -91,7 +91,9 @@ bool KeyDown_IsEnter(QWidget* control, const QString& key);
 // character with code 0.
 bool KeyDown_TextEdit(QWidget* control, QString& key);
 // The key text of a key event: "\t" for Tab and Backtab, "\r" for Return,
-// "\x03" for Enter, otherwise the event's text.
+// "\x03" for Enter, the codes 1 Home, 4 End, 11 Page Up, 12 Page Down,
+// 28 to 31 Left, Right, Up, Down and 16 for function keys, otherwise the
+// event's text.
 QString KeyText(const QKeyEvent* event);
 // Convenience for the text controls' event(): runs KeyDown_TextEdit for Tab,
 // Backtab, Return and Enter with the event's modifiers pinned; true when handled.

@@ -204,7 +204,26 @@ QString KeyText(const QKeyEvent* event) {
         return QStringLiteral("\r");
     case Qt::Key_Enter:
         return QString(QChar(3));
+    // The navigation keys by their one-character codes, as the controls test them.
+    case Qt::Key_Home:
+        return QString(QChar(1));
+    case Qt::Key_End:
+        return QString(QChar(4));
+    case Qt::Key_PageUp:
+        return QString(QChar(11));
+    case Qt::Key_PageDown:
+        return QString(QChar(12));
+    case Qt::Key_Left:
+        return QString(QChar(28));
+    case Qt::Key_Right:
+        return QString(QChar(29));
+    case Qt::Key_Up:
+        return QString(QChar(30));
+    case Qt::Key_Down:
+        return QString(QChar(31));
     default:
+        if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35)
+            return QString(QChar(16));
         return event->text();
     }
 }

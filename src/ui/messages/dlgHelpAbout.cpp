@@ -210,7 +210,7 @@ void dlgHelpAbout::_CreateControls0() {
     eoClose->setGeometry(183, 350, 95, 24);
     eoClose->Open();
     eoClose->setDefault(true);
-    connect(eoClose, &btnPushButton::Action, this, &dlgHelpAbout::PushButton1_Action);
+    eoClose->Action = [this] { PushButton1_Action(); };
 
     auto* icon = new AppIconCanvas(this);
     icon->setObjectName(QStringLiteral("cnvAppIcon48"));

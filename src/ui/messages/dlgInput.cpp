@@ -84,9 +84,9 @@ void dlgInput::_CreateControls0() {
                              static_cast<QWidget*>(eoBtnHelp)})
         Refresh(control);
 
-    connect(eoBtnOk, &btnPushButton::Action, this, &dlgInput::btnOk_Action);
-    connect(eoBtnCancel, &btnPushButton::Action, this, &dlgInput::btnCancel_Action);
-    connect(eoBtnHelp, &btnPushButton::Action, this, &dlgInput::btnHelp_Action);
+    eoBtnOk->Action = [this] { btnOk_Action(); };
+    eoBtnCancel->Action = [this] { btnCancel_Action(); };
+    eoBtnHelp->Action = [this] { btnHelp_Action(); };
 }
 
 dlgInput* dlgInput::Instance() {

@@ -36,10 +36,10 @@ QStringList ItemNames(QMenu& menu) {
 TEST(PushButton, ActionNeverRunsTwiceAtOnce) {
     btnPushButton button;
     int actions = 0;
-    QObject::connect(&button, &btnPushButton::Action, [&] {
+    button.Action = [&] {
         ++actions;
         button.click();  // pushing its own button from the handler is dropped
-    });
+    };
     button.click();
     EXPECT_EQ(actions, 1);
     button.click();
@@ -49,11 +49,11 @@ TEST(PushButton, ActionNeverRunsTwiceAtOnce) {
 TEST(PushButton, AnExceptionLeavesTheButtonIdle) {
     btnPushButton button;
     int actions = 0;
-    QObject::connect(&button, &btnPushButton::Action, [&] {
+    button.Action = [&] {
         ++actions;
         if (actions == 1)
             throw std::runtime_error("Fehler");
-    });
+    };
     EXPECT_THROW(button.click(), std::runtime_error);
     EXPECT_FALSE(button.AlreadyInAction());
     button.click();

@@ -421,3 +421,21 @@ TEST(TextMenuTest, MemoBoxMenu) {
     modControls::TextEditControl_ContextualMenuAction(&memo, all);
     EXPECT_EQ(memo.textCursor().selection().toPlainText(), "Zeile eins\nZeile zwei");
 }
+
+// One lookup for every control: the window's "TabIndex" property, else the
+// position among the sibling widgets; a control without a parent is 0.
+TEST(FocusChain, StoredTabIndex) {
+    QWidget window;
+    QWidget first(&window);
+    QObject notAWidget(&window);
+    QWidget second(&window);
+    QWidget numbered(&window);
+    numbered.setProperty("TabIndex", 7);
+    QWidget alone;
+    EXPECT_EQ(modExtends::TabIndex_Stored(&first), 0);
+    EXPECT_EQ(modExtends::TabIndex_Stored(&second), 1);
+    EXPECT_EQ(modExtends::TabIndex_Stored(&numbered), 7);
+    EXPECT_EQ(modExtends::TabIndex_Stored(&alone), 0);
+    EXPECT_EQ(modExtends::TabIndex_Stored(nullptr), 0);
+    EXPECT_EQ(modExtends::TabIndex(&second), 1);
+}

@@ -42,13 +42,13 @@ dlgSettingsFrame::dlgSettingsFrame(const QString& title, int width, int height, 
     eoBtnCancel->setObjectName(QStringLiteral("btnCancel"));
     eoBtnCancel->setGeometry(width - 220, height - 34, 100, 24);
     eoBtnCancel->Open();
-    QObject::connect(eoBtnCancel, &btnPushButton::Action, this, [this] { btnCancel_Action(); });
+    eoBtnCancel->Action = [this] { btnCancel_Action(); };
 
     eoBtnOK = new btnPushButton(QStringLiteral("&OK"), this);
     eoBtnOK->setObjectName(QStringLiteral("btnOK"));
     eoBtnOK->setGeometry(width - 100, height - 34, 80, 24);
     eoBtnOK->Open();
-    QObject::connect(eoBtnOK, &btnPushButton::Action, this, [this] { btnOK_Action(); });
+    eoBtnOK->Action = [this] { btnOK_Action(); };
 }
 
 dlgSettingsFrame::~dlgSettingsFrame() = default;
@@ -99,3 +99,8 @@ CSettingsRef dlgSettingsFrame::Settings_SV() {
 
 // Escape and a close by the window manager take the Cancel path.
 void dlgSettingsFrame::reject() { btnCancel_Action(); }
+
+void dlgSettingsFrame::done(int result) {
+    ebClosed = true;
+    QDialog::done(result);
+}

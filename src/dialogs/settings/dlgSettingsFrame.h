@@ -34,11 +34,12 @@ class dlgSettingsFrame : public QDialog {
 public:
     ~dlgSettingsFrame() override;
 
-    // The open dialog of class T, or a new one that has run Event_Open.
+    // The open dialog of class T, or a new one that has run Event_Open. A
+    // dialog that has closed and only waits for its deletion counts as none.
     template <class T>
     static T* Shared() {
         static QPointer<T> instance;
-        if (!instance) {
+        if (!instance || instance->ebClosed) {
             instance = new T();
             instance->Event_Open();
         }
@@ -80,11 +81,20 @@ protected:
     // when the dialog may close.
     virtual bool Save_Settings() = 0;
 
+    // Names a control of this dialog and gives it its design geometry.
+    template <class T>
+    T* Place(T* control, const char* name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, height);
+        return control;
+    }
+
     // Whether Event_Open sets App.ModalResult to 0 (the transfer dialog keeps
     // the result it finds).
     bool ebResetsModalResult = true;
 
     void reject() override;
+    void done(int result) override;
 
 private:
     int eiWidth;
@@ -92,4 +102,5 @@ private:
     QFrame* eoSepButtons;
     btnPushButton* eoBtnCancel;
     btnPushButton* eoBtnOK;
+    bool ebClosed = false;
 };

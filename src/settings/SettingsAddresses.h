@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Settings addresses (section=key=default) of the service settings file that
+// more than one place of the program reads. The service program reads the
+// same file, so sections, keys and defaults are an external format.
+namespace SettingsAddress {
+
+// The school-administration solution; no default.
+inline const QString kSystemSv = QStringLiteral("system=sv");
+// The service switched on; missing counts as off.
+inline const QString kSystemEnabled = QStringLiteral("system=enabled=0");
+
+// The service's main folder and its working folders.
+inline const QString kPathMain = QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service");
+inline const QString kPathInput = QStringLiteral("path=input=%main%\\Eingang");
+inline const QString kPathExport = QStringLiteral("path=export=%main%\\Export");
+inline const QString kPathProcess = QStringLiteral("path=process=%main%\\Verarbeitung");
+inline const QString kPathArchiv = QStringLiteral("path=archiv=%main%\\Archiv");
+inline const QString kPathFailure = QStringLiteral("path=failure=%main%\\Fehlerhaft");
+inline const QString kPathBackup = QStringLiteral("path=backup=%main%\\Datensicherungen");
+inline const QString kPathLog = QStringLiteral("path=log=%main%\\Protokolle");
+inline const QString kPathTask = QStringLiteral("path=task=%main%\\Aufgaben");
+
+// The description of the chosen solution: its support contact.
+inline const QString kCompanySupport = QStringLiteral("company=support");
+
+// The type of a task file.
+inline const QString kTaskName = QStringLiteral("task=name=tasks");
+
+}  // namespace SettingsAddress

@@ -469,4 +469,6 @@ void ShowExplorer(const FolderItem& item) {
     DesktopServices::OpenLocalItem(folder);
 }
 
+QStringList Folder_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }
+
 }  // namespace modFiles

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <exception>
 #include <functional>
@@ -212,5 +213,10 @@ void Permissions_Set_ToAll(const FolderItem& item);
 // file browser through DesktopServices::OpenLocalItem, whose test seam
 // (DesktopServices::SetOpenerForTests) receives the folder's file URL.
 void ShowExplorer(const FolderItem& item);
+
+// The names of a real folder's entries (a link to a folder has none), "." and
+// ".." left out, hidden and system entries included, sorted by name. Empty
+// for anything that is no folder.
+QStringList Folder_EntryNames(const FolderItem& folder);
 
 }  // namespace modFiles

@@ -1,0 +1,675 @@
+#include "lstCheckBox.h"
+
+#include "ListKeys.h"
+#include "core/text/modConvert.h"
+#include "core/text/modStrings.h"
+#include "core/values/Exceptions.h"
+#include "system/modSystem.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/modColors.h"
+#include "ui/look/modControls.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+constexpr int kFlagRole = Qt::UserRole + 2;  // the flag of a row without check box
+constexpr int kTagRole = Qt::UserRole + 3;   // the cell tag
+constexpr int kCheckColumn = 0;
+constexpr int kCaptionColumn = 1;
+constexpr int kKeyColumn = 2;
+
+QString KeyToText(const Variant& key) { return key.IsNil() ? QString() : key.StringValue(); }
+
+class ScopedNoUpdates {
+public:
+    explicit ScopedNoUpdates(QWidget* widget) : eoWidget(widget), ebWas(widget->updatesEnabled()) {
+        eoWidget->setUpdatesEnabled(false);
+    }
+    ~ScopedNoUpdates() { eoWidget->setUpdatesEnabled(ebWas); }
+
+private:
+    QWidget* eoWidget;
+    bool ebWas;
+};
+
+QAction* AddNamedItem(QMenu* menu, const QString& caption, const QString& name, bool enabled) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setEnabled(enabled);
+    return item;
+}
+
+}  // namespace
+
+QString lstCheckBox::SeparatorLine() { return QString(60, QChar(0x2014)); }
+
+lstCheckBox::lstCheckBox(QWidget* parent) : lstKeyedList(3, kCaptionColumn, kKeyColumn, parent) {
+    ColumnWidths(QStringLiteral("20, 100%, 0"));
+}
+
+void lstCheckBox::Event_Open() {
+    modControls::InitControl(this);
+    setColumnCount(3);
+    ColumnWidths(QStringLiteral("20, 100%, 0"));
+    RequiresSelection = true;
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+// ---------------------------------------------------------------------------
+
+bool lstCheckBox::HasCheckBox(qint64 row) const {
+    CheckRow(row);
+    QTableWidgetItem* cell = item(int(row), kCheckColumn);
+    return cell && (cell->flags() & Qt::ItemIsUserCheckable);
+}
+
+int lstCheckBox::CellTag(qint64 row, qint64 column) const {
+    CheckRow(row);
+    QTableWidgetItem* cell = item(int(row), int(column));
+    return cell ? cell->data(kTagRole).toInt() : 0;
+}
+
+void lstCheckBox::MakeCheckCell(qint64 row, bool withCheckBox) {
+    QTableWidgetItem* cell = item(int(row), kCheckColumn);
+    OwnCellChange own(*this);
+    const bool flag = Data_Check(row);
+    if (withCheckBox) {
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        cell->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
+    } else {
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        cell->setData(Qt::CheckStateRole, QVariant());
+        cell->setData(kFlagRole, flag);
+    }
+}
+
+void lstCheckBox::SetFlagQuietly(qint64 row, bool value) {
+    QTableWidgetItem* cell = item(int(row), kCheckColumn);
+    OwnCellChange own(*this);
+    if (cell->flags() & Qt::ItemIsUserCheckable)
+        cell->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+    else
+        cell->setData(kFlagRole, value);
+}
+
+void lstCheckBox::SetGroupLook(qint64 row, bool group) {
+    OwnCellChange own(*this);
+    const QVariant tag = group ? QVariant(kGroupTag) : QVariant();
+    item(int(row), kCaptionColumn)->setData(kTagRole, tag);
+    item(int(row), kCheckColumn)->setData(kTagRole, tag);
+}
+
+void lstCheckBox::SetRowFont(qint64 row, bool bold, bool italic) {
+    QTableWidgetItem* cell = CaptionItem(row);
+    QFont font = cell->font();
+    font.setBold(bold);
+    font.setItalic(italic);
+    cell->setFont(font);
+}
+
+// ---------------------------------------------------------------------------
+// Filling
+// ---------------------------------------------------------------------------
+
+void lstCheckBox::Data_Add(const QString& caption, const Variant& key, bool checked, qint64 position, bool unique) {
+    const qint64 existing = unique ? Data_PosOfKey(key) : -1;
+    if (existing >= 0) {
+        if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
+            // Made anew in place: unticked, plain, with a check box, quietly.
+            SetCaptionText(existing, caption);
+            SetFlagQuietly(existing, false);
+            MakeCheckCell(existing, true);
+            SetGroupLook(existing, false);
+            SetRowFont(existing, false, false);
+        }
+    } else {
+        const qint64 row = InsertRow(position, caption, KeyToText(key));
+        MakeCheckCell(row, true);
+        Data_Check(row, checked);
+    }
+    Sel_Key(Last_Key, SelectedIndex());
+}
+
+void lstCheckBox::Data_AddGruppe(const QString& caption, const Variant& key, qint64 position, bool unique) {
+    const qint64 existing = unique ? Data_PosOfKey(key) : -1;
+    if (existing >= 0) {
+        if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
+            // The replacement is a group row again: band, bold, no check box.
+            SetCaptionText(existing, caption);
+            SetFlagQuietly(existing, false);
+            MakeCheckCell(existing, false);
+            SetGroupLook(existing, true);
+            SetRowFont(existing, true, false);
+        }
+        Sel_Key(Last_Key, SelectedIndex());
+        return;
+    }
+    const qint64 row = InsertRow(position, caption, KeyToText(key));
+    MakeCheckCell(row, false);
+    SetGroupLook(row, true);
+    Data_RowBold(key, true);
+}
+
+void lstCheckBox::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator) {
+    if (items.isEmpty())
+        return;
+    const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
+    const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
+    ScopedNoUpdates quiet(this);
+    for (const QString& part : parts) {
+        const QStringList fields = fieldSeparator.isEmpty() ? QStringList{part} : part.split(fieldSeparator);
+        const QString key = fields.value(0);
+        const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
+        Data_Add(caption, key, false, -1, false);
+    }
+}
+
+void lstCheckBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName, bool takeEmpty) {
+    if (!values)
+        return;
+    ScopedNoUpdates quiet(this);
+    for (qint64 i = 0; i <= values->Last(); ++i) {
+        const QString name = values->Name(i);
+        const Variant value = values->Value(i);
+        if (captionFromName) {
+            if (name.isEmpty() && !takeEmpty)
+                continue;
+            Data_Add(name, value, false, -1, false);
+        } else {
+            const QString caption = value.StringValue();
+            if (caption.isEmpty() && !takeEmpty)
+                continue;
+            Data_Add(caption, name, false, -1, false);
+        }
+    }
+}
+
+void lstCheckBox::Data_AddSeparator(qint64 position) {
+    const qint64 row = InsertRow(position, SeparatorLine(), QString());
+    MakeCheckCell(row, false);
+}
+
+void lstCheckBox::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
+    ScopedNoUpdates quiet(this);
+    for (const QString& text : texts) {
+        if (!allowDuplicates && Data_PosOfCaption(text) >= 0)
+            continue;
+        Data_Add(text, text, false, -1, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------
+
+QString lstCheckBox::Data_Caption(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    if (row < 0)
+        return QString();
+    return CaptionText(row);
+}
+
+void lstCheckBox::Data_Caption(qint64 row, const QString& caption) {
+    if (row < 0)
+        row = SelectedIndex();
+    CheckRow(row);
+    if (CaptionText(row) == caption)
+        return;
+    // Made anew in place: an item row with a check box, the key kept and the
+    // flag set again through Data_Check (a ticked row reports it again).
+    const bool flag = Data_Check(row);
+    SetCaptionText(row, caption);
+    SetFlagQuietly(row, false);
+    MakeCheckCell(row, true);
+    SetGroupLook(row, false);
+    SetRowFont(row, false, false);
+    Data_Check(row, flag);
+}
+
+QString lstCheckBox::Data_CaptionOfKey(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 ? Data_Caption(row) : QString();
+}
+
+void lstCheckBox::Data_Clear(bool storeSelection) {
+    if (storeSelection)
+        Sel_Store();
+    RemoveAllRows();
+}
+
+qint64 lstCheckBox::Data_Count() const { return RowCount(); }
+
+void lstCheckBox::Data_Delete(qint64 row) {
+    if (row < 0)
+        return;
+    const qint64 selected = SelectedIndex();
+    RemoveRow(row);
+    if (selected >= 0)
+        Sel_Pos(selected);
+}
+
+bool lstCheckBox::Data_IsSeparator(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    return CaptionText(row) == SeparatorLine();
+}
+
+Variant lstCheckBox::Data_Key(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    if (row < 0)
+        return Variant();
+    return RowKey(row);
+}
+
+void lstCheckBox::Data_Key(qint64 row, const Variant& key) {
+    if (row < 0)
+        row = SelectedIndex();
+    RowKey(row, key);
+}
+
+VariantList lstCheckBox::Data_Keys() const {
+    VariantList keys;
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
+    return keys;
+}
+
+qint64 lstCheckBox::Data_PosOfCaption(const QString& caption) const { return FindCaption(caption); }
+
+qint64 lstCheckBox::Data_PosOfKey(const Variant& key) const { return FindKey(KeyToText(key)); }
+
+void lstCheckBox::Data_Sort() { sortItems(kCaptionColumn, horizontalHeader()->sortIndicatorOrder()); }
+
+Variant lstCheckBox::RowKey(qint64 row) const {
+    const QString text = KeyText(row);
+    return text.isEmpty() ? Variant() : Variant(text);
+}
+
+void lstCheckBox::RowKey(qint64 row, const Variant& key) { SetKeyText(row, KeyToText(key)); }
+
+// ---------------------------------------------------------------------------
+// Check marks
+// ---------------------------------------------------------------------------
+
+bool lstCheckBox::Data_Check(qint64 row) const {
+    if (row < 0)
+        return false;
+    CheckRow(row);
+    QTableWidgetItem* cell = item(int(row), kCheckColumn);
+    if (!cell)
+        return false;
+    if (cell->flags() & Qt::ItemIsUserCheckable)
+        return cell->checkState() == Qt::Checked;
+    return cell->data(kFlagRole).toBool();
+}
+
+void lstCheckBox::Data_Check(qint64 row, bool value) {
+    if (row < 0)
+        return;
+    if (Data_Check(row) == value)
+        return;
+    SetFlagQuietly(row, value);
+    if (OnCheckChanged)
+        OnCheckChanged(row, value);
+}
+
+void lstCheckBox::Data_Check_All(bool value) {
+    if (OnCheckAll_Begin)
+        OnCheckAll_Begin(value);
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!Data_IsSeparator(row))
+            Data_Check(row, value);
+    if (OnCheckAll_End)
+        OnCheckAll_End(value);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void lstCheckBox::Data_Check_Invert() {
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!Data_IsSeparator(row))
+            Data_Check(row, !Data_Check(row));
+    setFocus(Qt::OtherFocusReason);
+}
+
+void lstCheckBox::Data_Check_IDs(const QList<qint64>& ids, bool addMissing) {
+    try {
+        for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+            const qint64 id = ids.at(i);
+            const qint64 row = Data_PosOfKey(id);
+            if (row >= 0)
+                Data_Check(row, true);
+            else if (addMissing)
+                Data_Add(QStringLiteral("Unbekannt ") + modConvert::IntToAlpha(id), id, true, -1, false);
+        }
+    } catch (const RuntimeException&) {
+        // What was ticked or added so far stays; the caller learns nothing.
+    }
+}
+
+void lstCheckBox::Data_Check_Items(const QStringList& keys) {
+    try {
+        for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+            const qint64 row = Data_PosOfKey(keys.at(i));
+            if (row >= 0)
+                Data_Check(row, true);
+        }
+    } catch (const RuntimeException&) {
+    }
+}
+
+void lstCheckBox::Data_Check_Keys(const VariantList& keys, bool addMissing) {
+    try {
+        for (const Variant& key : keys) {
+            const qint64 row = Data_PosOfKey(key);
+            if (row >= 0)
+                Data_Check(row, true);
+            else if (addMissing)
+                Data_Add(KeyToText(key), key, true, -1, false);
+        }
+    } catch (const RuntimeException&) {
+    }
+}
+
+bool lstCheckBox::Data_Check_Key(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 && Data_Check(row);
+}
+
+void lstCheckBox::Data_Check_Key(const Variant& key, bool value) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row >= 0)
+        Data_Check(row, value);
+}
+
+qint64 lstCheckBox::Data_Count_Checked() const {
+    qint64 count = 0;
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!Data_IsSeparator(row) && Data_Check(row))
+            ++count;
+    return count;
+}
+
+qint64 lstCheckBox::Data_Count_UnChecked() const {
+    qint64 count = 0;
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!Data_IsSeparator(row) && !Data_Check(row))
+            ++count;
+    return count;
+}
+
+VariantList lstCheckBox::Data_Keys_Checked() const {
+    VariantList keys;
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!Data_IsSeparator(row) && Data_Check(row))
+            keys.append(Data_Key(row));
+    return keys;
+}
+
+QList<qint64> lstCheckBox::Data_KeysAsInteger_Checked() const {
+    QList<qint64> ids;
+    for (const Variant& key : Data_Keys_Checked())
+        ids.append(key.IsNil() ? 0 : key.Int64Value());
+    return ids;
+}
+
+QString lstCheckBox::Data_KeysAsItems_Checked(const QString& separator) const {
+    QString items;
+    for (const Variant& key : Data_Keys_Checked())
+        items = modStrings::AddString(items, KeyToText(key), separator);
+    return items;
+}
+
+// ---------------------------------------------------------------------------
+// Formatting by key
+// ---------------------------------------------------------------------------
+
+bool lstCheckBox::Data_RowBold(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 && CaptionItem(row)->font().bold();
+}
+
+void lstCheckBox::Data_RowBold(const Variant& key, bool value) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row >= 0)
+        SetRowFont(row, value, CaptionItem(row)->font().italic());
+}
+
+bool lstCheckBox::Data_RowItalic(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 && CaptionItem(row)->font().italic();
+}
+
+void lstCheckBox::Data_RowItalic(const Variant& key, bool value) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row >= 0)
+        SetRowFont(row, CaptionItem(row)->font().bold(), value);
+}
+
+Color lstCheckBox::Data_RowTextColor(const Variant& key) const {
+    if (ecText_Color) {
+        const qint64 position = ecText_Color->PosOfName(KeyToText(key));
+        if (position >= 0)
+            return ecText_Color->Value(position).ColorValue();
+    }
+    return Appearance::IsDarkMode() ? modColors::FromQColor(Appearance::SystemTextColor()) : Color(0, 0, 0);
+}
+
+void lstCheckBox::Data_RowTextColor(const Variant& key, const Color& color) {
+    if (!ecText_Color)
+        ecText_Color = std::make_shared<CNamedValues>();
+    ecText_Color->Change(KeyToText(key), Variant(color), true);
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+// ---------------------------------------------------------------------------
+
+void lstCheckBox::Sel_Caption(const QString& caption, qint64 defaultPosition) {
+    if (Data_Count() == 0)
+        return;
+    qint64 position = Data_PosOfCaption(caption);
+    if (position < 0)
+        position = defaultPosition;
+    if (position >= Data_Count())
+        return;
+    SelectIndex(position < 0 ? -1 : position);
+}
+
+void lstCheckBox::Sel_First() {
+    if (Data_Count() > 0)
+        SelectIndex(0);
+}
+
+void lstCheckBox::Sel_Key(const Variant& key, qint64 defaultPosition) {
+    if (Data_Count() == 0)
+        return;
+    qint64 position = Data_PosOfKey(key);
+    if (position < 0)
+        position = defaultPosition;
+    if (position >= Data_Count())
+        return;
+    SelectIndex(position < 0 ? -1 : position);
+}
+
+void lstCheckBox::Sel_Last() {
+    if (Data_Count() > 0)
+        SelectIndex(Data_Count() - 1);
+}
+
+void lstCheckBox::Sel_Pos(qint64 position) {
+    if (position < 0)
+        Sel_First();
+    else if (position >= Data_Count())
+        Sel_Last();
+    else
+        SelectIndex(position);
+}
+
+void lstCheckBox::Sel_Restore(const Variant& defaultKey) {
+    if (Data_Count() == 0)
+        return;
+    qint64 row = evStored_Key.IsNil() ? -1 : Data_PosOfKey(evStored_Key);
+    if (row < 0 && !defaultKey.IsNil())
+        row = Data_PosOfKey(defaultKey);
+    SelectIndex(row < 0 ? 0 : row);
+}
+
+void lstCheckBox::Sel_Store() { evStored_Key = Data_Key(-1); }
+
+// ---------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------
+
+void lstCheckBox::Event_Change() {
+    const qint64 selected = SelectedIndex();
+    if (selected < 0 || Data_Count() == 0)
+        return;
+    if (Data_IsSeparator(selected)) {
+        if (selected + 1 < Data_Count()) {
+            SelectIndex(selected + 1);
+            if (OnKeyChanged)
+                OnKeyChanged();
+            Last_Key = Data_Key(-1);
+        }
+        return;
+    }
+    const Variant key = Data_Key(selected);
+    if (key.IsNil() || Last_Key.IsNil() || Last_Key.Compare(key) != 0) {
+        if (OnKeyChanged)
+            OnKeyChanged();
+        Last_Key = Data_Key(-1);
+    }
+}
+
+void lstCheckBox::Event_CellAction(qint64 row, qint64 column) {
+    if (column != kCheckColumn)
+        return;
+    if (row != SelectedIndex())
+        SelectIndex(row);
+    if (OnCheckChanged)
+        OnCheckChanged(row, Data_Check(row));
+}
+
+bool lstCheckBox::Event_KeyDown(const QString& key) {
+    const qint64 selected = SelectedIndex();
+    if (key == QLatin1String(" ") && selected >= 0) {
+        Data_Check(selected, !Data_Check(selected));
+        return true;
+    }
+    if (OnKeyDown && OnKeyDown(key))
+        return true;
+    if (ListsInternal::KeyCode(key) == 9) {
+        modExtends::SetNextFocus(this, false, false, false);
+        return true;
+    }
+    return false;
+}
+
+bool lstCheckBox::CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) {
+    if (row >= Data_Count())
+        return false;
+    if (CellTag(row, column) == kGroupTag)
+        g.painter->fillRect(0, 0, g.width, g.height,
+                            modColors::ToQColor(Appearance::IsDarkMode() ? modColors::Color_GrayDark_Background()
+                                                                         : modColors::Color_Titel_Background()));
+    return OnBackgroundPaint ? OnBackgroundPaint(g, row) : false;
+}
+
+bool lstCheckBox::CellTextPaint(CellGraphics& g, qint64 row, qint64, qint64, qint64) {
+    if (row >= Data_Count())
+        return false;
+    const bool selected = row == SelectedIndex();
+    Color color = selected ? modColors::FromQColor(g.textColor) : Data_RowTextColor(Data_Key(row));
+    if (OnDrawCellText)
+        OnDrawCellText(row, selected, g.bold, g.italic, g.underline, color);
+    g.textColor = modColors::ToQColor(color);
+    return OnTextPaint ? OnTextPaint(g, row) : false;
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+// ---------------------------------------------------------------------------
+
+bool lstCheckBox::ContextualMenu_Construct(QMenu* base) {
+    if (!base || !isEnabled())
+        return false;
+    if (OnPopupMenu && OnPopupMenu(base))
+        return true;
+    const qint64 rows = Data_Count();
+    const qint64 checked = Data_Count_Checked();
+    AddNamedItem(base, QStringLiteral("Alle auswählen"), QStringLiteral("popCheckAll"), checked != rows);
+    AddNamedItem(base, QStringLiteral("Alle abwählen"), QStringLiteral("popCheckNone"), checked > 0);
+    AddNamedItem(base, QStringLiteral("Auswahl umkehren"), QStringLiteral("popCheckInvert"), rows > 0);
+    AddNamedItem(base, QStringLiteral("Gemäss Zwischenablage auswählen"), QStringLiteral("popCheckSel"), rows > 0);
+    base->addSeparator();
+    AddNamedItem(base, QStringLiteral("Alle Einträge kopieren"), QStringLiteral("popCopyAllEntries"), true);
+    AddNamedItem(base, QStringLiteral("Ausgewählte Einträge kopieren"), QStringLiteral("popCopyCheckedEntries"), true);
+    AddNamedItem(base, QStringLiteral("Selektierter Eintrag kopieren"), QStringLiteral("popCopyCurrentEntry"), true);
+    if (rows >= 2) {
+        base->addSeparator();
+        AddNamedItem(base,
+                     modConvert::IntToAlpha(checked) + QStringLiteral(" von ") + modConvert::IntToAlpha(rows) +
+                         QStringLiteral(" Einträge ausgewählt."),
+                     QString(), false);
+    }
+    return true;
+}
+
+bool lstCheckBox::ContextualMenu_Action(QAction* item) {
+    if (!isEnabled() || !item)
+        return false;
+    const QString name = item->objectName();
+    if (OnPopupMenu_Action && OnPopupMenu_Action(name))
+        return true;
+    auto is = [&name](const char* candidate) { return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0; };
+    if (is("popCheckAll"))
+        Data_Check_All(true);
+    else if (is("popCheckNone"))
+        Data_Check_All(false);
+    else if (is("popCheckInvert"))
+        Data_Check_Invert();
+    else if (is("popCheckSel"))
+        TickByClipboard();
+    else if (is("popCopyAllEntries"))
+        CopyCaptions(false);
+    else if (is("popCopyCheckedEntries"))
+        CopyCaptions(true);
+    else if (is("popCopyCurrentEntry"))
+        modSystem::Clipboard_WriteText(Data_Caption(-1));
+    return true;
+}
+
+void lstCheckBox::TickByClipboard() {
+    const QString text = modSystem::Clipboard_ReadText();
+    if (text.isEmpty())
+        return;
+    // Lines are matched as they stand: a trailing blank or "\r" matches nothing.
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qint64 row = Data_PosOfCaption(line);
+        if (row >= 0)
+            Data_Check(row, true);
+    }
+}
+
+void lstCheckBox::CopyCaptions(bool checkedOnly) {
+    QString text;
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        if (!checkedOnly || Data_Check(row))
+            text += Data_Caption(row) + QLatin1Char('\n');
+    modSystem::Clipboard_WriteText(text);
+}
+
+void lstCheckBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    if (!ContextualMenu_Construct(&menu) || menu.isEmpty())
+        return;
+    ContextualMenu_Action(menu.exec(event->globalPos()));
+}

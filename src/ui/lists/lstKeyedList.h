@@ -1,0 +1,144 @@
+#pragma once
+
+#include "ListKeyIndex.h"
+#include "core/values/Variant.h"
+#include "ui/look/FocusChain.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QTableWidget>
+#include <functional>
+
+class QPainter;
+
+// The drawing context of one cell as the paint hooks of the keyed lists see
+// it: the painter has its origin at the cell's top left corner and is clipped
+// to the cell; bold, italic, underline and the text colour are what the list
+// would write the caption with (from the row's attributes and the selection),
+// and a hook may change them for the platform's writing.
+struct CellGraphics {
+    QPainter* painter = nullptr;
+    int width = 0;
+    int height = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QColor textColor;
+    QFont font;  // the cell's font with the three attributes above applied
+};
+
+// The item-view base of the keyed list box, the grouped list and the check
+// list: a table of rows with a caption column and a hidden key column, a
+// single selection of whole rows, no header, no editing.
+//
+// - Keys are stored as text in the key column; the empty text is "no key".
+//   A case-insensitive index from key to first row is kept with the rows, so
+//   lookups by key are O(1) and a fill of n rows costs O(n).
+// - Every change of the selection, by the user, by code or by the removal of
+//   rows, calls Event_Change synchronously (nested when a handler selects).
+// - Cells are painted through the hooks CellBackgroundPaint and CellTextPaint
+//   (answer true: drawn, the platform skips that part).
+// - A double-click raises DoubleClick 1 ms later, and never after the list is
+//   gone. CellClick sees every mouse press on a row first.
+// Main thread only.
+class lstKeyedList : public QTableWidget, public infNextFocusControl {
+    Q_OBJECT
+public:
+    lstKeyedList(int columns, int captionColumn, int keyColumn, QWidget* parent);
+    ~lstKeyedList() override;
+
+    // ---- events shared by the three lists ----------------------------------------
+    std::function<void()> DoubleClick;
+    // A mouse press on a cell (x, y inside the cell); true: handled, the list
+    // does nothing with the click (no selection, no tick).
+    std::function<bool(qint64 row, qint64 column, qint64 x, qint64 y)> CellClick;
+    std::function<QWidget*()> OnGetNextFocusControl;
+    std::function<bool(const QString& key)> OnKeyDown;
+
+    // Once a row is selected, a click outside the rows keeps it selected.
+    bool RequiresSelection = false;
+
+    // The opening, once; the first show runs it (Event_Open of the list).
+    void Open();
+    bool IsOpen() const { return ebOpened; }
+
+    // "20, 100%, 0": fixed widths in points, "N%" shares of the rest, 0 hidden.
+    void ColumnWidths(const QString& widths);
+    QString ColumnWidths() const { return esColumnWidths; }
+
+    // The selected row, -1 for none.
+    qint64 SelectedIndex() const;
+    // Selects the row (nothing for -1 or a row past the end: cleared).
+    void SelectIndex(qint64 row);
+    qint64 RowCount() const { return rowCount(); }
+
+    // Schedules DoubleClick_Perform 1 ms later on the main thread.
+    void Event_DoubleClick();
+    void DoubleClick_Perform();
+
+    // The platform's own type-ahead stays off: the lists have their own or none.
+    void keyboardSearch(const QString&) override {}
+
+    // infNextFocusControl
+    QWidget* GetNextFocusControl() override;
+    FocusKind FocusChain_Kind() const override { return FocusKind::ListBox; }
+
+protected:
+    // ---- hooks of the subclasses ----------------------------------------------------
+    virtual void Event_Open() = 0;
+    virtual void Event_Change() = 0;
+    // One key ("\t", code 30 for Up, " " ...); true when handled.
+    virtual bool Event_KeyDown(const QString& key) = 0;
+    virtual bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) = 0;
+    virtual bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) = 0;
+    // A check-box cell changed by the user.
+    virtual void Event_CellAction(qint64 row, qint64 column) { Q_UNUSED(row) Q_UNUSED(column) }
+
+    // ---- rows ---------------------------------------------------------------------------
+    // Inserts a row (appended for a negative position or one past the end)
+    // with the caption and the key text; answers its index.
+    qint64 InsertRow(qint64 position, const QString& caption, const QString& keyText);
+    void RemoveRow(qint64 row);
+    void RemoveAllRows();
+    QTableWidgetItem* CaptionItem(qint64 row) const;
+    QString CaptionText(qint64 row) const;
+    void SetCaptionText(qint64 row, const QString& caption);
+    QString KeyText(qint64 row) const;
+    void SetKeyText(qint64 row, const QString& keyText);
+    qint64 FindKey(const QString& keyText) const;
+    qint64 FindCaption(const QString& caption) const;
+    // Throws OutOfBoundsException for a row outside the rows.
+    void CheckRow(qint64 row) const;
+
+    int CaptionColumn() const { return eiCaptionColumn; }
+    int KeyColumn() const { return eiKeyColumn; }
+
+    // While alive, changes of check-box cells are the list's own (no Event_CellAction).
+    struct OwnCellChange {
+        explicit OwnCellChange(lstKeyedList& list) : eoList(list) { ++eoList.eiOwnCellChange; }
+        ~OwnCellChange() { --eoList.eiOwnCellChange; }
+        lstKeyedList& eoList;
+    };
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class KeyedListDelegate;
+    void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void ApplyColumnWidths();
+
+    int eiCaptionColumn;
+    int eiKeyColumn;
+    QString esColumnWidths;
+    mutable ListsInternal::KeyIndex eoKeyIndex;
+    int eiOwnCellChange = 0;
+    bool ebOpened = false;
+    bool ebSwallowRelease = false;
+};

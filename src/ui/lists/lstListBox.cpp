@@ -1,0 +1,492 @@
+#include "lstListBox.h"
+
+#include "ListKeys.h"
+#include "lstPopup.h"
+#include "core/text/modConvert.h"
+#include "core/text/modStrings.h"
+#include "system/FileHelpers.h"
+#include "system/FolderItem.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/modColors.h"
+#include "ui/look/modControls.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QScopeGuard>
+
+namespace {
+
+// Turns off repainting for a bulk fill and restores it afterwards.
+class ScopedNoUpdates {
+public:
+    explicit ScopedNoUpdates(QWidget* widget) : eoWidget(widget), ebWas(widget->updatesEnabled()) {
+        eoWidget->setUpdatesEnabled(false);
+    }
+    ~ScopedNoUpdates() { eoWidget->setUpdatesEnabled(ebWas); }
+
+private:
+    QWidget* eoWidget;
+    bool ebWas;
+};
+
+QString KeyToText(const Variant& key) { return key.IsNil() ? QString() : key.StringValue(); }
+
+}  // namespace
+
+lstListBox::lstListBox(QWidget* parent) : lstKeyedList(2, 0, 1, parent) {
+    ColumnWidths(QStringLiteral("100%, 0"));
+}
+
+void lstListBox::Event_Open() {
+    modControls::InitControl(this);
+    setColumnCount(2);
+    ColumnWidths(QStringLiteral("100%, 0"));
+    ApplyEnabledBackground();
+    Draw_Open();
+}
+
+bool lstListBox::Writeable() const { return isVisible() && isEnabled(); }
+
+// ---------------------------------------------------------------------------
+// Filling
+// ---------------------------------------------------------------------------
+
+void lstListBox::Data_Add(const QString& caption, const Variant& key, qint64 position, bool unique) {
+    const qint64 existing = unique ? Data_PosOfKey(key) : -1;
+    if (existing >= 0) {
+        // The row keeps its place and key; another caption makes it a fresh row.
+        if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
+            SetCaptionText(existing, caption);
+            CaptionItem(existing)->setFont(QFont());
+        }
+    } else {
+        InsertRow(position, caption, KeyToText(key));
+    }
+    Sel_Key(Last_Key, SelectedIndex());
+}
+
+void lstListBox::Data_AddFiles(const FolderItem& folder, const QString& filter, bool cleanCaptions) {
+    if (folder.IsNull() || !folder.IsFolder())
+        return;
+    const QString extension = modFiles::GetFileExtension(filter);
+    ScopedNoUpdates quiet(this);
+    for (const QString& name : modFiles::Folder_EntryNames(folder)) {
+        const FolderItem entry = folder.Child(name);
+        if (entry.IsNull())
+            continue;
+        QString caption = entry.DisplayName();
+        if (!extension.isEmpty() && modFiles::GetFileExtension(caption) != extension)
+            continue;
+        if (cleanCaptions) {
+            if (!extension.isEmpty())
+                caption = modFiles::ChangeFileExtension(caption, QString());
+            caption = modStrings::DecodeUmlaute(caption);
+            caption.replace(QLatin1Char('_'), QLatin1Char(' '));
+        }
+        Data_Add(caption, modExtends::Data_AbsolutePath(entry), -1, false);
+    }
+}
+
+void lstListBox::Data_AddFromListBox(lstListBox* source, bool move) {
+    if (!source)
+        return;
+    QStringList keys;
+    for (qint64 row = source->Data_Count() - 1; row >= 0; --row)
+        if (source->selectionModel()->isRowSelected(int(row), QModelIndex()))
+            keys.append(KeyToText(source->Data_Key(row)));
+    for (const QString& key : keys) {
+        const qint64 row = source->Data_PosOfKey(key);
+        if (row < 0)
+            continue;
+        Data_Add(source->Data_Caption(row), source->Data_Key(row), -1, true);
+        Data_RowBold(key, source->Data_RowBold(key));
+        Data_RowItalic(key, source->Data_RowItalic(key));
+        if (move)
+            source->Data_Delete(row);
+    }
+}
+
+void lstListBox::Data_AddFromPopupList(lstPopup* popup, bool clear) {
+    if (!popup)
+        return;
+    if (clear)
+        Data_Clear(false);
+    ScopedNoUpdates quiet(this);
+    for (qint64 i = 0; i < popup->Data_Count(); ++i) {
+        if (popup->Data_IsSeparator(i))
+            Data_AddSeparator(-1, false);
+        else
+            Data_Add(popup->Data_Caption(i), popup->Data_Key(i), -1, false);
+    }
+}
+
+void lstListBox::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator) {
+    if (items.isEmpty())
+        return;
+    const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
+    const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
+    ScopedNoUpdates quiet(this);
+    for (const QString& item : parts) {
+        const QStringList fields = fieldSeparator.isEmpty() ? QStringList{item} : item.split(fieldSeparator);
+        const QString key = fields.value(0);
+        const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
+        Data_Add(caption, key, -1, false);
+    }
+}
+
+void lstListBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName) {
+    if (!values)
+        return;
+    ScopedNoUpdates quiet(this);
+    for (qint64 i = 0; i <= values->Last(); ++i) {
+        if (captionFromName)
+            Data_Add(values->Name(i), values->Value(i), -1, false);
+        else
+            Data_Add(values->Value(i).StringValue(), values->Name(i), -1, false);
+    }
+}
+
+void lstListBox::Data_AddSeparator(qint64 position, bool avoidDoubles) {
+    const qint64 rows = Data_Count();
+    if (avoidDoubles) {
+        if (rows == 0 || (position < 0 && IsSeparatorWithoutKey(rows - 1)) || position >= rows ||
+            (position >= 0 && IsSeparatorWithoutKey(position)))
+            return;
+    }
+    InsertRow(position, QStringLiteral("-"), QString());
+    Sel_Key(Last_Key, SelectedIndex());
+}
+
+void lstListBox::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
+    ScopedNoUpdates quiet(this);
+    for (const QString& text : texts) {
+        if (!allowDuplicates && Data_PosOfCaption(text) >= 0)
+            continue;
+        Data_Add(text, text, -1, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------
+
+QString lstListBox::Data_Caption(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    if (row < 0)
+        return QString();
+    return CaptionText(row);
+}
+
+void lstListBox::Data_Caption(qint64 row, const QString& caption) {
+    if (row < 0)
+        row = SelectedIndex();
+    CheckRow(row);
+    if (Data_Caption(row) == caption)
+        return;
+    // The row is made anew in place: key and selection stay, the marks go.
+    SetCaptionText(row, caption);
+    CaptionItem(row)->setFont(QFont());
+}
+
+void lstListBox::Data_Clear(bool storeSelection) {
+    if (storeSelection)
+        Sel_Store();
+    RemoveAllRows();
+}
+
+qint64 lstListBox::Data_Count() const { return RowCount(); }
+
+void lstListBox::Data_Delete(qint64 row) {
+    if (row < 0)
+        return;
+    const qint64 selected = SelectedIndex();
+    RemoveRow(row);
+    if (selected >= 0)
+        Sel_Pos(selected);
+}
+
+bool lstListBox::Data_IsSeparator(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    return CaptionText(row) == QLatin1String("-");
+}
+
+Variant lstListBox::Data_Key(qint64 row) const {
+    if (row < 0)
+        row = SelectedIndex();
+    if (row < 0)
+        return Variant();
+    return RowKey(row);
+}
+
+void lstListBox::Data_Key(qint64 row, const Variant& key) {
+    if (row < 0)
+        row = SelectedIndex();
+    RowKey(row, key);
+}
+
+VariantList lstListBox::Data_Keys() const {
+    VariantList keys;
+    keys.reserve(Data_Count());
+    for (qint64 row = 0; row < Data_Count(); ++row)
+        keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
+    return keys;
+}
+
+qint64 lstListBox::Data_PosOfCaption(const QString& caption) const { return FindCaption(caption); }
+
+qint64 lstListBox::Data_PosOfKey(const Variant& key) const { return FindKey(KeyToText(key)); }
+
+bool lstListBox::Data_RowBold(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 && CaptionItem(row)->font().bold();
+}
+
+void lstListBox::Data_RowBold(const Variant& key, bool value) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row < 0)
+        return;
+    QFont font = CaptionItem(row)->font();
+    font.setBold(value);
+    CaptionItem(row)->setFont(font);
+}
+
+bool lstListBox::Data_RowItalic(const Variant& key) const {
+    const qint64 row = Data_PosOfKey(key);
+    return row >= 0 && CaptionItem(row)->font().italic();
+}
+
+void lstListBox::Data_RowItalic(const Variant& key, bool value) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row < 0)
+        return;
+    QFont font = CaptionItem(row)->font();
+    font.setItalic(value);
+    CaptionItem(row)->setFont(font);
+}
+
+bool lstListBox::IsSeparatorWithoutKey(qint64 row) const {
+    return row >= 0 && row < Data_Count() && CaptionText(row) == QLatin1String("-") && KeyText(row).isEmpty();
+}
+
+void lstListBox::Data_TrimSeparators() {
+    while (Data_Count() > 0 && IsSeparatorWithoutKey(0))
+        RemoveRow(0);
+    while (Data_Count() > 0 && IsSeparatorWithoutKey(Data_Count() - 1))
+        RemoveRow(Data_Count() - 1);
+}
+
+Variant lstListBox::RowKey(qint64 row) const {
+    const QString text = KeyText(row);
+    return text.isEmpty() ? Variant() : Variant(text);
+}
+
+void lstListBox::RowKey(qint64 row, const Variant& key) { SetKeyText(row, KeyToText(key)); }
+
+// ---------------------------------------------------------------------------
+// Selection
+// ---------------------------------------------------------------------------
+
+void lstListBox::Sel_Caption(const QString& caption, qint64 defaultPosition) {
+    if (Data_Count() == 0)
+        return;
+    qint64 position = Data_PosOfCaption(caption);
+    if (position < 0)
+        position = defaultPosition;
+    if (position >= Data_Count() || position < -1)
+        return;
+    SelectIndex(position);
+}
+
+void lstListBox::Sel_First() {
+    if (Data_Count() > 0)
+        SelectIndex(0);
+}
+
+void lstListBox::Sel_Key(const Variant& key, qint64 defaultPosition) {
+    if (Data_Count() == 0)
+        return;
+    qint64 position = Data_PosOfKey(key);
+    if (position < 0)
+        position = defaultPosition == -9 ? Data_Count() - 1 : defaultPosition;
+    if (position >= Data_Count() || position < -1)
+        return;
+    SelectIndex(position);
+}
+
+void lstListBox::Sel_KeyAdding(const Variant& key, const QString& caption, bool addSeparator) {
+    const qint64 row = Data_PosOfKey(key);
+    if (row >= 0) {
+        SelectIndex(row);
+        return;
+    }
+    if (addSeparator && Data_Count() > 0)
+        Data_AddSeparator(-1, false);
+    QString text = caption;
+    if (text.isEmpty()) {
+        const QString keyText = KeyToText(key);
+        text = !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
+                   ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
+                   : QStringLiteral("Unbekannt");
+    }
+    Data_Add(text, key, -1, false);
+    Sel_Key(key, Data_Count() - 1);
+}
+
+void lstListBox::Sel_Last() {
+    if (Data_Count() > 0)
+        SelectIndex(Data_Count() - 1);
+}
+
+void lstListBox::Sel_Next() {
+    if (Data_Count() == 0)
+        return;
+    const qint64 selected = SelectedIndex();
+    SelectIndex(selected < 0 || selected + 1 >= Data_Count() ? 0 : selected + 1);
+}
+
+void lstListBox::Sel_OnKeyDown(const QString& key) {
+    if (Data_Count() == 0 || key.isEmpty())
+        return;
+    const QString letter = key.left(1).toUpper();
+    const qint64 selected = SelectedIndex();
+    auto hit = [&](qint64 row) { return CaptionText(row).left(1).toUpper() == letter; };
+    for (qint64 row = selected + 1; row < Data_Count(); ++row)
+        if (hit(row)) {
+            SelectIndex(row);
+            return;
+        }
+    for (qint64 row = 0; row < selected; ++row)
+        if (hit(row)) {
+            SelectIndex(row);
+            return;
+        }
+}
+
+void lstListBox::Sel_Pos(qint64 position) {
+    if (position < 0)
+        Sel_First();
+    else if (position >= Data_Count())
+        Sel_Last();
+    else
+        SelectIndex(position);
+}
+
+void lstListBox::Sel_Restore(const Variant& defaultKey) {
+    if (Data_Count() == 0)
+        return;
+    qint64 row = evStored_Key.IsNil() ? -1 : Data_PosOfKey(evStored_Key);
+    if (row < 0 && !defaultKey.IsNil())
+        row = Data_PosOfKey(defaultKey);
+    SelectIndex(row < 0 ? 0 : row);
+}
+
+void lstListBox::Sel_Store() { evStored_Key = Data_Key(-1); }
+
+// ---------------------------------------------------------------------------
+// Platform events
+// ---------------------------------------------------------------------------
+
+void lstListBox::Event_Change() {
+    if (OnChangeItem)
+        OnChangeItem();
+    const qint64 selected = SelectedIndex();
+    if (selected < 0 || Data_Count() == 0)
+        return;
+    if (Data_IsSeparator(selected)) {
+        if (selected + 1 < Data_Count()) {
+            SelectIndex(selected + 1);
+            if (OnKeyChanged)
+                OnKeyChanged();
+            Last_Key = Data_Key(-1);
+        }
+        return;
+    }
+    const Variant key = Data_Key(selected);
+    if (key.IsNil() || Last_Key.IsNil() || Last_Key.Compare(key) != 0) {
+        if (OnKeyChanged)
+            OnKeyChanged();
+        Last_Key = Data_Key(-1);
+    }
+}
+
+bool lstListBox::Event_KeyDown(const QString& key) {
+    Sel_OnKeyDown(key);
+    if (OnKeyDown && OnKeyDown(key))
+        return true;
+    if (ListsInternal::KeyCode(key) == 9) {
+        modExtends::SetNextFocus(this, false, false, false);
+        return true;
+    }
+    return false;
+}
+
+void lstListBox::changeEvent(QEvent* event) {
+    lstKeyedList::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        ApplyEnabledBackground();
+}
+
+void lstListBox::ApplyEnabledBackground() {
+    // A disabled list shows the window background below its last row as well.
+    QPalette palette = viewport()->palette();
+    if (isEnabled())
+        palette.setBrush(QPalette::Base, QApplication::palette().base());
+    else
+        palette.setColor(QPalette::Base, modColors::ToQColor(modColors::Color_Background()));
+    viewport()->setPalette(palette);
+}
+
+bool lstListBox::CellBackgroundPaint(CellGraphics& g, qint64 row, qint64) { return Draw_CellBackground(g, row); }
+
+bool lstListBox::CellTextPaint(CellGraphics& g, qint64 row, qint64, qint64 x, qint64 y) {
+    return Draw_CellText(g, row, x, y);
+}
+
+bool lstListBox::Draw_CellBackground(CellGraphics& g, qint64 row) {
+    const bool selected = row >= 0 && row < Data_Count() && row == SelectedIndex();
+    auto fill = [&g](const Color& color) { g.painter->fillRect(0, 0, g.width, g.height, modColors::ToQColor(color)); };
+    if (isEnabled()) {
+        if (row >= Data_Count())
+            return false;
+        if (selected && Show_Selection) {
+            fill(modColors::Color_Selection_Background());
+            return true;
+        }
+        Color color = modColors::Color_Text_Background();
+        if (OnDrawCellBackground)
+            OnDrawCellBackground(row, color);
+        if (Appearance::IsDarkMode() && color == modColors::Color_Text_Background())
+            return false;
+        fill(color);
+        return true;
+    }
+    if (selected && Show_Selection)
+        fill(modColors::Color_PercentOfColor(modColors::Color_Background(), 120));
+    else
+        fill(modColors::Color_Background());
+    return true;
+}
+
+bool lstListBox::Draw_CellText(CellGraphics& g, qint64 row, qint64 x, qint64 y) {
+    Q_UNUSED(y)
+    if (row >= Data_Count() || !g.painter)
+        return false;
+    if (OnDrawCellText) {
+        Color color = modColors::FromQColor(g.textColor);
+        OnDrawCellText(row, g.bold, g.italic, g.underline, color);
+        g.textColor = modColors::ToQColor(color);
+    }
+    if (Data_IsSeparator(row)) {
+        g.painter->setPen(QColor(128, 128, 128));
+        const int h = g.height / 2;
+        g.painter->drawLine(int(x), h, int(width() + x - 12), h);
+        return true;
+    }
+    if (row != SelectedIndex() || !isEnabled())
+        return false;
+    g.textColor = modColors::ToQColor(Show_Selection ? modColors::Color_Selection_Text() : modColors::Color_Text_FontColor());
+    return false;
+}

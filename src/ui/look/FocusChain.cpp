@@ -117,6 +117,7 @@ bool IsEnterStopClass(FocusKind kind) {
     case FocusKind::Field:
     case FocusKind::List:
     case FocusKind::MemoBox:
+    case FocusKind::Number:
     case FocusKind::PushButton:
     case FocusKind::CheckBox:
     case FocusKind::RadioButton:

@@ -277,9 +277,18 @@ bool CController::Open(const CSettingsRef& settings) {
     const FolderItem resources = modFiles::FolderItem_Res();
     if (!resources.IsNull()) {
         const FolderItem svFolder = resources.Child(QStringLiteral("sv"));
-        if (!svFolder.IsNull())
-            sv->SetFile(modFiles::FolderItem_File(modExtends::Data_AbsolutePath(svFolder),
-                                                  svName + QStringLiteral(".ini")));
+        if (!svFolder.IsNull()) {
+            // The solution dialog offers "x.INI" as "x": on a file system that
+            // counts letter case, find the description by its name alone.
+            QString fileName = svName + QStringLiteral(".ini");
+            if (!svFolder.Child(fileName).Exists())
+                for (const QString& entry : modFiles::Folder_EntryNames(svFolder))
+                    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) {
+                        fileName = entry;
+                        break;
+                    }
+            sv->SetFile(modFiles::FolderItem_File(modExtends::Data_AbsolutePath(svFolder), fileName));
+        }
     }
     if (!sv->File().IsNull() && sv->File().Exists())
         sv->Load();

@@ -32,13 +32,11 @@ QString ReplaceFirstCaption(const QString& text, const QString& caption) {
     return modStrings::ReplaceFirst(text, QStringLiteral("%caption%"), caption);
 }
 
-// Appends the bytes in one write; a file that cannot be opened loses them.
+// Appends the bytes in one write; a file that cannot be opened loses them. A
+// new log is readable by all and writable by the group (the service's), not
+// by others, whatever the umask.
 void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
-    QFile stream(file.NativePath());
-    if (!stream.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    stream.write(bytes);
-    stream.close();
+    modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile);
 }
 
 const QString kHostingDescription = QStringLiteral("hosting=description=Lokaler CubeSQL Server");

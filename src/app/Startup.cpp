@@ -10,6 +10,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <csignal>
+
 namespace Startup {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -80,6 +82,12 @@ void _EarlyStartup(App& app) {
 }
 
 int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
+#ifdef SIGXFSZ
+    // A write beyond the file size limit then fails with an error the saver
+    // can answer (giving the file its old bytes back) instead of killing the
+    // process in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Application application(argc, argv);
     App app;
     _EarlyStartup(app);

@@ -203,7 +203,7 @@ void CSettings::SetAsRTF_ByNames(const QString& section, const QString& key, con
 QString CSettings::AsString_ByNames(const QString& section, const QString& key, const QString& defaultValue) {
     CListedValuesRef items = Section_Find(section);
     if (!items)
-        items = Section_Add(section);
+        items = Section_AddForRead(section);
 
     QString text = ItemText(*items, items->PosOfName(key));
     if (!text.isEmpty())
@@ -279,13 +279,48 @@ CListedValuesRef CSettings::Section_Find(const QString& name) {
 bool CSettings::Section_Exists(const QString& name) { return Section_Find(name) != nullptr; }
 
 CListedValuesRef CSettings::Section_Add(const QString& name) {
+    if (!eaCreatedByRead.empty())
+        Section_ForgetRead(eoSections->ValueOfName(name).ObjectAs<CListedValues>());
     auto items = std::make_shared<CListedValues>();
     eoSections->Append(name, ::Variant(items), true);
     IsModified = true;
     return items;
 }
 
+CListedValuesRef CSettings::Section_AddForRead(const QString& name) {
+    auto items = std::make_shared<CListedValues>();
+    eoSections->Append(name, ::Variant(items), true);
+    eaCreatedByRead.push_back(items);
+    return items;
+}
+
+void CSettings::Section_ForgetRead(const CListedValuesRef& items) {
+    if (!items)
+        return;
+    std::erase_if(eaCreatedByRead, [&](const std::weak_ptr<CListedValues>& entry) {
+        const CListedValuesRef held = entry.lock();
+        return !held || held == items;
+    });
+}
+
+bool CSettings::Section_CreatedByRead(qint64 position) const {
+    if (eaCreatedByRead.empty() || position < 0 || position > eoSections->Last())
+        return false;
+    const CListedValuesRef items = eoSections->Value(position).ObjectAs<CListedValues>();
+    if (!items)
+        return false;
+    for (const std::weak_ptr<CListedValues>& entry : eaCreatedByRead) {
+        if (entry.lock() == items)
+            return true;
+    }
+    return false;
+}
+
 void CSettings::Section_AddByValues(const QString& name, const CListedValuesRef& values) {
+    if (!eaCreatedByRead.empty()) {
+        Section_ForgetRead(eoSections->ValueOfName(name).ObjectAs<CListedValues>());
+        Section_ForgetRead(values);
+    }
     eoSections->Change(name, values ? ::Variant(values) : ::Variant(), true);
     IsModified = true;
 }
@@ -358,7 +393,7 @@ void CSettings::Item_Add(const QString& section, const QString& key, const QStri
 qint64 CSettings::Item_RecordID(const QString& section, const QString& key) {
     CListedValuesRef items = Section_Find(section);
     if (!items)
-        items = Section_Add(section);
+        items = Section_AddForRead(section);
     const qint64 position = items->PosOfName(key);
     if (position < 0)
         return 0;
@@ -408,6 +443,7 @@ qint64 CSettings::Save() {
         return kSaveNotWritable;
     if (!IsModified)
         return kSaveNothingModified;
+    esSaveErrorText.clear();
     const qint64 count = Item_SaveAll();
     if (count < 0)
         return count;
@@ -419,6 +455,7 @@ qint64 CSettings::Save() {
 
 void CSettings::Clear() {
     eoSections->Clear();
+    eaCreatedByRead.clear();
     ebInitDone = false;
 }
 
@@ -453,7 +490,8 @@ QString CSettings::WriteToStream() {
 
 void CSettings::WriteToIniFile(const QString& path) {
     const FolderItem file = modFiles::FolderItem_From(modFiles::Path_Full(path, QString()));
-    modFiles::WriteTextFile(file, WriteToStream(), QByteArray(), false);
+    // The dump holds every value, scrambled passwords included.
+    modFiles::WriteTextFile(file, WriteToStream(), QByteArray(), false, modFiles::kModeSecretFile);
 }
 
 QByteArray CSettings::Encoding_Default(bool forReading) const {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class CSettings;
 using CSettingsRef = std::shared_ptr<CSettings>;
@@ -112,7 +113,9 @@ public:
     // The lookup of every getter: the item's text when it holds a non-empty
     // one (after asking Item_Load once); otherwise the default, remembered as
     // an item in state 3 when the key has no item yet. A missing section is
-    // created (which sets IsModified).
+    // created to hold it; a read never sets IsModified, and a section that
+    // only a read created counts as absent for the backend (see
+    // Section_CreatedByRead).
     virtual QString AsString_ByNames(const QString& section, const QString& key, const QString& defaultValue);
     // Init, then Item_Add(section, key, value, tracking true, record id 0).
     virtual void SetAsString_ByNames(const QString& section, const QString& key, const QString& value);
@@ -136,6 +139,7 @@ public:
     virtual bool Section_Exists(const QString& name);
     // A new empty list, appended under the name unless a section of that name
     // exists (the new list is returned either way). Sets IsModified; no Init.
+    // A section that only a read had created now counts as created on purpose.
     virtual CListedValuesRef Section_Add(const QString& name);
     // Puts the list in as the section of that name (replacing or appending);
     // tags stay as they are. Sets IsModified; no Init.
@@ -146,6 +150,11 @@ public:
     virtual qint64 Section_Count();
     // The name at the position (from 0); no Init. "" outside the list.
     virtual QString Section_Name(qint64 position);
+    // True when the section at the position was created by a read (a getter or
+    // Item_RecordID on a missing section) and not by Section_Add, a setter or
+    // a load. A backend does not write such a section unless it holds a value
+    // to write. No Init.
+    bool Section_CreatedByRead(qint64 position) const;
 
     // ---- Items and hooks ---------------------------------------------------
     // The one operation that adds or changes an item: an equal value (exact
@@ -157,7 +166,7 @@ public:
     virtual void Item_Add(const QString& section, const QString& key, const QString& value, bool tracking,
                           qint64 recordId);
     // The record id of the key's item, 0 when there is none. A missing
-    // section is created.
+    // section is created as a read creates it.
     virtual qint64 Item_RecordID(const QString& section, const QString& key);
     // Runs Item_Init once, until Clear.
     virtual void Init();
@@ -176,6 +185,10 @@ public:
     // when nothing changed, a negative code of Item_SaveAll passed on
     // (IsModified stays set), else Item_SaveAll's count (IsModified cleared).
     [[nodiscard]] virtual qint64 Save();
+    // Why the last save that reached the backend failed, in German words
+    // ("Kein Speicherplatz mehr auf dem Gerät"), for the caller's error box;
+    // "" after a save that succeeded and before the first one.
+    QString SaveErrorText() const { return esSaveErrorText; }
 
     // ---- Whole store -------------------------------------------------------
     // Empties the store; the next access loads again. IsModified stays.
@@ -197,7 +210,18 @@ public:
 protected:
     // The sections: name = section name, value = its CListedValues.
     CNamedValuesRef eoSections;
+    // Set by a backend whose Item_SaveAll fails; cleared by Save before it
+    // calls Item_SaveAll.
+    QString esSaveErrorText;
 
 private:
+    // A missing section made for a read: appended without IsModified and
+    // marked as created by a read.
+    CListedValuesRef Section_AddForRead(const QString& name);
+    void Section_ForgetRead(const CListedValuesRef& items);
+
     bool ebInitDone = false;
+    // The sections that only a read created (few: one per section a dialog
+    // reads that the file lacks).
+    std::vector<std::weak_ptr<CListedValues>> eaCreatedByRead;
 };

@@ -6,19 +6,25 @@
 #include "core/text/modDecode.h"
 #include "core/text/modKeys.h"
 #include "core/values/TextCodec.h"
+#include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <utility>
 
+#include <QRandomGenerator>
+#include <QDateTime>
+
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -44,18 +50,21 @@ int& RetryWaitMs() {
     return milliseconds;
 }
 
-qint64 WriteBytes(QIODevice& device, QByteArrayView bytes) {
-    if (const auto& seam = WriteSeam())
-        return seam(device, bytes);
-    return device.write(bytes.data(), bytes.size());
-}
-
 // ---- Reading -------------------------------------------------------------------
 
 // White space that the reader drops at the start of a line (and, for the
 // header test, at its end). Only blanks and tabs and their ASCII relatives:
 // a non-breaking space is part of the text.
 inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+
+// Whether the reader takes the line (without leading white space) for a
+// section header: "[" first and, trailing white space dropped, "]" last.
+bool ReadsAsHeader(QStringView line) {
+    qsizetype last = line.size();
+    while (last > 0 && IsBlank(line[last - 1]))
+        --last;
+    return last >= 2 && line.front() == u'[' && line[last - 1] == u']';
+}
 
 // ---- Name fallback -------------------------------------------------------------
 
@@ -78,127 +87,309 @@ QString TitleCase(const QString& text) {
 
 enum class WriteOutcome { Done, OpenFailed, WriteFailed };
 
+// One try's outcome with the system's error number of a failure.
+struct TryResult {
+    WriteOutcome outcome = WriteOutcome::Done;
+    int error = 0;
+};
+
+TryResult Failed(WriteOutcome outcome, int error) { return {outcome, error != 0 ? error : EIO}; }
+
 #ifdef Q_OS_UNIX
+// How long a temporary copy of a file may lie in its folder before a load
+// takes it for the remains of a killed save, even when it looks in use.
+constexpr qint64 kStaleCopySeconds = 10 * 60;
+
+// The temporary copies of a file: "." + name + "." + six letters or digits.
+bool IsCopyName(const QString& entry, const QString& fileName) {
+    const QString prefix = u'.' + fileName + u'.';
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char16_t c = entry[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+QByteArray CopyPath(const QString& folder, const QString& fileName) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = folder + QStringLiteral("/.") + fileName + u'.';
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    return QFile::encodeName(name);
+}
+
 void SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
-#endif
+
+// Writes every byte at the descriptor's offset (through the test seam when one
+// is set). False with errno set when not all bytes were written.
+bool WriteAll(int fd, QByteArrayView bytes) {
+    if (const auto& seam = WriteSeam()) {
+        QFile device;
+        if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            return false;
+        errno = 0;
+        if (seam(device, bytes) == bytes.size())
+            return true;
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool ReadAll(int fd, qint64 size, QByteArray& bytes) {
+    bytes.resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 // Rewrites the existing file in place: it is never shortened before all new
 // bytes are in it, and gets its old bytes back when the writing fails. Used
 // only where no temporary file can take the file's place.
-WriteOutcome WriteInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return WriteOutcome::OpenFailed;
+TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Failed(WriteOutcome::OpenFailed, errno);
+    struct stat status {};
+    QByteArray old;
     // The old bytes are the way back; without them nothing is overwritten.
-    const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError || old.size() != file.size())
-        return WriteOutcome::OpenFailed;
-    bool ok = file.seek(0) && WriteBytes(file, bytes) == bytes.size() && file.flush() && file.resize(bytes.size());
-#ifdef Q_OS_UNIX
-    ok = ok && ::fsync(file.handle()) == 0;
-#endif
-    if (!ok) {
-        file.unsetError();
-        if (file.seek(0) && file.write(old) == old.size())
-            file.resize(old.size());
-        file.flush();
-        file.close();
-        return WriteOutcome::WriteFailed;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !ReadAll(fd, status.st_size, old)) {
+        const int error = errno;
+        ::close(fd);
+        return Failed(WriteOutcome::OpenFailed, error);
     }
-    file.close();
-    return file.error() == QFileDevice::NoError ? WriteOutcome::Done : WriteOutcome::WriteFailed;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
+        ::fsync(fd) == 0) {
+        return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
+    }
+    const int error = errno;
+    // Back to the old bytes: they fit where they stood before.
+    qsizetype done = 0;
+    while (done < old.size()) {
+        const ssize_t n = ::pwrite(fd, old.constData() + done, size_t(old.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (::ftruncate(fd, off_t(old.size())) != 0) {
+        // Nothing more can be done; the error below reports the failed save.
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return Failed(WriteOutcome::WriteFailed, error);
 }
 
-// A file that does not exist yet: created exclusively (with the mode the
-// process gives new files) and removed again when the writing fails, so that
-// no half-written file remains.
-WriteOutcome WriteNewFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return WriteOutcome::OpenFailed;
-    bool ok = WriteBytes(file, bytes) == bytes.size() && file.flush();
-#ifdef Q_OS_UNIX
-    ok = ok && ::fsync(file.handle()) == 0;
+// A new temporary file in the folder, open for writing, mode 0600 and locked
+// (so that a load can tell a live save from the remains of a killed one).
+// Without a name where the file system offers unnamed files: then nothing
+// remains of it when the process dies before it is linked. -1 with errno set.
+int CreateTemporary(const QString& folder, const QString& fileName, QByteArray& namedPath) {
+    namedPath.clear();
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return -1;
 #endif
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError) {
-        file.remove();
-        return WriteOutcome::WriteFailed;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        namedPath = CopyPath(folder, fileName);
+        fd = ::open(namedPath.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
     }
-    return WriteOutcome::Done;
+    if (fd < 0)
+        return -1;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (!namedPath.isEmpty())
+            ::unlink(namedPath.constData());
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
-// One try to replace the file atomically: the new bytes go to a temporary
-// file in the same folder, which gets the file's mode and owner, is flushed to
-// disk and renamed over the file. A read-only file in a writable folder is
-// replaced like any other (as deleting and creating it would do).
-WriteOutcome WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
+// Gives an unnamed temporary file a name in its folder, just before the
+// rename, so that the window in which a copy can be left behind is only as
+// wide as two calls. True with namedPath set.
+bool LinkTemporary(int fd, const QString& folder, const QString& fileName, QByteArray& namedPath) {
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        namedPath = CopyPath(folder, fileName);
+        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, namedPath.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+#ifdef AT_EMPTY_PATH
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, namedPath.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+#endif
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Writes a complete file beside the target and renames it over the target (or
+// into its place when there is no target yet): the target is the old or the
+// new complete file at every moment. The new file gets `mode` and, when they
+// differ from the process's, the owner and group (-1 keeps them). Falls back
+// to WriteInPlace where the folder takes no new file or the owner cannot be
+// given, as long as a target exists.
+TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exists, mode_t mode, uid_t owner,
+                        gid_t group) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString fileName = info.fileName();
+    QByteArray namedPath;
+    const int fd = CreateTemporary(folder, fileName, namedPath);
+    if (fd < 0) {
+        const int error = errno;
+        if (exists)
+            return WriteInPlace(path, bytes);  // the folder takes no new file
+        return Failed(WriteOutcome::OpenFailed, error);
+    }
+    auto discard = [&](WriteOutcome outcome, int error) {
+        ::close(fd);
+        if (!namedPath.isEmpty())
+            ::unlink(namedPath.constData());
+        return Failed(outcome, error);
+    };
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0) {
+        discard(WriteOutcome::OpenFailed, errno);
+        return WriteInPlace(path, bytes);
+    }
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        return discard(WriteOutcome::WriteFailed, errno);
+    // The file's own mode only now: until here only this process may read it.
+    if (::fchmod(fd, mode) != 0) {
+        if (!exists)
+            return discard(WriteOutcome::OpenFailed, errno);
+        discard(WriteOutcome::OpenFailed, errno);
+        return WriteInPlace(path, bytes);
+    }
+    if (namedPath.isEmpty() && !LinkTemporary(fd, folder, fileName, namedPath))
+        return discard(WriteOutcome::WriteFailed, errno);
+    if (::rename(namedPath.constData(), QFile::encodeName(path).constData()) != 0)
+        return discard(WriteOutcome::WriteFailed, errno);
+    ::close(fd);
+    SyncFolder(folder);
+    return {};
+}
+
+// Removes the temporary copies of the file that killed saves left in its
+// folder: those that no live save holds locked, and every one older than ten
+// minutes.
+void RemoveStaleCopies(const QString& path) {
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    const QDir folder = info.absoluteDir();
+    const QStringList entries =
+        folder.entryList({u'.' + fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& entry : entries) {
+        if (!IsCopyName(entry, fileName))
+            continue;
+        const QByteArray copy = QFile::encodeName(folder.absoluteFilePath(entry));
+        struct stat status {};
+        if (::lstat(copy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        bool stale = now - qint64(status.st_mtime) > kStaleCopySeconds;
+        if (!stale) {
+            const int fd = ::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd >= 0) {
+                stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                ::close(fd);
+            }
+        }
+        if (stale)
+            ::unlink(copy.constData());
+    }
+}
+
+// One try to write the file: a new file is created complete (kModeSecretFile),
+// an existing one replaced by rename keeping its mode and owner, or rewritten
+// in place where it must be (see WriteByRename).
+TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     const QFileInfo requested(requestedPath);
     // Write through a symbolic link to its target, so that the link stays.
     const QString path = requested.exists() ? requested.canonicalFilePath() : requestedPath;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return WriteNewFile(path, bytes);
-    if (!info.isFile())
-        return WriteOutcome::OpenFailed;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno != ENOENT)
+            return Failed(WriteOutcome::OpenFailed, errno);
+        return WriteByRename(path, bytes, false, mode_t(modFiles::kModeSecretFile), uid_t(-1), gid_t(-1));
+    }
+    if (!S_ISREG(status.st_mode))
+        return Failed(WriteOutcome::OpenFailed, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     if (ForceInPlace())
         return WriteInPlace(path, bytes);
-
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return WriteOutcome::OpenFailed;
     // The file is shared with the service program: when another user owns it
     // and that owner cannot be given to a new file, rewrite it in place.
     if (status.st_uid != ::geteuid() && ::geteuid() != 0)
         return WriteInPlace(path, bytes);
-
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(true);
-    if (!temporary.open())
-        return WriteInPlace(path, bytes);  // the folder takes no new file
-    const int fd = temporary.handle();
-    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
-        if (::fchown(fd, status.st_uid, status.st_gid) != 0)
-            return WriteInPlace(path, bytes);  // the temporary file goes with its guard
-    }
-    if (::fchmod(fd, status.st_mode & 07777) != 0)
-        return WriteInPlace(path, bytes);
-
-    if (WriteBytes(temporary, bytes) != bytes.size() || !temporary.flush() || ::fsync(fd) != 0)
-        return WriteOutcome::WriteFailed;
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return WriteOutcome::WriteFailed;
-    temporary.setAutoRemove(false);
-    SyncFolder(info.absolutePath());
-    return WriteOutcome::Done;
-#else
-    QSaveFile save(path);
-    save.setDirectWriteFallback(false);
-    if (!save.open(QIODevice::WriteOnly))
-        return WriteInPlace(path, bytes);
-    if (WriteBytes(save, bytes) != bytes.size()) {
-        save.cancelWriting();
-        return WriteOutcome::WriteFailed;
-    }
-    return save.commit() ? WriteOutcome::Done : WriteOutcome::WriteFailed;
-#endif
+    const uid_t owner = status.st_uid != ::geteuid() ? status.st_uid : uid_t(-1);
+    const gid_t group = status.st_gid != ::getegid() ? status.st_gid : gid_t(-1);
+    return WriteByRename(path, bytes, true, status.st_mode & 07777, owner, group);
 }
+#else
+TryResult WriteOnce(const QString& path, const QByteArray& bytes) {
+    QSaveFile save(path);
+    save.setDirectWriteFallback(true);
+    if (!save.open(QIODevice::WriteOnly))
+        return Failed(WriteOutcome::OpenFailed, EACCES);
+    if (WriteSeam() ? WriteSeam()(save, bytes) != bytes.size() : save.write(bytes) != bytes.size()) {
+        save.cancelWriting();
+        return Failed(WriteOutcome::WriteFailed, EIO);
+    }
+    return save.commit() ? TryResult{} : Failed(WriteOutcome::WriteFailed, EIO);
+}
+
+void RemoveStaleCopies(const QString&) {}
+#endif
 
 // Up to five tries to open the file for writing, waiting try x 200 ms after
 // each failed one. A failure while writing is not retried: the old file is
-// intact and the caller learns of it at once.
-bool WriteFileSafely(const QString& path, const QByteArray& bytes) {
+// intact and the caller learns of it at once. The system's error number of
+// the failure in `error`.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, int& error) {
     constexpr int kTries = 5;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        switch (WriteOnce(path, bytes)) {
+        const TryResult result = WriteOnce(path, bytes);
+        error = result.error;
+        switch (result.outcome) {
         case WriteOutcome::Done:
             return true;
         case WriteOutcome::WriteFailed:
@@ -303,8 +494,10 @@ bool CSettingsIni::IsWritable() {
 bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
+    RemoveStaleCopies(file.NativePath());
     QFile device(file.NativePath());
-    if (QFileInfo(device.fileName()).isDir() || !device.open(QIODevice::ReadOnly))
+    // Only a regular file: a folder, a device or a pipe in its place is none.
+    if (!QFileInfo(device.fileName()).isFile() || !device.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = device.readAll();
     device.close();
@@ -314,9 +507,9 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
 bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     QByteArray encoding = Encoding_Default(true);
     QByteArrayView data(bytes);
-    // Only the ANSI-or-UTF-8 mode knows the byte order mark: it switches to
-    // UTF-8 and is no text of the first line.
-    if (WindowsANSIorUTF8 && data.startsWith(QByteArrayView(kUtf8Bom, 3))) {
+    // A byte order mark means UTF-8 in every mode and is no text of the first
+    // line; the next save writes the mode's own encoding.
+    if (data.startsWith(QByteArrayView(kUtf8Bom, 3))) {
         encoding = QByteArrayLiteral("UTF-8");
         data = data.sliced(3);
     }
@@ -386,31 +579,53 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     TextCodec::Encoder encoder(Encoding_Default(false));
 
     qint64 total = 0;
+    qint64 emptyName = -1;
     for (qint64 i = 0; i < sectionCount; ++i) {
         if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>())
             total += items->Count();
+        if (emptyName < 0 && Section_Name(i).isEmpty())
+            emptyName = i;
     }
     output.reserve(qsizetype(total) * 32 + 64);
 
     if (WindowsANSIorUTF8)
         Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));
 
+    auto refuse = [&](const QString& reason) {
+        output.clear();
+        esSaveErrorText = reason;
+        return qint64(-1);
+    };
+
     qint64 written = 0;
+    bool firstSection = true;
     QString line;
-    for (qint64 i = 0; i < sectionCount; ++i) {
-        if (i >= 1)
-            Item_Save_WriteLine(output, QByteArrayView());
+    // The section with the empty name has no header of its own: only above
+    // the first header do items read back into it, so it is written first.
+    for (qint64 n = 0; n < sectionCount; ++n) {
+        const qint64 i = emptyName < 0 ? n : n == 0 ? emptyName : n <= emptyName ? n - 1 : n;
         const QString name = Section_Name(i);
+        const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>();
+        bool holdsValues = false;
+        if (items) {
+            for (qint64 j = 0; j <= items->Last() && !holdsValues; ++j)
+                holdsValues = items->Tag(j) != 3;
+        }
+        // A section that only a read created appears with its first value.
+        if (!holdsValues && Section_CreatedByRead(i))
+            continue;
         // A line end in a name would start a line of its own (a new section or
         // item on the next read): refuse to write rather than corrupt the file.
-        if (HasLineEnd(name)) {
-            output.clear();
-            return -1;
-        }
+        if (HasLineEnd(name))
+            return refuse(QStringLiteral("Der Abschnittsname „%1“ enthält einen Zeilenumbruch.").arg(name));
+        if (!firstSection)
+            Item_Save_WriteLine(output, QByteArrayView());
+        firstSection = false;
         if (!name.isEmpty())
             Item_Save_WriteLine(output, encoder(u'[' + name + u']'));
+        else if (!holdsValues)
+            Item_Save_WriteLine(output, "[]");  // kept as a section, as every empty one
 
-        const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>();
         if (!items)
             continue;
         const qint64 last = items->Last();
@@ -418,40 +633,65 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             if (items->Tag(j) == 3)
                 continue;
             const QString key = items->Name(j);
-            if (HasLineEnd(key)) {
-                output.clear();
-                return -1;
-            }
             QString value = items->Value(j).StringValue();
             if (HasLineEnd(value))
                 value = modDecode::Text_Encode(value);
-            if (key.isEmpty())
+            if (key.isEmpty()) {
                 line = u'=' + value;
-            else if (value.isEmpty())
-                line = key;
-            else
-                line = key + u'=' + value;
+            } else {
+                // Keys that would read back as something else: a comment, a
+                // shorter key, another line or a header.
+                const QString problem = HasLineEnd(key)              ? QStringLiteral("enthält einen Zeilenumbruch")
+                                        : key.front() == u';'        ? QStringLiteral("würde als Kommentar gelesen")
+                                        : IsBlank(key.front())       ? QStringLiteral("beginnt mit einem Leerzeichen")
+                                        : !value.isEmpty() && ReadsAsHeader(QString(key + u'=' + value))
+                                            ? QStringLiteral("würde als Abschnittsüberschrift gelesen")
+                                            : QString();
+                if (!problem.isEmpty()) {
+                    return refuse(
+                        QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
+                }
+                if (!value.isEmpty())
+                    line = key + u'=' + value;
+                else if (ReadsAsHeader(key))
+                    line = key + u'=';  // "[x]" alone would start a section
+                else
+                    line = key;
+            }
             Item_Save_WriteLine(output, encoder(line));
             ++written;
         }
     }
+    // A file whose first bytes look like a UTF-8 byte order mark would be read
+    // as UTF-8: an empty first line keeps them text.
+    if (!WindowsANSIorUTF8 && output.startsWith(QByteArrayView(kUtf8Bom, 3)))
+        output.prepend(LineEnd());
     return written;
 }
 
 qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
-    if (file.IsNull())
+    esSaveErrorText.clear();
+    if (file.IsNull()) {
+        esSaveErrorText = QStringLiteral("Den Einstellungen ist keine Datei zugeordnet.");
         return -1;
+    }
     QByteArray bytes;
     qint64 written = -1;
     try {
         written = SaveAll_ToBytes(bytes);
+    } catch (const std::exception& error) {
+        esSaveErrorText = QString::fromLocal8Bit(error.what());
+        return -1;
     } catch (...) {
         return -1;
     }
     if (written < 0)
         return -1;
-    if (!WriteFileSafely(file.NativePath(), bytes))
+    int error = 0;
+    if (!WriteFileSafely(file.NativePath(), bytes, error)) {
+        esSaveErrorText = modFiles::SystemErrorText(error);
         return -1;
+    }
     return written;
 }
 

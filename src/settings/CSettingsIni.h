@@ -24,8 +24,10 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // Modes (by the store's encoding flags):
 //   default            read and written as Mac Roman, the platform's line end
 //   WindowsANSI        read and written as Windows-1252, CR LF
-//   WindowsANSIorUTF8  read as Windows-1252 (UTF-8 after a byte order mark),
-//                      written as UTF-8 with a byte order mark, CR LF
+//   WindowsANSIorUTF8  read as Windows-1252, written as UTF-8 with a byte
+//                      order mark, CR LF
+// A file that starts with the UTF-8 byte order mark is read as UTF-8 in every
+// mode; saving writes the mode's own encoding.
 //
 // Line format: leading white space is dropped; empty lines and lines starting
 // with ";" are skipped; "[name]" (trailing white space ignored) starts a
@@ -33,21 +35,35 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // "=" is a key with the empty value). Items above the first header belong to
 // the section with the empty name. CR LF, LF and a lone CR all end a line.
 //
-// Writing: one empty line between sections, none at the end; "key=value", a
-// bare "key" for an empty value, "=value" for the empty key. A line end inside
-// a value is written as "%0D%0A" so that it cannot start a line of its own; a
-// section name or key holding a line end cannot be written: the write fails
-// (-1) and the file stays as it was.
+// Writing: the section with the empty name first (without a header, or as
+// "[]" when it holds nothing), one empty line between sections, none at the
+// end; "key=value", a bare "key" for an empty value ("key=" when the bare key
+// would read as a header, such as "[x]"), "=value" for the empty key. A key
+// holding "=" is written as it is and reads back split at its first "=". A
+// section that only a read created is left out while it holds no value to
+// write. A line end inside a value is written as "%0D%0A" so that it cannot
+// start a line of its own. A section name or key that cannot be read back
+// (a line end; a key starting with ";" or a blank; a key whose line would
+// read as a header) cannot be written: the write fails (-1), the file stays
+// as it was and SaveErrorText names the key. In the 8-bit modes a file whose
+// first bytes would look like a byte order mark begins with an empty line.
 //
-// Saving is atomic: the new bytes go to a temporary file in the same folder,
-// which gets the file's permissions and owner, is flushed to disk and renamed
-// over the file (through a symbolic link, its target is replaced). Where the
-// folder takes no new file, or the owner of the file cannot be kept (the file
-// is shared with the service program), the file is rewritten in place instead:
-// never shortened before the new bytes are all written, and given its old
-// bytes back when the writing fails. A file that does not exist yet is
-// created, and removed again when the writing fails. Opening is tried five
-// times (waiting 200, 400, ... ms); a failed write is not retried.
+// Saving is atomic: the new bytes go to a temporary file in the same folder
+// (unnamed where the file system offers it, else ".<name>.XXXXXX"; mode 0600
+// while it is written), which gets the file's mode and owner, is flushed to
+// disk and renamed over the file (through a symbolic link, its target is
+// replaced). A file that does not exist yet comes into being the same way,
+// complete, with mode 0660 (it holds scrambled passwords: shared with the
+// service through the group, never readable by others; the umask plays no
+// part). Where the folder takes no new file, or the owner of the file cannot
+// be kept (the file is shared with the service program), the file is
+// rewritten in place instead: never shortened before the new bytes are all
+// written, and given its old bytes back when the writing fails (the process
+// must ignore SIGXFSZ, as the program's start-up does, for this to hold at a
+// file size limit). Opening is tried five times (waiting 200, 400, ... ms); a
+// failed write is not retried. Loading removes the temporary copies of the
+// file that a killed save left behind (those no live save holds, and all
+// older than ten minutes).
 class CSettingsIni : public CSettings {
 public:
     CSettingsIni();
@@ -79,8 +95,10 @@ public:
 
     // Writes the whole store into the file: the number of item lines written
     // (0 or more), or -1 when there is no file, the file cannot be written
-    // (after five tries), the store holds a key or section name with a line
-    // end, or the writing fails. On -1 the file holds its old bytes.
+    // (after five tries), the store holds a key or section name that cannot
+    // be read back, or the writing fails. On -1 the file holds its old bytes
+    // and SaveErrorText the reason (the system's, such as "Kein
+    // Speicherplatz mehr auf dem Gerät").
     qint64 Item_SaveAll_ToFile(const FolderItem& file);
 
     // Binds the store to the settings file of that name found by the
@@ -95,8 +113,9 @@ public:
     // Item_Add, IsModified cleared at the end). Always true.
     bool Load_FromBytes(const QByteArray& bytes);
     // The file image of the whole store in the store's mode; the number of
-    // item lines, or -1 (output emptied) when a key or section name holds a
-    // line end. Loads the store first if it has not been read.
+    // item lines, or -1 (output emptied, SaveErrorText set) when a key or
+    // section name cannot be read back. Loads the store first if it has not
+    // been read.
     qint64 SaveAll_ToBytes(QByteArray& output);
 
 protected:
@@ -118,8 +137,9 @@ private:
 // Seams for tests of the file writer. Not for program code.
 namespace SettingsIniTesting {
 // Replaces the write of the new bytes into the opened file (temporary or in
-// place). The function returns the number of bytes written, -1 for an error.
-// An empty function restores the real write.
+// place). The function returns the number of bytes written, -1 for an error
+// (errno, when set, is the reason; EIO otherwise). An empty function restores
+// the real write.
 using WriteFunction = std::function<qint64(QIODevice& device, QByteArrayView bytes)>;
 void SetWriteFunction(WriteFunction function);
 // Makes every save take the in-place path (as where the folder takes no new

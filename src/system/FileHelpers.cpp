@@ -1,6 +1,8 @@
 #include "system/FileHelpers.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -62,11 +65,16 @@ QByteArray EncodingOrUtf8(const QByteArray& encoding) {
     return encoding.isEmpty() ? modFiles::kEncodingUTF8 : encoding;
 }
 
-// Opens a file for writing, created or emptied in place.
-std::unique_ptr<QFile> OpenForWriting(const FolderItem& file) {
-    auto stream = std::make_unique<QFile>(file.NativePath());
-    if (!stream->open(QIODevice::WriteOnly | QIODevice::Truncate))
+// Opens a file for writing, created (with the mode) or emptied in place.
+std::unique_ptr<QFile> OpenForWriting(const FolderItem& file, int mode = modFiles::kModeSharedFile) {
+    const int fd = modFiles::OpenCreating(file.NativePath(), O_WRONLY | O_TRUNC, mode);
+    if (fd < 0)
         return nullptr;
+    auto stream = std::make_unique<QFile>(file.NativePath());
+    if (!stream->open(fd, QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     return stream;
 }
 
@@ -179,11 +187,11 @@ std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, con
     return nullptr;
 }
 
-std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file) {
+std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file, int newFileMode) {
     if (file.IsNull())
         return nullptr;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        if (auto stream = OpenForWriting(file))
+        if (auto stream = OpenForWriting(file, newFileMode))
             return std::make_unique<TextOutputStream>(std::move(stream));
         WaitAfterTry(attempt);
     }
@@ -318,8 +326,9 @@ QByteArray ReadBinaryFile(const FolderItem& file, const QByteArray& /*encoding*/
     return bytes;
 }
 
-bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM) {
-    auto stream = modExtends::CreateTextFile_TryFiveTimes(file);
+bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM,
+                   int newFileMode) {
+    auto stream = modExtends::CreateTextFile_TryFiveTimes(file, newFileMode);
     if (!stream)
         return false;
     const QByteArray target = EncodingOrUtf8(encoding);
@@ -349,13 +358,91 @@ bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteAr
     const QByteArray encodingUsed = encoding.isEmpty() ? kEncodingMacRoman : encoding;
     if (!TextCodec::IsKnown(encodingUsed.constData()))
         return false;
-    const QByteArray bytes = TextCodec::Encode(text + QLatin1Char('\n'), encodingUsed.constData());
-    QFile stream(target.NativePath());
-    if (!stream.open(QIODevice::WriteOnly | QIODevice::Append))
+    return AppendBytes(target, TextCodec::Encode(text + QLatin1Char('\n'), encodingUsed.constData()));
+}
+
+int OpenCreating(const QString& nativePath, int flags, int mode) {
+    const QByteArray path = QFile::encodeName(nativePath);
+    flags &= ~(O_CREAT | O_EXCL);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Created here: the mode is set on the descriptor, so no other mode
+        // is ever visible at the path.
+        int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (::fchmod(fd, mode_t(mode)) != 0) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(path.constData());
+                errno = error;
+                return -1;
+            }
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = ::open(path.constData(), flags | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        // Removed between the two opens: try again.
+    }
+    return -1;
+}
+
+bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode) {
+    if (file.IsNull())
         return false;
-    const bool written = stream.write(bytes) == bytes.size();
-    stream.close();
-    return written && stream.error() == QFileDevice::NoError;
+    const int fd = OpenCreating(file.NativePath(), O_WRONLY | O_APPEND, mode);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    return done == bytes.size() && closed;
+}
+
+QString SystemErrorText(int error) {
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Kein Speicherplatz mehr auf dem Gerät");
+    case EFBIG:
+        return QStringLiteral("Datei zu groß");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("Der zugewiesene Plattenplatz (Quota) ist überschritten");
+#endif
+    case EACCES:
+        return QStringLiteral("Keine Berechtigung");
+    case EPERM:
+        return QStringLiteral("Die Operation ist nicht erlaubt");
+    case EROFS:
+        return QStringLiteral("Das Dateisystem ist nur lesbar");
+    case EIO:
+        return QStringLiteral("Eingabe-/Ausgabefehler");
+    case ENOENT:
+        return QStringLiteral("Datei oder Verzeichnis nicht gefunden");
+    case EISDIR:
+        return QStringLiteral("Ist ein Verzeichnis");
+    case ENOTDIR:
+        return QStringLiteral("Ist kein Verzeichnis");
+    case ELOOP:
+        return QStringLiteral("Zu viele Ebenen aus symbolischen Links");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang");
+    case EBUSY:
+        return QStringLiteral("Das Gerät oder die Ressource ist belegt");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Zu viele offene Dateien");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 QString GetTextEncoding_BOM(const QByteArray& encoding) {

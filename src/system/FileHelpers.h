@@ -39,6 +39,13 @@ namespace modFiles {
 inline const QByteArray kEncodingUTF8 = QByteArrayLiteral("UTF-8");
 inline const QByteArray kEncodingWindows1252 = QByteArrayLiteral("windows-1252");
 inline const QByteArray kEncodingMacRoman = QByteArrayLiteral("macintosh");
+
+// Modes of the files the program creates; the umask plays no part. Files
+// that hold a scrambled secret (settings and task files) are shared with the
+// service through the group and never readable by others; logs and other
+// files are readable by all. Existing files keep their mode.
+inline constexpr int kModeSecretFile = 0660;
+inline constexpr int kModeSharedFile = 0664;
 }  // namespace modFiles
 
 // A text output stream on a file opened for writing. Texts are converted to the
@@ -91,8 +98,8 @@ private:
 
 namespace modExtends {
 
-// Creates (or empties in place) the file and answers a binary stream open for
-// writing on it, or nullptr. Up to five tries; after failed try i the thread
+// Creates (or empties in place; a new file gets kModeSharedFile) the file and
+// answers a binary stream open for writing on it, or nullptr. Up to five tries; after failed try i the thread
 // sleeps i x 200 ms and, from try 2 on, an existing non-folder item at the
 // place is deleted (errors ignored) before the next try. At most 3000 ms of
 // sleep in all. fileType has no effect (callers pass "any" or "").
@@ -101,8 +108,10 @@ std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, con
 
 // Creates (or empties in place) the file and answers a text output stream on it
 // (encoding UTF-8 until set), or nullptr. Up to five tries, sleeping i x 200 ms
-// after failed try i; nothing is deleted between tries.
-std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file);
+// after failed try i; nothing is deleted between tries. A new file gets
+// newFileMode.
+std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file,
+                                                              int newFileMode = modFiles::kModeSharedFile);
 
 // Deletes the file, the link or the empty folder. Up to five tries; it returns
 // as soon as the item is gone, or still exists although the deletion reported
@@ -162,11 +171,12 @@ QByteArray ReadBinaryFile(const FolderItem& file, const QByteArray& encoding = Q
 // starts with EF BB BF; no other encoding gets a mark. Answers true when the
 // file was written completely; a file that cannot be created is left alone and
 // gives false. Callers that follow the "nothing reported" contract may ignore
-// the result.
-bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM);
+// the result. A new file gets newFileMode.
+bool WriteTextFile(const FolderItem& file, const QString& text, const QByteArray& encoding, bool withBOM,
+                   int newFileMode = kModeSharedFile);
 
 // Appends the text plus the platform's line end, converted to the encoding
-// ("" = Mac Roman), to the file, creating it when missing. A null file means
+// ("" = Mac Roman), to the file, creating it when missing (kModeSharedFile). A null file means
 // the fall-back on the desktop (FolderItem_Desktop): the display name of
 // FolderItem_StartExe with the extension "log" (no desktop: nothing).
 // True when the text was appended.
@@ -203,6 +213,21 @@ qint64 CountFilesInFolder(const FolderItem& item);
 // false for a missing item or when an entry could not be deleted (what was
 // deleted stays deleted).
 bool FolderItem_DeleteAll(const FolderItem& item);
+
+// Opens the native path with the open flags (O_WRONLY, O_APPEND, O_TRUNC,
+// ...; O_CREAT and O_EXCL are this function's business). A missing file is
+// created with exactly `mode`, whatever the umask; an existing one keeps its
+// mode. The descriptor (close-on-exec), or -1 with errno set.
+int OpenCreating(const QString& nativePath, int flags, int mode);
+
+// Appends the bytes to the file in one write, creating it with `mode` when
+// missing. False when the file cannot be opened or not all bytes were written.
+bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode = kModeSharedFile);
+
+// The system's reason for the error number, in German where the program
+// knows it ("Kein Speicherplatz mehr auf dem Gerät" for ENOSPC), else the
+// system's own text.
+QString SystemErrorText(int error);
 
 // Opens the item's permissions for the group (shared use with the service
 // program): folders 0775, files 0664. Errors are ignored. Deliberately not

@@ -91,7 +91,7 @@ TEST(Settings, EmptyAddressIsNoError) {
 TEST(Settings, MissingKeyRemembersTheFirstDefault) {
     CSettings store;
     EXPECT_EQ(store.AsString("system=debug=0"), "0");
-    EXPECT_TRUE(store.IsModified);  // the section was created by a read
+    EXPECT_FALSE(store.IsModified);  // the section was created by a read, which changes nothing
     EXPECT_EQ(TagOf(store, "system", "debug"), 3);
     EXPECT_EQ(store.AsString("system=debug=5"), "0");
     EXPECT_TRUE(store.Exists("system=debug"));

@@ -221,18 +221,51 @@ TEST(SettingsIni, AnsiOrUtf8ModeReadsTheByteOrderMarkAsUtf8) {
     EXPECT_EQ(withoutMark.AsString("schüler=name"), "Jürgen Bär €");
 }
 
-TEST(SettingsIni, EmptySectionNameAfterOthersIsWrittenWithoutHeader) {
+// Items of the section with the empty name read back into it only above the
+// first header: written anywhere else they joined the section before them.
+TEST(SettingsIni, EmptySectionNameIsWrittenFirst) {
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"after another section", "[b]\ny=2\n[]\nz=3\n", "z=3\n\n[b]\ny=2\n"},
+        {"between two sections", "[a]\nx=1\n[]\nz=3\n[b]\ny=2\n", "z=3\n\n[a]\nx=1\n\n[b]\ny=2\n"},
+        {"already first", "top=1\n[a]\nx=1\n", "top=1\n\n[a]\nx=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.Load_FromBytes(c.input);
+        QByteArray bytes;
+        EXPECT_GE(store.SaveAll_ToBytes(bytes), 0);
+        EXPECT_EQ(bytes, QByteArray(c.written));
+        CSettingsIni reread;
+        reread.Load_FromBytes(bytes);
+        EXPECT_EQ(reread.Section_Count(), store.Section_Count());
+        for (qint64 i = 0; i < store.Section_Count(); ++i) {
+            const QString name = store.Section_Name(i);
+            ASSERT_TRUE(reread.Section_Find(name)) << name.toStdString();
+            EXPECT_EQ(reread.Section_Find(name)->Count(), store.Section_Find(name)->Count());
+        }
+    }
     CSettingsIni store;
     store.SetAsString_ByNames("a", "x", "1");
     store.SetAsString_ByNames("", "y", "2");
-    QByteArray bytes;
-    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
-    EXPECT_EQ(bytes, QByteArray("[a]\nx=1\n\ny=2\n"));
-    // Read back, the items join the section before them.
     CSettingsIni reread;
+    QByteArray bytes;
+    store.SaveAll_ToBytes(bytes);
     reread.Load_FromBytes(bytes);
-    EXPECT_EQ(reread.Section_Count(), 1);
-    EXPECT_EQ(reread.AsString("a=y"), "2");
+    EXPECT_EQ(reread.AsString_ByNames("", "y", ""), "2");
+    EXPECT_EQ(reread.AsString("a=y=none"), "none");
+
+    // Made empty on purpose, it keeps its header like every empty section.
+    CSettingsIni empty;
+    empty.SetAsString_ByNames("a", "x", "1");
+    empty.Section_Add("");
+    empty.SaveAll_ToBytes(bytes);
+    EXPECT_EQ(bytes, QByteArray("[]\n\n[a]\nx=1\n"));
 }
 
 TEST(SettingsIni, RememberedDefaultsAreNeverWritten) {

@@ -125,7 +125,7 @@ TEST_F(WindowPos, AMissingValueIsRememberedAsAnEmptyDefault) {
     EXPECT_FALSE(eoStore.Section_Exists(QStringLiteral("window")));
     EXPECT_FALSE(WindowPos_Read(eoStore, &eoWindow, nullptr, QStringLiteral("neu")));
     EXPECT_TRUE(eoStore.Section_Exists(QStringLiteral("window")));
-    EXPECT_TRUE(eoStore.IsModified);
+    EXPECT_FALSE(eoStore.IsModified);  // a read never marks the store
     EXPECT_FALSE(WindowPos_Read(eoStore, nullptr, nullptr, QStringLiteral("neu")));
 }
 

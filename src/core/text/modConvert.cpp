@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/values/Variant.h"
 #include "modExtends.h"
@@ -41,6 +42,9 @@ constexpr PrebuiltFloat kPrebuiltFloats[] = {{0.5, "0.5"},   {1.5, "1.5"},   {2.
                                              {4.75, "4.75"}, {5.25, "5.25"}, {5.5, "5.5"},   {5.75, "5.75"}};
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
+
+// The years a storage date text can hold: four digits.
+constexpr int kFirstYear = 1, kLastYear = 9999;
 
 inline bool IsAsciiDigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
@@ -94,6 +98,89 @@ int HexPair(QStringView pair) {
     return int(Numbers::ClampToInt64(Numbers::Val(text)));
 }
 
+// The number reading of AlphaToInt, done on the digits themselves so that
+// every Int64 reads exactly (a Double holds only 53 bits): the leading number
+// ("." decimal point, exponent, "&h"/"&o"/"&b" prefixes, blanks and tabs
+// before it), truncated toward zero and clamped to the Int64 range.
+qint64 ReadInteger(QStringView text) {
+    constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i + 1 < n && text[i] == u'&') {
+        const char16_t kind = text[i + 1].toLower().unicode();
+        const int base = kind == u'h' ? 16 : kind == u'o' ? 8 : kind == u'b' ? 2 : 0;
+        if (base) {
+            quint64 value = 0;
+            for (qsizetype j = i + 2; j < n; ++j) {
+                const char16_t c = text[j].toLower().unicode();
+                const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : 99;
+                if (digit >= base)
+                    break;
+                value = value > (kMax - quint64(digit)) / quint64(base) ? kMax + 1 : value * quint64(base) + quint64(digit);
+            }
+            return value > kMax ? std::numeric_limits<qint64>::max() : qint64(value);
+        }
+    }
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    // The digits before and after the decimal point, as one digit string with
+    // the point's place, which the exponent moves.
+    const qsizetype wholeStart = i;
+    while (i < n && IsAsciiDigit(text[i]))
+        ++i;
+    const qsizetype wholeEnd = i;
+    qsizetype fractionStart = i, fractionEnd = i;
+    if (i < n && text[i] == u'.') {
+        fractionStart = fractionEnd = ++i;
+        while (fractionEnd < n && IsAsciiDigit(text[fractionEnd]))
+            ++fractionEnd;
+        i = fractionEnd;
+    }
+    const qsizetype wholeDigits = wholeEnd - wholeStart, fractionDigits = fractionEnd - fractionStart;
+    if (wholeDigits + fractionDigits == 0)
+        return 0;
+    qint64 exponent = 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        bool exponentNegative = false;
+        if (j < n && (text[j] == u'-' || text[j] == u'+'))
+            exponentNegative = text[j++] == u'-';
+        const qsizetype first = j;
+        while (j < n && IsAsciiDigit(text[j])) {
+            exponent = qMin<qint64>(exponent * 10 + (text[j].unicode() - u'0'), qint64(1) << 40);
+            ++j;
+        }
+        if (j > first && exponentNegative)
+            exponent = -exponent;
+        if (j == first)
+            exponent = 0;
+    }
+    auto digitAt = [&](qint64 k) -> int {  // k-th digit of whole + fraction, 0 beyond
+        if (k < wholeDigits)
+            return text[wholeStart + k].unicode() - u'0';
+        if (k < wholeDigits + fractionDigits)
+            return text[fractionStart + (k - wholeDigits)].unicode() - u'0';
+        return 0;
+    };
+    const qint64 point = qint64(wholeDigits) + exponent;  // digits before the point
+    qint64 k = 0;
+    while (k < point && k < wholeDigits + fractionDigits && digitAt(k) == 0)
+        ++k;
+    if (k >= point || k >= wholeDigits + fractionDigits)
+        return 0;  // no digit other than 0 before the point
+    if (point - k > 19)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    quint64 magnitude = 0;
+    for (; k < point; ++k)
+        magnitude = magnitude * 10 + quint64(digitAt(k));
+    if (negative)
+        return magnitude > kMax ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    return magnitude > kMax ? std::numeric_limits<qint64>::max() : qint64(magnitude);
+}
+
 }  // namespace
 
 QString BooleanToAlpha(bool value) {
@@ -125,8 +212,7 @@ qint64 AlphaToInt(const QString& text) {
         return 1;
     if (n == 2 && text[0] == QLatin1Char('-') && text[1] == QLatin1Char('1'))
         return -1;
-    // Truncated toward zero; numbers beyond the Int64 range are clamped.
-    return Numbers::ClampToInt64(Numbers::Val(text));
+    return ReadInteger(text);
 }
 
 QString FloatToAlpha(double value) {
@@ -195,7 +281,13 @@ DateRef AlphaToDateTime(const QString& source) {
     // year, month, day, hour, minute and second are set one after another.
     // Fields beyond int (only through an exponent such as "1e99") are clamped.
     auto field = [](qint64 v) { return int(qBound(qint64(-1000000), v, qint64(1000000))); };
-    return Date::Create(field(year), field(month), field(day), field(hour), field(minute), field(second));
+    DateRef date = Date::Create(field(year), field(month), field(day), field(hour), field(minute), field(second));
+    // A year the eight-digit form cannot hold (reached through an exponent
+    // such as "1e9" or by carrying over) would be written as five digits and
+    // misread: such texts are no date.
+    if (date->Year() < kFirstYear || date->Year() > kLastYear)
+        return Date::Zero();
+    return date;
 }
 
 QString ColorToAlpha(const Color& value) {

@@ -35,6 +35,7 @@ bool AlphaToBoolean(const QString& text);
 // Decimal digits, "-" before a negative value, no leading zeros or separators.
 QString IntToAlpha(qint64 value);
 // The leading number of the text ("." decimal point, exponent, "&h" hex),
+// read exactly (every Int64 text gives its value, also beyond 2^53),
 // truncated toward zero and clamped to the Int64 range; 0 when no number
 // starts the text.
 qint64 AlphaToInt(const QString& text);
@@ -49,13 +50,15 @@ QString FloatToAlpha(double value);
 double AlphaToFloat(const QString& text);
 
 // "YYYYMMDD" at midnight, "YYYYMMDD HHMMSS" otherwise (24-hour clock); nil,
-// the zero date and every date up to 1904-01-01 00:00:00 give "".
+// the zero date and every date up to 1904-01-01 00:00:00 give "". A year
+// beyond 9999 stays whole (and does not read back).
 QString DateTimeToAlpha(const Date& value);
 QString DateTimeToAlpha(const DateRef& value);
 // Reads "YYYYMMDD", "YYYYMMDD HHMMSS", "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (any
 // one character between date and time, so also "T") and "YYYYMMDD HH:MM:SS".
-// Fields out of range carry over (20210231 is 3 March 2021). "00000000" and
-// texts shorter than eight characters give the zero date. Always a new Date.
+// Fields out of range carry over (20210231 is 3 March 2021). "00000000",
+// texts shorter than eight characters and texts whose date falls outside
+// the years 1 to 9999 give the zero date. Always a new Date.
 DateRef AlphaToDateTime(const QString& text);
 
 // Red, green and blue as two upper-case hexadecimal digits each ("FF8000").

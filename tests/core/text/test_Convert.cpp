@@ -62,6 +62,20 @@ TEST(ConvertStorage, AlphaToInt) {
         // Beyond the Int64 range the value is clamped, never wrapped.
         {"1e19", std::numeric_limits<qint64>::max()},
         {"-1e19", std::numeric_limits<qint64>::min()},
+        // Exact beyond the 53 bits of a Double, also through a fraction or an exponent.
+        {"9007199254740993", 9007199254740993},
+        {"-9007199254740993.99", -9007199254740993},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::numeric_limits<qint64>::max()},
+        {"900719925474099.3e1", 9007199254740993},
+        {"90071992547409930e-1", 9007199254740993},
+        {"1e-5", 0},
+        {"0e400", 0},
+        {"1e400", std::numeric_limits<qint64>::max()},
+        {"&h7FFFFFFFFFFFFFFF", std::numeric_limits<qint64>::max()},
+        {"&h20000000000001", 9007199254740993},
+        {" \t+42x", 42},
     };
     for (const Case& c : cases) EXPECT_EQ(modConvert::AlphaToInt(S(c.text)), c.value) << c.text;
 }
@@ -156,7 +170,10 @@ TEST(ConvertStorage, AlphaToDateTime) {
         EXPECT_EQ(d->Minute(), c.mi);
         EXPECT_EQ(d->Second(), c.s);
     }
-    for (const char* text : {"", "00000000", "00000000 120000", "2020051", "0000-00-00", "abc"}) {
+    // Years the eight-digit form cannot hold (through an exponent in a field or
+    // by carrying over) are no date: they would be written as five digits.
+    for (const char* text : {"", "00000000", "00000000 120000", "2020051", "0000-00-00", "abc", "1e9x0101",
+                             "1e990101", "99991301", "99991232", "0000-01-01", "-1e30101"}) {
         SCOPED_TRACE(text);
         const DateRef d = modConvert::AlphaToDateTime(S(text));
         ASSERT_TRUE(d);

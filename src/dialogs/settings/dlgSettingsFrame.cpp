@@ -20,6 +20,9 @@ QString SaveFailureExplanation(const CSettings& store) {
         if (!path.isEmpty())
             lines << QStringLiteral("Datei: ") + path;
     }
+    const QString reason = store.SaveErrorText();
+    if (!reason.isEmpty())
+        lines << reason;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -3,6 +3,7 @@
 
 #include "dialogs/settings/dlgSettingsFrame.h"
 #include "ui/controls/btnPushButton.h"
+#include "system/FileHelpers.h"
 #include "ui/messages/modPVDialogs.h"
 
 #include "ui/messages/ModalHelper.h"
@@ -11,6 +12,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -129,12 +132,17 @@ TEST_F(SettingsFrameTest, DialogShowLinesUpTheButtonsAndMarksDefaultAndEscape) {
     EXPECT_TRUE(okDefault);
 }
 
-TEST_F(SettingsFrameTest, AFailedSaveShowsOneErrorAndKeepsTheDialogOpen) {
+TEST_F(SettingsFrameTest, AFailedSaveShowsOneErrorWithTheReasonAndKeepsTheDialogOpen) {
     Open("sv=Nordlicht\n");
     const QByteArray before = FileBytes();
-    // A settings "file" that has become a folder cannot be written, not even by root.
-    ASSERT_TRUE(QFile::remove(esIni));
-    ASSERT_TRUE(QDir().mkpath(esIni));
+    // The disk is full: every write of the new bytes fails, also for root.
+    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+        errno = ENOSPC;
+        return -1;
+    });
+    struct Restore {
+        ~Restore() { SettingsIniTesting::SetWriteFunction({}); }
+    } restore;
     QPointer<dlgTest> dialog = dlgSettingsFrame::Shared<dlgTest>();
     dialog->edtValue->setText("Zusatz");
     MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
@@ -142,11 +150,19 @@ TEST_F(SettingsFrameTest, AFailedSaveShowsOneErrorAndKeepsTheDialogOpen) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(dialog.isNull());
     EXPECT_EQ(ModalResult(), 1);
+    EXPECT_EQ(FileBytes(), before);
     const auto shown = MessageDialogTesting::Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Dialog.Title, "Fehler");
     EXPECT_EQ(shown[0].Dialog.Message, "Die Einstellungen konnten nicht gespeichert werden.");
-    EXPECT_TRUE(shown[0].Dialog.Explanation.contains(esIni)) << shown[0].Dialog.Explanation.toStdString();
-    dialog->btnCancel()->click();
-    (void)before;
+    const QString explanation = shown[0].Dialog.Explanation;
+    EXPECT_TRUE(explanation.contains(esIni)) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains(modFiles::SystemErrorText(ENOSPC))) << explanation.toStdString();
+
+    // A retry once the disk has room again saves and closes.
+    SettingsIniTesting::SetWriteFunction({});
+    dialog->btnOK()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(FileBytes().contains("sv=Zusatz"));
 }

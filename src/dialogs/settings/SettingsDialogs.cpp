@@ -1,6 +1,8 @@
 #include "SettingsDialogs.h"
 
+#include "dlgSettings_DB.h"
 #include "dlgSettings_Enable.h"
+#include "dlgSettings_Hosting.h"
 #include "dlgSettings_SV.h"
 #include "windows/main/DialogRegistry.h"
 
@@ -8,4 +10,6 @@ void RegisterSettingsDialogs() {
     DialogRegistry& registry = DialogRegistry::Settings();
     registry.Register(QStringLiteral("enable"), [](const QString&) { return dlgSettings_Enable_Shared(); });
     registry.Register(QStringLiteral("sv"), [](const QString&) { return dlgSettings_SV_Shared(); });
+    registry.Register(QStringLiteral("db"), [](const QString&) { return dlgSettings_DB_Shared(); });
+    registry.Register(QStringLiteral("hosting"), [](const QString&) { return dlgSettings_Hosting_Shared(); });
 }

@@ -8,8 +8,11 @@
 #include "app/CController.h"
 #include "app/ControllerWorld.h"
 #include "settings/CSettingsIni.h"
+#include "system/modCrypt.h"
 #include "ui/messages/MessageDialog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <memory>
 
@@ -20,9 +23,15 @@ protected:
         MessageDialogTesting::Reset();
         esProgram = Native("Programme");
         esIni = esProgram + QStringLiteral("/Pedavo_Service.ini");
+        modCrypt::SetKeyFile(TestSupport::SourceDir() + QStringLiteral("/resources/Resources/Pedavo_Service.key"));
     }
     void TearDown() override {
+        // A dialog a test left open must not serve the next test.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(window))
+                delete window;
         eoApp.reset();
+        modCrypt::SetKeyFile(QString());
         MessageDialogTesting::Reset();
         ControllerWorld::TearDown();
     }

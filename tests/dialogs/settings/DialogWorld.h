@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <memory>
 
 class DialogWorld : public ControllerWorld {
@@ -27,9 +28,12 @@ protected:
     }
     void TearDown() override {
         // A dialog a test left open must not serve the next test.
+        QList<QPointer<QWidget>> open;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(window))
-                delete window;
+            if (qobject_cast<QDialog*>(window) && !window->parentWidget())
+                open.append(window);
+        for (const QPointer<QWidget>& window : open)
+            delete window.data();
         eoApp.reset();
         modCrypt::SetKeyFile(QString());
         MessageDialogTesting::Reset();

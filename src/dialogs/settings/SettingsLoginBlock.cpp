@@ -15,18 +15,18 @@ SettingsLoginBlock::SettingsLoginBlock(QWidget* window, int top) : eoWindow(wind
     sepLogin = dlgSettingsFrame::Place(new QFrame(window), "sepLogin", 0, top, width, 4);
     sepLogin->setFrameShape(QFrame::HLine);
     sepLogin->setFrameShadow(QFrame::Sunken);
-    labSubtitle2 = dlgSettingsFrame::Place(new labSubtitle(QStringLiteral("Login"), window), "labSubtitle2", 20, top + 15, width - 40, 20);
-    labLabel1 = dlgSettingsFrame::Place(new labLabel(QStringLiteral("Benutzername:"), window), "labLabel1", 20, top + 45, 110, 22);
-    edtUsername = dlgSettingsFrame::Place(new edtField(window), "edtUsername", 135, top + 45, width - 155, 22);
-    labLabel2 = dlgSettingsFrame::Place(new labLabel(QStringLiteral("Kennwort:"), window), "labLabel2", 20, top + 75, 110, 22);
-    edtPwd = dlgSettingsFrame::Place(new edtField(window), "edtPwd", 135, top + 75, width - 155, 22);
+    labSubtitle2 = dlgSettingsFrame::PlaceSubtitle(window, QStringLiteral("Login"), "labSubtitle2", 20, top + 12, width - 40);
+    labLabel1 = dlgSettingsFrame::Place(new labLabel(QStringLiteral("Benutzername:"), window), "labLabel1", 20, top + 38, 110, 22);
+    edtUsername = dlgSettingsFrame::Place(new edtField(window), "edtUsername", 135, top + 38, width - 155, 22);
+    labLabel2 = dlgSettingsFrame::Place(new labLabel(QStringLiteral("Kennwort:"), window), "labLabel2", 20, top + 66, 110, 22);
+    edtPwd = dlgSettingsFrame::Place(new edtField(window), "edtPwd", 135, top + 66, width - 155, 22);
     edtPwd->setEchoMode(QLineEdit::Password);
     labDescription1 = dlgSettingsFrame::Place(
         new labDescription(QStringLiteral("Erstellen Sie in Pedavo einen Benutzer mit Adminrechte. Erfassen Sie danach "
                                           "hier den Benutzername und das dazugehörige Kennwort, damit sich der Service "
                                           "automatisch anmelden kann."),
                            window),
-        "labDescription1", 20, top + 110, width - 40, 50);
+        "labDescription1", 20, top + 96, width - 40, 64);
     labDescription1->setWordWrap(true);
 }
 

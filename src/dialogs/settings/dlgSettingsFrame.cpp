@@ -4,6 +4,7 @@
 #include "app/CController.h"
 #include "settings/CSettingsIni.h"
 #include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLabel.h"
 #include "ui/messages/modMsgBoxes.h"
 
 #include <QFrame>
@@ -55,6 +56,16 @@ dlgSettingsFrame::dlgSettingsFrame(const QString& title, int width, int height, 
 }
 
 dlgSettingsFrame::~dlgSettingsFrame() = default;
+
+labSubtitle* dlgSettingsFrame::PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left,
+                                             int top, int width) {
+    auto* subtitle = Place(new labSubtitle(caption, window), name, left, top, width, 20);
+    subtitle->Open();
+    QFont bold = subtitle->font();
+    bold.setBold(true);
+    subtitle->setFont(bold);
+    return subtitle;
+}
 
 void dlgSettingsFrame::Event_Open() {
     // The dialog's own controls were created after the frame's: the shared

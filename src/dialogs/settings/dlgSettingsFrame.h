@@ -7,7 +7,9 @@
 #include <QString>
 
 class QFrame;
+class QWidget;
 class btnPushButton;
+class labSubtitle;
 
 // The frame that every settings and task dialog shares, written once.
 //
@@ -61,6 +63,10 @@ public:
         control->setGeometry(left, top, width, height);
         return control;
     }
+
+    // A bold section subtitle, opened so that the control defaults keep it bold.
+    static labSubtitle* PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left, int top,
+                                      int width);
 
     void Event_Open();
     void btnOK_Action();

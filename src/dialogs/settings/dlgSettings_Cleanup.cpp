@@ -19,10 +19,7 @@ const QString kBackupServer = QStringLiteral("backup=server=0");
 dlgSettings_Cleanup::dlgSettings_Cleanup() : dlgSettingsFrame(QStringLiteral("Aufräumarbeiten"), 380, 385) {
     eoChkCleanup = Place(new chkCheckBox(QStringLiteral("Automatische Bereinigung durchführen"), this), "chkCleanup",
                          20, 20, 340, 20);
-    eoLabSubtitle1 = Place(new labSubtitle(QStringLiteral("Vorhaltezeiten"), this), "labSubtitle1", 20, 52, 340, 20);
-    QFont bold = eoLabSubtitle1->font();
-    bold.setBold(true);
-    eoLabSubtitle1->setFont(bold);
+    eoLabSubtitle1 = PlaceSubtitle(this, QStringLiteral("Vorhaltezeiten"), "labSubtitle1", 20, 52, 340);
     eoEdtArchiv = DaysRow("labLabel4", QStringLiteral("Archivdateien:"), "edtArchiv", "labLabel5", 80);
     eoEdtBackup = DaysRow("labBackup", QStringLiteral("Sicherungsdateien:"), "edtBackup", "labBackupDays", 108,
                           &eoLabBackup, &eoLabBackupDays);
@@ -32,7 +29,7 @@ dlgSettings_Cleanup::dlgSettings_Cleanup() : dlgSettingsFrame(QStringLiteral("Au
     eoEdtExclude = Place(new edtField(this), "edtExclude", 40, 192, 320, 22);
     eoLabDescription1 = Place(
         new labDescription(QStringLiteral("Wenn die Datensicherungen über den SQL-Server laufen, muss das Cleanup "
-                                          "dafür im Pedavo konfiguriert werden.\rEine Angabe von 0 Tagen deaktiviert "
+                                          "dafür im Pedavo konfiguriert werden.\nEine Angabe von 0 Tagen deaktiviert "
                                           "die automatische Entfernung der Dateien."),
                            this),
         "labDescription1", 20, 228, 340, 95);

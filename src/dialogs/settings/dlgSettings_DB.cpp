@@ -17,15 +17,15 @@ const QString kChoose = QStringLiteral("Verbindungsdatei nun auswählen...");
 
 dlgSettings_DB::dlgSettings_DB()
     : dlgSettingsFrame(QStringLiteral("Datenbank von Pedavo"), 440, 360),
-      eoLabSubtitle1(Place(new labSubtitle(QStringLiteral("Verbindungsdatei"), this), "labSubtitle1", 20, 20, 400, 20)),
+      eoLabSubtitle1(PlaceSubtitle(this, QStringLiteral("Verbindungsdatei"), "labSubtitle1", 20, 20, 400)),
       eoLabFile(Place(new labLink(kChoose, this), "labFile", 20, 45, 400, 20)),
       eoLabDescription2(Place(new labDescription(QStringLiteral("Beim Einrichten der Datenbank von Pedavo wurde eine "
                                                                 "Datei mit der Endung '.pvd' angelegt, welche die "
                                                                 "notwendigen Verbindungsinformationen enthält. Diese "
                                                                 "Datei müssen Sie nun angeben."),
                                                  this),
-                              "labDescription2", 20, 70, 400, 50)),
-      eoLogin(this, 132) {
+                              "labDescription2", 20, 68, 400, 68)),
+      eoLogin(this, 142) {
     eoLabDescription2->setWordWrap(true);
     eoLabFile->OnClick = [this] { return labFile_OnClick(); };
 }

@@ -16,7 +16,7 @@ const QString kPwd = QStringLiteral("hosting=pwd");
 dlgSettings_Hosting::dlgSettings_Hosting()
     : dlgSettingsFrame(QStringLiteral("DB-Hosting"), 440, 370),
       eoLabSubtitle1(
-          Place(new labSubtitle(QStringLiteral("Server-Einstellungen"), this), "labSubtitle1", 20, 20, 400, 20)),
+          PlaceSubtitle(this, QStringLiteral("Server-Einstellungen"), "labSubtitle1", 20, 20, 400)),
       eoLabLabel3(Place(new labLabel(QStringLiteral("Beschreibung:"), this), "labLabel3", 20, 50, 110, 22)),
       eoEdtDescription(Place(new edtField(this), "edtDescription", 135, 50, 285, 22)),
       eoLabLabel4(Place(new labLabel(QStringLiteral("Server-Host:"), this), "labLabel4", 20, 80, 110, 22)),

@@ -8,26 +8,27 @@
 
 namespace {
 
-cntFolder* Chooser(QWidget* window, const char* name, const QString& label, int left, int top, int width) {
-    auto* chooser = dlgSettingsFrame::Place(new cntFolder(window), name, left, top, width, 33);
+cntFolder* Chooser(QWidget* window, const char* name, const QString& label, int top) {
+    auto* chooser = dlgSettingsFrame::Place(new cntFolder(window), name, 40, top, 540, 33);
     chooser->Label(label);
+    // The longest captions ("Datensicherungen:") need the room up to the field.
+    chooser->labFolder()->resize(118, chooser->labFolder()->height());
     return chooser;
 }
 
 }  // namespace
 
 dlgSettings_Path::dlgSettings_Path() : dlgSettingsFrame(QStringLiteral("Pfadeinstellungen"), 600, 390) {
-    eoLabSubtitle1 = Place(new labSubtitle(QStringLiteral("Hauptordner"), this), "labSubtitle1", 20, 15, 560, 20);
-    eoMain = Chooser(this, "cntFolder_Main", QStringLiteral("Pfad für %main%:"), 40, 38, 540);
-    eoLabSubtitle2 = Place(new labSubtitle(QStringLiteral("Unterordner"), this), "labSubtitle2", 20, 90, 560, 20);
-    // Two columns, filled row by row, so the Tab order follows the rows.
-    eoInput = Chooser(this, "cntFolder_Input", QStringLiteral("Eingang:"), 40, 113, 260);
-    eoExport = Chooser(this, "cntFolder_Export", QStringLiteral("Export:"), 320, 113, 260);
-    eoProcess = Chooser(this, "cntFolder_Process", QStringLiteral("Verarbeitung:"), 40, 155, 260);
-    eoArchiv = Chooser(this, "cntFolder_Archiv", QStringLiteral("Archiv:"), 320, 155, 260);
-    eoFailure = Chooser(this, "cntFolder_Failure", QStringLiteral("Fehlerhaft:"), 40, 197, 260);
-    eoLog = Chooser(this, "cntFolder_Log", QStringLiteral("Protokolle:"), 320, 197, 260);
-    eoBackup = Chooser(this, "cntFolder_Backup", QStringLiteral("Datensicherungen:"), 40, 239, 260);
+    eoLabSubtitle1 = PlaceSubtitle(this, QStringLiteral("Hauptordner"), "labSubtitle1", 20, 10, 560);
+    eoMain = Chooser(this, "cntFolder_Main", QStringLiteral("Pfad für %main%:"), 30);
+    eoLabSubtitle2 = PlaceSubtitle(this, QStringLiteral("Unterordner"), "labSubtitle2", 20, 72, 560);
+    eoInput = Chooser(this, "cntFolder_Input", QStringLiteral("Eingang:"), 92);
+    eoExport = Chooser(this, "cntFolder_Export", QStringLiteral("Export:"), 125);
+    eoProcess = Chooser(this, "cntFolder_Process", QStringLiteral("Verarbeitung:"), 158);
+    eoArchiv = Chooser(this, "cntFolder_Archiv", QStringLiteral("Archiv:"), 191);
+    eoFailure = Chooser(this, "cntFolder_Failure", QStringLiteral("Fehlerhaft:"), 224);
+    eoLog = Chooser(this, "cntFolder_Log", QStringLiteral("Protokolle:"), 257);
+    eoBackup = Chooser(this, "cntFolder_Backup", QStringLiteral("Datensicherungen:"), 290);
 }
 
 QList<dlgSettings_Path::SubFolder> dlgSettings_Path::SubFolders() const {

@@ -1,8 +1,10 @@
 // Process entry of the configuration program.
 #include "app/App.h"
 #include "app/Startup.h"
+#include "dialogs/settings/SettingsDialogs.h"
 #include "windows/main/wndMainWindow.h"
 
 int main(int argc, char** argv) {
+    RegisterSettingsDialogs();
     return Startup::Run(argc, argv, [] { return static_cast<QWidget*>(wndMainWindow::Shared()); });
 }

@@ -243,12 +243,12 @@ bool CController::Open(const CSettingsRef& settings) {
 
     const QString mainPath =
         ReplaceFirstCaption(settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service")),
-                            settings->AsString(kHostingDescription));
+                            settings->AsString(SettingsAddress::kHostingDescription));
     modFiles::SetFolderItem_Main(modFiles::FolderItem_Path(mainPath));
 
     if (Logging(false)) {
         const QString logPath = ReplaceFirstCaption(settings->AsString(QStringLiteral("path=log=%main%\\Protokolle")),
-                                                    settings->AsString(kHostingDescription));
+                                                    settings->AsString(SettingsAddress::kHostingDescription));
         // A file set up anew (another day, another folder) starts with its own
         // header block; otherwise its first entries would run on under the
         // header of a file this controller wrote before.
@@ -276,9 +276,18 @@ bool CController::Open(const CSettingsRef& settings) {
     const FolderItem resources = modFiles::FolderItem_Res();
     if (!resources.IsNull()) {
         const FolderItem svFolder = resources.Child(QStringLiteral("sv"));
-        if (!svFolder.IsNull())
-            sv->SetFile(modFiles::FolderItem_File(modExtends::Data_AbsolutePath(svFolder),
-                                                  svName + QStringLiteral(".ini")));
+        if (!svFolder.IsNull()) {
+            // The solution dialog offers "x.INI" as "x": on a file system that
+            // counts letter case, find the description by its name alone.
+            QString fileName = svName + QStringLiteral(".ini");
+            if (!svFolder.Child(fileName).Exists())
+                for (const QString& entry : modFiles::Folder_EntryNames(svFolder))
+                    if (entry.compare(fileName, Qt::CaseInsensitive) == 0) {
+                        fileName = entry;
+                        break;
+                    }
+            sv->SetFile(modFiles::FolderItem_File(modExtends::Data_AbsolutePath(svFolder), fileName));
+        }
     }
     if (!sv->File().IsNull() && sv->File().Exists())
         sv->Load();

@@ -432,17 +432,40 @@ QString PwdToSettingsvalue(const QString& secret) {
 
 QString SettingsvalueToPwd(const QString& value) {
     ClearError();
-    if (value.isEmpty())
-        return QString();
     QString digits = value;
     digits.remove(QLatin1Char(' '));
-    const QByteArray cipher = Base64DecodeNB(modConvert::HexStringToBinary(digits));
-    if (cipher.isEmpty())
+    // Only the exact storage form decodes: hex digits of the Base64 text of
+    // whole AES blocks, whose last block ends in the filling that
+    // PwdToSettingsvalue writes, holding UTF-8. Anything else is no secret
+    // and reads as "", never as garbage.
+    if (digits.isEmpty() || digits.size() % 8 != 0)
+        return QString();
+    for (const QChar c : std::as_const(digits))
+        if (!isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x'))
+            return QString();
+    const auto decoded = QByteArray::fromBase64Encoding(modConvert::HexStringToBinary(digits),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& cipher = decoded.decoded;
+    if (!decoded || cipher.isEmpty() || cipher.size() % 16 != 0)
         return QString();
     const QByteArray internalKey = SettingsKey();
     if (internalKey.isEmpty())
         return QString();
-    return QString::fromUtf8(Crypt_DecryptAES_ECB(cipher, internalKey));
+    const QByteArray usable = Crypt_AES_KeyCheck(internalKey);
+    const QByteArray plain = RunEcb(cipher, usable, false).value_or(QByteArray());
+    if (plain.size() != cipher.size())
+        return QString();
+    const int tail = quint8(plain.back());
+    if (tail > 15)
+        return QString();
+    const qsizetype keep = plain.size() - 16 + tail;
+    for (qsizetype i = keep; i < plain.size() - 1; ++i)
+        if (plain.at(i) != '\0')
+            return QString();
+    const QByteArray secret = plain.left(keep);
+    if (!TextCodec::IsValid(secret, "UTF-8"))
+        return QString();
+    return QString::fromUtf8(secret);
 }
 
 QString ResourcesFolder() {

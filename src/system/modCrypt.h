@@ -112,9 +112,9 @@ QByteArray Crypt_GenerateKey(const QString& seed);
 QString PwdToSettingsvalue(const QString& secret);
 
 // The password or user name of a stored value (blanks ignored, hex digits in
-// either case). "" for an empty or blank value. A value that is not in the
-// storage form gives whatever the decoding yields, not an error. "" with
-// LastError when the key file is not usable.
+// either case). "" for an empty or blank value and for a value that is not in
+// the storage form (no hex, a length that makes no whole block, a wrong
+// filling, no UTF-8). "" with LastError when the key file is not usable.
 QString SettingsvalueToPwd(const QString& value);
 
 // --- Key file ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "support/TestSupport.h"
+#include "core/text/modConvert.h"
 #include "system/modCrypt.h"
 
 namespace {
@@ -103,6 +104,30 @@ TEST_F(CryptTest, StoredValueIsTheHexOfBase64OfTheCipher) {
     const QString stored = modCrypt::PwdToSettingsvalue(QStringLiteral("abc"));
     const QByteArray cipher = QByteArray::fromBase64(QByteArray::fromHex(stored.toLatin1()));
     EXPECT_EQ(cipher, modCrypt::Crypt_EncryptAES_ECB("abc", key));
+}
+
+TEST_F(CryptTest, OnlyTheStorageFormDecodesAnythingElseReadsAsEmpty) {
+    const QByteArray key = modCrypt::Crypt_InternalKey(12, modCrypt::GetPwdCode());
+    const auto stored = [](const QByteArray& cipher) {
+        return modConvert::BinaryToHexString(modCrypt::Base64EncodeNB(cipher), false);
+    };
+    const QByteArray twoBlocks = modCrypt::Crypt_EncryptAES_ECB("1234567890123456", key);
+    ASSERT_EQ(twoBlocks.size(), 32);
+    const struct {
+        const char* name;
+        QString value;
+    } cases[] = {
+        {"a plain default", QStringLiteral("admin")},
+        {"no whole block", QStringLiteral("ABCDEF")},
+        {"hex of no Base64", QStringLiteral("2A2A2A2A2A2A2A2A")},
+        {"a block without its filling", stored(twoBlocks.left(16))},
+        {"no UTF-8 inside", stored(modCrypt::Crypt_EncryptAES_ECB("\xff\xfe", key))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(modCrypt::SettingsvalueToPwd(c.value), QString());
+    }
+    EXPECT_EQ(modCrypt::SettingsvalueToPwd(stored(twoBlocks)), QStringLiteral("1234567890123456"));
 }
 
 TEST_F(CryptTest, ValueUnderAnotherKeyReadsBackGarbledNotAsError) {

@@ -1,0 +1,21 @@
+#include "SettingsDialogs.h"
+
+#include "dlgSettings_Cleanup.h"
+#include "dlgSettings_DB.h"
+#include "dlgSettings_Debug.h"
+#include "dlgSettings_Enable.h"
+#include "dlgSettings_Hosting.h"
+#include "dlgSettings_Path.h"
+#include "dlgSettings_SV.h"
+#include "windows/main/DialogRegistry.h"
+
+void RegisterSettingsDialogs() {
+    DialogRegistry& registry = DialogRegistry::Settings();
+    registry.Register(QStringLiteral("enable"), [](const QString&) { return dlgSettings_Enable_Shared(); });
+    registry.Register(QStringLiteral("sv"), [](const QString&) { return dlgSettings_SV_Shared(); });
+    registry.Register(QStringLiteral("db"), [](const QString&) { return dlgSettings_DB_Shared(); });
+    registry.Register(QStringLiteral("hosting"), [](const QString&) { return dlgSettings_Hosting_Shared(); });
+    registry.Register(QStringLiteral("path"), [](const QString&) { return dlgSettings_Path_Shared(); });
+    registry.Register(QStringLiteral("debug"), [](const QString&) { return dlgSettings_Debug_Shared(); });
+    registry.Register(QStringLiteral("cleanup"), [](const QString&) { return dlgSettings_Cleanup_Shared(); });
+}

@@ -1,0 +1,120 @@
+#include "dlgSettingsFrame.h"
+
+#include "app/App.h"
+#include "app/CController.h"
+#include "settings/CSettingsIni.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLabel.h"
+#include "ui/messages/modMsgBoxes.h"
+
+#include <QFrame>
+
+namespace {
+
+App* Application() { return App::Instance(); }
+
+// The explanation of a failed save: the file, then the system's reason.
+QString SaveFailureExplanation(const CSettings& store) {
+    QStringList lines;
+    if (const auto* ini = dynamic_cast<const CSettingsIni*>(&store)) {
+        const QString path = ini->File().NativePath();
+        if (!path.isEmpty())
+            lines << QStringLiteral("Datei: ") + path;
+    }
+    const QString reason = store.SaveErrorText();
+    if (!reason.isEmpty())
+        lines << reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+dlgSettingsFrame::dlgSettingsFrame(const QString& title, int width, int height, QWidget* parent)
+    : QDialog(parent), eiWidth(width), eiHeight(height) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(width, height);
+
+    eoSepButtons = new QFrame(this);
+    eoSepButtons->setObjectName(QStringLiteral("sepButtons"));
+    eoSepButtons->setFrameShape(QFrame::HLine);
+    eoSepButtons->setFrameShadow(QFrame::Sunken);
+    eoSepButtons->setGeometry(0, height - 50, width, 4);
+
+    eoBtnCancel = new btnPushButton(QStringLiteral("Abbre&chen"), this);
+    eoBtnCancel->setObjectName(QStringLiteral("btnCancel"));
+    eoBtnCancel->setGeometry(width - 220, height - 34, 100, 24);
+    eoBtnCancel->Open();
+    eoBtnCancel->Action = [this] { btnCancel_Action(); };
+
+    eoBtnOK = new btnPushButton(QStringLiteral("&OK"), this);
+    eoBtnOK->setObjectName(QStringLiteral("btnOK"));
+    eoBtnOK->setGeometry(width - 100, height - 34, 80, 24);
+    eoBtnOK->Open();
+    eoBtnOK->Action = [this] { btnOK_Action(); };
+}
+
+dlgSettingsFrame::~dlgSettingsFrame() = default;
+
+labSubtitle* dlgSettingsFrame::PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left,
+                                             int top, int width) {
+    auto* subtitle = Place(new labSubtitle(caption, window), name, left, top, width, 20);
+    subtitle->Open();
+    QFont bold = subtitle->font();
+    bold.setBold(true);
+    subtitle->setFont(bold);
+    return subtitle;
+}
+
+void dlgSettingsFrame::Event_Open() {
+    // The dialog's own controls were created after the frame's: the shared
+    // controls go last in the sibling (and so the Tab) order.
+    eoSepButtons->raise();
+    eoBtnCancel->raise();
+    eoBtnOK->raise();
+    if (ebResetsModalResult)
+        if (App* app = Application())
+            app->ModalResult = 0;
+    Load_Settings();
+}
+
+void dlgSettingsFrame::btnOK_Action() {
+    if (App* app = Application())
+        app->ModalResult = 1;
+    if (Save_Settings())
+        done(QDialog::Accepted);
+}
+
+void dlgSettingsFrame::btnCancel_Action() { done(QDialog::Rejected); }
+
+bool dlgSettingsFrame::Settings_Save(CSettings& store) {
+    const qint64 result = store.Save();
+    if (result != -1 && result != -9)
+        return true;
+    modMsgBoxes::MsgBox_Error(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."),
+                              SaveFailureExplanation(store), this);
+    return false;
+}
+
+CSettingsRef dlgSettingsFrame::Settings_Sys() {
+    App* app = Application();
+    if (!app || !app->Controller())
+        return nullptr;
+    return app->Controller()->Settings_Sys();
+}
+
+CSettingsRef dlgSettingsFrame::Settings_SV() {
+    App* app = Application();
+    if (!app || !app->Controller())
+        return nullptr;
+    return app->Controller()->Settings_SV();
+}
+
+// Escape and a close by the window manager take the Cancel path.
+void dlgSettingsFrame::reject() { btnCancel_Action(); }
+
+void dlgSettingsFrame::done(int result) {
+    ebClosed = true;
+    QDialog::done(result);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "settings/CSettings.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QFrame;
+class QWidget;
+class btnPushButton;
+class labSubtitle;
+
+// The frame that every settings and task dialog shares, written once.
+//
+// A dialog derives from it, creates its own controls in its constructor and
+// implements Load_Settings and Save_Settings; the frame adds, below them, the
+// separator sepButtons (left 0, top H - 50, W x 4) and the push buttons
+// btnCancel ("Abbre&chen", W - 220, H - 34, 100 x 24) and btnOK ("&OK",
+// W - 100, H - 34, 80 x 24), which modPVDialogs::Dialog_Show finds by name and
+// lines up along the bottom edge.
+//
+// Life cycle: the shared accessor (Shared<T>()) answers the open dialog of a
+// class or creates one and runs Event_Open, which sets App.ModalResult to 0
+// (unless the dialog leaves it alone) and calls Load_Settings. OK sets
+// App.ModalResult to 1, calls Save_Settings and closes when it answers true.
+// Cancel, Escape and a close by the window manager close without saving and
+// leave App.ModalResult as it is. Closing destroys the dialog, so the next
+// opening loads the stored values again. Exceptions from Load_Settings and
+// Save_Settings pass on to the application's catch; the dialog then stays
+// open.
+//
+// The window is fixed in size and has no close, minimise or maximise button.
+class dlgSettingsFrame : public QDialog {
+    Q_OBJECT
+public:
+    ~dlgSettingsFrame() override;
+
+    // The open dialog of class T, or a new one that has run Event_Open. A
+    // dialog that has closed and only waits for its deletion counts as none.
+    template <class T>
+    static T* Shared() {
+        static QPointer<T> instance;
+        if (!instance || instance->ebClosed) {
+            instance = new T();
+            instance->Event_Open();
+        }
+        return instance;
+    }
+
+    btnPushButton* btnOK() const { return eoBtnOK; }
+    btnPushButton* btnCancel() const { return eoBtnCancel; }
+    QFrame* sepButtons() const { return eoSepButtons; }
+
+    // Width and height of the design, before Dialog_Show moves the buttons.
+    int DesignWidth() const { return eiWidth; }
+    int DesignHeight() const { return eiHeight; }
+
+    // Names a control and gives it its design geometry.
+    template <class T>
+    static T* Place(T* control, const char* name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, height);
+        return control;
+    }
+
+    // A bold section subtitle, opened so that the control defaults keep it bold.
+    static labSubtitle* PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left, int top,
+                                      int width);
+
+    void Event_Open();
+    void btnOK_Action();
+    void btnCancel_Action();
+
+    // Saves the store. A write failure (-1) or a store that cannot be
+    // written (-9) shows one error box, "Die Einstellungen konnten nicht
+    // gespeichert werden.", with the file and the system's reason as
+    // explanation, and answers false so the dialog stays open; anything else
+    // (-8 nothing to save included) answers true.
+    bool Settings_Save(CSettings& store);
+
+    // The service settings (App.Controller.Settings_Sys); nullptr before the
+    // application has opened a controller.
+    static CSettingsRef Settings_Sys();
+    // The description of the chosen school-administration solution.
+    static CSettingsRef Settings_SV();
+
+protected:
+    // The frame of a dialog titled `title`, `width` x `height` points.
+    dlgSettingsFrame(const QString& title, int width, int height, QWidget* parent = nullptr);
+
+    // Copies the stored values into the controls.
+    virtual void Load_Settings() = 0;
+    // Copies the controls' values into the store and saves it; answers true
+    // when the dialog may close.
+    virtual bool Save_Settings() = 0;
+
+    // Whether Event_Open sets App.ModalResult to 0 (the transfer dialog keeps
+    // the result it finds).
+    bool ebResetsModalResult = true;
+
+    void reject() override;
+    void done(int result) override;
+
+private:
+    int eiWidth;
+    int eiHeight;
+    QFrame* eoSepButtons;
+    btnPushButton* eoBtnCancel;
+    btnPushButton* eoBtnOK;
+    bool ebClosed = false;
+};

@@ -1,8 +1,14 @@
 #include "SettingsDialogs.h"
 
 #include "dlgSettings_DB.h"
+#include "dlgSettings_EmptyValues.h"
 #include "dlgSettings_Enable.h"
+#include "dlgSettings_Exclude.h"
+#include "dlgSettings_ExcludeGroups.h"
+#include "dlgSettings_ExcludeTeachers.h"
 #include "dlgSettings_Hosting.h"
+#include "dlgSettings_IgnoreHints.h"
+#include "dlgSettings_IgnoreLogins.h"
 #include "dlgSettings_SV.h"
 #include "windows/main/DialogRegistry.h"
 
@@ -12,4 +18,13 @@ void RegisterSettingsDialogs() {
     registry.Register(QStringLiteral("sv"), [](const QString&) { return dlgSettings_SV_Shared(); });
     registry.Register(QStringLiteral("db"), [](const QString&) { return dlgSettings_DB_Shared(); });
     registry.Register(QStringLiteral("hosting"), [](const QString&) { return dlgSettings_Hosting_Shared(); });
+    registry.Register(QStringLiteral("emptyvalues"), [](const QString&) { return dlgSettings_EmptyValues_Shared(); });
+    registry.Register(QStringLiteral("ignorehints"), [](const QString&) { return dlgSettings_IgnoreHints_Shared(); });
+    registry.Register(QStringLiteral("exclude"), [](const QString&) { return dlgSettings_Exclude_Shared(); });
+    registry.Register(QStringLiteral("excludelogins"),
+                      [](const QString&) { return dlgSettings_IgnoreLogins_Shared(); });
+    registry.Register(QStringLiteral("excludeteachers"),
+                      [](const QString&) { return dlgSettings_ExcludeTeachers_Shared(); });
+    registry.Register(QStringLiteral("excludegroups"),
+                      [](const QString&) { return dlgSettings_ExcludeGroups_Shared(); });
 }

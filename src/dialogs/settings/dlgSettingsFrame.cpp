@@ -56,6 +56,12 @@ dlgSettingsFrame::dlgSettingsFrame(const QString& title, int width, int height, 
 
 dlgSettingsFrame::~dlgSettingsFrame() = default;
 
+void dlgSettingsFrame::SetBold(QWidget* control, bool bold) {
+    QFont font = control->font();
+    font.setBold(bold);
+    control->setFont(font);
+}
+
 void dlgSettingsFrame::Event_Open() {
     // The dialog's own controls were created after the frame's: the shared
     // controls go last in the sibling (and so the Tab) order.

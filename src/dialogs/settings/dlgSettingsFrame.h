@@ -62,6 +62,9 @@ public:
         return control;
     }
 
+    // The bold style of a label's or a box's font (a design-time state).
+    static void SetBold(QWidget* control, bool bold = true);
+
     void Event_Open();
     void btnOK_Action();
     void btnCancel_Action();

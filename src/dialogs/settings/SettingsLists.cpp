@@ -20,8 +20,13 @@ constexpr qint64 kRememberedDefault = 3;
 void Headings(lstCheckBox& list, const QString& checkHeading, const QString& captionHeading) {
     list.setHorizontalHeaderItem(0, new QTableWidgetItem(checkHeading));
     list.setHorizontalHeaderItem(1, new QTableWidgetItem(captionHeading));
-    list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list.horizontalHeader()->show();
+    QHeaderView* header = list.horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The header's own minimum would widen the 20-point check column beyond
+    // the list and add a horizontal scroll bar.
+    header->setMinimumSectionSize(0);
+    header->show();
+    list.ColumnWidths(list.ColumnWidths());
 }
 
 void Section_Load(CSettings& store, const QString& section, lstCheckBox& list, const QString& captionHeading) {

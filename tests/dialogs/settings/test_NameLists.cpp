@@ -49,6 +49,8 @@ TEST_F(NameListsTest, EntriesLoadByStrToBooleanAndOkWritesTheSectionLastInListOr
     EXPECT_EQ(dialog->btnRemove()->geometry().left(), 172);
     EXPECT_EQ(dialog->lstExclude()->horizontalHeaderItem(0)->text(), "Aktiv?");
     EXPECT_EQ(dialog->lstExclude()->horizontalHeaderItem(1)->text(), "Pfad");
+    // The header row keeps the check column at its 20 points.
+    EXPECT_EQ(dialog->lstExclude()->columnWidth(0), 20);
     EXPECT_EQ(Rows(dialog->lstExclude()), (QStringList{"-/a", "-/b", "-/c", "-/d", "+/e", "+/f", "+/g", "+/h"}));
     dialog->btnOK()->click();
     EXPECT_EQ(ModalResult(), 1);

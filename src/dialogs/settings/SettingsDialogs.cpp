@@ -4,11 +4,14 @@
 #include "dlgSettings_EmptyValues.h"
 #include "dlgSettings_Enable.h"
 #include "dlgSettings_Exclude.h"
+#include "dlgSettings_ExcludeClasses.h"
 #include "dlgSettings_ExcludeGroups.h"
 #include "dlgSettings_ExcludeTeachers.h"
 #include "dlgSettings_Hosting.h"
 #include "dlgSettings_IgnoreHints.h"
 #include "dlgSettings_IgnoreLogins.h"
+#include "dlgSettings_Import.h"
+#include "dlgSettings_ImportStudents.h"
 #include "dlgSettings_SV.h"
 #include "windows/main/DialogRegistry.h"
 
@@ -27,4 +30,9 @@ void RegisterSettingsDialogs() {
                       [](const QString&) { return dlgSettings_ExcludeTeachers_Shared(); });
     registry.Register(QStringLiteral("excludegroups"),
                       [](const QString&) { return dlgSettings_ExcludeGroups_Shared(); });
+    registry.Register(QStringLiteral("excludeclasses"),
+                      [](const QString&) { return dlgSettings_ExcludeClasses_Shared(); });
+    registry.Register(QStringLiteral("importstudents"),
+                      [](const QString&) { return dlgSettings_ImportStudents_Shared(); });
+    registry.Register(QStringLiteral("import"), [](const QString&) { return dlgSettings_Import_Shared(); });
 }

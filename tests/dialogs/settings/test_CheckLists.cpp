@@ -129,7 +129,7 @@ TEST_F(CheckListsTest, CancelAfterChangesLeavesTheFileAndTheResult) {
     }
 }
 
-TEST_F(CheckListsTest, TheRegistryOpensEachFilterAndKeyListDialogForItsKey) {
+TEST_F(CheckListsTest, TheRegistryOpensEachFilterAndImportDialogForItsKey) {
     Open();
     RegisterSettingsDialogs();
     const struct {
@@ -137,7 +137,9 @@ TEST_F(CheckListsTest, TheRegistryOpensEachFilterAndKeyListDialogForItsKey) {
         const char* title;
     } cases[] = {{"emptyvalues", "Leere Werte ignorieren"},     {"ignorehints", "Hinweise ignorieren"},
                  {"exclude", "XML-Pfade ausschliessen"},        {"excludelogins", "Beständige Logins festlegen"},
-                 {"excludeteachers", "Import von Lehrpersonen"}, {"excludegroups", "Import von Gruppen"}};
+                 {"excludeteachers", "Import von Lehrpersonen"}, {"excludegroups", "Import von Gruppen"},
+                 {"excludeclasses", "Import von Schulklassen"},  {"importstudents", "Import von Lernenden"},
+                 {"import", "Weitere Importeinstellungen"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         QWidget* dialog = DialogRegistry::Settings().Dialog(QString::fromLatin1(c.key));

@@ -1,19 +1,20 @@
-// Screenshots of the hints dialog, the XML-paths dialog and the teacher
-// dialog, written as PNG files into PV_SCREENSHOT_DIR (skipped without it).
+// Screenshots of the hints, XML-paths, teacher, class and student dialogs, written as PNG files into PV_SCREENSHOT_DIR (skipped without it).
 // Run under a display, e.g.:
-//   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_dialogs_settings_Screenshots21
+//   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_dialogs_settings_ImportScreenshots
 #include <QDir>
 
 #include "DialogWorld.h"
 #include "dialogs/settings/dlgSettings_Exclude.h"
+#include "dialogs/settings/dlgSettings_ExcludeClasses.h"
 #include "dialogs/settings/dlgSettings_ExcludeTeachers.h"
+#include "dialogs/settings/dlgSettings_ImportStudents.h"
 #include "dialogs/settings/dlgSettings_IgnoreHints.h"
 #include "ui/controls/edtField.h"
 #include "ui/lists/lstCheckBox.h"
 
 namespace {
 
-class Screenshots21Test : public DialogWorld {
+class ImportScreenshotsTest : public DialogWorld {
 protected:
     // Shows the dialog, grabs it and writes <name>.png.
     void Shoot(QWidget* dialog, const QString& name) {
@@ -29,7 +30,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Screenshots21Test, HintsXmlPathsAndTeachers) {
+TEST_F(ImportScreenshotsTest, HintsXmlPathsAndTeachers) {
     if (esFolder.isEmpty())
         GTEST_SKIP() << "PV_SCREENSHOT_DIR not set";
     TestSupport::WriteFile(esSV + "/Test.ini", "[delivery]\r\nlogins=1\r\n");
@@ -45,4 +46,15 @@ TEST_F(Screenshots21Test, HintsXmlPathsAndTeachers) {
     dlgSettings_ExcludeTeachers* teachers = dlgSettings_ExcludeTeachers_Shared();
     teachers->Keys().lstExclude->SelectIndex(0);
     Shoot(teachers, "d21_teachers");
+}
+
+TEST_F(ImportScreenshotsTest, ClassesAndStudents) {
+    if (esFolder.isEmpty())
+        GTEST_SKIP() << "PV_SCREENSHOT_DIR not set";
+    // No shp delivered (a gated box), no maxima stored (maroon labels).
+    TestSupport::WriteFile(esSV + "/Test.ini", "[delivery]\r\nproxy=1\r\nssa=1\r\nflp=1\r\ndoctor=1\r\n");
+    Open("sv=Test\n[import]\ncreateclasses=1\nclassteachers=5\nproxy=1\ndaz=1\nsubjects=1\nonlyniveau=1\n"
+         "[excludeclasses]\n1A=1\n2B=0\n3C-K=1\n");
+    Shoot(dlgSettings_ExcludeClasses_Shared(), "d22_classes");
+    Shoot(dlgSettings_ImportStudents_Shared(), "d22_students");
 }

@@ -295,3 +295,29 @@ TEST_F(ImportDialogsTest, FurtherImportSwitchesWithTheInvertedBackup) {
             << SectionBytes("import").toStdString();
     }
 }
+
+TEST_F(ImportDialogsTest, CancelAfterChangesLeavesTheFileAndTheResult) {
+    Open(AllStaff() + "[import]\nclassteachers=5\nbackup=1\ndaz=1\n[excludeclasses]\n1A=1\n");
+    const QByteArray before = FileBytes();
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        dlgSettingsFrame* dialog = nullptr;
+        if (kind == 0) {
+            auto* classes = dlgSettings_ExcludeClasses_Shared();
+            classes->chkCreateClasses()->setChecked(true);
+            classes->Keys().btnRemoveAll->click();
+            dialog = classes;
+        } else if (kind == 1) {
+            auto* students = dlgSettings_ImportStudents_Shared();
+            students->Box("chkImportDaz")->setChecked(false);
+            dialog = students;
+        } else {
+            auto* further = dlgSettings_Import_Shared();
+            further->chkNoBackup()->setChecked(true);
+            dialog = further;
+        }
+        dialog->btnCancel()->click();
+        EXPECT_EQ(ModalResult(), 0);
+        EXPECT_EQ(FileBytes(), before);
+    }
+}

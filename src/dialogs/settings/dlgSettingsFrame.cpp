@@ -61,10 +61,14 @@ labSubtitle* dlgSettingsFrame::PlaceSubtitle(QWidget* window, const QString& cap
                                              int top, int width) {
     auto* subtitle = Place(new labSubtitle(caption, window), name, left, top, width, 20);
     subtitle->Open();
-    QFont bold = subtitle->font();
-    bold.setBold(true);
-    subtitle->setFont(bold);
+    SetBold(subtitle);
     return subtitle;
+}
+
+void dlgSettingsFrame::SetBold(QWidget* control, bool bold) {
+    QFont font = control->font();
+    font.setBold(bold);
+    control->setFont(font);
 }
 
 void dlgSettingsFrame::Event_Open() {

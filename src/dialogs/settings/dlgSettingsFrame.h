@@ -67,6 +67,8 @@ public:
     // A bold section subtitle, opened so that the control defaults keep it bold.
     static labSubtitle* PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left, int top,
                                       int width);
+    // The bold style of a label's or a box's font (a design-time state).
+    static void SetBold(QWidget* control, bool bold = true);
 
     void Event_Open();
     void btnOK_Action();

@@ -34,7 +34,7 @@ QString KeyLookupText(const Variant& key) {
 KeyIndex::KeyIndex(std::function<QString(int row)> keyTextOfRow, std::function<int()> rowCount)
     : eoKeyTextOfRow(std::move(keyTextOfRow)), eoRowCount(std::move(rowCount)) {}
 
-void KeyIndex::Attach(QAbstractItemModel* model) {
+void KeyIndex::Attach(QAbstractItemModel* model, int column) {
     if (!model)
         return;
     auto changed = [this] { ModelChanged(); };
@@ -43,7 +43,18 @@ void KeyIndex::Attach(QAbstractItemModel* model) {
     QObject::connect(model, &QAbstractItemModel::rowsMoved, changed);
     QObject::connect(model, &QAbstractItemModel::modelReset, changed);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, changed);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, changed);
+    QObject::connect(model, &QAbstractItemModel::dataChanged,
+                     [this, column](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles) {
+                         if (column >= 0) {
+                             if (column < topLeft.column() || column > bottomRight.column())
+                                 return;
+                             if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
+                                 !roles.contains(Qt::EditRole))
+                                 return;
+                         }
+                         ModelChanged();
+                     });
 }
 
 void KeyIndex::ModelChanged() {

@@ -26,8 +26,10 @@ public:
     KeyIndex(std::function<QString(int row)> keyTextOfRow, std::function<int()> rowCount);
 
     // Drops the index on every structural or data change of the model that
-    // happens outside an own append (see OwnAppend).
-    void Attach(QAbstractItemModel* model);
+    // happens outside an own append (see OwnAppend). With a column of 0 or
+    // more, a data change drops it only when it touches the text of that
+    // column (a tick or a colour elsewhere keeps it).
+    void Attach(QAbstractItemModel* model, int column = -1);
 
     // The first row whose key has the lookup text; -1 for none or the empty text.
     int FirstRow(const QString& lookupText);

@@ -33,7 +33,8 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
     : QTableWidget(0, columns, parent),
       eiCaptionColumn(captionColumn),
       eiKeyColumn(keyColumn),
-      eoKeyIndex([this](int row) { return KeyText(row).toCaseFolded(); }, [this] { return rowCount(); }) {
+      eoKeyIndex([this](int row) { return KeyText(row).toCaseFolded(); }, [this] { return rowCount(); }),
+      eoCaptionIndex([this](int row) { return CaptionText(row).toCaseFolded(); }, [this] { return rowCount(); }) {
     setItemDelegate(new KeyedListDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,7 +47,8 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabKeyNavigation(false);
-    eoKeyIndex.Attach(model());
+    eoKeyIndex.Attach(model(), keyColumn);
+    eoCaptionIndex.Attach(model(), captionColumn);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection&, const QItemSelection&) { Event_Change(); });
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -122,6 +124,7 @@ qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QS
     const int row = append ? rows : int(position);
     {
         ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
+        ListsInternal::KeyIndex::OwnAppend ownCaption(eoCaptionIndex);
         OwnCellChange cells(*this);
         insertRow(row);
         for (int c = 0; c < columnCount(); ++c) {
@@ -130,10 +133,13 @@ qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QS
             setItem(row, c, item);
         }
     }
-    if (append)
+    if (append) {
         eoKeyIndex.NoteAppended(row, keyText.toCaseFolded());
-    else
+        eoCaptionIndex.NoteAppended(row, caption.toCaseFolded());
+    } else {
         eoKeyIndex.Invalidate();
+        eoCaptionIndex.Invalidate();
+    }
     return row;
 }
 
@@ -181,6 +187,9 @@ qint64 lstKeyedList::FindKey(const QString& keyText) const {
 }
 
 qint64 lstKeyedList::FindCaption(const QString& caption) const {
+    if (!caption.isEmpty())
+        return eoCaptionIndex.FirstRow(caption.toCaseFolded());
+    // The index holds no empty captions; rows without one are rare.
     for (int row = 0; row < rowCount(); ++row) {
         QTableWidgetItem* cell = item(row, eiCaptionColumn);
         if (cell && QString::compare(cell->text(), caption, Qt::CaseInsensitive) == 0)

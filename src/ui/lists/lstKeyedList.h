@@ -33,8 +33,9 @@ struct CellGraphics {
 // single selection of whole rows, no header, no editing.
 //
 // - Keys are stored as text in the key column; the empty text is "no key".
-//   A case-insensitive index from key to first row is kept with the rows, so
-//   lookups by key are O(1) and a fill of n rows costs O(n).
+//   Case-insensitive indexes from key and from caption to the first row are
+//   kept with the rows, so lookups by key or caption are O(1) and a fill of n
+//   rows costs O(n). A tick or a colour change keeps both indexes.
 // - Every change of the selection, by the user, by code or by the removal of
 //   rows, calls Event_Change synchronously (nested when a handler selects).
 // - Cells are painted through the hooks CellBackgroundPaint and CellTextPaint
@@ -141,6 +142,8 @@ private:
     int eiKeyColumn;
     QString esColumnWidths;
     mutable ListsInternal::KeyIndex eoKeyIndex;
+    // Captions the same way (case-folded), so that FindCaption costs no scan.
+    mutable ListsInternal::KeyIndex eoCaptionIndex;
     int eiOwnCellChange = 0;
     bool ebOpened = false;
     bool ebSwallowRelease = false;

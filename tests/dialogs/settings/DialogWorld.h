@@ -53,6 +53,22 @@ protected:
     CSettings& Sys() { return *eoApp->Controller()->Settings_Sys(); }
     QByteArray FileBytes() const { return TestSupport::ReadFile(esIni); }
     qint64 ModalResult() const { return eoApp->ModalResult; }
+    // The item lines of one section of the file ("<none>" when it is missing).
+    QByteArray SectionBytes(const QByteArray& name) const {
+        const QByteArray bytes = FileBytes();
+        const QByteArray header = QByteArray("[") + name + QByteArray("]\n");
+        const qsizetype start = bytes.indexOf(header);
+        if (start < 0)
+            return "<none>";
+        QByteArray body = bytes.mid(start + header.size());
+        const qsizetype next = body.indexOf("\n[");
+        if (next >= 0)
+            body.truncate(next + 1);
+        // The empty line in front of the next section is no item line.
+        if (body.endsWith("\n\n") || body == "\n")
+            body.chop(1);
+        return body;
+    }
 
     QString esProgram;
     QString esIni;

@@ -276,3 +276,31 @@ TEST_F(CheckFixture, TextColoursOutliveTheRows) {
     EXPECT_EQ(list.Data_RowTextColor(QStringLiteral("k")), Color(200, 0, 0));
     EXPECT_EQ(list.Data_RowTextColor(QStringLiteral("andere")), Color(0, 0, 0));
 }
+
+TEST_F(CheckFixture, CaptionLookupFollowsEveryChangeOfTheRows) {
+    for (const char* caption : {"Alpha", "beta", "Gamma", "BETA"}) list.Data_Add(QString::fromLatin1(caption), 1);
+    const auto pos = [&](const char* caption) { return list.Data_PosOfCaption(QString::fromLatin1(caption)); };
+    EXPECT_EQ(pos("ALPHA"), 0);
+    EXPECT_EQ(pos("Beta"), 1);  // the first of two equal captions
+    EXPECT_EQ(pos("Delta"), -1);
+    // Ticks and key changes keep the captions where they are.
+    list.Data_Check(2, true);
+    list.Data_Key(2, QStringLiteral("k"));
+    EXPECT_EQ(pos("gamma"), 2);
+    // A new caption, an insertion in front and a removal move the rows.
+    list.Data_Caption(0, QStringLiteral("Delta"));
+    EXPECT_EQ(pos("alpha"), -1);
+    EXPECT_EQ(pos("delta"), 0);
+    list.Data_Add(QStringLiteral("Epsilon"), 1, false, 0, false);
+    EXPECT_EQ(pos("epsilon"), 0);
+    EXPECT_EQ(pos("gamma"), 3);
+    list.Data_Delete(2);  // the first "beta"
+    EXPECT_EQ(pos("beta"), 3);
+    list.Data_Sort();
+    EXPECT_EQ(list.Data_Caption(pos("gamma")), QStringLiteral("Gamma"));
+    list.Data_Clear();
+    EXPECT_EQ(pos("gamma"), -1);
+    // A row without caption is found too.
+    list.Data_Add(QString(), 1);
+    EXPECT_EQ(list.Data_PosOfCaption(QString()), 0);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class CSettings;
+class QWidget;
+class lstCheckBox;
+
+// The lists of the import and filter dialogs that live as a section of the
+// service settings of their own: one entry per row, the row's caption as key,
+// "1" for a ticked and "0" for an unticked row. Written once for the free
+// name lists and the excluded key lists.
+namespace SettingsLists {
+
+// Shows the list's header row with the headings of the check column and the
+// caption column.
+void Headings(lstCheckBox& list, const QString& checkHeading, const QString& captionHeading);
+
+// Empties the list (no selection remembered), sets the headings "Aktiv?" and
+// `captionHeading`, then appends one row per stored entry of the section, in
+// stored order: caption the entry's key, row key its value, ticked unless the
+// value reads false for modConvert::StrToBoolean ("0", "false", "nein",
+// "falsch"; the empty value is true). A missing section leaves the list
+// empty and is not created.
+void Section_Load(CSettings& store, const QString& section, lstCheckBox& list, const QString& captionHeading);
+
+// Deletes the section, then writes one entry per row in row order, so the
+// section stands behind all other sections. An empty list leaves no section;
+// a section that was missing and stays empty leaves the store unmodified.
+void Section_Save(CSettings& store, const QString& section, const lstCheckBox& list);
+
+// Whether the text reads back from the settings file as the key it was
+// written as: no "=", no line break, not beginning with ";" or "[".
+bool Key_Storable(const QString& entry);
+
+// True for a storable entry; otherwise shows the error box "Der Eintrag ist
+// als Schlüssel nicht möglich: " + entry and answers false.
+bool Key_Check(const QString& entry, QWidget* window);
+
+}  // namespace SettingsLists

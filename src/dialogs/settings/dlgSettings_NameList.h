@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dlgSettingsFrame.h"
+
+class btnPushButton;
+class edtField;
+class labSubtitle;
+class lstCheckBox;
+
+// A settings dialog of one free list of names, 600 x 390: the names of one
+// section of the service settings, each with its active flag ("1" active,
+// "0" inactive; SettingsLists). A name is added as typed, without the white
+// space around it; a name already listed (letter case ignored) ticks its row
+// and keeps its letters; a name the settings file could not hold as a key is
+// refused with an error box. Removing asks nothing.
+class dlgSettings_NameList : public dlgSettingsFrame {
+    Q_OBJECT
+public:
+    struct Texts {
+        const char* title;
+        const char* subtitle;
+        const char* heading;  // of the caption column
+        const char* field;    // name of the edit field
+        const char* addCaption;
+        int addWidth;
+        const char* removeCaption;
+        int removeLeft;
+        int removeWidth;
+        const char* section;
+    };
+
+    labSubtitle* labSubtitle1() const { return eoLabSubtitle1; }
+    lstCheckBox* lstExclude() const { return eoLstExclude; }
+    btnPushButton* btnAdd() const { return eoBtnAdd; }
+    btnPushButton* btnRemove() const { return eoBtnRemove; }
+    // The edit field of the names (edtPath or edtLogin).
+    edtField* edtName() const { return eoEdtName; }
+
+    // Adds the text of the edit field (see the class comment) and empties the
+    // field; a blank text changes nothing and stays in the field.
+    void Path_Add();
+    // Removes the selected row; nothing without a selection.
+    void Path_Remove();
+    // The edit field takes the caption of the clicked row; false: the list
+    // goes on with the click.
+    bool lstExclude_CellClick(qint64 row, qint64 column, qint64 x, qint64 y);
+
+protected:
+    explicit dlgSettings_NameList(const Texts& texts);
+
+    void Load_Settings() override;
+    bool Save_Settings() override;
+
+private:
+    const Texts& eoTexts;
+    btnPushButton* eoBtnAdd;
+    labSubtitle* eoLabSubtitle1;
+    lstCheckBox* eoLstExclude;
+    edtField* eoEdtName;
+    btnPushButton* eoBtnRemove;
+};

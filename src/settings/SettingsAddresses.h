@@ -29,4 +29,14 @@ inline const QString kCompanySupport = QStringLiteral("company=support");
 // The type of a task file.
 inline const QString kTaskName = QStringLiteral("task=name=tasks");
 
+// Mail notification; the test mail reads the same keys.
+inline const QString kSmtpUseSendmail = QStringLiteral("smtp=usesendmail=0");
+inline const QString kSmtpFrom = QStringLiteral("smtp=from");
+inline const QString kSmtpSubject = QStringLiteral("smtp=subject=Service-Benachrichtigung");
+inline const QString kSmtpTo = QStringLiteral("smtp=to");
+inline const QString kSmtpHost = QStringLiteral("smtp=host=localhost");
+inline const QString kSmtpPort = QStringLiteral("smtp=port=25");
+inline const QString kSmtpUsername = QStringLiteral("smtp=username");
+inline const QString kSmtpPwd = QStringLiteral("smtp=pwd");
+inline const QString kSmtpConnectionType = QStringLiteral("smtp=connectiontype=0");
 }  // namespace SettingsAddress

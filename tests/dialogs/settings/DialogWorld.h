@@ -8,6 +8,7 @@
 #include "app/CController.h"
 #include "app/ControllerWorld.h"
 #include "settings/CSettingsIni.h"
+#include "system/modCrypt.h"
 #include "ui/messages/MessageDialog.h"
 
 #include <QFileInfo>
@@ -18,12 +19,15 @@ protected:
     void SetUp() override {
         ControllerWorld::SetUp();
         MessageDialogTesting::Reset();
+        // The program's key, so secrets are stored scrambled as in use.
+        modCrypt::SetKeyFile(TestSupport::SourceDir() + "/resources/Resources/Pedavo_Service.key");
         esProgram = Native("Programme");
         esIni = esProgram + QStringLiteral("/Pedavo_Service.ini");
     }
     void TearDown() override {
         eoApp.reset();
         MessageDialogTesting::Reset();
+        modCrypt::SetKeyFile(QString());
         ControllerWorld::TearDown();
     }
 

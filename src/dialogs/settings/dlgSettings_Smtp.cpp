@@ -77,6 +77,8 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
         label->setFont(Bold(label->font()));
     }
     for (lstPopup* popup : {eoLstSend, eoLstConnectionType}) {
+        // The opening sets the common font; the bold style goes on top.
+        popup->Open();
         popup->setFont(Bold(popup->font()));
         popup->HelpTagWithValue = true;
         popup->EnterStop = false;

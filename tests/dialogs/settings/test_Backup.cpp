@@ -1,7 +1,9 @@
 // The backup dialog: the backup section, the server box and the pattern list.
 #include "DialogWorld.h"
 
+#include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Backup.h"
+#include "windows/main/DialogRegistry.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/edtField.h"
@@ -26,6 +28,8 @@ TEST_F(BackupTest, WithoutASectionTheDefaultsShowAndOkLeavesTheFileAlone) {
     dlgSettings_Backup* dialog = Dialog();
     EXPECT_EQ(dialog->windowTitle(), "Datensicherungen");
     EXPECT_EQ(dialog->size(), QSize(500, 200));
+    RegisterSettingsDialogs();
+    EXPECT_EQ(DialogRegistry::Settings().Dialog("backup"), dialog);
     EXPECT_FALSE(dialog->chkBackupServer()->isChecked());
     EXPECT_EQ(dialog->edtFilename()->text(), "Sicherung");
     EXPECT_EQ(dialog->edtMinsize()->text(), "512");

@@ -2,7 +2,9 @@
 // switch and the test mail against a local SMTP server.
 #include "DialogWorld.h"
 
+#include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Smtp.h"
+#include "windows/main/DialogRegistry.h"
 #include "system/modCrypt.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
@@ -95,6 +97,8 @@ TEST_F(SmtpTest, WithoutASectionTheDefaultsShowAndOkWritesOnlyTheScrambledCreden
     dlgSettings_Smtp* dialog = Dialog();
     EXPECT_EQ(dialog->windowTitle(), "E-Mail-Einstellungen");
     EXPECT_EQ(dialog->size(), QSize(490, 580));
+    RegisterSettingsDialogs();
+    EXPECT_EQ(DialogRegistry::Settings().Dialog("mail"), dialog);
     EXPECT_EQ(Captions(*dialog->lstSend()),
               (QStringList{"Nie", "Bei Fehlern", "Bei Fehlern und Hinweisen", "Bei Fehlern, Hinweisen und Änderungen",
                            "Bei jeder Ausführung"}));
@@ -112,6 +116,9 @@ TEST_F(SmtpTest, WithoutASectionTheDefaultsShowAndOkWritesOnlyTheScrambledCreden
     EXPECT_EQ(dialog->lblPortInfo()->text(), "(25 | 465 | 587)");
     EXPECT_EQ(Captions(*dialog->lstConnectionType()), (QStringList{"SSL/TLS/Keine Verschlüsselung", "SSL/TLS"}));
     EXPECT_EQ(dialog->lstConnectionType()->Data_Caption(-1), "SSL/TLS/Keine Verschlüsselung");
+    dialog->show();
+    EXPECT_TRUE(dialog->lstSend()->font().bold());
+    EXPECT_TRUE(dialog->lstConnectionType()->font().bold());
     for (QWidget* control : dialog->SmtpOnlyControls())
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     dialog->btnOK()->click();

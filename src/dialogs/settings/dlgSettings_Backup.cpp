@@ -16,8 +16,8 @@ const QString kOrder = QStringLiteral("backup=order=%F%_%DB%_%D%");
 }  // namespace
 
 dlgSettings_Backup::dlgSettings_Backup() : dlgSettingsFrame(QStringLiteral("Datensicherungen"), 500, 200) {
-    eoChkBackupServer = Place(new chkCheckBox(QStringLiteral("Datensicherung auf SQL-Server"), this),
-                              "chkBackupServer", 20, 14, 460, 20);
+    eoChkBackupServer = Place(new chkCheckBox(QStringLiteral("Datensicherung auf SQL-Server"), this), "chkBackupServer",
+                              20, 14, 460, 20);
     eoLabName = Place(new labLabel(QStringLiteral("Name der Datensicherung:"), this), "labName", 20, 55, 200, 20);
     eoEdtFilename = Place(new edtField(this), "edtFilename", 227, 53, 248, 22);
     eoLabOrder = Place(new labLabel(QStringLiteral("Format des Dateinamens:"), this), "labOrder", 20, 85, 200, 20);
@@ -35,8 +35,7 @@ dlgSettings_Backup::dlgSettings_Backup() : dlgSettingsFrame(QStringLiteral("Date
     eoChkBackupServer->Open();
     eoChkBackupServer->OnChange = [this] {
         const bool server = eoChkBackupServer->isChecked();
-        for (QWidget* control : FileControls())
-            control->setEnabled(!server);
+        for (QWidget* control : FileControls()) control->setEnabled(!server);
     };
 }
 
@@ -50,9 +49,12 @@ void dlgSettings_Backup::Load_Settings() {
     eoEdtFilename->setText(sys.AsString(kFilename));
     eoEdtMinsize->setText(sys.AsString(kMinsize));
     static const std::pair<const char*, const char*> kOrders[] = {
-        {"%F%_%DB%_%D%", "Dateiname_Datenbank_Datum"}, {"%DB%_%F%_%D%", "Datenbank_Dateiname_Datum"},
-        {"%F%_%D%", "Dateiname_Datum"},                {"%D%_%F%_%DB%", "Datum_Dateiname_Datenbank"},
-        {"%D%_%DB%_%F%", "Datum_Datenbank_Dateiname"}, {"%D%_%F%", "Datum_Dateiname"},
+        {"%F%_%DB%_%D%", "Dateiname_Datenbank_Datum"},
+        {"%DB%_%F%_%D%", "Datenbank_Dateiname_Datum"},
+        {"%F%_%D%", "Dateiname_Datum"},
+        {"%D%_%F%_%DB%", "Datum_Dateiname_Datenbank"},
+        {"%D%_%DB%_%F%", "Datum_Datenbank_Dateiname"},
+        {"%D%_%F%", "Datum_Dateiname"},
     };
     for (const auto& [key, caption] : kOrders)
         eoLstOrder->Data_Add(QString::fromLatin1(caption), Variant(QString::fromLatin1(key)), -1, false);
@@ -68,4 +70,6 @@ bool dlgSettings_Backup::Save_Settings() {
     return Settings_Save(sys);
 }
 
-dlgSettings_Backup* dlgSettings_Backup_Shared() { return dlgSettingsFrame::Shared<dlgSettings_Backup>(); }
+dlgSettings_Backup* dlgSettings_Backup_Shared() {
+    return dlgSettingsFrame::Shared<dlgSettings_Backup>();
+}

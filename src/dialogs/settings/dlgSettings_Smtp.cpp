@@ -1,5 +1,7 @@
 #include "dlgSettings_Smtp.h"
 
+#include <QFrame>
+
 #include "app/App.h"
 #include "app/CController.h"
 #include "core/text/modConvert.h"
@@ -14,8 +16,6 @@
 #include "ui/controls/radRadioButton.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
-
-#include <QFrame>
 
 namespace {
 
@@ -43,13 +43,13 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoEdtTo = Place(new edtField(this), "edtTo", 33, 165, 437, 22);
     eoChkAttachLog = Place(new chkCheckBox(QStringLiteral("Bei Änderungen Protokoll an E-Mail anhängen"), this),
                            "chkAttachLog", 33, 196, 407, 20);
-    eoChkAttach = Place(new chkCheckBox(QStringLiteral("Bei Fehlern oder Hinweisen Log-Datei an E-Mail anhängen"), this),
-                        "chkAttach", 33, 228, 407, 20);
+    eoChkAttach =
+        Place(new chkCheckBox(QStringLiteral("Bei Fehlern oder Hinweisen Log-Datei an E-Mail anhängen"), this),
+              "chkAttach", 33, 228, 407, 20);
     auto* sepSMTP = Place(new QFrame(this), "sepSMTP", 0, 260, 490, 4);
     sepSMTP->setFrameShape(QFrame::HLine);
     sepSMTP->setFrameShadow(QFrame::Sunken);
-    auto* subtitle2 =
-        Place(new labSubtitle(QStringLiteral("Ausgangsserver"), this), "labSubtitle2", 20, 273, 180, 20);
+    auto* subtitle2 = Place(new labSubtitle(QStringLiteral("Ausgangsserver"), this), "labSubtitle2", 20, 273, 180, 20);
     Place(new labLabel(QStringLiteral("Server-Typ:"), this), "labLabel8", 33, 305, 115, 20);
     eoRadSMTP = Place(new radRadioButton(QStringLiteral("SMTP"), this), "radSMTP", 160, 305, 100, 20);
     eoRadSendmail = Place(new radRadioButton(QStringLiteral("Sendmail"), this), "radSendmail", 270, 305, 200, 20);
@@ -70,7 +70,8 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoLblConnectionType =
         Place(new labLabel(QStringLiteral("Sicherheit:"), this), "lblConnectionType", 33, 455, 115, 20);
     eoLstConnectionType = Place(new lstPopup(this), "lstConnectionType", 160, 455, 310, 20);
-    eoBtnTestmail = Place(new btnPushButton(QStringLiteral("Test E-Mail senden"), this), "btnTestmail", 33, 495, 150, 24);
+    eoBtnTestmail =
+        Place(new btnPushButton(QStringLiteral("Test E-Mail senden"), this), "btnTestmail", 33, 495, 150, 24);
 
     for (labSubtitle* label : {subtitle, subtitle2}) {
         label->Open();
@@ -83,10 +84,8 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
         popup->HelpTagWithValue = true;
         popup->EnterStop = false;
     }
-    for (chkCheckBox* box : {eoChkAttachLog, eoChkAttach})
-        box->Open();
-    for (radRadioButton* radio : {eoRadSMTP, eoRadSendmail})
-        radio->Open();
+    for (chkCheckBox* box : {eoChkAttachLog, eoChkAttach}) box->Open();
+    for (radRadioButton* radio : {eoRadSMTP, eoRadSendmail}) radio->Open();
     eoRadSMTP->setChecked(true);
     eoBtnTestmail->Open();
 
@@ -96,8 +95,8 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
 }
 
 QList<QWidget*> dlgSettings_Smtp::SmtpOnlyControls() const {
-    return {eoLblHost, eoEdtHost, eoLblPort,  eoEdtPort, eoLblPortInfo,       eoLblUsername,
-            eoEdtUsername, eoLblPwd, eoEdtPwd, eoLblConnectionType, eoLstConnectionType};
+    return {eoLblHost,     eoEdtHost, eoLblPort, eoEdtPort,           eoLblPortInfo,      eoLblUsername,
+            eoEdtUsername, eoLblPwd,  eoEdtPwd,  eoLblConnectionType, eoLstConnectionType};
 }
 
 QList<QWidget*> dlgSettings_Smtp::Buttons() const {
@@ -105,8 +104,7 @@ QList<QWidget*> dlgSettings_Smtp::Buttons() const {
 }
 
 void dlgSettings_Smtp::SetSmtpEnabled(bool on) {
-    for (QWidget* control : SmtpOnlyControls())
-        control->setEnabled(on);
+    for (QWidget* control : SmtpOnlyControls()) control->setEnabled(on);
 }
 
 void dlgSettings_Smtp::Load_Settings() {
@@ -114,12 +112,10 @@ void dlgSettings_Smtp::Load_Settings() {
 
     // The row keys are the positions, so a stored value beyond them can be
     // shown (and kept) as a row of its own.
-    const QStringList sendRows{QStringLiteral("Nie"), QStringLiteral("Bei Fehlern"),
-                               QStringLiteral("Bei Fehlern und Hinweisen"),
-                               QStringLiteral("Bei Fehlern, Hinweisen und Änderungen"),
-                               QStringLiteral("Bei jeder Ausführung")};
-    for (qsizetype row = 0; row < sendRows.size(); ++row)
-        eoLstSend->Data_Add(sendRows[row], Variant(qint64(row)));
+    const QStringList sendRows{
+        QStringLiteral("Nie"), QStringLiteral("Bei Fehlern"), QStringLiteral("Bei Fehlern und Hinweisen"),
+        QStringLiteral("Bei Fehlern, Hinweisen und Änderungen"), QStringLiteral("Bei jeder Ausführung")};
+    for (qsizetype row = 0; row < sendRows.size(); ++row) eoLstSend->Data_Add(sendRows[row], Variant(qint64(row)));
     eoLstSend->Sel_KeyAdding(Variant(sys.AsInteger(kSend)), QString(), true);
 
     eoRadSMTP->setChecked(!sys.AsBoolean(SettingsAddress::kSmtpUseSendmail));
@@ -175,12 +171,10 @@ void dlgSettings_Smtp::btnTestmail_Action() {
         dlgSettings_Smtp* dialog;
         explicit Busy(dlgSettings_Smtp* d) : dialog(d) {
             dialog->ebCloseLocked = true;
-            for (QWidget* button : dialog->Buttons())
-                button->setEnabled(false);
+            for (QWidget* button : dialog->Buttons()) button->setEnabled(false);
         }
         ~Busy() {
-            for (QWidget* button : dialog->Buttons())
-                button->setEnabled(true);
+            for (QWidget* button : dialog->Buttons()) button->setEnabled(true);
             dialog->ebCloseLocked = false;
         }
     };
@@ -204,4 +198,6 @@ void dlgSettings_Smtp::btnTestmail_Action() {
     }
 }
 
-dlgSettings_Smtp* dlgSettings_Smtp_Shared() { return dlgSettingsFrame::Shared<dlgSettings_Smtp>(); }
+dlgSettings_Smtp* dlgSettings_Smtp_Shared() {
+    return dlgSettingsFrame::Shared<dlgSettings_Smtp>();
+}

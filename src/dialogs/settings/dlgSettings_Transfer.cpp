@@ -1,5 +1,7 @@
 #include "dlgSettings_Transfer.h"
 
+#include <QFrame>
+
 #include "settings/SettingsAddresses.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -15,8 +17,6 @@
 #include "ui/lists/lstPopup.h"
 #include "ui/look/btnButton.h"
 #include "ui/messages/modMsgBoxes.h"
-
-#include <QFrame>
 
 namespace {
 
@@ -41,7 +41,9 @@ const QString kHttpsZip = QStringLiteral("https=zip=7za e -y -w%path% -o%path% -
 const QString kHttpsPwd = QStringLiteral("https=pwd");
 const QString kPlaceholder = QStringLiteral("*");
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QFrame* Separator(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -113,14 +115,14 @@ void dlgSettings_Transfer::CreatePages() {
     };
 
     // Page 0: the stored mode is not offered.
-    eoLabInfoUnsupported = MultiLine(on(
-        pages[kUnsupported],
-        new labLabel(QStringLiteral("Leider wird diese Art der Datenübertragung von der eingesetzten "
-                                    "Schulverwaltungslösung nicht unterstützt.\n\nBitte wählen Sie eine andere "
-                                    "Datenübertragungsart aus oder fragen Sie den Anbieter der "
-                                    "Schulverwaltungslösung nach der gewünschten Erweiterung an."),
-                     nullptr),
-        "labInfoUnsupported", 35, 127, 374, 129));
+    eoLabInfoUnsupported = MultiLine(
+        on(pages[kUnsupported],
+           new labLabel(QStringLiteral("Leider wird diese Art der Datenübertragung von der eingesetzten "
+                                       "Schulverwaltungslösung nicht unterstützt.\n\nBitte wählen Sie eine andere "
+                                       "Datenübertragungsart aus oder fragen Sie den Anbieter der "
+                                       "Schulverwaltungslösung nach der gewünschten Erweiterung an."),
+                        nullptr),
+           "labInfoUnsupported", 35, 127, 374, 129));
 
     // Page 1: exchange folder.
     QWidget* files = pages[kFiles];
@@ -146,15 +148,15 @@ void dlgSettings_Transfer::CreatePages() {
     eoChkUseProxy = on(soap, new chkCheckBox(QStringLiteral("Verbindung über Proxyserver herstellen"), nullptr),
                        "chkUseProxy", 20, 255, 300, 20);
     eoLblProxyHost = on(soap, new labLabel(QStringLiteral("Proxy Host:"), nullptr), "lblProxyHost", 20, 285, 100, 20);
-    eoLblProxyPort = RightAligned(
-        on(soap, new labLabel(QStringLiteral("Proxy Port:"), nullptr), "lblProxyPort", 340, 285, 80, 20));
+    eoLblProxyPort =
+        RightAligned(on(soap, new labLabel(QStringLiteral("Proxy Port:"), nullptr), "lblProxyPort", 340, 285, 80, 20));
     eoEdtSoapProxyAddress = on(soap, new edtField(nullptr), "edtSOAP_ProxyAddress", 20, 310, 330, 22);
     eoEdtSoapProxyPort = on(soap, new edtField(nullptr), "edtSoap_ProxyPort", 360, 310, 60, 22);
     on(soap, Separator(nullptr), "sepSoapClientCertificate", 0, 345, 440, 4);
     eoChkSoapSSLCert = on(soap, new chkCheckBox(QStringLiteral("Verbindung mit Client Zertifikat "), nullptr),
                           "chkSoapSSLCert", 20, 355, 291, 20);
-    eoLabSSLCertType = RightAligned(on(soap, new labLabel(QStringLiteral("Zertifikat Typ:"), nullptr),
-                                       "labSoapSSLCertType", 323, 355, 97, 20));
+    eoLabSSLCertType = RightAligned(
+        on(soap, new labLabel(QStringLiteral("Zertifikat Typ:"), nullptr), "labSoapSSLCertType", 323, 355, 97, 20));
     eoEdtSSLCert = on(soap, new edtField(nullptr), "edtSOAP_SSLCert", 20, 380, 305, 22);
     eoEdtSSLCert->OnOpen = [this] {
         eoEdtSSLCert->setPlaceholderText(QStringLiteral("Dateiverknüpfung: Client Zertifikat"));
@@ -164,8 +166,7 @@ void dlgSettings_Transfer::CreatePages() {
     eoBtnSSLCert->setFocusPolicy(Qt::NoFocus);
     eoBtnSSLCert->OnOpen = [this] { eoBtnSSLCert->IconName(QStringLiteral("constCmd_IconName_Points")); };
     eoLstSSLCertType = on(soap, new lstPopup(nullptr), "lstSoapSSLCertType", 360, 380, 60, 22);
-    eoEdtSSLCertPassword =
-        Masked(on(soap, new edtField(nullptr), "edtSOAP_SSLCertPassword", 20, 410, 328, 22));
+    eoEdtSSLCertPassword = Masked(on(soap, new edtField(nullptr), "edtSOAP_SSLCertPassword", 20, 410, 328, 22));
     eoEdtSSLCertPassword->setPlaceholderText(QStringLiteral("Kennwort für Zertifikat"));
 
     // Page 3: FTPS server; never shown, nothing loads or saves it.
@@ -199,10 +200,8 @@ void dlgSettings_Transfer::CreatePages() {
     eoEdtHttpsProxyAddress = on(https, new edtField(nullptr), "edtHttps_ProxyAddress", 20, 363, 328, 22);
     eoEdtHttpsProxyPort = on(https, new edtField(nullptr), "edtHttps_ProxyPort", 360, 363, 60, 22);
 
-    for (chkCheckBox* box : {eoChkUseProxy, eoChkSoapSSLCert, eoChkUseProxyHttp})
-        box->Open();
-    for (edtField* field : findChildren<edtField*>())
-        field->Open();
+    for (chkCheckBox* box : {eoChkUseProxy, eoChkSoapSSLCert, eoChkUseProxyHttp}) box->Open();
+    for (edtField* field : findChildren<edtField*>()) field->Open();
     eoBtnSSLCert->Open();
 }
 
@@ -210,17 +209,17 @@ qint64 dlgSettings_Transfer::DesignBottomOf(qint64 page) const {
     // The design bottom (top + height) of each page's last control; opened
     // controls may be drawn lower, the layout keeps the design's measures.
     switch (page) {
-    case kUnsupported:
-        return 127 + 129;  // labInfoUnsupported
-    case kFiles:
-        return 203 + 39;  // labFile_InputFolder
-    case kSoap:
-        return eoEdtSSLCertPassword->isVisibleTo(eoPages->widget(kSoap)) ? 410 + 22   // edtSOAP_SSLCertPassword
-                                                                          : 355 + 20;  // chkSoapSSLCert
-    case kFtps:
-        return 338 + 22;  // edtFTP_Pwd
-    default:
-        return 363 + 22;  // edtHttps_ProxyAddress
+        case kUnsupported:
+            return 127 + 129;  // labInfoUnsupported
+        case kFiles:
+            return 203 + 39;  // labFile_InputFolder
+        case kSoap:
+            return eoEdtSSLCertPassword->isVisibleTo(eoPages->widget(kSoap)) ? 410 + 22   // edtSOAP_SSLCertPassword
+                                                                             : 355 + 20;  // chkSoapSSLCert
+        case kFtps:
+            return 338 + 22;  // edtFTP_Pwd
+        default:
+            return 363 + 22;  // edtHttps_ProxyAddress
     }
 }
 
@@ -360,62 +359,64 @@ bool dlgSettings_Transfer::Save_Settings() {
     CSettings& sv = *Settings_SV();
 
     switch (eoPages->currentIndex()) {
-    case kFiles: {
-        const QString folder = eoCntInputFolder->Data_Folder();
-        sys.SetAsString(kTransfer, QStringLiteral("files"));
-        sys.SetAsString(SettingsAddress::kPathInput, modFiles::Path_Short(folder));
-        modFiles::FolderItem_Path(folder);
-        break;
-    }
-    case kSoap: {
-        const QString url = eoEdtSoapUrl->text();
-        if (!AddressAccepted(url, QStringLiteral("SOAP")))
-            return false;
-        sys.SetAsString(kTransfer, QStringLiteral("soap"));
-        sys.SetAsString(kSoapUrl, url.isEmpty() || SameText(url, sv.AsString(kSoapUrl)) ? kPlaceholder : url);
-        const QString username = eoEdtSoapUsername->text().trimmed();
-        const QString solutionUsername = modCrypt::SettingsvalueToPwd(sv.AsString(kSoapUsername));
-        sys.SetAsString(kSoapUsername, username.isEmpty() || SameText(username, solutionUsername)
-                                           ? kPlaceholder
-                                           : modCrypt::PwdToSettingsvalue(username));
-        // A password is a secret: letter case counts.
-        const QString password = eoEdtSoapPwd->text().trimmed();
-        const QString solutionPassword = modCrypt::SettingsvalueToPwd(sv.AsString(kSoapPwd));
-        sys.SetAsString(kSoapPwd, password.isEmpty() || password == solutionPassword
-                                      ? kPlaceholder
-                                      : modCrypt::PwdToSettingsvalue(password));
-        sys.SetAsBoolean(kUseProxy, eoChkUseProxy->isChecked());
-        sys.SetAsString(kProxyAddress, eoEdtSoapProxyAddress->text());
-        sys.SetAsString(kProxyPort, eoEdtSoapProxyPort->text());
-        if (!eoChkSoapSSLCert->isChecked()) {
-            sys.Delete(kSslCert);
-            sys.Delete(kSslCertPassword);
-            sys.Delete(kSslCertType);
-        } else {
-            sys.SetAsString(kSslCert, eoEdtSSLCert->text().trimmed());
-            sys.SetAsString(kSslCertPassword, modCrypt::PwdToSettingsvalue(eoEdtSSLCertPassword->text().trimmed()));
-            sys.SetAsString(kSslCertType, eoLstSSLCertType->Data_Key(-1).StringValue());
+        case kFiles: {
+            const QString folder = eoCntInputFolder->Data_Folder();
+            sys.SetAsString(kTransfer, QStringLiteral("files"));
+            sys.SetAsString(SettingsAddress::kPathInput, modFiles::Path_Short(folder));
+            modFiles::FolderItem_Path(folder);
+            break;
         }
-        break;
-    }
-    case kHttps: {
-        const QString url = eoEdtHttpsUrl->text();
-        if (!AddressAccepted(url, QStringLiteral("HTTPS")))
-            return false;
-        sys.SetAsString(kTransfer, QStringLiteral("https"));
-        sys.SetAsString(kHttpsUrl, url);
-        sys.SetAsString(kHttpsZip, eoEdtHttpsUnzip->text());
-        sys.SetAsString(kHttpsPwd, modCrypt::PwdToSettingsvalue(eoEdtHttpsPwd->text().trimmed()));
-        sys.SetAsBoolean(kUseProxy, eoChkUseProxyHttp->isChecked());
-        sys.SetAsString(kProxyAddress, eoEdtHttpsProxyAddress->text());
-        sys.SetAsString(kProxyPort, eoEdtHttpsProxyPort->text());
-        break;
-    }
-    default:
-        // The notice page and the FTPS page write nothing.
-        break;
+        case kSoap: {
+            const QString url = eoEdtSoapUrl->text();
+            if (!AddressAccepted(url, QStringLiteral("SOAP")))
+                return false;
+            sys.SetAsString(kTransfer, QStringLiteral("soap"));
+            sys.SetAsString(kSoapUrl, url.isEmpty() || SameText(url, sv.AsString(kSoapUrl)) ? kPlaceholder : url);
+            const QString username = eoEdtSoapUsername->text().trimmed();
+            const QString solutionUsername = modCrypt::SettingsvalueToPwd(sv.AsString(kSoapUsername));
+            sys.SetAsString(kSoapUsername, username.isEmpty() || SameText(username, solutionUsername)
+                                               ? kPlaceholder
+                                               : modCrypt::PwdToSettingsvalue(username));
+            // A password is a secret: letter case counts.
+            const QString password = eoEdtSoapPwd->text().trimmed();
+            const QString solutionPassword = modCrypt::SettingsvalueToPwd(sv.AsString(kSoapPwd));
+            sys.SetAsString(kSoapPwd, password.isEmpty() || password == solutionPassword
+                                          ? kPlaceholder
+                                          : modCrypt::PwdToSettingsvalue(password));
+            sys.SetAsBoolean(kUseProxy, eoChkUseProxy->isChecked());
+            sys.SetAsString(kProxyAddress, eoEdtSoapProxyAddress->text());
+            sys.SetAsString(kProxyPort, eoEdtSoapProxyPort->text());
+            if (!eoChkSoapSSLCert->isChecked()) {
+                sys.Delete(kSslCert);
+                sys.Delete(kSslCertPassword);
+                sys.Delete(kSslCertType);
+            } else {
+                sys.SetAsString(kSslCert, eoEdtSSLCert->text().trimmed());
+                sys.SetAsString(kSslCertPassword, modCrypt::PwdToSettingsvalue(eoEdtSSLCertPassword->text().trimmed()));
+                sys.SetAsString(kSslCertType, eoLstSSLCertType->Data_Key(-1).StringValue());
+            }
+            break;
+        }
+        case kHttps: {
+            const QString url = eoEdtHttpsUrl->text();
+            if (!AddressAccepted(url, QStringLiteral("HTTPS")))
+                return false;
+            sys.SetAsString(kTransfer, QStringLiteral("https"));
+            sys.SetAsString(kHttpsUrl, url);
+            sys.SetAsString(kHttpsZip, eoEdtHttpsUnzip->text());
+            sys.SetAsString(kHttpsPwd, modCrypt::PwdToSettingsvalue(eoEdtHttpsPwd->text().trimmed()));
+            sys.SetAsBoolean(kUseProxy, eoChkUseProxyHttp->isChecked());
+            sys.SetAsString(kProxyAddress, eoEdtHttpsProxyAddress->text());
+            sys.SetAsString(kProxyPort, eoEdtHttpsProxyPort->text());
+            break;
+        }
+        default:
+            // The notice page and the FTPS page write nothing.
+            break;
     }
     return Settings_Save(sys);
 }
 
-dlgSettings_Transfer* dlgSettings_Transfer_Shared() { return dlgSettingsFrame::Shared<dlgSettings_Transfer>(); }
+dlgSettings_Transfer* dlgSettings_Transfer_Shared() {
+    return dlgSettingsFrame::Shared<dlgSettings_Transfer>();
+}

@@ -1,17 +1,16 @@
 // The backup dialog: the backup section, the server box and the pattern list.
-#include "DialogWorld.h"
+#include <QCoreApplication>
+#include <QPointer>
 
+#include "DialogWorld.h"
 #include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Backup.h"
-#include "windows/main/DialogRegistry.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
-
-#include <QCoreApplication>
-#include <QPointer>
+#include "windows/main/DialogRegistry.h"
 
 namespace {
 
@@ -57,8 +56,7 @@ TEST_F(BackupTest, TheServerBoxDisablesTheSixFileControlsButNotTheUnit) {
     dlgSettings_Backup* dialog = Dialog();
     const QList<QWidget*> controls = dialog->FileControls();
     QStringList names;
-    for (QWidget* control : controls)
-        names << control->objectName();
+    for (QWidget* control : controls) names << control->objectName();
     EXPECT_EQ(names, (QStringList{"labName", "edtFilename", "labOrder", "lstOrder", "labMinsize", "edtMinsize"}));
     for (bool ticked : {true, false, true}) {
         SCOPED_TRACE(ticked);

@@ -1,17 +1,16 @@
 // Screenshots of the transfer, mail and backup dialogs, written as PNG files
 // into PV_SCREENSHOT_DIR (skipped without it). Run under a display, e.g.:
 //   PV_SCREENSHOT_DIR=/tmp QT_QPA_PLATFORM=xcb xvfb-run ./test_dialogs_settings_Screenshots20
-#include "DialogWorld.h"
+#include <QCoreApplication>
+#include <QDir>
 
+#include "DialogWorld.h"
 #include "dialogs/settings/dlgSettings_Backup.h"
 #include "dialogs/settings/dlgSettings_Smtp.h"
 #include "dialogs/settings/dlgSettings_Transfer.h"
+#include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/radRadioButton.h"
-#include "ui/controls/btnPushButton.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 namespace {
 

@@ -1,18 +1,9 @@
 // The mail dialog: loading and saving the smtp section, the server-type
 // switch and the test mail against a local SMTP server.
-#include "DialogWorld.h"
-
-#include "dialogs/settings/SettingsDialogs.h"
-#include "dialogs/settings/dlgSettings_Smtp.h"
-#include "windows/main/DialogRegistry.h"
-#include "system/modCrypt.h"
-#include "ui/controls/btnPushButton.h"
-#include "ui/controls/chkCheckBox.h"
-#include "ui/controls/edtField.h"
-#include "ui/controls/edtNumber.h"
-#include "ui/controls/labLabel.h"
-#include "ui/controls/radRadioButton.h"
-#include "ui/lists/lstPopup.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,10 +12,18 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "DialogWorld.h"
+#include "dialogs/settings/SettingsDialogs.h"
+#include "dialogs/settings/dlgSettings_Smtp.h"
+#include "system/modCrypt.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/chkCheckBox.h"
+#include "ui/controls/edtField.h"
+#include "ui/controls/edtNumber.h"
+#include "ui/controls/labLabel.h"
+#include "ui/controls/radRadioButton.h"
+#include "ui/lists/lstPopup.h"
+#include "windows/main/DialogRegistry.h"
 
 namespace {
 
@@ -75,8 +74,7 @@ protected:
 
     static QStringList Captions(const lstPopup& list) {
         QStringList captions;
-        for (qint64 row = 0; row < list.Data_Count(); ++row)
-            captions << list.Data_Caption(row);
+        for (qint64 row = 0; row < list.Data_Count(); ++row) captions << list.Data_Caption(row);
         return captions;
     }
     // Every text line of the smtp section of the file.
@@ -135,14 +133,10 @@ TEST_F(SmtpTest, StoredValuesLoadAndSaveBack) {
         const char* shown;  // caption of the selected row, or the field's text
         const char* written;
     } cases[] = {
-        {"connectiontype", "2", "SSL/TLS", "1"},
-        {"connectiontype", "-1", "SSL/TLS/Keine Verschlüsselung", "0"},
-        {"connectiontype", "1", "SSL/TLS", "1"},
-        {"send", "3", "Bei Fehlern, Hinweisen und Änderungen", "3"},
-        {"send", "7", "Unbekannt (7)", "7"},
-        {"port", "465.9", "465.9", "465"},
-        {"port", "587", "587", "587"},
-        {"port", "abc", "abc", "0"},
+        {"connectiontype", "2", "SSL/TLS", "1"}, {"connectiontype", "-1", "SSL/TLS/Keine Verschlüsselung", "0"},
+        {"connectiontype", "1", "SSL/TLS", "1"}, {"send", "3", "Bei Fehlern, Hinweisen und Änderungen", "3"},
+        {"send", "7", "Unbekannt (7)", "7"},     {"port", "465.9", "465.9", "465"},
+        {"port", "587", "587", "587"},           {"port", "abc", "abc", "0"},
         {"usesendmail", "1", "", "1"},
     };
     for (const Case& c : cases) {
@@ -162,7 +156,8 @@ TEST_F(SmtpTest, StoredValuesLoadAndSaveBack) {
             EXPECT_EQ(Captions(*dialog->lstSend()).mid(5), (QStringList{"-", "Unbekannt (7)"}));
         dialog->btnOK()->click();
         EXPECT_EQ(Sys().AsString("smtp=" + key), c.written);
-        EXPECT_TRUE(FileBytes().contains(QByteArray(QByteArray(c.key) + "=" + c.written + "\n"))) << FileBytes().toStdString();
+        EXPECT_TRUE(FileBytes().contains(QByteArray(QByteArray(c.key) + "=" + c.written + "\n")))
+            << FileBytes().toStdString();
         eoApp.reset();
     }
     // Another row replaces a stored value beyond the rows.
@@ -178,8 +173,7 @@ TEST_F(SmtpTest, SendmailDisablesExactlyTheElevenSmtpControls) {
     dlgSettings_Smtp* dialog = Dialog();
     const QList<QWidget*> smtpOnly = dialog->SmtpOnlyControls();
     QStringList names;
-    for (QWidget* control : smtpOnly)
-        names << control->objectName();
+    for (QWidget* control : smtpOnly) names << control->objectName();
     EXPECT_EQ(names, (QStringList{"lblHost", "edtHost", "lblPort", "edtPort", "lblPortInfo", "lblUsername",
                                   "edtUsername", "lblPwd", "edtPwd", "lblConnectionType", "lstConnectionType"}));
     auto check = [&](bool smtp) {

@@ -1,7 +1,12 @@
 // The data-transfer dialog: pages and re-layout, modes offered by the
 // solution, the https check, the "*" placeholders, proxy and certificate.
-#include "DialogWorld.h"
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPointer>
+#include <cerrno>
 
+#include "DialogWorld.h"
+#include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Transfer.h"
 #include "system/FileHelpers.h"
 #include "system/modCrypt.h"
@@ -15,12 +20,6 @@
 #include "ui/controls/radRadioButton.h"
 #include "ui/lists/lstPopup.h"
 #include "windows/main/DialogRegistry.h"
-#include "dialogs/settings/SettingsDialogs.h"
-
-#include <QCoreApplication>
-#include <QFrame>
-#include <QPointer>
-#include <cerrno>
 
 namespace {
 
@@ -33,7 +32,9 @@ struct Layout {
     int panel, window, separator;
     bool operator==(const Layout&) const = default;
 };
-void PrintTo(const Layout& l, std::ostream* os) { *os << l.panel << "/" << l.window << "/" << l.separator; }
+void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.panel << "/" << l.window << "/" << l.separator;
+}
 
 class TransferTest : public DialogWorld {
 protected:
@@ -46,13 +47,12 @@ protected:
     // A solution "Nord" offering SOAP and HTTPS with its own SOAP address
     // and credentials, unless `description` says otherwise.
     void Solution(const QByteArray& description = {}) {
-        const QByteArray text =
-            description.isNull()
-                ? "[transfer]\nsoap=1\nhttps=1\n[soap]\nurl=" + kSolutionUrl.toUtf8() +
-                      "\nusername=" + modCrypt::PwdToSettingsvalue(kSolutionUser).toUtf8() +
-                      "\npwd=" + modCrypt::PwdToSettingsvalue(kSolutionPwd).toUtf8() +
-                      "\n[https]\nurl=https://127.0.0.1/sv/download\n"
-                : description;
+        const QByteArray text = description.isNull()
+                                    ? "[transfer]\nsoap=1\nhttps=1\n[soap]\nurl=" + kSolutionUrl.toUtf8() +
+                                          "\nusername=" + modCrypt::PwdToSettingsvalue(kSolutionUser).toUtf8() +
+                                          "\npwd=" + modCrypt::PwdToSettingsvalue(kSolutionPwd).toUtf8() +
+                                          "\n[https]\nurl=https://127.0.0.1/sv/download\n"
+                                    : description;
         TestSupport::WriteFile(esSV + "/Nord.ini", text);
     }
 
@@ -135,9 +135,12 @@ TEST_F(TransferTest, AddressesMustBeginWithHttps) {
         const char* url;
         bool accepted;
     } cases[] = {
-        {true, "HTTPS://127.0.0.1/ws", true}, {true, " https://127.0.0.1/ws", false},
-        {true, "http://127.0.0.1/ws", false}, {true, "", true},
-        {false, "hTtPs://127.0.0.1/d", true}, {false, "http://127.0.0.1/d", false},
+        {true, "HTTPS://127.0.0.1/ws", true},
+        {true, " https://127.0.0.1/ws", false},
+        {true, "http://127.0.0.1/ws", false},
+        {true, "", true},
+        {false, "hTtPs://127.0.0.1/d", true},
+        {false, "http://127.0.0.1/d", false},
         {false, "", true},
     };
     for (const Case& c : cases) {
@@ -161,10 +164,9 @@ TEST_F(TransferTest, AddressesMustBeginWithHttps) {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].Dialog.Title, "Fehler");
             EXPECT_EQ(shown[0].Dialog.Message, "Sicherheitsrisiko erkannt");
-            EXPECT_EQ(shown[0].Dialog.Explanation,
-                      QString(c.soap ? "Der SOAP" : "Der HTTPS") +
-                          "-Transfer akzeptiert nur sichere Verbindungen über HTTPS.\n"
-                          "Bitte verwenden Sie eine URL, die mit 'https://' beginnt.");
+            EXPECT_EQ(shown[0].Dialog.Explanation, QString(c.soap ? "Der SOAP" : "Der HTTPS") +
+                                                       "-Transfer akzeptiert nur sichere Verbindungen über HTTPS.\n"
+                                                       "Bitte verwenden Sie eine URL, die mit 'https://' beginnt.");
             EXPECT_EQ(shown[0].Window, nullptr);
             EXPECT_EQ(FileBytes(), before);
             EXPECT_FALSE(Sys().IsModified);
@@ -196,7 +198,8 @@ TEST_F(TransferTest, SoapValuesEqualToTheSolutionsAreStoredAsPlaceholder) {
     const QByteArray file = FileBytes();
     EXPECT_FALSE(file.contains("url=")) << file.toStdString();
     EXPECT_FALSE(file.contains("username=")) << file.toStdString();
-    EXPECT_TRUE(file.contains(QByteArray("[soap]\npwd=" + modCrypt::PwdToSettingsvalue(kSolutionPwd.toLower()).toUtf8() + "\n")))
+    EXPECT_TRUE(file.contains(
+        QByteArray("[soap]\npwd=" + modCrypt::PwdToSettingsvalue(kSolutionPwd.toLower()).toUtf8() + "\n")))
         << file.toStdString();
     EXPECT_FALSE(file.contains(kSolutionPwd.toLower().toUtf8()));
 
@@ -235,20 +238,18 @@ TEST_F(TransferTest, ProxyBoxesMoveTheFieldsOfBothPages) {
         Open("sv=Nord\n[soap]\nuseproxy=" + QByteArray(stored) + "\nproxyaddress=proxy.schule\n");
         dlgSettings_Transfer* dialog = Dialog();
         const bool on = QByteArray(stored) == "1";
-        const QList<QWidget*> fields{dialog->edtSOAP_ProxyAddress(), dialog->edtSoap_ProxyPort(),
-                                     dialog->lblProxyHost(),         dialog->lblProxyPort(),
+        const QList<QWidget*> fields{dialog->edtSOAP_ProxyAddress(),  dialog->edtSoap_ProxyPort(),
+                                     dialog->lblProxyHost(),          dialog->lblProxyPort(),
                                      dialog->edtHttps_ProxyAddress(), dialog->edtHttps_ProxyPort(),
-                                     dialog->lblProxyHost1(),        dialog->lblProxyPort1()};
+                                     dialog->lblProxyHost1(),         dialog->lblProxyPort1()};
         EXPECT_EQ(dialog->chkUseProxy()->isChecked(), on);
         EXPECT_EQ(dialog->chkUseProxyHttp()->isChecked(), on);
         EXPECT_EQ(dialog->edtHttps_ProxyAddress()->text(), "proxy.schule");
         EXPECT_EQ(dialog->edtSoap_ProxyPort()->text(), "8080");
-        for (QWidget* field : fields)
-            EXPECT_EQ(field->isEnabled(), on) << field->objectName().toStdString();
+        for (QWidget* field : fields) EXPECT_EQ(field->isEnabled(), on) << field->objectName().toStdString();
         // One box moves the fields of both pages and leaves the other box.
         dialog->chkUseProxyHttp()->click();
-        for (QWidget* field : fields)
-            EXPECT_EQ(field->isEnabled(), !on) << field->objectName().toStdString();
+        for (QWidget* field : fields) EXPECT_EQ(field->isEnabled(), !on) << field->objectName().toStdString();
         EXPECT_EQ(dialog->chkUseProxy()->isChecked(), on);
         // Saving the HTTPS page stores its box.
         dialog->radUebertragung_HTTPS()->click();

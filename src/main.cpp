@@ -1,25 +1,10 @@
 // Process entry of the configuration program.
-#include "app/MenuBars.h"
+#include "app/App.h"
 #include "app/Startup.h"
+#include "dialogs/settings/SettingsDialogs.h"
+#include "windows/main/wndMainWindow.h"
 
-#include <QMainWindow>
-#include <QPointer>
-
-namespace {
-
-// The default window until the main window takes its place.
-QWidget* defaultWindow() {
-    static QPointer<QMainWindow> window;
-    if (!window) {
-        window = new QMainWindow();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QStringLiteral("Pedavo - Service"));
-        window->setMenuBar(mnuMainMenuBar());
-        window->resize(800, 560);
-    }
-    return window;
+int main(int argc, char** argv) {
+    RegisterSettingsDialogs();
+    return Startup::Run(argc, argv, [] { return static_cast<QWidget*>(wndMainWindow::Shared()); });
 }
-
-}  // namespace
-
-int main(int argc, char** argv) { return Startup::Run(argc, argv, defaultWindow); }

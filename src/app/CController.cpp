@@ -1,4 +1,5 @@
 #include "app/CController.h"
+#include "settings/SettingsAddresses.h"
 
 #include "app/CEmailSenderSMTP.h"
 #include "app/CProgress.h"
@@ -39,7 +40,6 @@ void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
     modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile);
 }
 
-const QString kHostingDescription = QStringLiteral("hosting=description=Lokaler CubeSQL Server");
 
 }  // namespace
 
@@ -242,12 +242,12 @@ bool CController::Open(const CSettingsRef& settings) {
 
     const QString mainPath =
         ReplaceFirstCaption(settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service")),
-                            settings->AsString(kHostingDescription));
+                            settings->AsString(SettingsAddress::kHostingDescription));
     modFiles::SetFolderItem_Main(modFiles::FolderItem_Path(mainPath));
 
     if (Logging(false)) {
         const QString logPath = ReplaceFirstCaption(settings->AsString(QStringLiteral("path=log=%main%\\Protokolle")),
-                                                    settings->AsString(kHostingDescription));
+                                                    settings->AsString(SettingsAddress::kHostingDescription));
         // A file set up anew (another day, another folder) starts with its own
         // header block; otherwise its first entries would run on under the
         // header of a file this controller wrote before.
@@ -330,7 +330,7 @@ QString CController::Send_TestMail() {
     const QString subject =
         ReplaceFirstCaption(QStringLiteral("Test E-Mail: ") +
                                 settings->AsString(QStringLiteral("smtp=subject=Service-Benachrichtigung")).trimmed(),
-                            settings->AsString(kHostingDescription));
+                            settings->AsString(SettingsAddress::kHostingDescription));
     return sender->Send(from, to, subject, body, {});
 }
 

@@ -23,6 +23,10 @@ inline const QString kPathBackup = QStringLiteral("path=backup=%main%\\Datensich
 inline const QString kPathLog = QStringLiteral("path=log=%main%\\Protokolle");
 inline const QString kPathTask = QStringLiteral("path=task=%main%\\Aufgaben");
 
+// The database hosting server's description; it also stands for the token
+// "%caption%" in the main folder's path.
+inline const QString kHostingDescription = QStringLiteral("hosting=description=Lokaler CubeSQL Server");
+
 // The description of the chosen solution: its support contact.
 inline const QString kCompanySupport = QStringLiteral("company=support");
 

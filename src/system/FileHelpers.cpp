@@ -1,6 +1,7 @@
 #include "system/FileHelpers.h"
 
 #include <cxxabi.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -502,14 +503,34 @@ qint64 CountFilesInFolder(const FolderItem& item) {
         return 0;
     if (!modExtends::IsFolderOrVolume(item))
         return item.Exists() ? 1 : 0;
+    // A link to a folder is an entry, not a folder to look into.
+    if (item.IsSymLink())
+        return 0;
+    // One pass over the directory stream, unsorted: the entry type comes with
+    // the name on most file systems, so only entries of unknown type are
+    // looked at with lstat. The input folder may hold 100,000 files and is
+    // counted every ten seconds.
+    const QByteArray path = QFile::encodeName(item.NativePath());
+    DIR* stream = ::opendir(path.constData());
+    if (!stream)
+        return 0;
+    const int folderFd = ::dirfd(stream);
     qint64 count = 0;
-    for (const QString& name : FolderEntryNames(item)) {
-        const FolderItem entry = item.Child(name);
-        if (entry.IsNull() || !entry.Exists())
+    while (const dirent* entry = ::readdir(stream)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        if (entry.IsSymLink() || !entry.IsFolder())
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // gone meanwhile
+            type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type != DT_DIR)
             ++count;
     }
+    ::closedir(stream);
     return count;
 }
 

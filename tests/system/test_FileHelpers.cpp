@@ -468,6 +468,29 @@ TEST_F(FileHelpersTest, CountFilesInFolder) {
     EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("f/none.txt"))), 0);
 }
 
+TEST_F(FileHelpersTest, CountFilesInFolderCountsEveryKindOfEntryButFolders) {
+    // Many entries of every kind in one folder, so the count cannot lean on
+    // the order or on the first few names.
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("big")));
+    qint64 expected = 0;
+    for (int i = 0; i < 250; ++i, ++expected)
+        WriteFile(Path(QStringLiteral("big/f%1.xml").arg(i)), {});
+    for (int i = 0; i < 30; ++i, ++expected)
+        WriteFile(Path(QStringLiteral("big/.dot%1").arg(i)), {});
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("big/ordner%1").arg(i)));
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("big/.versteckt")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("big/ordner1")), Path(QStringLiteral("big/zu-ordner"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("nirgends")), Path(QStringLiteral("big/ins-leere"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("big/rohr"))).constData(), 0600), 0);
+    expected += 3;
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("big"))), expected);
+
+    // A link to the folder is counted as the link it is: nothing inside.
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("big")), Path(QStringLiteral("link-big"))));
+    EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("link-big"))), 0);
+}
+
 TEST_F(FileHelpersTest, DeleteAllRemovesTreesButNeverFollowsLinks) {
     WriteFile(Path(QStringLiteral("plain.txt")), "x");
     EXPECT_TRUE(modFiles::FolderItem_DeleteAll(Item(QStringLiteral("plain.txt"))));

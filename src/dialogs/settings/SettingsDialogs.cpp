@@ -1,7 +1,12 @@
 #include "SettingsDialogs.h"
 
 #include "dlgSettings_Backup.h"
+#include "dlgSettings_Cleanup.h"
+#include "dlgSettings_DB.h"
+#include "dlgSettings_Debug.h"
 #include "dlgSettings_Enable.h"
+#include "dlgSettings_Hosting.h"
+#include "dlgSettings_Path.h"
 #include "dlgSettings_SV.h"
 #include "dlgSettings_Smtp.h"
 #include "dlgSettings_Transfer.h"
@@ -11,6 +16,11 @@ void RegisterSettingsDialogs() {
     DialogRegistry& registry = DialogRegistry::Settings();
     registry.Register(QStringLiteral("enable"), [](const QString&) { return dlgSettings_Enable_Shared(); });
     registry.Register(QStringLiteral("sv"), [](const QString&) { return dlgSettings_SV_Shared(); });
+    registry.Register(QStringLiteral("db"), [](const QString&) { return dlgSettings_DB_Shared(); });
+    registry.Register(QStringLiteral("hosting"), [](const QString&) { return dlgSettings_Hosting_Shared(); });
+    registry.Register(QStringLiteral("path"), [](const QString&) { return dlgSettings_Path_Shared(); });
+    registry.Register(QStringLiteral("debug"), [](const QString&) { return dlgSettings_Debug_Shared(); });
+    registry.Register(QStringLiteral("cleanup"), [](const QString&) { return dlgSettings_Cleanup_Shared(); });
     registry.Register(QStringLiteral("transfer"), [](const QString&) { return dlgSettings_Transfer_Shared(); });
     registry.Register(QStringLiteral("mail"), [](const QString&) { return dlgSettings_Smtp_Shared(); });
     registry.Register(QStringLiteral("backup"), [](const QString&) { return dlgSettings_Backup_Shared(); });

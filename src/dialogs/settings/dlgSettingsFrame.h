@@ -54,6 +54,14 @@ public:
     int DesignWidth() const { return eiWidth; }
     int DesignHeight() const { return eiHeight; }
 
+    // Names a control and gives it its design geometry.
+    template <class T>
+    static T* Place(T* control, const char* name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, height);
+        return control;
+    }
+
     void Event_Open();
     void btnOK_Action();
     void btnCancel_Action();
@@ -80,14 +88,6 @@ protected:
     // Copies the controls' values into the store and saves it; answers true
     // when the dialog may close.
     virtual bool Save_Settings() = 0;
-
-    // Names a control of this dialog and gives it its design geometry.
-    template <class T>
-    T* Place(T* control, const char* name, int left, int top, int width, int height) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(left, top, width, height);
-        return control;
-    }
 
     // Whether Event_Open sets App.ModalResult to 0 (the transfer dialog keeps
     // the result it finds).

@@ -9,25 +9,25 @@ QString KeyLookupText(const Variant& key) {
     if (key.IsNil())
         return QString();
     switch (key.Kind()) {
-    case Variant::TypeInt32:
-    case Variant::TypeInt64:
-        return QString::number(key.Int64Value());
-    case Variant::TypeSingle:
-    case Variant::TypeDouble:
-    case Variant::TypeCurrency: {
-        // Numbers compare by value: a whole number reads like the integer.
-        const double value = key.DoubleValue();
-        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
-            return QString::number(qint64(value));
-        return key.StringValue().toCaseFolded();
-    }
-    case Variant::TypeObject:
-        // Objects compare by identity.
-        return QStringLiteral("\x01obj:") + QString::number(quintptr(key.ObjectValue().get()), 16);
-    default:
-        if (key.IsArray())
-            return QStringLiteral("\x01arr:") + QString::number(quintptr(key.ArrayValue().get()), 16);
-        return key.StringValue().toCaseFolded();
+        case Variant::TypeInt32:
+        case Variant::TypeInt64:
+            return QString::number(key.Int64Value());
+        case Variant::TypeSingle:
+        case Variant::TypeDouble:
+        case Variant::TypeCurrency: {
+            // Numbers compare by value: a whole number reads like the integer.
+            const double value = key.DoubleValue();
+            if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+                return QString::number(qint64(value));
+            return key.StringValue().toCaseFolded();
+        }
+        case Variant::TypeObject:
+            // Objects compare by identity.
+            return QStringLiteral("\x01obj:") + QString::number(quintptr(key.ObjectValue().get()), 16);
+        default:
+            if (key.IsArray())
+                return QStringLiteral("\x01arr:") + QString::number(quintptr(key.ArrayValue().get()), 16);
+            return key.StringValue().toCaseFolded();
     }
 }
 

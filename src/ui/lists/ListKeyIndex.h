@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/values/Variant.h"
-
 #include <QHash>
 #include <QString>
 #include <functional>
+
+#include "core/values/Variant.h"
 
 class QAbstractItemModel;
 

@@ -1,5 +1,10 @@
 #include "lstCheckBox.h"
 
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+
 #include "ListKeys.h"
 #include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
@@ -9,11 +14,6 @@
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
 
-#include <QContextMenuEvent>
-#include <QHeaderView>
-#include <QMenu>
-#include <QPainter>
-
 namespace {
 
 constexpr int kFlagRole = Qt::UserRole + 2;  // the flag of a row without check box
@@ -22,7 +22,9 @@ constexpr int kCheckColumn = 0;
 constexpr int kCaptionColumn = 1;
 constexpr int kKeyColumn = 2;
 
-QString KeyToText(const Variant& key) { return key.IsNil() ? QString() : key.StringValue(); }
+QString KeyToText(const Variant& key) {
+    return key.IsNil() ? QString() : key.StringValue();
+}
 
 class ScopedNoUpdates {
 public:
@@ -45,7 +47,9 @@ QAction* AddNamedItem(QMenu* menu, const QString& caption, const QString& name, 
 
 }  // namespace
 
-QString lstCheckBox::SeparatorLine() { return QString(60, QChar(0x2014)); }
+QString lstCheckBox::SeparatorLine() {
+    return QString(60, QChar(0x2014));
+}
 
 lstCheckBox::lstCheckBox(QWidget* parent) : lstKeyedList(3, kCaptionColumn, kKeyColumn, parent) {
     ColumnWidths(QStringLiteral("20, 100%, 0"));
@@ -243,7 +247,9 @@ void lstCheckBox::Data_Clear(bool storeSelection) {
     RemoveAllRows();
 }
 
-qint64 lstCheckBox::Data_Count() const { return RowCount(); }
+qint64 lstCheckBox::Data_Count() const {
+    return RowCount();
+}
 
 void lstCheckBox::Data_Delete(qint64 row) {
     if (row < 0)
@@ -276,23 +282,30 @@ void lstCheckBox::Data_Key(qint64 row, const Variant& key) {
 
 VariantList lstCheckBox::Data_Keys() const {
     VariantList keys;
-    for (qint64 row = 0; row < Data_Count(); ++row)
-        keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
+    for (qint64 row = 0; row < Data_Count(); ++row) keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
     return keys;
 }
 
-qint64 lstCheckBox::Data_PosOfCaption(const QString& caption) const { return FindCaption(caption); }
+qint64 lstCheckBox::Data_PosOfCaption(const QString& caption) const {
+    return FindCaption(caption);
+}
 
-qint64 lstCheckBox::Data_PosOfKey(const Variant& key) const { return FindKey(KeyToText(key)); }
+qint64 lstCheckBox::Data_PosOfKey(const Variant& key) const {
+    return FindKey(KeyToText(key));
+}
 
-void lstCheckBox::Data_Sort() { sortItems(kCaptionColumn, horizontalHeader()->sortIndicatorOrder()); }
+void lstCheckBox::Data_Sort() {
+    sortItems(kCaptionColumn, horizontalHeader()->sortIndicatorOrder());
+}
 
 Variant lstCheckBox::RowKey(qint64 row) const {
     const QString text = KeyText(row);
     return text.isEmpty() ? Variant() : Variant(text);
 }
 
-void lstCheckBox::RowKey(qint64 row, const Variant& key) { SetKeyText(row, KeyToText(key)); }
+void lstCheckBox::RowKey(qint64 row, const Variant& key) {
+    SetKeyText(row, KeyToText(key));
+}
 
 // ---------------------------------------------------------------------------
 // Check marks
@@ -414,15 +427,13 @@ VariantList lstCheckBox::Data_Keys_Checked() const {
 
 QList<qint64> lstCheckBox::Data_KeysAsInteger_Checked() const {
     QList<qint64> ids;
-    for (const Variant& key : Data_Keys_Checked())
-        ids.append(key.IsNil() ? 0 : key.Int64Value());
+    for (const Variant& key : Data_Keys_Checked()) ids.append(key.IsNil() ? 0 : key.Int64Value());
     return ids;
 }
 
 QString lstCheckBox::Data_KeysAsItems_Checked(const QString& separator) const {
     QString items;
-    for (const Variant& key : Data_Keys_Checked())
-        items = modStrings::AddString(items, KeyToText(key), separator);
+    for (const Variant& key : Data_Keys_Checked()) items = modStrings::AddString(items, KeyToText(key), separator);
     return items;
 }
 
@@ -522,7 +533,9 @@ void lstCheckBox::Sel_Restore(const Variant& defaultKey) {
     SelectIndex(row < 0 ? 0 : row);
 }
 
-void lstCheckBox::Sel_Store() { evStored_Key = Data_Key(-1); }
+void lstCheckBox::Sel_Store() {
+    evStored_Key = Data_Key(-1);
+}
 
 // ---------------------------------------------------------------------------
 // Events
@@ -629,7 +642,9 @@ bool lstCheckBox::ContextualMenu_Action(QAction* item) {
     const QString name = item->objectName();
     if (OnPopupMenu_Action && OnPopupMenu_Action(name))
         return true;
-    auto is = [&name](const char* candidate) { return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0; };
+    auto is = [&name](const char* candidate) {
+        return name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0;
+    };
     if (is("popCheckAll"))
         Data_Check_All(true);
     else if (is("popCheckNone"))

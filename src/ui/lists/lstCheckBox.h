@@ -1,11 +1,11 @@
 #pragma once
 
-#include "lstKeyedList.h"
-#include "core/values/CNamedValues.h"
-#include "core/values/Color.h"
-
 #include <QList>
 #include <QStringList>
+
+#include "core/values/CNamedValues.h"
+#include "core/values/Color.h"
+#include "lstKeyedList.h"
 
 class QAction;
 class QMenu;

@@ -1,9 +1,9 @@
 #include "lstGroupBox.h"
 
+#include <QPainter>
+
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
-
-#include <QPainter>
 
 lstGroupBox::lstGroupBox(QWidget* parent) : lstListBox(parent) {}
 

@@ -1,9 +1,5 @@
 #include "lstKeyedList.h"
 
-#include "ListKeys.h"
-#include "core/values/Exceptions.h"
-#include "ui/look/modControls.h"
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +8,10 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include "ListKeys.h"
+#include "core/values/Exceptions.h"
+#include "ui/look/modControls.h"
 
 // Hands every cell to the list's paint hooks before the platform draws what
 // they left.
@@ -112,7 +112,8 @@ void lstKeyedList::ApplyColumnWidths() {
 
 void lstKeyedList::CheckRow(qint64 row) const {
     if (row < 0 || row >= rowCount())
-        throw OutOfBoundsException(QStringLiteral("Zeile %1 ausserhalb der Liste (%2 Zeilen)").arg(row).arg(rowCount()));
+        throw OutOfBoundsException(
+            QStringLiteral("Zeile %1 ausserhalb der Liste (%2 Zeilen)").arg(row).arg(rowCount()));
 }
 
 qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QString& keyText) {
@@ -141,7 +142,9 @@ void lstKeyedList::RemoveRow(qint64 row) {
     removeRow(int(row));
 }
 
-void lstKeyedList::RemoveAllRows() { setRowCount(0); }
+void lstKeyedList::RemoveAllRows() {
+    setRowCount(0);
+}
 
 QTableWidgetItem* lstKeyedList::CaptionItem(qint64 row) const {
     CheckRow(row);
@@ -231,7 +234,9 @@ void lstKeyedList::DoubleClick_Perform() {
         DoubleClick();
 }
 
-QWidget* lstKeyedList::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* lstKeyedList::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}
 
 bool lstKeyedList::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ListKeyIndex.h"
-#include "core/values/Variant.h"
-#include "ui/look/FocusChain.h"
-
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QTableWidget>
 #include <functional>
+
+#include "ListKeyIndex.h"
+#include "core/values/Variant.h"
+#include "ui/look/FocusChain.h"
 
 class QPainter;
 
@@ -93,7 +93,10 @@ protected:
     virtual bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) = 0;
     virtual bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) = 0;
     // A check-box cell changed by the user.
-    virtual void Event_CellAction(qint64 row, qint64 column) { Q_UNUSED(row) Q_UNUSED(column) }
+    virtual void Event_CellAction(qint64 row, qint64 column) {
+        Q_UNUSED(row)
+        Q_UNUSED(column)
+    }
 
     // ---- rows ---------------------------------------------------------------------------
     // Inserts a row (appended for a negative position or one past the end)

@@ -1,19 +1,19 @@
 #include "lstListBox.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QScopeGuard>
+
 #include "ListKeys.h"
-#include "lstPopup.h"
 #include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
+#include "lstPopup.h"
 #include "system/FileHelpers.h"
 #include "system/FolderItem.h"
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
-
-#include <QApplication>
-#include <QEvent>
-#include <QPainter>
-#include <QScopeGuard>
 
 namespace {
 
@@ -30,7 +30,9 @@ private:
     bool ebWas;
 };
 
-QString KeyToText(const Variant& key) { return key.IsNil() ? QString() : key.StringValue(); }
+QString KeyToText(const Variant& key) {
+    return key.IsNil() ? QString() : key.StringValue();
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ void lstListBox::Event_Open() {
     Draw_Open();
 }
 
-bool lstListBox::Writeable() const { return isVisible() && isEnabled(); }
+bool lstListBox::Writeable() const {
+    return isVisible() && isEnabled();
+}
 
 // ---------------------------------------------------------------------------
 // Filling
@@ -196,7 +200,9 @@ void lstListBox::Data_Clear(bool storeSelection) {
     RemoveAllRows();
 }
 
-qint64 lstListBox::Data_Count() const { return RowCount(); }
+qint64 lstListBox::Data_Count() const {
+    return RowCount();
+}
 
 void lstListBox::Data_Delete(qint64 row) {
     if (row < 0)
@@ -230,14 +236,17 @@ void lstListBox::Data_Key(qint64 row, const Variant& key) {
 VariantList lstListBox::Data_Keys() const {
     VariantList keys;
     keys.reserve(Data_Count());
-    for (qint64 row = 0; row < Data_Count(); ++row)
-        keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
+    for (qint64 row = 0; row < Data_Count(); ++row) keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
     return keys;
 }
 
-qint64 lstListBox::Data_PosOfCaption(const QString& caption) const { return FindCaption(caption); }
+qint64 lstListBox::Data_PosOfCaption(const QString& caption) const {
+    return FindCaption(caption);
+}
 
-qint64 lstListBox::Data_PosOfKey(const Variant& key) const { return FindKey(KeyToText(key)); }
+qint64 lstListBox::Data_PosOfKey(const Variant& key) const {
+    return FindKey(KeyToText(key));
+}
 
 bool lstListBox::Data_RowBold(const Variant& key) const {
     const qint64 row = Data_PosOfKey(key);
@@ -272,10 +281,8 @@ bool lstListBox::IsSeparatorWithoutKey(qint64 row) const {
 }
 
 void lstListBox::Data_TrimSeparators() {
-    while (Data_Count() > 0 && IsSeparatorWithoutKey(0))
-        RemoveRow(0);
-    while (Data_Count() > 0 && IsSeparatorWithoutKey(Data_Count() - 1))
-        RemoveRow(Data_Count() - 1);
+    while (Data_Count() > 0 && IsSeparatorWithoutKey(0)) RemoveRow(0);
+    while (Data_Count() > 0 && IsSeparatorWithoutKey(Data_Count() - 1)) RemoveRow(Data_Count() - 1);
 }
 
 Variant lstListBox::RowKey(qint64 row) const {
@@ -283,7 +290,9 @@ Variant lstListBox::RowKey(qint64 row) const {
     return text.isEmpty() ? Variant() : Variant(text);
 }
 
-void lstListBox::RowKey(qint64 row, const Variant& key) { SetKeyText(row, KeyToText(key)); }
+void lstListBox::RowKey(qint64 row, const Variant& key) {
+    SetKeyText(row, KeyToText(key));
+}
 
 // ---------------------------------------------------------------------------
 // Selection
@@ -383,7 +392,9 @@ void lstListBox::Sel_Restore(const Variant& defaultKey) {
     SelectIndex(row < 0 ? 0 : row);
 }
 
-void lstListBox::Sel_Store() { evStored_Key = Data_Key(-1); }
+void lstListBox::Sel_Store() {
+    evStored_Key = Data_Key(-1);
+}
 
 // ---------------------------------------------------------------------------
 // Platform events
@@ -439,7 +450,9 @@ void lstListBox::ApplyEnabledBackground() {
     viewport()->setPalette(palette);
 }
 
-bool lstListBox::CellBackgroundPaint(CellGraphics& g, qint64 row, qint64) { return Draw_CellBackground(g, row); }
+bool lstListBox::CellBackgroundPaint(CellGraphics& g, qint64 row, qint64) {
+    return Draw_CellBackground(g, row);
+}
 
 bool lstListBox::CellTextPaint(CellGraphics& g, qint64 row, qint64, qint64 x, qint64 y) {
     return Draw_CellText(g, row, x, y);
@@ -487,6 +500,7 @@ bool lstListBox::Draw_CellText(CellGraphics& g, qint64 row, qint64 x, qint64 y) 
     }
     if (row != SelectedIndex() || !isEnabled())
         return false;
-    g.textColor = modColors::ToQColor(Show_Selection ? modColors::Color_Selection_Text() : modColors::Color_Text_FontColor());
+    g.textColor =
+        modColors::ToQColor(Show_Selection ? modColors::Color_Selection_Text() : modColors::Color_Text_FontColor());
     return false;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "lstKeyedList.h"
+#include <QStringList>
+
 #include "core/values/CNamedValues.h"
 #include "core/values/Color.h"
-
-#include <QStringList>
+#include "lstKeyedList.h"
 
 class FolderItem;
 class lstPopup;

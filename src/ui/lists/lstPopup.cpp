@@ -1,14 +1,5 @@
 #include "lstPopup.h"
 
-#include "ListKeys.h"
-#include "app/interfaces/AppAccess.h"
-#include "core/text/CDataTableAncestor.h"
-#include "core/text/modConvert.h"
-#include "core/text/modStrings.h"
-#include "system/modSystem.h"
-#include "ui/controls/ControlMessages.h"
-#include "ui/look/modControls.h"
-
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -18,6 +9,15 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+
+#include "ListKeys.h"
+#include "app/interfaces/AppAccess.h"
+#include "core/text/CDataTableAncestor.h"
+#include "core/text/modConvert.h"
+#include "core/text/modStrings.h"
+#include "system/modSystem.h"
+#include "ui/controls/ControlMessages.h"
+#include "ui/look/modControls.h"
 
 namespace {
 
@@ -243,7 +243,9 @@ void lstPopup::Data_Clear(bool storeSelection) {
     clear();
 }
 
-qint64 lstPopup::Data_Count() const { return count(); }
+qint64 lstPopup::Data_Count() const {
+    return count();
+}
 
 void lstPopup::Data_DeleteByKey(const Variant& key) {
     const qint64 row = Data_PosOfKey(key);
@@ -251,12 +253,13 @@ void lstPopup::Data_DeleteByKey(const Variant& key) {
         removeItem(int(row));
 }
 
-qint64 lstPopup::Data_FirstDataPos() const { return count() > 0 ? 0 : -1; }
+qint64 lstPopup::Data_FirstDataPos() const {
+    return count() > 0 ? 0 : -1;
+}
 
 CNamedValuesRef lstPopup::Data_GetNamedValues() const {
     auto values = std::make_shared<CNamedValues>();
-    for (int i = 0; i < count(); ++i)
-        values->Append(itemText(i), KeyOf(this, i), false);
+    for (int i = 0; i < count(); ++i) values->Append(itemText(i), KeyOf(this, i), false);
     return values;
 }
 
@@ -268,8 +271,7 @@ qint64 lstPopup::Data_ID(qint64 row) const {
 QList<qint64> lstPopup::Data_IDs() const {
     QList<qint64> ids;
     ids.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        ids.append(Data_ID(i));
+    for (int i = 0; i < count(); ++i) ids.append(Data_ID(i));
     return ids;
 }
 
@@ -323,10 +325,8 @@ void lstPopup::Data_Sort() {
 }
 
 void lstPopup::Data_TrimSeparators() {
-    while (count() > 0 && IsSeparatorWithoutKey(0))
-        removeItem(0);
-    while (count() > 0 && IsSeparatorWithoutKey(count() - 1))
-        removeItem(count() - 1);
+    while (count() > 0 && IsSeparatorWithoutKey(0)) removeItem(0);
+    while (count() > 0 && IsSeparatorWithoutKey(count() - 1)) removeItem(count() - 1);
 }
 
 bool lstPopup::IsSeparatorWithoutKey(qint64 row) const {
@@ -397,7 +397,9 @@ void lstPopup::Sel_Last() {
         Sel_Pos(count() - 1);
 }
 
-qint64 lstPopup::Sel_Pos() const { return currentIndex(); }
+qint64 lstPopup::Sel_Pos() const {
+    return currentIndex();
+}
 
 void lstPopup::Sel_Pos(qint64 position) {
     if (position < -1)
@@ -407,7 +409,9 @@ void lstPopup::Sel_Pos(qint64 position) {
     setCurrentIndex(int(position));
 }
 
-qint64 lstPopup::Sel_PosDefault_Last() const { return count() - 1; }
+qint64 lstPopup::Sel_PosDefault_Last() const {
+    return count() - 1;
+}
 
 void lstPopup::Sel_Restore(const Variant& defaultKey) {
     if (count() == 0)
@@ -418,7 +422,9 @@ void lstPopup::Sel_Restore(const Variant& defaultKey) {
     Sel_Pos(row < 0 ? 0 : row);
 }
 
-void lstPopup::Sel_Store() { evStored_Key = Data_Key(-1); }
+void lstPopup::Sel_Store() {
+    evStored_Key = Data_Key(-1);
+}
 
 // ---------------------------------------------------------------------------
 // Change processing
@@ -431,7 +437,9 @@ void lstPopup::Event_Change() {
         setToolTip(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
 }
 
-bool lstPopup::Event_Change_Check(const Variant&, Variant&) { return true; }
+bool lstPopup::Event_Change_Check(const Variant&, Variant&) {
+    return true;
+}
 
 void lstPopup::Event_Change_Item() {
     if (currentIndex() < 0 || count() == 0)
@@ -665,6 +673,10 @@ bool lstPopup::ContextualMenu_Action(QAction* item) {
 // Focus contract
 // ---------------------------------------------------------------------------
 
-bool lstPopup::Writeable() const { return isVisible() && isEnabled(); }
+bool lstPopup::Writeable() const {
+    return isVisible() && isEnabled();
+}
 
-QWidget* lstPopup::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }
+QWidget* lstPopup::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ListKeyIndex.h"
-#include "core/values/CNamedValues.h"
-#include "core/values/Variant.h"
-#include "ui/look/FocusChain.h"
-
 #include <QComboBox>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "ListKeyIndex.h"
+#include "core/values/CNamedValues.h"
+#include "core/values/Variant.h"
+#include "ui/look/FocusChain.h"
 
 class CDataTableAncestor;
 class QAction;

@@ -26,7 +26,9 @@ void DialogRegistry::Unregister(const QString& key) {
     eaEntries.removeIf([&folded](const Entry& entry) { return entry.Key == folded; });
 }
 
-void DialogRegistry::Clear() { eaEntries.clear(); }
+void DialogRegistry::Clear() {
+    eaEntries.clear();
+}
 
 const DialogRegistry::Entry* DialogRegistry::Find(const QString& key) const {
     if (key.isEmpty())
@@ -39,12 +41,13 @@ const DialogRegistry::Entry* DialogRegistry::Find(const QString& key) const {
     return nullptr;
 }
 
-bool DialogRegistry::Contains(const QString& key) const { return Find(key) != nullptr; }
+bool DialogRegistry::Contains(const QString& key) const {
+    return Find(key) != nullptr;
+}
 
 QStringList DialogRegistry::Keys() const {
     QStringList keys;
-    for (const Entry& entry : eaEntries)
-        keys << entry.Key;
+    for (const Entry& entry : eaEntries) keys << entry.Key;
     return keys;
 }
 

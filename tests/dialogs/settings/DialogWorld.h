@@ -11,7 +11,10 @@
 #include "system/modCrypt.h"
 #include "ui/messages/MessageDialog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <memory>
 
 class DialogWorld : public ControllerWorld {
@@ -19,15 +22,21 @@ protected:
     void SetUp() override {
         ControllerWorld::SetUp();
         MessageDialogTesting::Reset();
-        // The program's key, so secrets are stored scrambled as in use.
-        modCrypt::SetKeyFile(TestSupport::SourceDir() + "/resources/Resources/Pedavo_Service.key");
         esProgram = Native("Programme");
         esIni = esProgram + QStringLiteral("/Pedavo_Service.ini");
+        modCrypt::SetKeyFile(TestSupport::SourceDir() + QStringLiteral("/resources/Resources/Pedavo_Service.key"));
     }
     void TearDown() override {
+        // A dialog a test left open must not serve the next test.
+        QList<QPointer<QWidget>> open;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(window) && !window->parentWidget())
+                open.append(window);
+        for (const QPointer<QWidget>& window : open)
+            delete window.data();
         eoApp.reset();
-        MessageDialogTesting::Reset();
         modCrypt::SetKeyFile(QString());
+        MessageDialogTesting::Reset();
         ControllerWorld::TearDown();
     }
 

@@ -289,3 +289,44 @@ TEST(EditField, EndOfLineHandlerKeepsTheKey) {
     EXPECT_EQ(endOfLine, 1);
     EXPECT_EQ(QApplication::focusWidget(), &field);
 }
+
+TEST(EditField, WindowItemsBeforeTheSharedMenu) {
+    edtField field;
+    field.setText("Inhalt");
+    field.OnPopupMenu = [](QMenu* base) {
+        base->addAction("Eigenes")->setObjectName("mine");
+        return false;
+    };
+    QMenu menu;
+    EXPECT_TRUE(field.ConstructContextualMenu(&menu));
+    EXPECT_EQ(ItemNames(menu),
+              QStringList({"mine", "edit_cut", "edit_copy", "edit_paste", "edit_delete", "-", "edit_selall"}));
+}
+
+// Tab selects the next field's whole text; Return passes over fields whose
+// EnterStop is off and, at the window's Cancel button, pushes its OK button.
+TEST(EditField, TabAndReturnWalks) {
+    QWidget window;
+    edtField first(&window);
+    edtField skipped(&window);
+    skipped.setText("übersprungen");
+    skipped.EnterStop = false;
+    btnPushButton cancel("Abbrechen", &window);
+    cancel.setObjectName("btnCancel");
+    btnPushButton ok("OK", &window);
+    ok.setObjectName("btnOK");
+    int pushes = 0;
+    ok.Action = [&] { ++pushes; };
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    first.setFocus();
+    KeyClick(&first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &skipped);
+    EXPECT_EQ(skipped.selectedText(), "übersprungen");
+
+    first.setFocus();
+    KeyClick(&first, Qt::Key_Return);
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(QApplication::focusWidget(), &ok);
+}

@@ -1,27 +1,26 @@
 // The keyed check list: columns, row kinds, check marks and their events,
 // bulk ticking, the selection rule, keys, the cell click and the context menu.
-#include "ui/lists/lstCheckBox.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
+
+#include "ui/lists/lstCheckBox.h"
 
 namespace {
 
 QStringList Captions(const lstCheckBox& list) {
     QStringList captions;
-    for (qint64 i = 0; i < list.Data_Count(); ++i)
-        captions.append(list.Data_Caption(i));
+    for (qint64 i = 0; i < list.Data_Count(); ++i) captions.append(list.Data_Caption(i));
     return captions;
 }
 
 QList<bool> Checks(const lstCheckBox& list) {
     QList<bool> checks;
-    for (qint64 i = 0; i < list.Data_Count(); ++i)
-        checks.append(list.Data_Check(i));
+    for (qint64 i = 0; i < list.Data_Count(); ++i) checks.append(list.Data_Check(i));
     return checks;
 }
 
@@ -221,8 +220,7 @@ TEST_F(CheckFixture, MenuStatesAndInfoLine) {
             EXPECT_TRUE(Item(menu, QString::fromLatin1(name))->isEnabled()) << name;
         EXPECT_EQ(menu.actions().size(), 8);  // no information line
     }
-    for (int i = 0; i < 12; ++i)
-        list.Data_Add(QStringLiteral("Zeile %1").arg(i), i, i < 3);
+    for (int i = 0; i < 12; ++i) list.Data_Add(QStringLiteral("Zeile %1").arg(i), i, i < 3);
     QMenu menu;
     list.ContextualMenu_Construct(&menu);
     EXPECT_EQ(menu.actions().last()->text(), QStringLiteral("3 von 12 Einträge ausgewählt."));

@@ -1,11 +1,12 @@
 // The grouped list: stored and shown captions, group rows, removal of empty
 // groups and the drawing of both row kinds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
 #include "ui/lists/lstGroupBox.h"
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
-
-#include <QApplication>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,8 +21,7 @@ void Fill(lstGroupBox& list, const QStringList& rows) {
 
 QStringList Shown(const lstGroupBox& list) {
     QStringList captions;
-    for (qint64 i = 0; i < list.Data_Count(); ++i)
-        captions.append(list.Data_Caption(i));
+    for (qint64 i = 0; i < list.Data_Count(); ++i) captions.append(list.Data_Caption(i));
     return captions;
 }
 
@@ -35,7 +35,7 @@ TEST(GroupBox, StoredAndShownCaptions) {
     EXPECT_EQ(list.Data_Caption(0), QStringLiteral("Pfade"));
     EXPECT_FALSE(list.Data_IsGroup(0));
     EXPECT_TRUE(list.Data_IsGroup(1));
-    EXPECT_TRUE(list.Data_IsGroup(-1));  // no selection: empty stored caption
+    EXPECT_TRUE(list.Data_IsGroup(-1));                              // no selection: empty stored caption
     EXPECT_EQ(list.Data_PosOfCaption(QStringLiteral("-pfade")), 0);  // lookups see the stored text
     EXPECT_EQ(list.Data_PosOfCaption(QStringLiteral("Pfade")), -1);
 
@@ -93,7 +93,6 @@ TEST(GroupBox, GroupBandItemDotAndSelection) {
     // The dot of the item row: dark pixels 20 to 24 points right of the text start.
     bool dot = false;
     for (int x = 18; x < 32 && !dot; ++x)
-        for (int y = h; y < 2 * h && !dot; ++y)
-            dot = image.pixelColor(x, y).lightness() < 100;
+        for (int y = h; y < 2 * h && !dot; ++y) dot = image.pixelColor(x, y).lightness() < 100;
     EXPECT_TRUE(dot);
 }

@@ -1,10 +1,7 @@
 // The keyed list box: keys as text, separators, the selection-change rule,
 // re-selection after a refill, selection defaults, filling, type-ahead, the
 // deferred double-click, the cell click and the drawing of a disabled list.
-#include "system/FolderItem.h"
-#include "ui/lists/lstListBox.h"
-#include "ui/lists/lstPopup.h"
-#include "ui/look/modColors.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,15 +9,18 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
+
+#include "system/FolderItem.h"
+#include "ui/lists/lstListBox.h"
+#include "ui/lists/lstPopup.h"
+#include "ui/look/modColors.h"
 
 namespace {
 
 QStringList Captions(const lstListBox& list) {
     QStringList captions;
-    for (qint64 i = 0; i < list.Data_Count(); ++i)
-        captions.append(list.Data_Caption(i));
+    for (qint64 i = 0; i < list.Data_Count(); ++i) captions.append(list.Data_Caption(i));
     return captions;
 }
 
@@ -40,8 +40,7 @@ void KeyClick(QWidget* widget, int key, const QString& text = QString()) {
 bool WaitFor(const std::function<bool()>& done, int ms = 2000) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
@@ -126,7 +125,8 @@ TEST_F(ListFixture, SelectionDefaults) {
         {"Sel_Next wraps", [](lstListBox& l) { l.Sel_Last(), l.Sel_Next(); }, 0},
         {"Sel_Pos past the end: last", [](lstListBox& l) { l.Sel_Pos(9); }, 2},
         {"restore without stored key: row 0", [](lstListBox& l) { l.Sel_Last(), l.Sel_Restore(Variant()); }, 0},
-        {"restore the stored key", [](lstListBox& l) { l.Sel_Last(), l.Sel_Store(), l.Sel_First(), l.Sel_Restore(Variant()); }, 2},
+        {"restore the stored key",
+         [](lstListBox& l) { l.Sel_Last(), l.Sel_Store(), l.Sel_First(), l.Sel_Restore(Variant()); }, 2},
         {"delete the selected last row", [](lstListBox& l) { l.Sel_Last(), l.Data_Delete(2); }, 1},
     };
     for (const Case& c : cases) {
@@ -251,8 +251,7 @@ TEST_F(ListFixture, DoubleClickIsDeferredAndDroppedWithTheList) {
     owned.reset();
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 30)
-        QCoreApplication::processEvents();
+    while (settle.elapsed() < 30) QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);
 }
 

@@ -1,17 +1,18 @@
 // The keyed pop-up menu: rows and keys, selection defaults, filling, the
 // change processing (veto, separators, re-entry, failing handlers) and its
 // context menu.
-#include "app/interfaces/AppObjectBase.h"
-#include "core/values/CNamedValues.h"
-#include "ui/controls/ControlMessages.h"
-#include "ui/lists/lstPopup.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
-#include <gtest/gtest.h>
 #include <stdexcept>
+
+#include "app/interfaces/AppObjectBase.h"
+#include "core/values/CNamedValues.h"
+#include "ui/controls/ControlMessages.h"
+#include "ui/lists/lstPopup.h"
 
 namespace {
 
@@ -24,15 +25,13 @@ void KeyClick(QWidget* widget, int key) {
 
 QStringList Captions(const lstPopup& popup) {
     QStringList captions;
-    for (qint64 i = 0; i < popup.Data_Count(); ++i)
-        captions.append(popup.Data_Caption(i));
+    for (qint64 i = 0; i < popup.Data_Count(); ++i) captions.append(popup.Data_Caption(i));
     return captions;
 }
 
 QStringList ItemNames(QMenu& menu) {
     QStringList names;
-    for (QAction* action : menu.actions())
-        names.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (QAction* action : menu.actions()) names.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     return names;
 }
 

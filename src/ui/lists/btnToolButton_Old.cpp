@@ -1,0 +1,87 @@
+#include "btnToolButton_Old.h"
+
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+#include "ListKeys.h"
+#include "ui/look/modControls.h"
+
+btnToolButton_Old::btnToolButton_Old(QWidget* parent) : QToolButton(parent) {
+    connect(this, &QToolButton::clicked, this, [this] { Event_Action(); });
+}
+
+void btnToolButton_Old::Open() {
+    if (ebOpened)
+        return;
+    ebOpened = true;
+    setFont(modControls::Control_DefaultFont());
+    eoIcon = icon();
+    EnabledPV(isEnabled());
+    if (modControls::Style_Current() == 2015)
+        setAutoRaise(true);
+    if (OnOpen)
+        OnOpen();
+}
+
+void btnToolButton_Old::showEvent(QShowEvent* event) {
+    Open();
+    QToolButton::showEvent(event);
+}
+
+void btnToolButton_Old::EnabledPV(bool value) {
+    setEnabled(value);
+}
+
+void btnToolButton_Old::IconPV(const QIcon& icon) {
+    setIcon(icon);
+    eoIcon = icon;
+    EnabledPV(isEnabled());
+}
+
+void btnToolButton_Old::Event_Action() {
+    if (ebAlreadyInAction)
+        return;
+    ebAlreadyInAction = true;
+    auto idle = qScopeGuard([this] { ebAlreadyInAction = false; });
+    if (Action)
+        Action();
+}
+
+bool btnToolButton_Old::Event_KeyDown(const QString& key) {
+    if (OnKeyDown && OnKeyDown(key))
+        return true;
+    if (ListsInternal::KeyCode(key) == 9) {
+        modExtends::SetNextFocus(this, false, false, false);
+        return true;
+    }
+    return false;
+}
+
+bool btnToolButton_Old::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
+            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+            if (keyEvent->key() == Qt::Key_Backtab)
+                modifiers |= Qt::ShiftModifier;
+            KeyState::ScopedKeyModifiers pinned(modifiers);
+            Event_KeyDown(QStringLiteral("\t"));
+            event->accept();
+            return true;
+        }
+    }
+    return QToolButton::event(event);
+}
+
+void btnToolButton_Old::keyPressEvent(QKeyEvent* event) {
+    KeyState::ScopedKeyModifiers pinned(event->modifiers());
+    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+QWidget* btnToolButton_Old::GetNextFocusControl() {
+    return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr;
+}

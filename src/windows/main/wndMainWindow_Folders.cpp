@@ -1,0 +1,102 @@
+// The page "Ordner": the working folders, their first hundred entries, and
+// showing a folder or opening an entry with the system.
+#include <QFileInfo>
+
+#include "app/App.h"
+#include "app/CController.h"
+#include "settings/SettingsAddresses.h"
+#include "system/DesktopServices.h"
+#include "system/FileHelpers.h"
+#include "system/PathTokens.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLabel.h"
+#include "ui/lists/lstListBox.h"
+#include "ui/lists/lstPopup.h"
+#include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
+
+namespace {
+
+constexpr qint64 kMaxListed = 100;
+
+// Entries from exchange partners are opened, never run: a file with an
+// execute bit or a desktop launcher is only shown in the file browser.
+bool RunsWhenOpened(const FolderItem& entry) {
+    if (entry.IsFolder())
+        return false;
+    if (entry.Name().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+        return true;
+    const QFileInfo info(entry.NativePath());
+    return info.permissions() &
+           (QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+}  // namespace
+
+void wndMainWindow::Files_Init() {
+    eoFolder->Data_Clear(false);
+    const struct {
+        const char16_t* Caption;
+        const QString& Key;
+    } rows[] = {
+        {u"Archiv", SettingsAddress::kPathArchiv},           {u"Aufgaben", SettingsAddress::kPathTask},
+        {u"Datensicherungen", SettingsAddress::kPathBackup}, {u"Eingang", SettingsAddress::kPathInput},
+        {u"Export", SettingsAddress::kPathExport},           {u"Fehlerhaft", SettingsAddress::kPathFailure},
+        {u"Protokolle", SettingsAddress::kPathLog},          {u"Verarbeitung", SettingsAddress::kPathProcess},
+    };
+    for (const auto& row : rows) eoFolder->Data_Add(QString::fromUtf16(row.Caption), row.Key, -1, false);
+    eoFolder->Sel_Key(SettingsAddress::kPathInput, 0);
+}
+
+void wndMainWindow::lstFolder_OnKeyChanged() {
+    if (Page_Current() == QLatin1String("files"))
+        Files_Load(eoFolder->Data_Key(-1).StringValue());
+    eoFiles->setFocus();
+}
+
+void wndMainWindow::Files_Load(const QString& address) {
+    eoFiles->Data_Clear(false);
+    App* app = App::Instance();
+    const auto controller = app ? app->Controller() : nullptr;
+    const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
+    const QString path = settings && !address.isEmpty() ? settings->AsString(address) : QString();
+    const FolderItem folder = modFiles::FolderItem_Path(path);
+    if (!modExtends::IsFolderOrVolume(folder))
+        return;
+    eoFolder_Listed = folder;
+    eoFilesLabel->setToolTip(modExtends::Data_AbsolutePath(folder));
+
+    // One reading of the folder serves the listing and the count.
+    const QStringList names = modFiles::Folder_EntryNames(folder);
+    const qint64 total = names.size();
+    const qint64 looked = qMin(total, kMaxListed);
+    for (qint64 i = 0; i < looked; ++i) {
+        const QString& name = names.at(i);
+        if (folder.Child(name).Visible())
+            eoFiles->Data_Add(name, name, -1, false);
+    }
+    eoFilesLabel->setText(MainWindowRules::Files_Caption(eoFiles->Data_Count(), total));
+}
+
+void wndMainWindow::btnFolderOpen_Action() {
+    modFiles::ShowExplorer(modFiles::FolderItem_From(eoFilesLabel->toolTip()));
+}
+
+void wndMainWindow::btnFileOpen_Action() {
+    const QString name = eoFiles->Data_Key(-1).StringValue();
+    if (name.isEmpty())
+        return;
+    // The listed folder's own item and the entry's name as it is: a ":" in a
+    // file name stays part of the name.
+    const FolderItem entry = eoFolder_Listed.Child(name);
+    if (entry.IsNull() || !entry.Exists())
+        return;
+    if (RunsWhenOpened(entry))
+        DesktopServices::RevealInFileManager(entry);
+    else
+        DesktopServices::OpenLocalItem(entry);
+}
+
+void wndMainWindow::lstFiles_DoubleClick() {
+    eoFileOpen->click();
+}

@@ -1,0 +1,149 @@
+// The overview page, the hint line above the pages and the data refresh.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "app/App.h"
+#include "app/CController.h"
+#include "app/modDivers.h"
+#include "settings/SettingsAddresses.h"
+#include "system/FileHelpers.h"
+#include "system/PathTokens.h"
+#include "system/modSystem.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLabel.h"
+#include "ui/lists/lstPopup.h"
+#include "ui/messages/modMsgBoxes.h"
+#include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
+
+using namespace MainWindowRules;
+
+namespace {
+
+CSettingsRef ServiceSettings() {
+    App* app = App::Instance();
+    const auto controller = app ? app->Controller() : nullptr;
+    return controller ? controller->Settings_Sys() : nullptr;
+}
+
+}  // namespace
+
+// ---- Hint line ------------------------------------------------------------------------
+
+void wndMainWindow::Hint_Reset() {
+    eiHint_TypeCurrent = kHintNone;
+}
+
+void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
+    const HintOutcome outcome = Hint_Decide(eiHint_TypeCurrent, level, text);
+    if (!outcome.Taken)
+        return;
+    eoHint_Text->TextColor(outcome.TextColor);
+    eoHint_Text->setText(outcome.Text);
+    eiHint_TypeCurrent = level;
+}
+
+// ---- Data refresh --------------------------------------------------------------------------
+
+void wndMainWindow::Data_Load(bool full) {
+    if (eoFolder_Input.IsNull())
+        eoInputFiles->setText(QStringLiteral("Ordner nicht gefunden"));
+    else
+        eoInputFiles->setText(InputFiles_Caption(modFiles::CountFilesInFolder(eoFolder_Input)));
+
+    if (!full && eoTasks->Data_Count() > 0)
+        return;
+    eoTasks->Sel_Store();
+    eoTasks->Data_Clear(false);
+
+    const CSettingsRef settings = ServiceSettings();
+    const FolderItem folder =
+        settings ? modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathTask)) : FolderItem();
+    if (modExtends::IsFolderOrVolume(folder)) {
+        try {
+            for (const QString& name : modFiles::Folder_EntryNames(folder)) {
+                const FolderItem entry = folder.Child(name);
+                if (entry.IsNull() || entry.IsFolder() || !IsIniName(name))
+                    continue;
+                eoTasks->Data_Add(name, name, -1, false);
+                eoTasks->setEnabled(true);
+                eoExecuteTask->setEnabled(true);
+            }
+        } catch (const std::exception&) {
+            // The rows listed so far stay; the next refresh tries again.
+        }
+        eoTasks->Sel_Restore(Variant());
+        return;
+    }
+    if (full) {
+        const QString main = settings ? modFiles::Path_Full(settings->AsString(SettingsAddress::kPathMain)) : QString();
+        modMsgBoxes::MsgBox_Error(QStringLiteral("Keine ausreichende Berechtigung!"),
+                                  QStringLiteral("Bitte Schreibrechte für den Programmdatenordner (") + main +
+                                      QStringLiteral(") überprüfen!"),
+                                  nullptr);
+    }
+}
+
+// ---- Configuration list ----------------------------------------------------------------------
+
+void wndMainWindow::Load_Ini() {
+    if (eoConfigs->Data_Count() > 0)
+        return;
+    QString name;
+    const FolderItem file = modDivers::FolderItem_INIFile(name);
+    if (file.IsNull()) {
+        modMsgBoxes::MsgBox_Error(QStringLiteral("Keine ausreichende Berechtigung!"),
+                                  QStringLiteral("Konfigurationsdatei konnte nicht geschrieben werden. Bitte "
+                                                 "Schreibrechte im Programmordner überprüfen!"),
+                                  nullptr);
+        return;
+    }
+    const QString preselect = modExtends::Data_FileName(file);
+    const FolderItem folder = file.Parent();
+    if (folder.IsNull())
+        return;
+    eoConfigs->Data_Clear(false);
+    for (const QString& entryName : modFiles::Folder_EntryNames(folder)) {
+        const FolderItem entry = folder.Child(entryName);
+        const QString itemName = modExtends::Data_FileName(entry);
+        if (entry.IsNull() || entry.IsFolder() || !IsIniName(itemName))
+            continue;
+        eoConfigs->Data_Add(itemName, itemName, -1, false);
+        // Selected also while the list is hidden: the service start names it.
+        if (itemName == preselect)
+            eoConfigs->Sel_Last();
+        if (eoConfigs->Data_Count() > 1) {
+            eoConfigs->show();
+            eoConfigsLabel->show();
+        }
+    }
+}
+
+void wndMainWindow::lstConfigs_OnKeyChanged() {
+    if (ebIsIniting)
+        return;
+    if (App* app = App::Instance())
+        app->Init(eoConfigs->Data_Key(-1).StringValue());
+    Init();
+}
+
+// ---- Links and buttons ------------------------------------------------------------------------
+
+bool wndMainWindow::labSV_OnClick() {
+    Settings_Editor_Call(QStringLiteral("sv"));
+    return true;
+}
+
+void wndMainWindow::btnWiki_Action() {
+    modSystem::Call_Wiki(App::WikiPageId());
+}
+
+void wndMainWindow::btnUpdate_Action() {
+    eoRefreshTimer->stop();
+    if (App* app = App::Instance())
+        app->App_Update();
+    // Whatever the wizard answers, the window goes on refreshing; only a
+    // program that is really ending (a started setup) needs no timer.
+    if (!ebQuitting && !QCoreApplication::closingDown())
+        eoRefreshTimer->start();
+}

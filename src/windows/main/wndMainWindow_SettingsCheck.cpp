@@ -1,0 +1,45 @@
+// The settings check: carries the service settings into the window and
+// shows the first finding on the hint line.
+#include "app/App.h"
+#include "app/CController.h"
+#include "settings/CSettingsIni.h"
+#include "settings/SettingsAddresses.h"
+#include "system/FileHelpers.h"
+#include "system/PathTokens.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLink.h"
+#include "ui/lists/lstGroupBox.h"
+#include "windows/main/MainWindowRules.h"
+#include "wndMainWindow.h"
+
+void wndMainWindow::Settings_Load() {
+    App* app = App::Instance();
+    const auto controller = app ? app->Controller() : nullptr;
+    const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
+    if (!controller || !settings) {
+        const auto finding = MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, false);
+        Hint_Show(finding.Level, finding.Text);
+        return;
+    }
+
+    if (const auto ini = std::dynamic_pointer_cast<CSettingsIni>(settings))
+        eoSettingsButton->setToolTip(modExtends::Data_AbsolutePath(ini->File()));
+
+    // A folder that cannot be had (not even created) counts as none, so the
+    // overview says so instead of counting nothing.
+    const FolderItem input = modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathInput));
+    eoFolder_Input = modExtends::IsFolderOrVolume(input) ? input : FolderItem();
+
+    const QString sv = settings->AsString(SettingsAddress::kSystemSv);
+    eoSV->Text(sv);
+    const CSettingsRef description = controller->Settings_SV();
+    eoSV->setToolTip(description ? description->AsString(SettingsAddress::kCompanySupport) : QString());
+
+    const auto finding =
+        MainWindowRules::Settings_Check(true, true, sv, settings->AsBoolean(SettingsAddress::kSystemEnabled));
+    if (sv.isEmpty())
+        eoSV->Text(QStringLiteral("unbekannt"));
+    if (!finding.Row.isEmpty())
+        eoSettings->Sel_Key(finding.Row, 0);
+    Hint_Show(finding.Level, finding.Text);
+}

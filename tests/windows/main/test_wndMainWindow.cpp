@@ -1,0 +1,477 @@
+// The frame, the overview page with the hint line, the settings check and the
+// settings page of the main window.
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QMenuBar>
+
+#include "MainWindowWorld.h"
+#include "app/MenuBars.h"
+#include "core/values/Exceptions.h"
+#include "system/PathTokens.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/labLabel.h"
+#include "ui/controls/labLink.h"
+#include "ui/lists/lstGroupBox.h"
+#include "ui/lists/lstPopup.h"
+#include "ui/look/Appearance.h"
+#include "ui/look/advPageHeader.h"
+#include "ui/look/modControls.h"
+#include "windows/main/MainWindowRules.h"
+
+namespace {
+
+const QColor kGreen(71, 172, 52);
+const QColor kBlue(0, 119, 215);
+const QColor kRed(220, 32, 31);
+
+const QString kNoSolution =
+    QStringLiteral("Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.");
+const QString kSwitchedOff = QStringLiteral(
+    "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.");
+const QString kNoHints = QStringLiteral("Keine Hinweise und Warnungen vorhanden.");
+
+// A store that fails once when armed: the next read throws.
+class FailingSettings final : public CSettings {
+public:
+    bool Armed = false;
+    QString AsString(const QString& address) override {
+        if (Armed) {
+            Armed = false;
+            throw RuntimeException(QStringLiteral("Lesefehler"));
+        }
+        return CSettings::AsString(address);
+    }
+};
+
+// A build of another release stage.
+class StagedApp final : public AppObjectBase {
+public:
+    explicit StagedApp(qint64 stage) : AppObjectBase(Staged(stage)) {}
+
+private:
+    static VersionData Staged(qint64 stage) {
+        VersionData version = VersionData::ThisBuild();
+        version.StageCode = stage;
+        return version;
+    }
+};
+
+class MainWindowTest : public MainWindowWorld {
+protected:
+    QString Selected(lstGroupBox* list) const { return list->Data_Key(-1).StringValue(); }
+};
+
+}  // namespace
+
+// ---- Frame -------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FrameBeforeAndAfterInit) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    eoApp->Init(QString());
+    eoWindow = wndMainWindow::Shared();
+    wndMainWindow* w = eoWindow;
+    EXPECT_EQ(wndMainWindow::Shared(), w);  // the open window, nothing new
+    EXPECT_EQ(w->windowTitle(), "Pedavo - Service");
+    EXPECT_EQ(w->labHint_Text()->text(), "Konfiguration wird geladen...");
+    EXPECT_EQ(TextColour(w->labHint_Text()), QColor(128, 128, 128));
+    EXPECT_EQ(w->advRefreshTimer()->interval(), 10000);
+    EXPECT_FALSE(w->advRefreshTimer()->isActive());
+    EXPECT_EQ(w->menuBar(), mnuMainMenuBar());
+    ASSERT_NE(w->mniFolder_Settings(), nullptr);
+    ASSERT_NE(w->mniFolder_Programm(), nullptr);
+
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "VLM Pedavo Service 2024.1.1");
+    EXPECT_TRUE(w->advRefreshTimer()->isActive());
+    EXPECT_FALSE(w->advRefreshTimer()->isSingleShot());
+    EXPECT_FALSE(w->IsIniting());
+
+    // The four pages, opening on the overview.
+    ASSERT_EQ(w->advHeader()->Page_Count(), 4);
+    const char* keys[] = {"overview", "settings", "files", "tasks"};
+    const char* captions[] = {"Übersicht", "Einstellungen", "Ordner", "Eigenständige Aufgaben"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->advHeader()->Page_KeyOfPageIndex(i).StringValue(), keys[i]);
+        EXPECT_EQ(w->advHeader()->Page_Caption(QString::fromUtf8(keys[i])), QString::fromUtf8(captions[i]));
+    }
+    EXPECT_EQ(w->Page_Current(), "overview");
+    EXPECT_EQ(w->advTabs()->currentIndex(), 0);
+
+    // A final build: no stage label.
+    EXPECT_EQ(w->labBetaInfo()->text(), "");
+    EXPECT_TRUE(w->labBetaInfo()->isHidden());
+
+    // Fixed client area below the menu bar; close and minimise buttons only.
+    EXPECT_EQ(w->centralWidget()->size(), QSize(540, 580));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+
+    // Design positions, given from the client area's top left.
+    const auto at = [w](QWidget* control) { return control->mapTo(w->centralWidget(), QPoint(0, 0)); };
+    EXPECT_EQ(at(w->labBetaInfo()), QPoint(320, 14));
+    EXPECT_EQ(at(w->labHint_Text()), QPoint(20, 40));
+    EXPECT_EQ(at(w->advHeader()), QPoint(0, 90));
+    EXPECT_EQ(at(w->advTabs()), QPoint(0, 120));
+    EXPECT_EQ(at(w->lstSettings()), QPoint(20, 130));
+    EXPECT_EQ(at(w->btnClose()), QPoint(420, 540));
+    EXPECT_EQ(at(w->btnUpdate()), QPoint(340, 495));
+    EXPECT_EQ(at(w->sepEnd()), QPoint(0, 530));
+}
+
+TEST_F(MainWindowTest, ABetaBuildShowsItsStage) {
+    StagedApp beta(VersionData::kStageBeta);
+    AppAccess::Register(&beta);
+    wndMainWindow* w = Open();
+    AppAccess::Register(eoApp.get());
+    EXPECT_EQ(w->labBetaInfo()->text(), "Beta");
+    EXPECT_FALSE(w->labBetaInfo()->isHidden());
+    EXPECT_EQ(TextColour(w->labBetaInfo()), QColor(60, 60, 60));
+    EXPECT_EQ(w->labBetaInfo()->mapTo(w->centralWidget(), QPoint(0, 0)), QPoint(320, 14));
+}
+
+TEST_F(MainWindowTest, AFailingInitBlocksNeitherTheNextInitNorTheTimer) {
+    wndMainWindow* w = Open();
+    auto failing = std::make_shared<FailingSettings>();
+    failing->SetAsString("path=main", Text(esMain));
+    failing->SetAsString("system=sv", "Nordlicht");
+    failing->SetAsString("system=enabled", "1");
+    eoApp->Controller()->Open(failing);
+    w->advRefreshTimer()->stop();
+
+    failing->Armed = true;
+    EXPECT_THROW(w->Init(), RuntimeException);
+    EXPECT_FALSE(w->IsIniting());
+    EXPECT_FALSE(w->advRefreshTimer()->isActive());
+
+    w->Init();
+    EXPECT_FALSE(w->IsIniting());
+    EXPECT_TRUE(w->advRefreshTimer()->isActive());
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
+}
+
+TEST_F(MainWindowTest, PageChangesAndMenuItems) {
+    wndMainWindow* w = Open();
+    w->advHeader()->Value(QStringLiteral("settings"));
+    EXPECT_EQ(w->Page_Current(), "settings");
+    EXPECT_EQ(w->advTabs()->currentIndex(), 1);
+    w->advHeader()->Value(QStringLiteral("tasks"));
+    EXPECT_EQ(w->advTabs()->currentIndex(), 3);
+
+    // Both folder items show the program folder here (the settings file lies in it).
+    eaOpenedUrls.clear();
+    w->mniFolder_Settings()->trigger();
+    w->mniFolder_Programm()->trigger();
+    ASSERT_EQ(eaOpenedUrls.size(), 2);
+    EXPECT_EQ(eaOpenedUrls[0], QUrl::fromLocalFile(esProgram));
+    EXPECT_EQ(eaOpenedUrls[1], QUrl::fromLocalFile(esProgram));
+}
+
+TEST_F(MainWindowTest, AppearanceChangesRestyleTheWindowUntilItCloses) {
+    wndMainWindow* w = Open();
+    const QPalette original = QApplication::palette();
+    // What Qt does when the system switches its appearance: a new application
+    // palette, then ApplicationPaletteChange to every top-level window.
+    const auto switchTo = [w](const QPalette& palette) {
+        QApplication::setPalette(palette);
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(w, &change);
+    };
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(Qt::white));
+    switchTo(dark);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(30, 30, 30));
+    switchTo(original);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+
+    // After closing, the window no longer follows.
+    w->Event_Close();
+    switchTo(dark);
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+    QApplication::setPalette(original);
+}
+
+// ---- Hint line and overview ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, HintLineLevelsAndColours) {
+    wndMainWindow* w = Open();
+    w->Hint_Reset();
+    w->Hint_Show(1, "a");
+    w->Hint_Show(1, "b");
+    EXPECT_EQ(w->labHint_Text()->text(), "a");
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+    w->Hint_Show(2, "Fehler");
+    EXPECT_EQ(w->labHint_Text()->text(), "Fehler");
+    EXPECT_EQ(TextColour(w->labHint_Text()), kRed);
+    w->Hint_Show(1, "später");
+    EXPECT_EQ(w->labHint_Text()->text(), "Fehler");
+
+    w->Hint_Reset();
+    EXPECT_EQ(w->labHint_Text()->text(), "Fehler");  // the text stays until the next hint
+    w->Hint_Show(0, "");
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
+    EXPECT_EQ(TextColour(w->labHint_Text()), kGreen);
+}
+
+TEST_F(MainWindowTest, InputFileCount) {
+    wndMainWindow* w = Open();
+    const QString input = esMain + "/Eingang";
+    EXPECT_TRUE(QDir(input).exists());  // the check created it
+    EXPECT_EQ(w->labInputFiles()->text(), "0 Dateien");
+    EXPECT_EQ(TextColour(w->labInputFiles()), QColor(64, 128, 0));
+    TestSupport::WriteFile(input + "/a.xml", "x");
+    w->Data_Load(false);
+    EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
+    TestSupport::WriteFile(input + "/.versteckt", "x");
+    QDir().mkpath(input + "/Unterordner");
+    w->Data_Load(false);
+    EXPECT_EQ(w->labInputFiles()->text(), "2 Dateien");
+
+    // An input path that cannot be had, not even created (below a file).
+    TestSupport::WriteFile(esMain + "/datei", "x");
+    Store()->SetAsString("path=input", Text(esMain + "/datei") + ":unter");
+    w->Settings_Load();
+    w->Data_Load(false);
+    EXPECT_EQ(w->labInputFiles()->text(), "Ordner nicht gefunden");
+
+    // A missing folder is created and counted.
+    Store()->SetAsString("path=input", Text(esMain) + "Neu");
+    w->Settings_Load();
+    w->Data_Load(false);
+    EXPECT_TRUE(QDir(esMain + "/Neu").exists());
+    EXPECT_EQ(w->labInputFiles()->text(), "0 Dateien");
+}
+
+TEST_F(MainWindowTest, ConfigurationListOfTheProgramFolder) {
+    wndMainWindow* w = Open();
+    EXPECT_EQ(w->lstConfigs()->Data_Count(), 1);
+    EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "Pedavo_Service.ini");
+    EXPECT_TRUE(w->lstConfigs()->isHidden());
+    EXPECT_TRUE(w->lblConfigs()->isHidden());
+}
+
+TEST_F(MainWindowTest, ChoosingAnotherConfigurationSwitchesTheApplicationAndRunsInitOnce) {
+    WriteIni("b.INI", "sv=Zweigstelle\r\nenabled=1");
+    WriteIni("x.ini.bak", "");
+    QDir().mkpath(esProgram + "/d.ini");
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    eoApp->Init(QString());
+    const auto controller = eoApp->Controller();
+    eoWindow = wndMainWindow::Shared();
+    wndMainWindow* w = eoWindow;
+    w->show();
+    // Filling the list during Init (which selects a row) switched nothing.
+    EXPECT_EQ(eoApp->Controller(), controller);
+    ASSERT_EQ(w->lstConfigs()->Data_Count(), 2);
+    // In the system layer's name order.
+    EXPECT_EQ(w->lstConfigs()->Data_Key(0).StringValue(), "Pedavo_Service.ini");
+    EXPECT_EQ(w->lstConfigs()->Data_Key(1).StringValue(), "b.INI");
+    EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "Pedavo_Service.ini");
+    EXPECT_FALSE(w->lstConfigs()->isHidden());
+    EXPECT_FALSE(w->lblConfigs()->isHidden());
+
+    const auto data = w->Data();
+    w->advHeader()->Value(QStringLiteral("settings"));
+    w->lstConfigs()->Sel_Key(QStringLiteral("b.INI"), 0);
+    EXPECT_NE(eoApp->Controller(), controller);
+    EXPECT_EQ(std::dynamic_pointer_cast<CSettingsIni>(Store())->File().Name(), "b.INI");
+    EXPECT_NE(w->Data(), data);
+    EXPECT_EQ(w->labSV()->text(), "Zweigstelle");
+    EXPECT_EQ(w->Page_Current(), "overview");
+    // The list keeps its rows and the new choice.
+    EXPECT_EQ(w->lstConfigs()->Data_Count(), 2);
+    EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "b.INI");
+}
+
+TEST_F(MainWindowTest, UpdateWizardLeavesTheTimerRunning) {
+    wndMainWindow* w = Open();
+    for (const qint64 answer : {qint64(-9), qint64(1), qint64(0)}) {
+        bool timerOffMeanwhile = false;
+        eoApp->SetUpdateRunner([&](bool byUser) {
+            timerOffMeanwhile = byUser && !w->advRefreshTimer()->isActive();
+            return answer;
+        });
+        w->btnUpdate()->click();
+        EXPECT_TRUE(timerOffMeanwhile) << answer;
+        EXPECT_TRUE(w->advRefreshTimer()->isActive()) << answer;
+    }
+}
+
+TEST_F(MainWindowTest, EachTickCountsTheInputAndListsTheFolderPageWhileItIsCurrent) {
+    wndMainWindow* w = Open();
+    w->advHeader()->Value(QStringLiteral("files"));
+    EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
+    TestSupport::WriteFile(esMain + "/Eingang/neu.xml", "x");
+    w->advRefreshTimer()->setInterval(1);
+    EXPECT_TRUE(WaitFor([w] { return w->labFiles()->text() == "1 Datei:"; }));
+    EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
+
+    // Off the page only the count follows.
+    w->advHeader()->Value(QStringLiteral("overview"));
+    TestSupport::WriteFile(esMain + "/Eingang/zwei.xml", "x");
+    EXPECT_TRUE(WaitFor([w] { return w->labInputFiles()->text() == "2 Dateien"; }));
+    EXPECT_EQ(w->labFiles()->text(), "1 Datei:");
+}
+
+TEST_F(MainWindowTest, AnUnusableTaskFolderIsReportedOnAFullRefreshOnly) {
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(MessageDialogTesting::Shown().empty());
+    TestSupport::WriteFile(esMain + "/datei", "x");
+    Store()->SetAsString("path=task", Text(esMain + "/datei") + ":x");
+    w->Data_Load(true);
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    EXPECT_EQ(box.Message, "Keine ausreichende Berechtigung!");
+    EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" + modFiles::Path_Full(Text(esMain)) +
+                                   ") überprüfen!");
+    w->Data_Load(false);
+    EXPECT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    EXPECT_EQ(w->lstTasks()->Data_Count(), 0);
+}
+
+// ---- Settings check ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SettingsCheckFindings) {
+    TestSupport::WriteFile(esSV + "/Nordlicht.ini", "[company]\r\nsupport=Hilfe Nordlicht\r\n");
+    wndMainWindow* w = Open();
+    const struct {
+        const char* Sv;       // nullptr: not stored
+        const char* Enabled;  // nullptr: not stored
+        const char* Caption;
+        QString Hint;
+        QColor Colour;
+        const char* Row;
+    } cases[] = {
+        {nullptr, nullptr, "unbekannt", kNoSolution, kBlue, "sv"},
+        {"Nordlicht", nullptr, "Nordlicht", kSwitchedOff, kBlue, "enable"},
+        {"Nordlicht", "nein", "Nordlicht", kSwitchedOff, kBlue, "enable"},
+        {"Nordlicht", "2", "Nordlicht", kSwitchedOff, kBlue, "enable"},
+        {"Nordlicht", " Ja ", "Nordlicht", kNoHints, kGreen, "db"},
+        {"Nordlicht", "wahr", "Nordlicht", kNoHints, kGreen, "db"},
+        {"   ", "0", "   ", kSwitchedOff, kBlue, "enable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sv ? c.Sv : "(kein sv)");
+        auto store = std::make_shared<CSettings>();
+        store->SetAsString("path=main", Text(esMain));
+        if (c.Sv)
+            store->SetAsString("system=sv", c.Sv);
+        if (c.Enabled)
+            store->SetAsString("system=enabled", c.Enabled);
+        eoApp->Controller()->Open(store);
+        w->lstSettings()->Sel_Key(QStringLiteral("db"), 0);
+        w->Hint_Reset();
+        w->Settings_Load();
+        EXPECT_EQ(w->labSV()->text(), c.Caption);
+        EXPECT_EQ(w->labHint_Text()->text(), c.Hint);
+        EXPECT_EQ(TextColour(w->labHint_Text()), c.Colour);
+        EXPECT_EQ(Selected(w->lstSettings()), c.Row);
+    }
+    // The solution's support contact and the settings file's path as tooltips.
+    EXPECT_EQ(w->labSV()->toolTip(), "");
+    eoApp->Settings_Open();
+    w->Settings_Load();
+    EXPECT_EQ(w->labSV()->toolTip(), "Hilfe Nordlicht");
+    EXPECT_EQ(w->btnSettings()->toolTip(), Text(esProgram + "/Pedavo_Service.ini"));
+}
+
+TEST_F(MainWindowTest, SettingsCheckWithoutController) {
+    auto* w = new wndMainWindow();
+    eoWindow = w;
+    w->Settings_Load();
+    EXPECT_EQ(w->labHint_Text()->text(), "Anwendung ist nicht korrekt initialisiert.");
+    EXPECT_EQ(TextColour(w->labHint_Text()), kRed);
+    EXPECT_EQ(w->labSV()->text(), "unbekannt");
+}
+
+// ---- Settings page ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SettingsListRowsAndFirstSelection) {
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=1");
+    lstGroupBox* list = w->lstSettings();
+    const QList<MainWindowRules::ListRow> rows = MainWindowRules::Settings_Rows(true);
+    ASSERT_EQ(list->Data_Count(), 22);
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(list->Data_Key(i).StringValue(), rows[i].Key) << i;
+    EXPECT_EQ(Selected(list), "db");
+    EXPECT_TRUE(list->Data_Caption(1).endsWith("System vorübergehend ausschalten"));
+
+    Store()->SetAsString("system=enabled", "0");
+    w->Settings_Editor_List();
+    EXPECT_TRUE(list->Data_Caption(1).endsWith("System einschalten"));
+    EXPECT_EQ(Selected(list), "db");  // kept by key
+}
+
+TEST_F(MainWindowTest, EveryItemKeyOpensItsOwnDialog) {
+    wndMainWindow* w = Open();
+    RegisterDialogs(DialogRegistry::Settings(), MainWindowRules::Settings_ItemKeys(), 0);
+    for (const QString& key : MainWindowRules::Settings_ItemKeys()) {
+        eaOpenedDialogs.clear();
+        w->lstSettings()->Sel_Key(key, 0);
+        w->btnSettings()->click();
+        EXPECT_EQ(eaOpenedDialogs, QStringList{key});
+    }
+    // Group rows and no row open nothing, and the list gets the focus.
+    for (const QString& key : {QStringLiteral("system"), QStringLiteral("xch"), QStringLiteral("others")}) {
+        eaOpenedDialogs.clear();
+        w->btnClose()->setFocus();
+        w->lstSettings()->Sel_Key(key, 0);
+        w->btnSettings()->click();
+        EXPECT_TRUE(eaOpenedDialogs.isEmpty()) << key.toStdString();
+        EXPECT_EQ(w->focusWidget(), w->lstSettings());
+        EXPECT_EQ(Selected(w->lstSettings()), key);
+    }
+    eaOpenedDialogs.clear();
+    w->btnClose()->setFocus();
+    w->Settings_Editor_Call(QString());
+    EXPECT_TRUE(eaOpenedDialogs.isEmpty());
+    EXPECT_EQ(w->focusWidget(), w->lstSettings());
+
+    // The solution link opens the solution dialog.
+    eaOpenedDialogs.clear();
+    Click(w->labSV(), QPoint(5, 5));
+    EXPECT_EQ(eaOpenedDialogs, QStringList{"sv"});
+}
+
+TEST_F(MainWindowTest, ReturnEnterAndDoubleClickOpenTheSelectedRow) {
+    wndMainWindow* w = Open();
+    RegisterDialogs(DialogRegistry::Settings(), MainWindowRules::Settings_ItemKeys(), 0);
+    lstGroupBox* list = w->lstSettings();
+    w->advHeader()->Value(QStringLiteral("settings"));
+    list->Sel_Key(QStringLiteral("mail"), 0);
+    Key(list, Qt::Key_Return, Qt::NoModifier, "\r");
+    list->Sel_Key(QStringLiteral("path"), 0);
+    Key(list, Qt::Key_Enter, Qt::KeypadModifier, "\x03");
+    EXPECT_EQ(eaOpenedDialogs, (QStringList{"mail", "path"}));
+
+    list->Sel_Key(QStringLiteral("debug"), 0);
+    const QRect cell = list->visualItemRect(list->currentItem());
+    DoubleClick(list->viewport(), cell.center());
+    EXPECT_TRUE(WaitFor([this] { return eaOpenedDialogs.size() == 3; }));
+    EXPECT_EQ(eaOpenedDialogs.value(2), "debug");
+}
+
+TEST_F(MainWindowTest, ADialogConfirmedWithOKReloadsTheWindowAndCancelDoesNot) {
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=0");
+    EXPECT_EQ(w->labHint_Text()->text(), kSwitchedOff);
+    EXPECT_EQ(Selected(w->lstSettings()), "enable");
+
+    // Cancel: the dialog changed the store, but nothing is reloaded.
+    RegisterDialogs(DialogRegistry::Settings(), {"enable"}, 0, [this] { Store()->SetAsString("system=enabled", "1"); });
+    w->btnSettings()->click();
+    EXPECT_EQ(eaOpenedDialogs, QStringList{"enable"});
+    EXPECT_EQ(w->labHint_Text()->text(), kSwitchedOff);
+    EXPECT_TRUE(w->lstSettings()->Data_Caption(1).endsWith("System einschalten"));
+
+    // OK: hints reset, settings checked again, list rebuilt with the row kept.
+    RegisterDialogs(DialogRegistry::Settings(), {"enable"}, 1, [this] { Store()->SetAsString("system=enabled", "1"); });
+    w->btnSettings()->click();
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
+    EXPECT_EQ(TextColour(w->labHint_Text()), kGreen);
+    EXPECT_TRUE(w->lstSettings()->Data_Caption(1).endsWith("System vorübergehend ausschalten"));
+    EXPECT_EQ(Selected(w->lstSettings()), "enable");
+    EXPECT_EQ(w->focusWidget(), w->lstSettings());
+}

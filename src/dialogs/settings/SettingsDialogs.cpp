@@ -1,5 +1,6 @@
 #include "SettingsDialogs.h"
 
+#include "dlgSettings_Backup.h"
 #include "dlgSettings_Cleanup.h"
 #include "dlgSettings_DB.h"
 #include "dlgSettings_Debug.h"
@@ -16,6 +17,8 @@
 #include "dlgSettings_Import.h"
 #include "dlgSettings_ImportStudents.h"
 #include "dlgSettings_SV.h"
+#include "dlgSettings_Smtp.h"
+#include "dlgSettings_Transfer.h"
 #include "windows/main/DialogRegistry.h"
 
 void RegisterSettingsDialogs() {
@@ -41,4 +44,7 @@ void RegisterSettingsDialogs() {
     registry.Register(QStringLiteral("importstudents"),
                       [](const QString&) { return dlgSettings_ImportStudents_Shared(); });
     registry.Register(QStringLiteral("import"), [](const QString&) { return dlgSettings_Import_Shared(); });
+    registry.Register(QStringLiteral("transfer"), [](const QString&) { return dlgSettings_Transfer_Shared(); });
+    registry.Register(QStringLiteral("mail"), [](const QString&) { return dlgSettings_Smtp_Shared(); });
+    registry.Register(QStringLiteral("backup"), [](const QString&) { return dlgSettings_Backup_Shared(); });
 }

@@ -116,7 +116,10 @@ CSettingsRef dlgSettingsFrame::Settings_SV() {
 }
 
 // Escape and a close by the window manager take the Cancel path.
-void dlgSettingsFrame::reject() { btnCancel_Action(); }
+void dlgSettingsFrame::reject() {
+    if (!ebCloseLocked)
+        btnCancel_Action();
+}
 
 void dlgSettingsFrame::done(int result) {
     ebClosed = true;

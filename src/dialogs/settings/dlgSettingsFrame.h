@@ -101,6 +101,11 @@ protected:
     // the result it finds).
     bool ebResetsModalResult = true;
 
+    // While true, Escape and a close by the window manager do nothing: the
+    // dialog waits in a local event loop of its own and must not go away
+    // under it.
+    bool ebCloseLocked = false;
+
     void reject() override;
     void done(int result) override;
 

@@ -78,7 +78,7 @@ QWidget* App::ActiveWindow() { return eoMainWindow ? eoMainWindow() : nullptr; }
 QWidget* App::AppWindow() { return ActiveWindow(); }
 QWidget* App::Wnd() { return ActiveWindow(); }
 
-void App::Log(const QString&, bool) {}
+void App::Log(const QString& text, bool flag) { AppObjectBase::Log(text, flag); }
 
 void App::Event_Open() { Init(QString()); }
 

@@ -51,7 +51,8 @@ public:
     QWidget* AppWindow() override;
     QWidget* Wnd();
 
-    // No application log file is ever set, so nothing is written.
+    // No application log file is ever set, so nothing is written; the line
+    // goes to the log sink of AppObjectBase (tests).
     void Log(const QString& text, bool flag) override;
 
     // The application's opening and closing events.

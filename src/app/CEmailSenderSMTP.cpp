@@ -3,6 +3,7 @@
 #include "core/text/modKeys.h"
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
+#include "net/http/CurlLibrary.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -32,11 +32,6 @@ QString gCAFile;
 QString trustedCAFile() {
     QMutexLocker lock(&gCAFileMutex);
     return gCAFile;
-}
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // A text quoted for the shell as one argument.
@@ -303,29 +298,30 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
     for (const QString& piece : to.split(QLatin1Char(';')))
         recipients << piece.trimmed();
 
-    initCurlOnce();
+    // The program's one libcurl, with OpenSSL.
+    const CurlApi* api = CurlLibrary::OpenSSL();
     Transfer transfer;
     transfer.message = BuildMimeMessage(from, recipients, subject, body, esXMailer, attachments);
 
     QString message;
-    CURL* curl = curl_easy_init();
+    CURL* curl = api ? api->easy_init() : nullptr;
     curl_slist* rcpt = nullptr;
     bool prepared = curl != nullptr && !esHost.isEmpty();
     if (curl) {
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(ConnectTimeout(eiTimeout)));
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(ebSecureConnection ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT));
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(ConnectTimeout(eiTimeout)));
+        api->easy_setopt(curl, CURLOPT_USE_SSL, long(ebSecureConnection ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        api->easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT));
+        api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         const QByteArray caFile = QFile::encodeName(trustedCAFile());
         if (!caFile.isEmpty())
-            curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectOutput);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, collectTrace);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            api->easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectOutput);
+        api->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        api->easy_setopt(curl, CURLOPT_DEBUGFUNCTION, collectTrace);
+        api->easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;
@@ -336,19 +332,19 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         const QByteArray user = esUsername.toUtf8();
         const QByteArray pwd = esPwd.toUtf8();
         for (const QString& r : recipients)
-            rcpt = curl_slist_append(rcpt, ("<" + r + ">").toUtf8().constData());
+            rcpt = api->slist_append(rcpt, ("<" + r + ">").toUtf8().constData());
         prepared = prepared && rcpt != nullptr;
-        prepared = prepared && curl_easy_setopt(curl, CURLOPT_URL, url.constData()) == CURLE_OK;
-        prepared = prepared && curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData()) == CURLE_OK;
-        prepared = prepared && curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt) == CURLE_OK;
+        prepared = prepared && api->easy_setopt(curl, CURLOPT_URL, url.constData()) == CURLE_OK;
+        prepared = prepared && api->easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData()) == CURLE_OK;
+        prepared = prepared && api->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt) == CURLE_OK;
         if (!user.isEmpty())
-            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+            api->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         if (!pwd.isEmpty())
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.message.size()));
+            api->easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
+        api->easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
+        api->easy_setopt(curl, CURLOPT_READDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        api->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.message.size()));
 
         if (!prepared) {
             message = QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
@@ -358,20 +354,20 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
             CURLcode code = CURLE_OK;
             if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
                 QEventLoop loop;
-                QThread* worker = QThread::create([&] { code = curl_easy_perform(curl); });
+                QThread* worker = QThread::create([&] { code = api->easy_perform(curl); });
                 QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
                 worker->start();
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
                 worker->wait();
                 delete worker;
             } else {
-                code = curl_easy_perform(curl);
+                code = api->easy_perform(curl);
             }
             if (code != CURLE_OK)
                 message = QStringLiteral("E-Mail konnte nicht gesendet werden.");
         }
-        curl_slist_free_all(rcpt);
-        curl_easy_cleanup(curl);
+        api->slist_free_all(rcpt);
+        api->easy_cleanup(curl);
     } else {
         message = QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "AppAccess.h"
 #include "AppInterfaces.h"
 
@@ -26,8 +28,14 @@ public:
     // True exactly for a development build (stage code 0).
     bool IsDevVersion() override { return evVersion.StageCode == VersionData::kStageDevelopment; }
     bool IsTestsuiteVersion() override { return false; }
-    // Writes nothing.
-    void Log(const QString&, bool) override {}
+    // The line of the application log: the short date, a blank, the long
+    // time, a blank and the text. No log file is ever set, so nothing is
+    // written; the log sink, when one is set, receives every line that would
+    // be. Thread-safe; the flag is not used.
+    void Log(const QString& text, bool flag) override;
+    using LogSink = std::function<void(const QString& line)>;
+    // Replaces the process-wide sink (tests); empty removes it.
+    static void SetLogSink(LogSink sink);
     // Answers false and leaves its arguments unchanged.
     bool Password_Dialog(QString&, QString&, qint64&, const std::shared_ptr<CNamedValues>&) override { return false; }
     // The store bound to the current settings file; none in the base.

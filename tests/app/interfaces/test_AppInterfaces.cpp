@@ -94,3 +94,16 @@ TEST(AppAccess, NoneUntilRegisteredAndRestoredAfterwards) {
 }
 
 }  // namespace
+
+TEST(AppObjectBase, LogLinesReachTheSinkWithDateAndTime) {
+    TestSupport::ScopedLocale locale("de_DE");
+    TestSupport::ScopedNow now(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+    AppObjectBase app;
+    app.Log("ohne Senke", false);  // no sink: written nowhere, no failure
+    QStringList lines;
+    AppObjectBase::SetLogSink([&](const QString& line) { lines << line; });
+    app.Log("CURL: libcurl.so.4", true);
+    AppObjectBase::SetLogSink({});
+    app.Log("danach", false);
+    EXPECT_EQ(lines, QStringList{"05.03.24 07:08:09 CURL: libcurl.so.4"});
+}

@@ -1,0 +1,47 @@
+#include "net/services/ServiceEndpoints.h"
+
+#include <QStringList>
+
+#include "app/interfaces/AppAccess.h"
+#include "settings/CSettings.h"
+
+namespace ServiceEndpoints {
+
+Stage StageOf(const QString& environment) {
+    const QString word = environment.trimmed().toLower();
+    static const QStringList production{"public", "prod", "produktiv", "produktion", "production"};
+    static const QStringList test{"test", "testumgebung", "dev", "develop", "development"};
+    if (production.contains(word))
+        return Stage::Production;
+    if (word == QLatin1String("beta"))
+        return Stage::Beta;
+    if (test.contains(word))
+        return Stage::Test;
+    return Stage::Local;
+}
+
+QString HostSetting(const char* address) {
+    const QString text = QString::fromLatin1(address);
+    const QString fallback = text.section(QLatin1Char('='), 2);
+    infApp* app = AppAccess::App();
+    const std::shared_ptr<CSettings> settings = app ? app->Settings_App() : nullptr;
+    if (!settings)
+        return fallback;
+    const QString value = settings->AsString(text).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+QString Entry(const QString& host, const QString& path, qint64 version) {
+    QString bare = host.trimmed();
+    const qsizetype scheme = bare.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        bare = bare.mid(scheme + 3);
+    QString middle = path;
+    if (!middle.startsWith(QLatin1Char('/')))
+        middle.prepend(QLatin1Char('/'));
+    if (!middle.endsWith(QLatin1Char('/')))
+        middle += QLatin1Char('/');
+    return QStringLiteral("https://") + bare + middle + QLatin1Char('v') + QString::number(version) + QLatin1Char('/');
+}
+
+}  // namespace ServiceEndpoints

@@ -1,0 +1,170 @@
+#include "system/modRSA.h"
+
+#include <openssl/decoder.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+
+namespace modRSA {
+namespace {
+
+struct PkeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+struct DecoderFree {
+    void operator()(OSSL_DECODER_CTX* ctx) const { OSSL_DECODER_CTX_free(ctx); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// OpenSSL's queued reasons joined into one text; the queue is emptied so the
+// next call on this thread starts clean.
+QString TakeOpenSSLError(const char* what) {
+    QString text = QString::fromLatin1(what);
+    unsigned long code = 0;
+    bool first = true;
+    while ((code = ERR_get_error()) != 0) {
+        char buffer[256];
+        ERR_error_string_n(code, buffer, sizeof buffer);
+        text += first ? QStringLiteral(": ") : QStringLiteral("; ");
+        text += QString::fromLatin1(buffer);
+        first = false;
+    }
+    return text;
+}
+
+RSAResult Fail(const char* what) {
+    RSAResult result;
+    result.Error = TakeOpenSSLError(what);
+    return result;
+}
+
+const EVP_MD* DigestOf(Digest digest) {
+    return digest == Digest::SHA512 ? EVP_sha512() : EVP_sha256();
+}
+
+// Reads one RSA key of the selection from PEM text. A password is given to the
+// decoder only for private keys; an empty one means "not encrypted".
+Pkey DecodeKey(const QByteArray& pem, int selection, const QByteArray& password) {
+    if (pem.trimmed().isEmpty())
+        return nullptr;
+    EVP_PKEY* raw = nullptr;
+    std::unique_ptr<OSSL_DECODER_CTX, DecoderFree> ctx(
+        OSSL_DECODER_CTX_new_for_pkey(&raw, "PEM", nullptr, "RSA", selection, nullptr, nullptr));
+    if (!ctx)
+        return nullptr;
+    if (!password.isEmpty())
+        OSSL_DECODER_CTX_set_passphrase(ctx.get(), reinterpret_cast<const unsigned char*>(password.constData()),
+                                        size_t(password.size()));
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(pem.constData());
+    size_t length = size_t(pem.size());
+    if (!OSSL_DECODER_from_data(ctx.get(), &data, &length)) {
+        EVP_PKEY_free(raw);
+        return nullptr;
+    }
+    Pkey key(raw);
+    if (!key || !EVP_PKEY_is_a(key.get(), "RSA"))
+        return nullptr;
+    return key;
+}
+
+Pkey PublicKey(const QByteArray& pem) {
+    return DecodeKey(pem, EVP_PKEY_PUBLIC_KEY, QByteArray());
+}
+
+}  // namespace
+
+RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, const QByteArray& password, Digest digest) {
+    ERR_clear_error();
+    Pkey key = DecodeKey(privateKeyPem, EVP_PKEY_KEYPAIR, password);
+    if (!key)
+        return Fail("No readable RSA private key");
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX* pctx = nullptr;  // owned by ctx
+    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, DigestOf(digest), nullptr, key.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
+        return Fail("Signing could not start");
+    size_t length = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    if (EVP_DigestSign(ctx.get(), nullptr, &length, in, size_t(data.size())) != 1)
+        return Fail("Signing failed");
+    QByteArray signature(qsizetype(length), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, in,
+                       size_t(data.size())) != 1)
+        return Fail("Signing failed");
+    signature.resize(qsizetype(length));
+    RSAResult result;
+    result.Ok = true;
+    result.Bytes = signature;
+    return result;
+}
+
+RSAResult VerifyData(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem,
+                     Digest digest) {
+    ERR_clear_error();
+    Pkey key = PublicKey(publicKeyPem);
+    if (!key)
+        return Fail("No readable RSA public key");
+    if (signature.isEmpty())
+        return Fail("No signature");
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    EVP_PKEY_CTX* pctx = nullptr;
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), &pctx, DigestOf(digest), nullptr, key.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
+        return Fail("Verification could not start");
+    const int verdict = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                         size_t(signature.size()),
+                                         reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+    if (verdict != 1)
+        return Fail("Signature does not verify");
+    RSAResult result;
+    result.Ok = true;
+    return result;
+}
+
+RSAResult PublicEncrypt(const QByteArray& data, const QByteArray& publicKeyPem) {
+    ERR_clear_error();
+    Pkey key = PublicKey(publicKeyPem);
+    if (!key)
+        return Fail("No readable RSA public key");
+    if (data.size() > EVP_PKEY_get_size(key.get()) - 11) {
+        RSAResult result;
+        result.Error = QStringLiteral("Data too long for the key (%1 bytes, at most %2)")
+                           .arg(data.size())
+                           .arg(EVP_PKEY_get_size(key.get()) - 11);
+        return result;
+    }
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+        return Fail("Encryption could not start");
+    size_t length = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, size_t(data.size())) != 1)
+        return Fail("Encryption failed");
+    QByteArray cipher(qsizetype(length), '\0');
+    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, in,
+                         size_t(data.size())) != 1)
+        return Fail("Encryption failed");
+    cipher.resize(qsizetype(length));
+    RSAResult result;
+    result.Ok = true;
+    result.Bytes = cipher;
+    return result;
+}
+
+int MaxPlainSize(const QByteArray& publicKeyPem) {
+    ERR_clear_error();
+    Pkey key = PublicKey(publicKeyPem);
+    ERR_clear_error();
+    return key ? EVP_PKEY_get_size(key.get()) - 11 : 0;
+}
+
+}  // namespace modRSA

@@ -1,0 +1,372 @@
+#include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "ServicesWorld.h"
+#include "net/services/NBWebClient.h"
+#include "net/services/TransportProtocol.h"
+#include "net/services/modWeb.h"
+
+namespace {
+
+using TestSupport::HttpTestServer;
+
+QJsonObject Route(int status, const QString& body, const QString& type = QStringLiteral("application/json")) {
+    return QJsonObject{{"status", status}, {"body", body}, {"content_type", type}};
+}
+QJsonObject Redirect(const QString& location) {
+    return QJsonObject{{"status", 302}, {"redirect", location}};
+}
+
+QString Refused(const QString& path = QStringLiteral("/")) {
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(TestSupport::RefusedPort()).arg(path);
+}
+
+class WebClientTest : public ServicesWorld {
+protected:
+    std::unique_ptr<NBWebClient> Client(const QStringList& urls) {
+        auto client = std::make_unique<NBWebClient>(urls, 7, 20);
+        client->Set_FollowLocation(false);
+        return client;
+    }
+};
+
+TEST_F(WebClientTest, URLOfAnEntry) {
+    struct Case {
+        const char* entry;
+        bool verify;
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"192.0.2.10/svc/", true, "update", "https://192.0.2.10/svc/update"},
+        {"192.0.2.10/api/", false, "log", "http://192.0.2.10/api/log"},
+        {"http://192.0.2.10:8080/svc", true, "log", "http://192.0.2.10:8080/svc/log"},
+        {"HTTPS://192.0.2.10/api", false, "log", "HTTPS://192.0.2.10/api/log"},
+        {"", true, "log", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto client = Client({c.entry});
+        client->Set_VerifyHost(c.verify);
+        client->Set_VerifyPeer(c.verify);
+        EXPECT_EQ(client->GetURL(0, c.path), QString::fromLatin1(c.url));
+        EXPECT_EQ(client->GetURL(1, c.path), QString());
+        EXPECT_EQ(client->GetURL(-1, c.path), QString());
+    }
+    // Peer verification alone keeps https.
+    auto client = Client({"192.0.2.10"});
+    client->Set_VerifyHost(false);
+    EXPECT_EQ(client->GetURL(0, "x"), QStringLiteral("https://192.0.2.10/x"));
+}
+
+TEST(WebClientRules, QueryHeadersAndRedirects) {
+    CNamedValues parameters;
+    parameters.Append("", "dropped", false);
+    parameters.Append("text", "a b", false);
+    parameters.Append("to", "x&y", false);
+    parameters.Append("n", qint64(5), false);
+    EXPECT_EQ(NBWebClient::QueryString(&parameters), QStringLiteral("?text=a%20b&to=x%26y&n=5"));
+    EXPECT_EQ(NBWebClient::QueryString(nullptr), QString());
+
+    const auto fields = NBWebClient::ConvertHeaderToDictionary(
+        "HTTP/1.1 302 Found\r\nLocation: https://192.0.2.20:8443/x\r\nX-A: 1\r\n\r\nHTTP/1.1 200 OK\r\n"
+        "x-a: 2\r\n : empty name\r\n");
+    EXPECT_EQ(fields.value("location"), QStringLiteral("https://192.0.2.20:8443/x"));
+    EXPECT_EQ(fields.value("x-a"), QStringLiteral("2"));
+    EXPECT_FALSE(fields.contains(QString()));
+    EXPECT_TRUE(NBWebClient::ConvertHeaderToDictionary(QString()).isEmpty());
+
+    struct Case {
+        const char* location;
+        const char* current;
+        bool allowed;
+    } cases[] = {
+        {"https://192.0.2.20/x/", "https://192.0.2.10/v1/", true},
+        {"http://192.0.2.20/x/", "https://192.0.2.10/v1/", false},
+        {"http://192.0.2.20/x/", "http://192.0.2.10/v1/", true},
+        {"https://192.0.2.20/x/", "http://192.0.2.10/v1/", true},
+        {"/relative/", "https://192.0.2.10/v1/", false},
+        {"ftp://192.0.2.20/", "http://192.0.2.10/v1/", false},
+        {"file:///etc/passwd", "http://192.0.2.10/v1/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(NBWebClient::RedirectAllowed(c.location, c.current), c.allowed);
+    }
+}
+
+TEST_F(WebClientTest, FailoverKeepsTheEndpointThatAnswered) {
+    auto e2 = Serve({{"/v1/ping", Route(200, R"({"a":1})")}});
+    auto e3 = Serve({{"/v1/ping", Route(200, R"({"a":3})")}});
+    auto client = Client({Refused("/v1/"), e2->Url("/v1/"), e3->Url("/v1/")});
+
+    const CNamedValuesRef first = client->GetRequestNBWS("ping", nullptr, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Value("a").Int64Value(), 1);
+    EXPECT_TRUE(client->Success());
+    EXPECT_FALSE(client->HasError());
+    EXPECT_EQ(client->CurrentIndex(), 1);
+
+    ASSERT_TRUE(client->GetRequestNBWS("ping", nullptr, nullptr));
+    EXPECT_EQ(e2->Requests().size(), 2);
+    EXPECT_EQ(e3->Requests().size(), 0);
+}
+
+TEST_F(WebClientTest, FailoverRounds) {
+    auto busy = [&] { return Serve({{"*", Route(503, R"({"state":"busy"})")}}); };
+    auto e1 = busy(), e2 = busy(), e3 = busy();
+    auto client = Client({e1->Url("/"), e2->Url("/"), e3->Url("/")});
+    EXPECT_FALSE(client->GetRequestNBWS("ping", nullptr, nullptr));
+    EXPECT_FALSE(client->Success());
+    EXPECT_EQ(client->CurrentIndex(), 3);
+    for (auto* server : {e1.get(), e2.get(), e3.get()}) EXPECT_EQ(server->Requests().size(), 1);
+    client->GetRequestNBWS("ping", nullptr, nullptr);
+    EXPECT_EQ(e1->Requests().size(), 2);  // a new round starts at the first
+
+    // A client error ends the round at once.
+    auto missing = Serve({});
+    auto spare = Serve({{"*", Route(200, "{}")}});
+    auto stop = Client({missing->Url("/"), spare->Url("/")});
+    EXPECT_FALSE(stop->GetRequestNBWS("ping", nullptr, nullptr));
+    EXPECT_EQ(stop->CurrentIndex(), 0);
+    EXPECT_EQ(spare->Requests().size(), 0);
+
+    // An informational final status counts as success, like 2xx. Status 99
+    // and 600 are unknown and go on.
+    for (int status : {99, 600}) {
+        SCOPED_TRACE(status);
+        auto odd = Serve({{"*", Route(status, "{}")}});
+        auto next = Serve({{"*", Route(200, R"({"ok":true})")}});
+        auto client2 = Client({odd->Url("/"), next->Url("/")});
+        EXPECT_TRUE(client2->GetRequestNBWS("ping", nullptr, nullptr));
+        EXPECT_EQ(client2->CurrentIndex(), 1);
+    }
+}
+
+TEST_F(WebClientTest, RedirectsBecomeEntriesWithinBounds) {
+    auto target = Serve({{"/moved/ping", Route(200, R"({"moved":true})")}});
+    auto spare = Serve({{"*", Route(200, R"({"spare":true})")}});
+
+    auto e1 = Serve({{"/ping", Redirect(target->Url("/moved/"))}});
+    auto client = Client({e1->Url("/"), spare->Url("/")});
+    const CNamedValuesRef moved = client->GetRequestNBWS("ping", nullptr, nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(moved->Exists("moved"));
+    EXPECT_EQ(client->URLs(), (QStringList{e1->Url("/"), target->Url("/moved/"), spare->Url("/")}));
+    EXPECT_EQ(client->CurrentIndex(), 1);
+
+    // A Location that leaves https, or equals the entry, is not taken.
+    for (const QString& location : {QStringLiteral("http://127.0.0.1:1/x/"), QString()}) {
+        auto self =
+            Serve({{"/ping", Redirect(location.isEmpty() ? QStringLiteral("https://127.0.0.1:{port}/") : location)}});
+        auto c = Client({self->Url("/"), spare->Url("/")});
+        const CNamedValuesRef answer = c->GetRequestNBWS("ping", nullptr, nullptr);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->Exists("spare"));
+        EXPECT_EQ(c->URLs().size(), 2);
+    }
+
+    // Two places sending each other back and forth end after five insertions.
+    auto pingPong = Serve(
+        {{"/a/ping", Redirect("https://127.0.0.1:{port}/b/")}, {"/b/ping", Redirect("https://127.0.0.1:{port}/a/")}});
+    auto loop = Client({pingPong->Url("/a/")});
+    EXPECT_FALSE(loop->GetRequestNBWS("ping", nullptr, nullptr));
+    EXPECT_EQ(loop->URLs().size(), 1 + NBWebClient::kMaxRedirects);
+    EXPECT_EQ(pingPong->Requests().size(), 1 + NBWebClient::kMaxRedirects);
+}
+
+TEST_F(WebClientTest, RequestsOnTheWire) {
+    auto server = Serve({{"*", QJsonObject{{"echo", true}}}});
+    auto client = Client({server->Url("/svc")});
+    CNamedValues parameters;
+    parameters.Append("text", "a b", false);
+    parameters.Append("to", "x&y", false);
+    ASSERT_TRUE(client->GetRequestNBWS("log", &parameters, nullptr));
+    QJsonObject request = server->Requests().last();
+    EXPECT_EQ(request["path"].toString(), QStringLiteral("/svc/log"));
+    EXPECT_EQ(request["query"].toString(), QStringLiteral("text=a%20b&to=x%26y"));
+    EXPECT_EQ(HttpTestServer::Header(request, "Authorization"), QString());
+    const QString log = eoApp.Lines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral(" WS GET: ") + server->Url("/svc/log")));
+    EXPECT_FALSE(log.contains(QStringLiteral("text=")));
+
+    // POST: "ServiceVersion" in front, unless the caller has one.
+    CNamedValues values;
+    values.Append("name", "x", false);
+    ASSERT_TRUE(client->PostRequestNBWS_JSON("mail", &values, nullptr));
+    EXPECT_EQ(server->Requests().last()["body"].toString(), QStringLiteral(R"({"ServiceVersion":7,"name":"x"})"));
+    EXPECT_EQ(values.Name(0), QStringLiteral("ServiceVersion"));
+    CNamedValues own;
+    own.Append("name", "y", false);
+    own.Append("ServiceVersion", qint64(2), false);
+    ASSERT_TRUE(client->PostRequestNBWS_JSON("mail", &own, nullptr));
+    EXPECT_EQ(server->Requests().last()["body"].toString(), QStringLiteral(R"({"name":"y","ServiceVersion":2})"));
+    EXPECT_FALSE(client->PostRequestNBWS_JSON("", &own, nullptr));
+    EXPECT_FALSE(client->PostRequestNBWS_JSON("mail", nullptr, nullptr));
+    EXPECT_EQ(server->Requests().size(), 3);
+}
+
+TEST_F(WebClientTest, BearerTokenOnlyForTheEndpointsHost) {
+    auto other = Serve({{"*", QJsonObject{{"echo", true}}}});
+    // "localhost" is another host than 127.0.0.1 (the certificate names both).
+    const QString elsewhere = QStringLiteral("https://localhost:%1/other/").arg(other->Port());
+    auto server = Serve({{"/v1/ping", QJsonObject{{"echo", true}}}, {"/v1/away", Redirect(elsewhere)}});
+    CJWT token(std::make_shared<CJWT::JSON>(CJWT::JSON::parse(R"({"iss":"x"})")), "secret");
+    auto client = Client({server->Url("/v1/")});
+
+    ASSERT_TRUE(client->GetRequestNBWS("ping", nullptr, &token));
+    EXPECT_EQ(HttpTestServer::Header(server->Requests().last(), "Authorization"),
+              QStringLiteral("Bearer ") + token.ToString());
+
+    ASSERT_TRUE(client->GetRequestNBWS("away", nullptr, &token));
+    ASSERT_EQ(other->Requests().size(), 1);
+    EXPECT_EQ(other->Requests().last()["path"].toString(), QStringLiteral("/other/away"));
+    EXPECT_EQ(HttpTestServer::Header(other->Requests().last(), "Authorization"), QString());
+}
+
+TEST_F(WebClientTest, ErrorTexts) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        bool post;
+        const char* wsMessage;
+        const char* error;
+    } cases[] = {
+        {"message POST", 401, R"({"message":"Denied","exceptionMessage":"Expired"})", true, "Denied (Expired)",
+         "Denied (Expired) (401)"},
+        {"message GET", 401, R"({"message":"Denied","exceptionMessage":"Expired"})", false, "Denied (Expired)",
+         "Denied (Expired) (0)"},
+        {"errorMessage with code", 400, R"({"errorMessage":"No such user","error":17})", true, "No such user (17)",
+         "No such user (17) (400)"},
+        {"errorMessage code 0", 400, R"({"errorMessage":"No such user","error":0})", true, "No such user",
+         "No such user (400)"},
+        {"both", 400, R"({"message":"First","errorMessage":"Second"})", true, "First", "First (400)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = Serve({{"*", Route(c.status, c.body)}});
+        auto client = Client({server->Url("/")});
+        CNamedValues values;
+        EXPECT_FALSE(c.post ? client->PostRequestNBWS_JSON("x", &values, nullptr)
+                            : client->GetRequestNBWS("x", nullptr, nullptr));
+        EXPECT_TRUE(client->HasError());
+        EXPECT_EQ(client->WSErrorMessage, QString::fromLatin1(c.wsMessage));
+        EXPECT_EQ(client->GetError(), QString::fromLatin1(c.error));
+        EXPECT_FALSE(client->HasSSLError());
+    }
+
+    auto plain = Serve({{"*", Route(500, R"({"other":1})")}});
+    auto client = Client({plain->Url("/")});
+    CNamedValues values;
+    EXPECT_FALSE(client->PostRequestNBWS_JSON("x", &values, nullptr));
+    EXPECT_EQ(client->HTTPError, 500);
+    EXPECT_TRUE(client->GetError().startsWith(QStringLiteral("500 {\"other\":1}\nHeader: HTTP/1.")));
+    EXPECT_TRUE(client->GetError().endsWith(QStringLiteral(" (0)")));
+
+    auto broken = Serve({{"*", Route(200, "{not json")}});
+    auto client2 = Client({broken->Url("/")});
+    EXPECT_FALSE(client2->GetRequestNBWS("x", nullptr, nullptr));
+    EXPECT_EQ(client2->GetError(), QStringLiteral("Could not load JSON: \n{not json (0)"));
+
+    auto html = Serve({{"*", Route(200, "<html/>", "text/html")}});
+    auto client3 = Client({html->Url("/")});
+    EXPECT_FALSE(client3->GetRequestNBWS("x", nullptr, nullptr));
+    EXPECT_FALSE(client3->HasError());
+}
+
+TEST_F(WebClientTest, CertificateFailuresAreTold) {
+    auto wrongHost = Serve({{"*", Route(200, "{}")}}, &gCertificates->WrongHost);
+    auto client = Client({wrongHost->Url("/")});
+    EXPECT_FALSE(client->GetRequestNBWS("x", nullptr, nullptr));
+    EXPECT_TRUE(client->HasError());
+    EXPECT_TRUE(client->HasSSLError());
+
+    auto refused = Client({Refused()});
+    EXPECT_FALSE(refused->GetRequestNBWS("x", nullptr, nullptr));
+    EXPECT_TRUE(refused->HasError());
+    EXPECT_FALSE(refused->HasSSLError());
+}
+
+// ---- Envelope -------------------------------------------------------------------
+
+QString Envelope(const QString& inner) {
+    return QString::fromStdString(TransportProtocol::JSON{
+        {"version", 1},
+        {"data", modWeb::EncodeBase64Web("<r><serviceData version=\"1\">" + inner + "</serviceData></r>")
+                     .toStdString()}}.dump());
+}
+
+// An answer whose "data" carries the text as it is.
+QString DataOnly(const char* xml) {
+    TransportProtocol::JSON answer = TransportProtocol::JSON::object();
+    answer["data"] = modWeb::EncodeBase64Web(QString::fromUtf8(xml)).toStdString();
+    return QString::fromStdString(answer.dump());
+}
+
+TEST_F(WebClientTest, EnvelopeRoundTrip) {
+    auto server =
+        Serve({{"/v1/update", Route(200, Envelope("<state>OK</state><list><item>a</item><item>b</item></list>"))}});
+    auto client = Client({server->Url("/v1/")});
+    CNamedValues values;
+    values.Append("greeting", "Hello & welcome", false);
+    values.Append("bell", QString(QString("ring") + QChar(0x07) + "bell"), false);
+    const CNamedValuesRef answer = client->PostRequestNBWS_TP("update", 1, &values, nullptr);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Value("state").StringValue(), QStringLiteral("OK"));
+    EXPECT_TRUE(answer->Value("list").IsArray());
+
+    const QString body = server->Requests().last()["body"].toString();
+    ASSERT_TRUE(body.startsWith(QStringLiteral(R"({"version":1,"data":")")) && body.endsWith("\"}"))
+        << body.toStdString();
+    const QString data = body.mid(21, body.size() - 23);
+    QDomDocument sent;
+    ASSERT_TRUE(sent.setContent(modWeb::DecodeBase64Web(data)));
+    EXPECT_EQ(sent.documentElement().tagName(), QStringLiteral("norbekWebServices"));
+    const QDomElement serviceData = sent.documentElement().firstChildElement("serviceData");
+    EXPECT_EQ(serviceData.attribute("version"), QStringLiteral("1"));
+    EXPECT_EQ(serviceData.firstChildElement("greeting").text(), QStringLiteral("Hello & welcome"));
+    EXPECT_EQ(serviceData.firstChildElement("bell").text(), QStringLiteral("ring?bell"));
+}
+
+TEST_F(WebClientTest, EnvelopeFailures) {
+    const QString noFile = modWeb::EncodeBase64Web(QStringLiteral("No file"));
+    struct Case {
+        const char* name;
+        int status;
+        QString body;
+        bool hasError;
+        QString error;
+    } cases[] = {
+        {"service error", 400, Envelope("<errorMessage>" + noFile + "</errorMessage><state>FAILED</state>"), true,
+         "No file (FAILED) (400)"},
+        {"no XML", 200, DataOnly("<a><b>"), true, "Could not load XML (0)"},
+        {"no data", 200, R"({"version":1})", false, ""},
+        {"no service data", 200, DataOnly("<r/>"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = Serve({{"*", Route(c.status, c.body)}});
+        auto client = Client({server->Url("/")});
+        CNamedValues values;
+        EXPECT_FALSE(client->PostRequestNBWS_TP("update", 1, &values, nullptr));
+        EXPECT_EQ(client->HasError(), c.hasError);
+        EXPECT_EQ(client->GetError(), c.error);
+    }
+
+    // A value the envelope cannot carry fails before anything is sent.
+    auto server = Serve({{"*", Route(200, Envelope("<state>OK</state>"))}});
+    auto client = Client({server->Url("/")});
+    for (const char* name : {"", "1st"}) {
+        SCOPED_TRACE(name);
+        CNamedValues values;
+        values.Append("first", "1", false);
+        values.Append(name, "2", false);
+        EXPECT_FALSE(client->PostRequestNBWS_TP("update", 1, &values, nullptr));
+        EXPECT_TRUE(client->HasError());
+        EXPECT_FALSE(client->GetError().isEmpty());
+    }
+    EXPECT_EQ(server->Requests().size(), 0);
+}
+
+}  // namespace

@@ -1,9 +1,10 @@
 // Process entry of the configuration program.
-#include "app/MenuBars.h"
-#include "app/Startup.h"
-
 #include <QMainWindow>
 #include <QPointer>
+
+#include "app/MenuBars.h"
+#include "app/Startup.h"
+#include "update/dlgMainUpdateService.h"
 
 namespace {
 
@@ -22,4 +23,7 @@ QWidget* defaultWindow() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Startup::Run(argc, argv, defaultWindow); }
+int main(int argc, char** argv) {
+    return Startup::Run(argc, argv, defaultWindow,
+                        [](bool byUser) { return dlgMainUpdateService::Update_Execute(byUser); });
+}

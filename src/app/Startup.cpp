@@ -1,14 +1,14 @@
 #include "Startup.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QWidget>
+
 #include "app/App.h"
 #include "app/MenuBars.h"
 #include "core/values/Exceptions.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
-
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <QWidget>
 
 namespace Startup {
 
@@ -79,11 +79,13 @@ void _EarlyStartup(App& app) {
     modMsgBoxes::InstallControlMessageHandlers();
 }
 
-int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
+int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
+        const std::function<qint64(bool)>& updateRunner) {
     Application application(argc, argv);
     App app;
     _EarlyStartup(app);
     app.SetMainWindowAccessor(mainWindow);
+    app.SetUpdateRunner(updateRunner);
 
     // Late start-up makes the default window; the opening event binds the
     // settings before the window initialises itself when it is shown.

@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include <atomic>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -241,9 +243,18 @@ QString WindowName(QWidget* window) {
     return QString::fromLatin1(window->metaObject()->className());
 }
 
+namespace {
+std::atomic<bool> gQuitRequested{false};
+}  // namespace
+
 void QuitApplication(bool flag, int exitCode) {
     Q_UNUSED(flag);
+    gQuitRequested = true;
     QCoreApplication::exit(exitCode);
 }
+
+bool QuitRequested() { return gQuitRequested.load(); }
+
+void ResetQuitRequestedForTests() { gQuitRequested = false; }
 
 }  // namespace modExtends

@@ -49,7 +49,13 @@ double GraphicsBackingScaleFactor(QWidget* window);
 void Icon_SetCommandIconName(QAction* item, const QString& name);
 // The class name of the window ("wndMainWindow" for the main window); "" for nullptr.
 QString WindowName(QWidget* window);
-// Quits the application with the exit code; the flag has no effect.
+// Quits the application with the exit code and records that a quit was
+// requested (QuitRequested); the flag has no effect.
 void QuitApplication(bool flag, int exitCode);
+// True once QuitApplication has been called in this run; windows that
+// restart their timers after a modal step ask it.
+bool QuitRequested();
+// Tests: forgets an earlier request.
+void ResetQuitRequestedForTests();
 
 }  // namespace modExtends

@@ -268,16 +268,6 @@ void dlgMainUpdateService::CreateControls() {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    for (const char* bold : {"labLabel13", "lblServer_Hint", "labUpdateHinweisTitel", "labHint_Fett", "labLabel14",
-                             "lblDownload_Hint", "labUpdateErrorTitel"})
-        SetBold(Label(bold), true);
-    for (const char* wait : {"labDownloadVersion_Wait", "labDownload_Wait", "labFinish_Wait"}) {
-        labLabel* label = Label(wait);
-        label->setWordWrap(false);
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        SetBold(label, true);
-        SetTextColor(label, Color(128, 128, 128));
-    }
     Label("labDownload_Backup")->hide();
     Label("labFinish_Wait")->hide();
 
@@ -458,6 +448,17 @@ void dlgMainUpdateService::CreateControls() {
             m->Open();
     }
     eoMainTitle->AsMainTitle(true);
+    // Boldness and colours of the layout, over the defaults the opening applied.
+    for (const char* bold : {"labLabel13", "lblServer_Hint", "labUpdateHinweisTitel", "labHint_Fett", "labLabel14",
+                             "lblDownload_Hint", "labUpdateErrorTitel"})
+        SetBold(Label(bold), true);
+    for (const char* wait : {"labDownloadVersion_Wait", "labDownload_Wait", "labFinish_Wait"}) {
+        labLabel* label = Label(wait);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        SetBold(label, true);
+        SetTextColor(label, Color(128, 128, 128));
+    }
 
     eoPages->OnLoadPage = [this](qint64 page, bool&) { advPages_OnLoadPage(page); };
     eoPages->OnNextPage = [this](qint64 page, qint64& next) { advPages_OnNextPage(page, next); };
@@ -503,6 +504,8 @@ qint64 dlgMainUpdateService::Load() {
     };
     for (const Design& d : buttons) Control<btnPushButton>(d.Name)->setGeometry(d.Left, d.Top, d.Width, d.Height);
     eoPages->Init(0);
+    // The start shows page 0 without a change of page: its title comes from here.
+    advPages_Change();
     SetTextColor(Label("labLabel13"), modColors::Color_Red());
     SetTextColor(Label("lblServer_Hint"), modColors::Color_Navy());
     SetTextColor(Label("labUpdateHinweisTitel"), modColors::Color_Navy());

@@ -503,9 +503,10 @@ qint64 dlgMainUpdateService::Load() {
         {"btnCancel", -1, 398, 355, 80, 20, ""},
     };
     for (const Design& d : buttons) Control<btnPushButton>(d.Name)->setGeometry(d.Left, d.Top, d.Width, d.Height);
-    eoPages->Init(0);
-    // The start shows page 0 without a change of page: its title comes from here.
+    // The start shows page 0 without a change of page: its title comes from
+    // here, before the panel's start asks for the next page (step 20).
     advPages_Change();
+    eoPages->Init(0);
     SetTextColor(Label("labLabel13"), modColors::Color_Red());
     SetTextColor(Label("lblServer_Hint"), modColors::Color_Navy());
     SetTextColor(Label("labUpdateHinweisTitel"), modColors::Color_Navy());

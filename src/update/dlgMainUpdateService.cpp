@@ -892,29 +892,6 @@ void dlgMainUpdateService::Error_Finish() {
     eoPages->History_Clear();
 }
 
-// ---- Work of the later steps ---------------------------------------------------------
-
-void dlgMainUpdateService::Download_Version_PrepareDownload() {}
-void dlgMainUpdateService::Download_Init(bool show) {
-    Assistent_ShowProgress(show);
-}
-void dlgMainUpdateService::Download_Setup_Begin() {}
-
-qint64 dlgMainUpdateService::Assistent_FinishAndRunSetup() {
-    // The error page: the download page of the maker when the user asked for it.
-    if (eoPages->Page_Current() == 9) {
-        chkCheckBox* homepage = chkHomepage();
-        if (gStartedByUser && homepage->isChecked() && homepage->isEnabled())
-            modSystem::Call_Homepage(esSetupWebsite);
-        return -1;
-    }
-    return 1;
-}
-
-bool dlgMainUpdateService::Setup_IsRunningModal() const {
-    return QFileInfo(eoSetupFile).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
-}
-
 // ---- Hint pages -----------------------------------------------------------------------
 
 void dlgMainUpdateService::Download_Server_Hint() {
@@ -995,7 +972,9 @@ void dlgMainUpdateService::Download_Setup_Hint() {
     labLabel* hint = Label("lblDownload_Hint");
     hint->setText(esDownloadSetupHint);
     hint->repaint();
-    Radio("radDownloadHintIgnore")->show();
+    // A missing or differing checksum is final: only a size finding with a
+    // matching checksum may be ignored.
+    Radio("radDownloadHintIgnore")->setVisible(ebDownloadHintIgnorable);
     Radio("radDownloadHintCancel")->show();
     Radio("radDownloadHintCancel")->setChecked(true);
     eoMainTitle->Caption(QStringLiteral("Warnung: Keine gültige Programmdatei."));

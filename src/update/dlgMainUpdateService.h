@@ -132,12 +132,54 @@ public:
     static void EnableSimulationForTests(bool on);
     static bool SimulationEnabled();
 
-    // Work behind pages 6 and 8; the later steps of the update fill them.
-    virtual void Download_Version_PrepareDownload();
-    virtual void Download_Init(bool show);
-    virtual void Download_Setup_Begin();
+    // ---- Download, check and installation ---------------------------------------------
+    // Step 30, the memo's download lines, then the checks that may refuse.
+    void Download_Version_PrepareDownload();
+    void Download_Setup_Prepare();
+    // Busy: progress mode. Idle: also cancels a running transfer.
+    void Download_Init(bool busy);
+    void Download_Setup_Begin();
+    // One attempt from the address in use into the private setup folder.
+    void Download_Setup_Server_Start();
+    void Download_Setup_Post_Progress(const QString& state);
+    void Socket_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+    void Socket_DownloadComplete();
+    // False: no usable file. Findings go to esDownloadSetupHint, one a line.
+    bool Download_Setup_Server_Check();
+    void Download_Setup_Finish();
+    void Download_Setup_Finish_SaveSettings();
+    void Download_Setup_Error(const QString& title, const QString& text);
+    // -1 error page, 1 ended or installation started (quitting), -2 failed.
     virtual qint64 Assistent_FinishAndRunSetup();
-    virtual bool Setup_IsRunningModal() const;
+    // Runs the bundle's update script; "" on success, else the message, with
+    // the detail in detail.
+    QString Setup_Run(QString& detail);
+    // The program's reading of the script's answer (pure): "" for code 0.
+    static QString Setup_ResultMessage(const QString& answer, const QString& archive, const QString& bundle,
+                                       QString& detail);
+    bool Setup_IsRunningModal() const;
+    static QString Setup_GetFileExtension(const QString& name);
+    static QString Get_MacOSAppName() { return QStringLiteral("Pedavo Service"); }
+    // A setup name from the server is one plain path component.
+    static bool SetupNameIsSafe(const QString& name);
+    // The title strip's progress text and the bar's percentage (64-bit product).
+    QString ProgressText(qint64 bytesReceived, qint64 totalBytes) const;
+    static qint64 ProgressPercent(qint64 bytesReceived, qint64 totalBytes, qint64 maximum);
+    // The SHA-1 of the file's bytes as 40 lower-case hex digits, read in
+    // blocks; "" when the file cannot be read.
+    static QString FileSHA1(const QString& path);
+    // Whether the last check's findings may be ignored (only a size finding
+    // with a matching checksum).
+    bool ebDownloadHintIgnorable = false;
+    // When the current attempt started (seconds since 1970).
+    qint64 eoDownloadStartSeconds = 0;
+    // The private folder (0700) of this download; "" before one is made.
+    QString esSetupFolder;
+    // The program's bundle (three levels above the executable); tests may pin it.
+    static QString BundlePath();
+    static void SetBundlePathForTests(const QString& path);
+    // Tests: replaces the detached start of the new program after an install.
+    static void SetLauncherForTests(std::function<bool(const QString& program)> launcher);
 
     // ---- Controls ---------------------------------------------------------------------
     labTitle* labMainTitle() const { return eoMainTitle; }

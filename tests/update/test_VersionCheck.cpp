@@ -324,7 +324,8 @@ TEST_F(VersionCheck, Offers) {
             wizard.btnNext()->click();
         ASSERT_EQ(wizard.advPages()->Page_Current(), 4) << wizard.esError_Text.toStdString();
         EXPECT_EQ(wizard.labMainTitle()->Caption(), c.Title);
-        EXPECT_EQ(wizard.eiStep, c.Step);
+        // A newer offer (25) is prepared for the download at once, which moves it on to 30.
+        EXPECT_EQ(wizard.eiStep, c.Step == 25 ? 30 : 56);
         EXPECT_EQ(wizard.ebNewVersionAvailable, c.Step == 25);
         if (c.Step == 56) {
             EXPECT_EQ(wizard.labMainTitle()->Background_Color(), modColors::Color_Green());

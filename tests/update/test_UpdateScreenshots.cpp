@@ -61,8 +61,23 @@ TEST_F(UpdateScreenshots, Pages) {
                      modWeb::EncodeBase64Web(QStringLiteral("2024.10.0\n- Neue Übersicht\n- Schnellerer Abgleich"))}});
         wizard.Download_Version_Finish();
         Save(wizard, QStringLiteral("update_page4_newer.png"));
-        wizard.Error_Break(QStringLiteral("Fehler beim Installieren vom Update"),
-                           QStringLiteral("Die bestehende Programmversion konnte nicht aktualisiert werden."));
+        // The download page in progress.
+        // Shown without starting a transfer, then fed with a progress report.
+        wizard.Assistent_Clear();
+        wizard.advPages()->Page_Goto(6);
+        wizard.eiStep = 30;
+        wizard.Download_Init(true);
+        wizard.Label("labDownload_Wait")->show();
+        wizard.Socket_ReceiveProgress(5242880, 10485760);
+        Save(wizard, QStringLiteral("update_page6_progress.png"));
+        wizard.Download_Init(false);
+        // A failed installation: the script's answer 10.
+        wizard.eoSetupFile = QStringLiteral("/tmp/pv-update-x/Setup.zip");
+        QString detail;
+        const QString message = dlgMainUpdateService::Setup_ResultMessage(
+            QStringLiteral("10"), wizard.eoSetupFile, QStringLiteral("/opt/Pedavo Service.app"), detail);
+        wizard.esError_Title = QStringLiteral("Fehler beim Installieren vom Update");
+        wizard.esError_Text = message + QStringLiteral("\n\n") + detail;
         wizard.advPages()->Page_Goto(9);
         Save(wizard, QStringLiteral("update_page9.png"));
         wizard.close();

@@ -10,6 +10,7 @@
 #include "UpdateTestSupport.h"
 #include "app/ProgramResources.h"
 #include "net/http/CPVWebClientSSL.h"
+#include "net/services/NBWebService.h"
 #include "support/HttpTestServer.h"
 #include "system/DesktopServices.h"
 #include "system/FileLockFlag.h"
@@ -404,6 +405,30 @@ TEST_F(SetupDownload, DownloadsFromTheStandIn) {
     }
     // Every completed download counts once.
     EXPECT_EQ(eoApp.Store()->AsInteger_ByNames(QStringLiteral("Update"), QStringLiteral("count_osx_service"), 0), 5);
+}
+
+TEST_F(SetupDownload, ZipInstallsOnReachingPage8AndReportsProgressWithARequestId) {
+    const QByteArray archive = Pattern(30000);
+    auto server = Serve(QJsonObject{
+        {"/good/Setup.ZIP", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}},
+        {"/v1/update", QJsonObject{{"status", 200}, {"body", "{}"}, {"content_type", "application/json"}}}});
+    for (const char* address : {NBUpdateService::kHost1, NBUpdateService::kHost2, NBUpdateService::kHost3})
+        eoApp.Store()->SetAsString(QString::fromLatin1(address), QStringLiteral("127.0.0.1:%1").arg(server->Port()));
+    dlgMainUpdateService wizard;
+    Offer(wizard, {server->Url(QStringLiteral("/good/Setup.ZIP"))}, QStringLiteral("Setup.ZIP"),
+          quint64(archive.size()), Sha1(archive));
+    wizard.eiUpdateRequestID = 7;
+    wizard.advPages()->Page_Goto(6);
+    ASSERT_TRUE(WaitUntil([&] { return modExtends::QuitRequested() || wizard.advPages()->Page_Current() == 9; }));
+    EXPECT_TRUE(modExtends::QuitRequested()) << wizard.esError_Text.toStdString();
+    EXPECT_EQ(modPVDialogs::ModalResult(), 1);
+    EXPECT_EQ(eaScriptCalls.size(), 1);
+    EXPECT_NE(wizard.btnNext()->text(), QStringLiteral("&Installieren"));
+    QStringList progress;
+    for (const QJsonObject& request : server->Requests())
+        if (request.value("path").toString() == QLatin1String("/v1/update"))
+            progress << request.value("path").toString();
+    EXPECT_EQ(progress.size(), 2);  // started and finished
 }
 
 TEST_F(SetupDownload, FileThatCannotBeCreatedEndsTheDownload) {

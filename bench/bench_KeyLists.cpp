@@ -12,6 +12,7 @@
 #include "dialogs/settings/ExcludedKeyList.h"
 #include "system/modSystem.h"
 #include "ui/lists/lstCheckBox.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 namespace {
 

@@ -14,6 +14,23 @@ bundle=$3
 version=$6
 if [ ! -f "$archive" ]; then echo 5; exit 0; fi
 
+# Entries that would leave the staging folder (absolute paths, "..") and a
+# damaged archive make it unusable before anything is unpacked.
+if command -v python3 >/dev/null 2>&1; then
+    python3 - "$archive" <<'PY' >/dev/null 2>&1 || { echo 10; exit 0; }
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    for name in archive.namelist():
+        parts = name.replace("\\", "/").split("/")
+        if name.startswith("/") or (len(name) > 1 and name[1] == ":") or ".." in parts:
+            sys.exit(1)
+    if archive.testzip() is not None:
+        sys.exit(1)
+PY
+elif command -v unzip >/dev/null 2>&1; then
+    unzip -Z1 -- "$archive" 2>/dev/null | grep -Eq '(^/|(^|/)\.\.(/|$))' && { echo 10; exit 0; }
+fi
+
 work=$(mktemp -d) || { echo 10; exit 0; }
 trap 'rm -rf -- "$work"' EXIT HUP INT TERM
 

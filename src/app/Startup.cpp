@@ -1,5 +1,9 @@
 #include "Startup.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QWidget>
+
 #include "app/App.h"
 #include "app/MenuBars.h"
 #include "app/QuitAfterStart.h"
@@ -82,7 +86,8 @@ void _EarlyStartup(App& app) {
     modMsgBoxes::InstallControlMessageHandlers();
 }
 
-int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
+int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
+        const std::function<qint64(bool)>& updateRunner) {
 #ifdef SIGXFSZ
     // A write beyond the file size limit then fails with an error the saver
     // can answer (giving the file its old bytes back) instead of killing the
@@ -95,6 +100,7 @@ int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow) {
     App app;
     _EarlyStartup(app);
     app.SetMainWindowAccessor(mainWindow);
+    app.SetUpdateRunner(updateRunner);
 
     // Late start-up makes the default window; the opening event binds the
     // settings before the window initialises itself when it is shown.

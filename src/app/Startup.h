@@ -30,7 +30,9 @@ void _EarlyStartup(App& app);
 void ReportUnhandled(const std::exception_ptr& error);
 
 // Runs the whole program: mainWindow answers the main window's shared
-// instance (made at its first call). Returns the exit code.
-int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow);
+// instance (made at its first call); updateRunner shows the self-update
+// wizard (App::SetUpdateRunner). Returns the exit code.
+int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
+        const std::function<qint64(bool)>& updateRunner = {});
 
 }  // namespace Startup

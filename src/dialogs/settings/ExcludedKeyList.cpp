@@ -9,6 +9,7 @@
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstCheckBox.h"
 #include "ui/messages/modMsgBoxes.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 #include <QRegularExpression>
 

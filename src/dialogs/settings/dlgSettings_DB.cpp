@@ -2,7 +2,7 @@
 
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/controls/labLabel.h"
 #include "ui/controls/labLink.h"
 

@@ -6,6 +6,7 @@
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/labLink.h"
+#include "system/desktop/DesktopServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 #include "system/modCrypt.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/controls/advAssistentPages.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"

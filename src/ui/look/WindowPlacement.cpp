@@ -2,6 +2,8 @@
 
 #include "core/values/TestSeams.h"
 
+#include <atomic>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -267,9 +269,18 @@ void SetScreensForTests(const QList<QRect>& screens) {
     gScreensForTests = screens;
 }
 
+namespace {
+std::atomic<bool> gQuitRequested{false};
+}  // namespace
+
 void QuitApplication(bool flag, int exitCode) {
     Q_UNUSED(flag);
+    gQuitRequested = true;
     QCoreApplication::exit(exitCode);
 }
+
+bool QuitRequested() { return gQuitRequested.load(); }
+
+void ResetQuitRequestedForTests() { gQuitRequested = false; }
 
 }  // namespace modExtends

@@ -55,7 +55,13 @@ QString WindowName(QWidget* window);
 // part, the first the primary screen); an empty list returns to the system's.
 void SetScreensForTests(const QList<QRect>& screens);
 
-// Quits the application with the exit code; the flag has no effect.
+// Quits the application with the exit code and records that a quit was
+// requested (QuitRequested); the flag has no effect.
 void QuitApplication(bool flag, int exitCode);
+// True once QuitApplication has been called in this run; windows that
+// restart their timers after a modal step ask it.
+bool QuitRequested();
+// Tests: forgets an earlier request.
+void ResetQuitRequestedForTests();
 
 }  // namespace modExtends

@@ -3,7 +3,7 @@
 
 #include "dialogs/settings/dlgSettings_DB.h"
 #include "dialogs/settings/dlgSettings_Hosting.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLink.h"

@@ -14,6 +14,7 @@
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstCheckBox.h"
 #include "ui/lists/lstPopup.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 #include <QFileInfo>
 

@@ -12,6 +12,7 @@
 #include "ui/controls/edtNumber.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstCheckBox.h"
+#include "system/desktop/modSystem_Desktop.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

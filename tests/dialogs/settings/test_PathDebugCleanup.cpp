@@ -4,7 +4,7 @@
 #include "dialogs/settings/dlgSettings_Cleanup.h"
 #include "dialogs/settings/dlgSettings_Debug.h"
 #include "dialogs/settings/dlgSettings_Path.h"
-#include "system/DesktopServices.h"
+#include "system/desktop/DesktopServices.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/cntFolder.h"

@@ -10,7 +10,7 @@
 #include "dialogs/settings/dlgSettings_Transfer.h"
 #include "system/FileHelpers.h"
 #include "system/modCrypt.h"
-#include "system/modDialogs.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/controls/advAssistentPages.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"

@@ -1,0 +1,468 @@
+// The download of the offered setup archive, its check (size and SHA-1), the
+// bookkeeping with the update service and the installation through the
+// bundle's update script.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+#include <cstdlib>
+
+#include "UpdateBookkeeping.h"
+#include "app/ProgramResources.h"
+#include "app/interfaces/AppAccess.h"
+#include "core/text/modConvert.h"
+#include "core/text/modFormat.h"
+#include "dlgMainUpdateService.h"
+#include "net/http/CPVWebClientSSL.h"
+#include "net/services/NBWebService.h"
+#include "settings/CSettings.h"
+#include "system/FileLockFlag.h"
+#include "system/FolderItem.h"
+#include "system/PathTokens.h"
+#include "system/modSystem.h"
+#include "ui/look/WindowPlacement.h"
+#include "ui/messages/modPVDialogs.h"
+#include "system/desktop/modSystem_Desktop.h"
+
+namespace {
+
+const QString kEOL = QStringLiteral("\n");
+QString gBundlePath;
+std::function<bool(const QString&)> gLauncher;
+
+void Log(const QString& text) {
+    if (infApp* app = AppAccess::App())
+        app->Log(text, false);
+}
+
+// Removes the download's own file and folder, nothing else.
+void RemoveSetupFolder(QString& folder, const QString& file) {
+    if (folder.isEmpty())
+        return;
+    if (!file.isEmpty())
+        QFile::remove(file);
+    QDir().rmdir(folder);
+    folder.clear();
+}
+
+}  // namespace
+
+QString dlgMainUpdateService::BundlePath() {
+    if (!gBundlePath.isEmpty())
+        return gBundlePath;
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.cdUp();
+    return dir.absolutePath();
+}
+
+void dlgMainUpdateService::SetBundlePathForTests(const QString& path) {
+    gBundlePath = path;
+}
+void dlgMainUpdateService::SetLauncherForTests(std::function<bool(const QString&)> launcher) {
+    gLauncher = std::move(launcher);
+}
+
+bool dlgMainUpdateService::SetupNameIsSafe(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+// ---- Preparation ---------------------------------------------------------------------
+
+void dlgMainUpdateService::Download_Version_PrepareDownload() {
+    eiStep = 30;
+    Log(labMainTitle()->Caption());
+    edtMemoBox* memo = Memo("edtVersion_Info");
+    QString text = memo->toPlainText().trimmed();
+    text = text.isEmpty() ? QString(kEOL + kEOL) : QString(text + kEOL + kEOL + kEOL + kEOL);
+    text += QStringLiteral("Setup zum Downloaden: ") + esSetupName + kEOL + kEOL;
+    text += Get_DownloadURLsAsString();
+    memo->setPlainText(text);
+    Download_Setup_Prepare();
+}
+
+void dlgMainUpdateService::Download_Setup_Prepare() {
+    QString refusal;
+    if (!Error_Available() && eiHint == 0 && !SetupNameIsSafe(esSetupName)) {
+        Error_Break(QStringLiteral("Keine Datei zum Downloaden vorhanden"),
+                    QStringLiteral("Zurzeit steht keine neue Programmdatei für ") + modSystem::App_VLMTitle(false) +
+                        QStringLiteral(" zur Verfügung.") + kEOL + kEOL +
+                        QStringLiteral("Bitte Update allenfalls zu einem späteren Zeitpunkt wiederholen."));
+    }
+    if (!Error_Available() && eiHint == 0) {
+        const QString bundleFolder = QFileInfo(BundlePath()).absolutePath();
+        if (QFileInfo(bundleFolder).isDir() && FileLockFlag::IsLocked(bundleFolder)) {
+            eiHint = 1;
+            refusal = QStringLiteral("Programmdatei ist gesperrt.");
+        }
+    }
+    // The old setup file needs no deletion: every download gets a new private folder.
+    Label("labHintText1")->setToolTip(refusal);
+    if (!refusal.isEmpty())
+        Log(QStringLiteral("Fehlerbeschreibung: ") + refusal);
+    Download_Init(false);
+    if (!Error_Available() && eiHint == 0)
+        return;
+    if (eiHint != 0)
+        eiStep = 45;
+    if (!StartedByUser()) {
+        timClose()->setSingleShot(true);
+        timClose()->setInterval(100);
+        timClose()->start();
+    }
+}
+
+void dlgMainUpdateService::Download_Init(bool busy) {
+    Assistent_ShowProgress(busy);
+    if (!busy) {
+        if (webClientHTTPS())
+            webClientHTTPS()->Cancel();
+        if (btnNext()->isEnabled())
+            btnNext()->setFocus();
+    }
+}
+
+// ---- Transfer ---------------------------------------------------------------------------
+
+void dlgMainUpdateService::Download_Setup_Begin() {
+    labLabel* wait = Label("labDownload_Wait");
+    QFont font = wait->font();
+    font.setPointSize(16);
+    wait->setFont(font);
+    btnCancel()->setText(QStringLiteral("Abbre&chen"));
+    wait->show();
+    Download_Init(true);
+    Assistent_Title(QStringLiteral("Download vorbereiten..."));
+    eoSetupFile.clear();
+    if (SetupNameIsSafe(esSetupName)) {
+        // A private folder of this download (mkdtemp makes it 0700): the
+        // server's name can only ever name a file inside it.
+        QByteArray pattern = QFile::encodeName(QDir::temp().filePath(QStringLiteral("pv-update-XXXXXX")));
+        if (char* made = ::mkdtemp(pattern.data())) {
+            esSetupFolder = QFile::decodeName(made);
+            eoSetupFile = QDir(esSetupFolder).filePath(esSetupName);
+        }
+    }
+    Log(QStringLiteral("Setupdatei: ") + esSetupName);
+    Log(QStringLiteral("Ablage vom Setup: ") + FolderItem::AbsolutePathFromNative(eoSetupFile));
+    Assistent_Title(QStringLiteral("Update anfragen..."));
+    Download_Setup_Server_Start();
+}
+
+void dlgMainUpdateService::Download_Setup_Server_Start() {
+    if (!eoSetupFile.isEmpty())
+        QFile::remove(eoSetupFile);
+    Download_Setup_Post_Progress(QStringLiteral("PROCESS_UPDATE_DOWNLOAD_STARTED"));
+    const QString address = Get_DownloadURL();
+    Log(QStringLiteral("Starte Download von ") + address + QStringLiteral("..."));
+    eoDownloadStartSeconds = QDateTime::currentSecsSinceEpoch();
+    CPVWebClientSSL* client = webClientHTTPS();
+    client->Set_VerifyPeer(ebSecureConnection);
+    client->Set_VerifyHost(ebSecureConnection);
+    QPointer<dlgMainUpdateService> self(this);
+    client->Progress = [self](qint64 total, qint64 now, qint64, qint64) {
+        // Raised on the transfer's thread: the window is reached on its own.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, total, now] {
+                if (self)
+                    self->Socket_ReceiveProgress(now, total);
+            },
+            Qt::QueuedConnection);
+    };
+    client->DownloadComplete = [self](const FolderItem&) {
+        if (self)
+            self->Socket_DownloadComplete();
+    };
+    // Only https is fetched: a plain address (or a redirect to one) is refused.
+    const bool started = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && !eoSetupFile.isEmpty() &&
+                         client->DownloadURToFile_Asynchronous(address, FolderItem(eoSetupFile));
+    if (!started)
+        // No transfer and no event follow: the check finds no file.
+        QTimer::singleShot(0, this, [this] {
+            if (eiStep == 30)
+                Download_Setup_Finish();
+        });
+}
+
+void dlgMainUpdateService::Download_Setup_Post_Progress(const QString& state) {
+    if (eiUpdateRequestID > 0 && eoUpdateService)
+        (void)eoUpdateService->UpdateProgress(1, eiUpdateRequestID, state);
+}
+
+QString dlgMainUpdateService::ProgressText(qint64 bytesReceived, qint64 totalBytes) const {
+    QString text = modFormat::Format_Float(double(bytesReceived) / 1048576.0, 1, true) + QStringLiteral(" von ") +
+                   modFormat::Format_Float(double(totalBytes) / 1048576.0, 1, true) + QStringLiteral(" MB");
+    if (eiStep == 20)
+        text += QStringLiteral(" der Versionsgeschichte");
+    else if (eiStep == 30)
+        text += QStringLiteral(" des Updates");
+    if (ebSecureConnection)
+        text += QStringLiteral(" über sichere Verbindung");
+    return text + QStringLiteral(" empfangen...");
+}
+
+qint64 dlgMainUpdateService::ProgressPercent(qint64 bytesReceived, qint64 totalBytes, qint64 maximum) {
+    if (bytesReceived < 1 || totalBytes < 1)
+        return 0;
+    return qint64(double(bytesReceived * maximum) / double(totalBytes));
+}
+
+void dlgMainUpdateService::Socket_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes) {
+    if (eiStep == -1)
+        return;
+    if (ebDownloadingFromThreadVersion) {
+        CThreadEvents::EventData data;
+        data.insert(QStringLiteral("bytesReceived"), bytesReceived);
+        data.insert(QStringLiteral("totalBytes"), totalBytes);
+        thrDownloadVersion()->PushEventAndWait(QStringLiteral("socket_receive_progress"), data);
+        return;
+    }
+    if (bytesReceived >= 1)
+        Assistent_Title(ProgressText(bytesReceived, totalBytes));
+    QProgressBar* bar = advProgress();
+    if (totalBytes >= 1 && bar->maximum() != 100) {
+        bar->setValue(0);
+        bar->setMaximum(100);
+    }
+    if (bytesReceived >= 1 && totalBytes >= 1) {
+        const int percent = int(ProgressPercent(bytesReceived, totalBytes, bar->maximum()));
+        if (percent != bar->value())
+            bar->setValue(percent);
+    }
+}
+
+void dlgMainUpdateService::Socket_DownloadComplete() {
+    if (eiStep != 30)
+        return;
+    Assistent_Title(QStringLiteral("Update") +
+                    (ebSecureConnection ? QStringLiteral(" über sichere Verbindung") : QString()) +
+                    QStringLiteral(" vollständig empfangen..."));
+    QTimer::singleShot(100, this, [this] {
+        if (eiStep == 30)
+            Download_Setup_Finish();
+    });
+}
+
+// ---- Check and completion ----------------------------------------------------------------
+
+QString dlgMainUpdateService::FileSHA1(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    // Streamed in blocks: an archive is never held in memory whole.
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool dlgMainUpdateService::Download_Setup_Server_Check() {
+    esDownloadSetupHint.clear();
+    ebDownloadHintIgnorable = false;
+    Log(QStringLiteral("Download abgeschlossen nach ") +
+        modConvert::IntToAlpha(QDateTime::currentSecsSinceEpoch() - eoDownloadStartSeconds) +
+        QStringLiteral(" Sekunden."));
+    Download_Setup_Post_Progress(QStringLiteral("PROCESS_UPDATE_DOWNLOAD_FINISHED"));
+    const QFileInfo info(eoSetupFile);
+    if (eoSetupFile.isEmpty() || !info.isFile() || info.size() < 10000)
+        return false;
+    const qint64 length = info.size();
+    if (eiFileSize > 0) {
+        const qint64 expected = qint64(eiFileSize);
+        if (length > expected + 4096 || length < expected - 4096) {
+            esDownloadSetupHint += QStringLiteral("Dateigrössen stimmen nicht überein.") + kEOL;
+            Log(QStringLiteral("Dateigrössen stimmen nicht überein. Soll-Wert: %1 bytes, Ist-Wert: %2 bytes.")
+                    .arg(expected)
+                    .arg(length));
+        } else {
+            Log(QStringLiteral("Prüfung der Dateigrösse war erfolgreich."));
+        }
+    } else {
+        esDownloadSetupHint += QStringLiteral("Dateigrösse konnte nicht geprüft werden.") + kEOL;
+    }
+    bool checksumMatched = false;
+    if (esFileChecksum.isEmpty()) {
+        esDownloadSetupHint += QStringLiteral("Prüfsumme konnte nicht verifiziert werden.") + kEOL;
+    } else {
+        const QString actual = FileSHA1(eoSetupFile);
+        checksumMatched = !actual.isEmpty() && actual.compare(esFileChecksum.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!checksumMatched) {
+            esDownloadSetupHint += QStringLiteral("Prüfsummen stimmen nicht überein.") + kEOL;
+            Log(QStringLiteral("Prüfsummen stimmen nicht überein. Soll-Wert: ") + esFileChecksum +
+                QStringLiteral(", Ist-Wert: ") + actual);
+        }
+    }
+    ebDownloadHintIgnorable = checksumMatched;
+    return true;
+}
+
+void dlgMainUpdateService::Download_Setup_Finish() {
+    const bool usable = Download_Setup_Server_Check();
+    if ((!usable || !esDownloadSetupHint.isEmpty()) && eiDownloadURLIndex < esDownloadURLs.size() - 1) {
+        ++eiDownloadURLIndex;
+        Log(QStringLiteral("Download war nicht erfolgreich. Neuer Versuch über nächste URL..."));
+        Download_Setup_Server_Start();
+        return;
+    }
+    if (!usable) {
+        RemoveSetupFolder(esSetupFolder, eoSetupFile);
+        eoSetupFile.clear();
+        Download_Setup_Error(
+            QStringLiteral("Download unvollständig"),
+            QStringLiteral("Der Download konnte nicht erfolgreich abgeschlossen werden.") + kEOL +
+                QStringLiteral("Bitte versuchen Sie das Update allenfalls zu einem späteren Zeitpunkt."));
+        return;
+    }
+    Assistent_Title(QStringLiteral("Download abschliessen..."));
+    eiStep = 35;
+    Download_Setup_Finish_SaveSettings();
+    Label("labDownload_Wait")->hide();
+    Download_Init(false);
+    if (!esDownloadSetupHint.isEmpty()) {
+        eiStep = 50;
+        advPages()->Page_Goto(7);
+        advPages()->History_Clear();
+        return;
+    }
+    eiStep = 55;
+    advPages()->Page_Goto(8);
+    advPages()->History_Clear();
+    if (!Setup_IsRunningModal())
+        btnNext()->setText(QStringLiteral("&Installieren"));
+}
+
+void dlgMainUpdateService::Download_Setup_Finish_SaveSettings() {
+    auto store = UpdateBookkeeping::Update_Settings_App();
+    if (!store || !store->IsWritable())
+        return;
+    const QDate today = QDateTime::currentDateTime().date();
+    store->SetAsDateTime_ByNames(QStringLiteral("Update"),
+                                 UpdateBookkeeping::Update_Settings_SetName(QStringLiteral("lastcheck")),
+                                 Date::Create(today.year(), today.month(), today.day()));
+    UpdateBookkeeping::Count_Increment(store.get());
+}
+
+void dlgMainUpdateService::Download_Setup_Error(const QString& title, const QString& text) {
+    Error_Break(title, text);
+    Download_Init(false);
+    advPages()->Page_Goto(9);
+}
+
+// ---- Installation ---------------------------------------------------------------------------
+
+QString dlgMainUpdateService::Setup_GetFileExtension(const QString& name) {
+    const QString tail = name.right(5);
+    const int dot = tail.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : tail.mid(dot + 1).toLower().trimmed();
+}
+
+bool dlgMainUpdateService::Setup_IsRunningModal() const {
+    return Setup_GetFileExtension(eoSetupFile) == QLatin1String("zip");
+}
+
+QString dlgMainUpdateService::Setup_ResultMessage(const QString& answer, const QString& archive, const QString& bundle,
+                                                  QString& detail) {
+    detail.clear();
+    const QString trimmed = answer.trimmed();
+    bool numeric = false;
+    const qint64 code = trimmed.toLongLong(&numeric);
+    // The runner answers "" for a failed start, a crash or a time-out: never "installed".
+    if (!numeric) {
+        detail = bundle;
+        return QStringLiteral("Die bestehende Programmversion konnte nicht aktualisiert werden.");
+    }
+    switch (code) {
+        case 0:
+            return QString();
+        case 5:
+            detail = archive;
+            return QStringLiteral("Fehler beim Download. Die geladene ZIP-Datei wurde nicht gefunden.");
+        case 10:
+            detail = archive;
+            return QStringLiteral("Fehler beim Entpacken.");
+        case 20:
+            return QStringLiteral(
+                "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer "
+                "abgebrochen.");
+        case 30:
+            detail = bundle;
+            return QStringLiteral("Entpackte neue Version konnte nicht in den Programmordner verschoben werden.");
+        default:
+            detail = bundle;
+            return QStringLiteral("Unbekannter Fehler ") + trimmed;
+    }
+}
+
+QString dlgMainUpdateService::Setup_Run(QString& detail) {
+    detail.clear();
+    try {
+        const QString bundle = BundlePath();
+        const QString bundleFolder = QFileInfo(bundle).absolutePath();
+        const VariantList arguments = ProgramResources::UpdateService_Arguments(
+            eoSetupFile, QFileInfo(eoSetupFile).absolutePath(), bundle, bundleFolder, Get_MacOSAppName(),
+            modSystem::App_Version(true, false));
+        const QString answer = ProgramResources::AppleScript_update_service(arguments);
+        return Setup_ResultMessage(answer, eoSetupFile, bundle, detail);
+    } catch (const std::exception& error) {
+        detail = modSystem::Error_Name(&error);
+        return QStringLiteral("Die bestehende Programmversion konnte nicht aktualisiert werden.");
+    }
+}
+
+qint64 dlgMainUpdateService::Assistent_FinishAndRunSetup() {
+    if (Error_Available()) {
+        chkCheckBox* homepage = chkHomepage();
+        if (StartedByUser() && homepage->isChecked() && homepage->isEnabled()) {
+            Assistent_Title(QStringLiteral("Webseite für Update öffnen..."));
+            modSystem::Call_Homepage(esSetupWebsite);
+        }
+        return -1;
+    }
+    if (eiStep != 55)
+        return 1;
+    if (auto user = UpdateBookkeeping::Update_Settings_UserLoc())
+        (void)user->Save();
+    if (auto store = UpdateBookkeeping::Update_Settings_App())
+        (void)store->Save();
+    QString message;
+    QString detail;
+    if (eoSetupFile.isEmpty() || !QFileInfo(eoSetupFile).isFile()) {
+        // A setup file that vanished is a failed installation, not a quit.
+        message = QStringLiteral("Fehler beim Download. Die geladene ZIP-Datei wurde nicht gefunden.");
+        detail = eoSetupFile;
+    } else {
+        Assistent_ShowProgress(true);
+        message = Setup_Run(detail);
+        Assistent_ShowProgress(false);
+    }
+    if (!message.isEmpty()) {
+        esError_Title = QStringLiteral("Fehler beim Installieren vom Update");
+        esError_Text = message + kEOL + kEOL + detail;
+        Log(message + QStringLiteral(": ") + detail);
+        btnNext()->setEnabled(true);
+        advPages()->Page_Goto(9);
+        return -2;
+    }
+    RemoveSetupFolder(esSetupFolder, eoSetupFile);
+    Log(QStringLiteral("Anwendung wird durch Updatefunktion nun beendet."));
+    // The new bundle's program, started detached with no arguments of outside origin.
+    const QString program = QDir(BundlePath())
+                                .filePath(QStringLiteral("Contents/MacOS/") +
+                                          QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (gLauncher)
+        gLauncher(program);
+    else
+        QProcess::startDetached(program, {});
+    modPVDialogs::ModalResult(1);
+    modExtends::QuitApplication(false, 0);
+    return 1;
+}

@@ -33,4 +33,20 @@ inline const QString kCompanySupport = QStringLiteral("company=support");
 // The type of a task file.
 inline const QString kTaskName = QStringLiteral("task=name=tasks");
 
+// The service-wide keys that a task file may override (same section, key and
+// default in both files).
+inline const QString kBackupServer = QStringLiteral("backup=server=0");
+inline const QString kBackupFilename = QStringLiteral("backup=filename=Sicherung");
+inline const QString kBackupOrder = QStringLiteral("backup=order=%F%_%DB%_%D%");
+inline const QString kBackupMinsize = QStringLiteral("backup=minsize=512");
+inline const QString kSmtpSend = QStringLiteral("smtp=send=0");
+inline const QString kSmtpFrom = QStringLiteral("smtp=from");
+inline const QString kSmtpSubject = QStringLiteral("smtp=subject=Service-Benachrichtigung");
+inline const QString kSmtpTo = QStringLiteral("smtp=to");
+inline const QString kCleanupEnabled = QStringLiteral("cleanup=enabled=1");
+inline const QString kCleanupArchivDays = QStringLiteral("cleanup=archivdays=5");
+inline const QString kCleanupBackupDays = QStringLiteral("cleanup=backupdays=5");
+inline const QString kCleanupLogDays = QStringLiteral("cleanup=logdays=30");
+inline const QString kCleanupExcludePrefix = QStringLiteral("cleanup=excludeprefix=");
+
 }  // namespace SettingsAddress

@@ -5,6 +5,7 @@
 #include "settings/CSettingsIni.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/messages/modMsgBoxes.h"
+#include "windows/main/MainWindowAccess.h"
 
 #include <QFrame>
 
@@ -98,6 +99,11 @@ CSettingsRef dlgSettingsFrame::Settings_SV() {
     if (!app || !app->Controller())
         return nullptr;
     return app->Controller()->Settings_SV();
+}
+
+CSettingsRef dlgSettingsFrame::Settings_Task() {
+    infMainWindow* window = MainWindowAccess::wndMainWindow();
+    return window ? window->Settings_Task() : nullptr;
 }
 
 // Escape and a close by the window manager take the Cancel path.

@@ -1,5 +1,8 @@
 #include "TaskFile.h"
 
+#include "ui/controls/labLabel.h"
+#include "ui/lists/lstPopup.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -54,10 +57,22 @@ void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls) {
     for (QWidget* control : targets) control->setEnabled(box->isChecked());
 }
 
-void Bold(QWidget* control) {
+namespace {
+void BoldFont(QWidget* control) {
     QFont font = control->font();
     font.setBold(true);
     control->setFont(font);
+}
+}  // namespace
+
+void Bold(labLabel* control) {
+    control->Open();
+    BoldFont(control);
+}
+
+void Bold(lstPopup* control) {
+    control->Open();
+    BoldFont(control);
 }
 
 }  // namespace TaskFile

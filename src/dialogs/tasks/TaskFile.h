@@ -6,6 +6,8 @@
 
 class CSettings;
 class chkCheckBox;
+class labLabel;
+class lstPopup;
 class QWidget;
 
 // The task file: one INI file per independent task in the task folder
@@ -47,8 +49,10 @@ void Section_DeleteWhenEmpty(CSettings& store, const QString& section);
 // Wires the box's OnChange to enable the controls exactly while it is ticked.
 void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls);
 
-// Sets the control's font bold (headings and the type lists).
-void Bold(QWidget* control);
+// Opens the control (which gives it the default font) and makes that font
+// bold: headings and the type lists.
+void Bold(labLabel* control);
+void Bold(lstPopup* control);
 
 }  // namespace TaskFile
 

@@ -3,6 +3,7 @@
 #include "dlgSettings_Backup_Task.h"
 #include "dlgSettings_Cleanup_Task.h"
 #include "dlgSettings_Export_Task.h"
+#include "dlgSettings_Monitor_Task.h"
 #include "dlgSettings_Name_Task.h"
 #include "dlgSettings_New_Task.h"
 #include "dlgSettings_Path_Task.h"
@@ -17,5 +18,6 @@ void RegisterTaskDialogs() {
     registry.Register(QStringLiteral("backup"), [](const QString&) { return dlgSettings_Backup_Task_Shared(); });
     registry.Register(QStringLiteral("mail"), [](const QString&) { return dlgSettings_Smtp_Task_Shared(); });
     registry.Register(QStringLiteral("export"), [](const QString&) { return dlgSettings_Export_Task_Shared(); });
+    registry.Register(QStringLiteral("monitor"), [](const QString&) { return dlgSettings_Monitor_Task_Shared(); });
     registry.Register(QStringLiteral("cleanup"), [](const QString&) { return dlgSettings_Cleanup_Task_Shared(); });
 }

@@ -2,11 +2,13 @@
 #include "app/App.h"
 #include "app/Startup.h"
 #include "dialogs/settings/SettingsDialogs.h"
+#include "dialogs/tasks/TaskDialogs.h"
 #include "update/dlgMainUpdateService.h"
 #include "windows/main/wndMainWindow.h"
 
 int main(int argc, char** argv) {
     RegisterSettingsDialogs();
+    RegisterTaskDialogs();
     return Startup::Run(
         argc, argv, [] { return static_cast<QWidget*>(wndMainWindow::Shared()); },
         [](bool byUser) { return dlgMainUpdateService::Update_Execute(byUser); });

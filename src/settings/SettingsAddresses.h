@@ -48,4 +48,17 @@ inline const QString kSmtpSubject = QStringLiteral("smtp=subject=Service-Benachr
 // The hosting server's description (captions, mail subjects).
 inline const QString kHostingDescription = QStringLiteral("hosting=description=Lokaler CubeSQL Server");
 
+// The service-wide keys that a task file may override (same section, key and
+// default in both files).
+inline const QString kBackupServer = QStringLiteral("backup=server=0");
+inline const QString kBackupFilename = QStringLiteral("backup=filename=Sicherung");
+inline const QString kBackupOrder = QStringLiteral("backup=order=%F%_%DB%_%D%");
+inline const QString kBackupMinsize = QStringLiteral("backup=minsize=512");
+inline const QString kSmtpSend = QStringLiteral("smtp=send=0");
+inline const QString kCleanupEnabled = QStringLiteral("cleanup=enabled=1");
+inline const QString kCleanupArchivDays = QStringLiteral("cleanup=archivdays=5");
+inline const QString kCleanupBackupDays = QStringLiteral("cleanup=backupdays=5");
+inline const QString kCleanupLogDays = QStringLiteral("cleanup=logdays=30");
+inline const QString kCleanupExcludePrefix = QStringLiteral("cleanup=excludeprefix=");
+
 }  // namespace SettingsAddress

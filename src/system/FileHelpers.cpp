@@ -195,6 +195,45 @@ std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& 
     return nullptr;
 }
 
+std::unique_ptr<TextOutputStream> CreateNewTextFile_TryFiveTimes(const FolderItem& file, QString* error,
+                                                                 int newFileMode) {
+    if (error)
+        error->clear();
+    if (file.IsNull()) {
+        if (error)
+            *error = QStringLiteral("Kein Dateiname.");
+        return nullptr;
+    }
+    const QByteArray path = QFile::encodeName(file.NativePath());
+    int lastError = 0;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        // O_EXCL also refuses a link at the place, so nothing outside the
+        // folder can be reached through the new name.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (::fchmod(fd, mode_t(newFileMode)) == 0) {
+                auto stream = std::make_unique<QFile>(file.NativePath());
+                if (stream->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                    return std::make_unique<TextOutputStream>(std::move(stream));
+                lastError = EIO;
+            } else {
+                lastError = errno;
+            }
+            ::close(fd);
+            ::unlink(path.constData());
+        } else {
+            lastError = errno;
+            if (lastError == EEXIST)
+                break;
+        }
+        if (attempt < kTries)
+            WaitAfterTry(attempt);
+    }
+    if (error)
+        *error = lastError == EEXIST ? QStringLiteral("Die Datei existiert bereits.") : modFiles::SystemErrorText(lastError);
+    return nullptr;
+}
+
 void Delete_TryFiveTimes(const FolderItem& item) {
     if (item.IsNull())
         return;

@@ -113,6 +113,14 @@ std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, con
 std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& file,
                                                               int newFileMode = modFiles::kModeSharedFile);
 
+// Creates the file only when nothing stands at its place yet (exclusive
+// creation, never an existing file emptied or a link followed) and answers a
+// text output stream on it, or nullptr with the reason in German in *error.
+// Up to five tries, sleeping i x 200 ms after failed try i; an item already at
+// the place ends at once. The new file gets newFileMode.
+std::unique_ptr<TextOutputStream> CreateNewTextFile_TryFiveTimes(const FolderItem& file, QString* error = nullptr,
+                                                                 int newFileMode = modFiles::kModeSharedFile);
+
 // Deletes the file, the link or the empty folder. Up to five tries; it returns
 // as soon as the item is gone, or still exists although the deletion reported
 // no error; otherwise it sleeps i x 200 ms after try i. A missing item returns

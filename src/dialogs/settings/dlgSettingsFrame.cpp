@@ -6,6 +6,7 @@
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/messages/modMsgBoxes.h"
+#include "windows/main/MainWindowAccess.h"
 
 #include <QFrame>
 
@@ -113,6 +114,11 @@ CSettingsRef dlgSettingsFrame::Settings_SV() {
     if (!app || !app->Controller())
         return nullptr;
     return app->Controller()->Settings_SV();
+}
+
+CSettingsRef dlgSettingsFrame::Settings_Task() {
+    infMainWindow* window = MainWindowAccess::wndMainWindow();
+    return window ? window->Settings_Task() : nullptr;
 }
 
 // Escape and a close by the window manager take the Cancel path.

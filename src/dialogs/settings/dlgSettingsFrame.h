@@ -86,6 +86,9 @@ public:
     static CSettingsRef Settings_Sys();
     // The description of the chosen school-administration solution.
     static CSettingsRef Settings_SV();
+    // The store of the task chosen in the main window (its Settings_Task),
+    // looked up anew at every call; nullptr while no task is loaded.
+    static CSettingsRef Settings_Task();
 
 protected:
     // The frame of a dialog titled `title`, `width` x `height` points.

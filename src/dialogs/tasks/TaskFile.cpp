@@ -1,0 +1,78 @@
+#include "TaskFile.h"
+
+#include "ui/controls/labLabel.h"
+#include "ui/lists/lstPopup.h"
+
+#include <QWidget>
+#include <vector>
+
+namespace TaskFile {
+
+CNamedValuesRef TaskList() {
+    auto list = std::make_shared<CNamedValues>();
+    list->Append(QStringLiteral("Abfrage(n) ausführen"), QStringLiteral("query"), false);
+    list->Append(QStringLiteral("Export(e) erstellen"), QStringLiteral("export"), false);
+    list->Append(QStringLiteral("Daten sichern"), QStringLiteral("backup"), false);
+    list->Append(QStringLiteral("Server überwachen"), QStringLiteral("monitor"), false);
+    list->Append(QStringLiteral("Datenbanken aktualisieren"), QStringLiteral("dbupdate"), false);
+    return list;
+}
+
+void SetDefaultEntries(CSettings& store, const QString& type) {
+    if (type.compare(QLatin1String("export"), Qt::CaseInsensitive) == 0)
+        store.SetAsString_ByNames(QStringLiteral("export"), QStringLiteral("type"), QStringLiteral("default"));
+}
+
+CSettings& InEffect(CSettings& task, CSettings& service, const QString& address) {
+    return task.Exists(address) ? task : service;
+}
+
+void Override_SaveText(CSettings& task, const QString& address, bool ticked, const QString& value) {
+    if (ticked)
+        task.SetAsString(address, value);
+    else
+        task.Delete(address);
+}
+
+void Override_SaveInteger(CSettings& task, const QString& address, bool ticked, qint64 value) {
+    if (ticked)
+        task.SetAsInteger(address, value);
+    else
+        task.Delete(address);
+}
+
+void Section_DeleteWhenEmpty(CSettings& store, const QString& section) {
+    if (!store.Section_Exists(section))
+        return;
+    const CListedValuesRef items = store.Section_Find(section);
+    if (!items || items->Count() == 0)
+        store.Section_Delete(section);
+}
+
+void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls) {
+    std::vector<QWidget*> targets(controls);
+    box->OnChange = [box, targets] {
+        for (QWidget* control : targets) control->setEnabled(box->isChecked());
+    };
+    for (QWidget* control : targets) control->setEnabled(box->isChecked());
+}
+
+namespace {
+void BoldFont(QWidget* control) {
+    QFont font = control->font();
+    font.setBold(true);
+    control->setFont(font);
+}
+}  // namespace
+
+void Bold(labLabel* control) {
+    control->Open();
+    BoldFont(control);
+}
+
+void Bold(lstPopup* control) {
+    control->Open();
+    BoldFont(control);
+}
+
+}  // namespace TaskFile

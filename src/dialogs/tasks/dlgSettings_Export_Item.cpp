@@ -1,0 +1,153 @@
+#include "dlgSettings_Export_Item.h"
+
+#include "TaskFile.h"
+#include "app/App.h"
+#include "settings/SettingsAddresses.h"
+#include "system/FileHelpers.h"
+#include "system/PathTokens.h"
+#include "system/desktop/modDialogs.h"
+#include "system/modSystem.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/edtField.h"
+#include "ui/controls/labLabel.h"
+#include "ui/look/btnButton.h"
+#include "ui/messages/modMsgBoxes.h"
+#include "system/desktop/modSystem_Desktop.h"
+#include "system/desktop/DesktopServices.h"
+
+QString dlgSettings_Export_Item::Key;
+QString dlgSettings_Export_Item::Path;
+
+namespace {
+
+bool IsQueryTask() {
+    const CSettingsRef task = dlgSettingsFrame::Settings_Task();
+    return task && task->AsString(SettingsAddress::kTaskName).compare(QLatin1String("query"), Qt::CaseInsensitive) == 0;
+}
+
+btnToolButton* Tool(QWidget* parent, const char* name, const QString& icon, const QString& tip, int left, int top) {
+    auto* button = dlgSettingsFrame::Place(new btnToolButton(parent), name, left, top, 24, 24);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->OnOpen = [button, icon] { button->IconName(icon); };
+    return button;
+}
+
+}  // namespace
+
+dlgSettings_Export_Item::dlgSettings_Export_Item() : dlgSettingsFrame(QStringLiteral("Export"), 400, 350) {
+    eoLabKey = Place(new labLabel(QStringLiteral("Schlüssel:"), this), "labKey", 20, 20, 372, 20);
+    TaskFile::Bold(eoLabKey);
+    eoEdtKey = Place(new edtField(this), "edtKey", 20, 45, 305, 22);
+    eoBtnPaste = Tool(this, "btnPaste", QStringLiteral("cmdIconName_Paste"),
+                      QStringLiteral("Schlüssel aus Zwischenablage einfügen."), 330, 45);
+    eoBtnPaste->Action = [this] { eoEdtKey->paste(); };
+    eoLabExportDescription = Place(new labDescription(QString(), this), "labExportDescription", 20, 80, 360, 85);
+    eoLabExportDescription->setWordWrap(true);
+    eoLabKey1 = Place(new labLabel(QStringLiteral("Spezifischer Zielordner:"), this), "labKey1", 20, 165, 372, 20);
+    TaskFile::Bold(eoLabKey1);
+    eoEdtFolder = Place(new edtField(this), "edtFolder", 20, 190, 305, 22);
+    eoBtnFolder = Tool(this, "btnFolder", QStringLiteral("cmdIconName_Find"),
+                       QStringLiteral("Gewünschter Ordner suchen..."), 330, 190);
+    eoBtnFolder->Action = [this] { btnFolder_Action(); };
+    eoBtnFolderShow =
+        Tool(this, "btnFolderShow", QStringLiteral("cmdIconName_FolderOpen"), QStringLiteral("Ordner öffnen."), 356, 190);
+    eoBtnFolderShow->Action = [this] { btnFolderShow_Action(); };
+    eoLabFolderDescription = Place(new labDescription(QString(), this), "labFolderDescription", 20, 225, 360, 75);
+    eoLabFolderDescription->setWordWrap(true);
+    auto* help = Place(new btnPushButton(QStringLiteral("&Hilfe"), this), "btnHelp", 20, 312, 80, 24);
+    help->Open();
+    help->Action = [] {
+        modSystem::Call_Wiki(QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:aufgaben:aufgaben"));
+    };
+    // The result is 1 only for an accepted entry; Cancel answers 0.
+    btnOK()->Action = [this] {
+        if (!Save_Settings())
+            return;
+        if (App* app = App::Instance())
+            app->ModalResult = 1;
+        done(QDialog::Accepted);
+    };
+    btnCancel()->Action = [this] { reject(); };
+}
+
+bool dlgSettings_Export_Item::IsStorableKey(const QString& key) {
+    if (key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\r')) || key.contains(QLatin1Char('\n')) ||
+        key.contains(QChar(0)))
+        return false;
+    qsizetype first = 0;
+    while (first < key.size() && key.at(first).isSpace()) ++first;
+    return first >= key.size() || (key.at(first) != QLatin1Char(';') && key.at(first) != QLatin1Char('['));
+}
+
+QString dlgSettings_Export_Item::ExportFolder() const {
+    const CSettingsRef service = Settings_Sys();
+    return service ? service->AsString(SettingsAddress::kPathExport) : QString();
+}
+
+void dlgSettings_Export_Item::Load_Settings() {
+    if (!IsQueryTask()) {
+        setWindowTitle(QStringLiteral("Export"));
+        eoLabKey->setText(QStringLiteral("Schlüssel vom Exportformat:"));
+        eoLabExportDescription->setText(
+            QStringLiteral("Den Schlüsselwert können Sie über den Dialog 'Exportieren' in der Anwendung 'Pedavo "
+                           "Zusatz' ermitteln, indem Sie die rechte Maustaste in der Auswahlliste anklicken."));
+        eoLabFolderDescription->setText(QStringLiteral("Der Inhalt vom Export wird in obigem Ordner abgespeichert, "
+                                                       "wobei der Dateiname schlussendlich vom Export gegeben ist."));
+    } else {
+        setWindowTitle(QStringLiteral("Abfrage"));
+        eoLabKey->setText(QStringLiteral("Schlüssel der Abfrage:"));
+        eoLabExportDescription->setText(
+            QStringLiteral("Den Schlüsselwert können Sie über das Modul 'Abfrage' in der Anwendung 'Pedavo Zusatz' "
+                           "ermitteln, indem Sie die rechte Maustaste in der Auswahlliste anklicken."));
+        eoLabFolderDescription->setText(QStringLiteral("Der Inhalt der Abfrage wird in obigem Ordner abgespeichert, "
+                                                       "wobei der Dateiname schlussendlich von der Abfrage gegeben "
+                                                       "ist."));
+    }
+    eoEdtKey->setText(Key);
+    eoEdtFolder->setText(Path);
+    if (eoEdtFolder->text().isEmpty())
+        eoEdtFolder->setText(ExportFolder());
+    eoEdtKey->setFocus();
+}
+
+bool dlgSettings_Export_Item::Save_Settings() {
+    const QString key = eoEdtKey->text();
+    if (key.trimmed().isEmpty()) {
+        modMsgBoxes::MsgBox_Hint(windowTitle(), QStringLiteral("Bitte gewünschten Schlüsselwert erfassen."));
+        return false;
+    }
+    if (!IsStorableKey(key)) {
+        modMsgBoxes::MsgBox_Hint(windowTitle(),
+                                 QStringLiteral("Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht "
+                                                "möglich sind."));
+        return false;
+    }
+    Key = key;
+    Path = eoEdtFolder->text();
+    if (Path.compare(ExportFolder(), Qt::CaseInsensitive) == 0)
+        Path.clear();
+    return true;
+}
+
+void dlgSettings_Export_Item::reject() {
+    if (App* app = App::Instance())
+        app->ModalResult = 0;
+    done(QDialog::Rejected);
+}
+
+void dlgSettings_Export_Item::btnFolder_Action() {
+    FolderItem start = modFiles::FolderItem_From(modFiles::Path_Full(eoEdtFolder->text()));
+    if (eoEdtFolder->text().isEmpty() || start.IsNull() || !start.IsFolder())
+        start = modFiles::FolderItem_Documents();
+    const FolderItem chosen =
+        modDialogs::Dlg_Folder(modExtends::Data_AbsolutePath(start), QStringLiteral("Suchen"), nullptr);
+    if (!chosen.IsNull())
+        eoEdtFolder->setText(modFiles::Path_Short(modExtends::Data_AbsolutePath(chosen)));
+}
+
+void dlgSettings_Export_Item::btnFolderShow_Action() {
+    const FolderItem folder = modFiles::FolderItem_Path(modFiles::Path_Full(eoEdtFolder->text()));
+    if (!folder.IsNull())
+        modFiles::ShowExplorer(folder);
+}

@@ -1,0 +1,158 @@
+// The export and query entries of a task and the entry dialog.
+#include "TaskWorld.h"
+
+#include "dialogs/tasks/dlgSettings_Export_Item.h"
+#include "dialogs/tasks/dlgSettings_Export_Task.h"
+#include "ui/controls/btnPushButton.h"
+#include "ui/controls/edtField.h"
+#include "ui/controls/labLabel.h"
+#include "ui/lists/lstListBox.h"
+#include "ui/look/btnButton.h"
+
+#include <functional>
+
+namespace {
+
+class ExportsTest : public TaskWorld {
+protected:
+    void TearDown() override {
+        ExportTaskTesting::SetEntryRunner({});
+        TaskWorld::TearDown();
+    }
+    void OpenTask(const QByteArray& task) {
+        WriteTask("t.ini", task);
+        OpenWindow({}, "t.ini");
+    }
+    QByteArray Bytes() const { return TaskBytes("t.ini"); }
+    // The next entry dialog runs `act` instead of waiting for the user.
+    void OnEntry(std::function<void(dlgSettings_Export_Item*)> act) {
+        ExportTaskTesting::SetEntryRunner(
+            [act](QDialog* dialog) { act(static_cast<dlgSettings_Export_Item*>(dialog)); });
+    }
+    static QStringList Captions(lstListBox* list) {
+        QStringList captions;
+        for (qint64 row = 0; row < list->Data_Count(); ++row) captions << list->Data_Caption(row);
+        return captions;
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportsTest, TheTypeChoosesSectionAndTextsAndOkRewritesTheSectionLast) {
+    const struct {
+        const char* Type;
+        const char* Title;
+        const char* Section;
+    } cases[] = {{"name=query", "Abfrage(n)", "queries"}, {"name=export", "Export(e)", "exports"},
+                 {"", "Export(e)", "exports"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        delete eoWindow.data();
+        eoApp.reset();
+        const QByteArray section = c.Section;
+        // Without a type the file has no section task at all.
+        const QByteArray task = QByteArray(c.Type).isEmpty() ? QByteArray() : "[task]\r\n" + QByteArray(c.Type) + "\r\n";
+        OpenTask(task + "[" + section + "]\r\nA\r\nK=a=b\r\nB=%main%\\X\r\n[smtp]\r\nto=x\r\n");
+        QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+        EXPECT_EQ(dialog->windowTitle(), c.Title);
+        EXPECT_EQ(Captions(dialog->lstExports()), (QStringList{"A", "K", "B"}));
+        EXPECT_EQ(dialog->lstExports()->Data_Key(1).StringValue(), "K=a=b");
+        EXPECT_TRUE(dialog->btnItem_Modify()->isEnabled());
+        dialog->btnOK()->click();
+        EXPECT_TRUE(Closed(dialog));
+        EXPECT_EQ(Bytes(), (task.isEmpty() ? QByteArray() : task + "\r\n") + "[smtp]\r\nto=x\r\n\r\n[" + section +
+                               "]\r\nA\r\nK=a=b\r\nB=%main%\\X\r\n");
+    }
+}
+
+TEST_F(ExportsTest, AnEmptyListLeavesABareHeaderAndRemovingMovesTheSelection) {
+    OpenTask("[task]\r\nname=export\r\n[exports]\r\nA\r\nB\r\nC\r\n");
+    QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+    lstListBox* list = dialog->lstExports();
+    list->Sel_Pos(1);
+    dialog->Item_Remove();
+    EXPECT_EQ(Captions(list), (QStringList{"A", "C"}));
+    EXPECT_EQ(list->Data_Caption(-1), "C");
+    dialog->Item_Remove();
+    dialog->Item_Remove();
+    EXPECT_EQ(list->Data_Count(), 0);
+    EXPECT_FALSE(dialog->btnItem_Modify()->isEnabled());
+    EXPECT_FALSE(dialog->btnItem_Remove()->isEnabled());
+    EXPECT_TRUE(dialog->btnItem_Add()->isEnabled());
+    dialog->btnOK()->click();
+    EXPECT_TRUE(Closed(dialog));
+    EXPECT_EQ(Bytes(), "[task]\r\nname=export\r\n\r\n[exports]\r\n");
+}
+
+TEST_F(ExportsTest, EntriesAreCheckedKeptWithBlanksAndTheExportFolderComesBackEmpty) {
+    OpenTask("[task]\r\nname=export\r\n");
+    QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+    // Refused keys keep the entry dialog open with a hint; then a key with blanks.
+    const struct {
+        const char* Key;
+        const char* Hint;  // nullptr: accepted
+    } keys[] = {{"  ", "Bitte gewünschten Schlüsselwert erfassen."},
+                {"a=b", "Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht möglich sind."},
+                {" ;x", "Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht möglich sind."},
+                {"[x]", "Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht möglich sind."},
+                {" A ", nullptr}};
+    OnEntry([&](dlgSettings_Export_Item* entry) {
+        EXPECT_EQ(entry->windowTitle(), "Export");
+        EXPECT_EQ(entry->edtFolder()->text(), "%main%\\Export");
+        entry->edtFolder()->setText("%MAIN%\\export");
+        for (const auto& key : keys) {
+            SCOPED_TRACE(key.Key);
+            MessageDialogTesting::Reset();
+            MessageDialogTesting::SetPresenter(
+                [](const MessageDialog&, QWidget*) { return MessageButtonPlace::Cancel; });
+            entry->edtKey()->setText(QString::fromUtf8(key.Key));
+            entry->btnOK()->click();
+            if (key.Hint) {
+                ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+                EXPECT_EQ(MessageDialogTesting::Shown()[0].Dialog.Title, "Export");
+                EXPECT_EQ(MessageDialogTesting::Shown()[0].Dialog.Message, QString::fromUtf8(key.Hint));
+                EXPECT_EQ(ModalResult(), 0);
+            } else {
+                EXPECT_TRUE(MessageDialogTesting::Shown().empty());
+                EXPECT_EQ(ModalResult(), 1);
+            }
+        }
+    });
+    dialog->Item_Add();
+    EXPECT_EQ(dlgSettings_Export_Item::Key, " A ");
+    EXPECT_EQ(dlgSettings_Export_Item::Path, "");
+    EXPECT_EQ(Captions(dialog->lstExports()), QStringList{" A "});
+    // Modify with a folder, then an entry OK followed by the list's Cancel.
+    OnEntry([](dlgSettings_Export_Item* entry) {
+        EXPECT_EQ(entry->edtKey()->text(), " A ");
+        entry->edtFolder()->setText("%main%\\Eigen");
+        entry->btnOK()->click();
+    });
+    dialog->Item_Modify();
+    EXPECT_EQ(dialog->lstExports()->Data_Key(0).StringValue(), " A =%main%\\Eigen");
+    EXPECT_EQ(ModalResult(), 1);
+    dialog->btnCancel()->click();
+    EXPECT_TRUE(Closed(dialog));
+    EXPECT_EQ(ModalResult(), 0);
+    EXPECT_EQ(Bytes(), "[task]\r\nname=export\r\n");
+}
+
+TEST_F(ExportsTest, AQueryEntryIsTitledAbfrageAndCancelKeepsKeyAndPath) {
+    OpenTask("[task]\r\nname=query\r\n[queries]\r\nQ=%main%\\Q\r\n");
+    QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+    OnEntry([](dlgSettings_Export_Item* entry) {
+        EXPECT_EQ(entry->windowTitle(), "Abfrage");
+        EXPECT_EQ(entry->labKey()->text(), "Schlüssel der Abfrage:");
+        entry->edtKey()->setText("");
+        entry->btnOK()->click();
+        EXPECT_EQ(MessageDialogTesting::Shown().back().Dialog.Title, "Abfrage");
+        entry->edtKey()->setText("Neu");
+        entry->btnCancel()->click();
+    });
+    dialog->Item_Modify();
+    EXPECT_EQ(dlgSettings_Export_Item::Key, "Q");
+    EXPECT_EQ(dlgSettings_Export_Item::Path, "%main%\\Q");
+    EXPECT_EQ(ModalResult(), 0);
+    EXPECT_EQ(Captions(dialog->lstExports()), QStringList{"Q"});
+    dialog->btnCancel()->click();
+}

@@ -12,6 +12,7 @@
 #include "net/http/CPVWebClientSSL.h"
 #include "net/services/NBWebService.h"
 #include "support/HttpTestServer.h"
+#include "system/BundleScripts.h"
 #include "system/desktop/DesktopServices.h"
 #include "system/FileLockFlag.h"
 #include "ui/look/WindowPlacement.h"

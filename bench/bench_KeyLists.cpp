@@ -76,16 +76,3 @@ void QStringList_QSet_Add(benchmark::State& state) {
 BENCHMARK(KeyList_Paste)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(KeyList_PasteWithSelection)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(QStringList_QSet_Add)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-// The lists need a widget application; the offscreen platform unless another is set.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -56,16 +56,3 @@ void QListWidget_addItems(benchmark::State& state) {
 BENCHMARK(Popup_DataAdd)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ListBox_DataAdd)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(QListWidget_addItems)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-
-// The lists need a widget application; the offscreen platform unless another is set.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -34,7 +34,15 @@ function(pv_tests folder library)
     set(target "test_${prefix}_${stem}")
     add_executable(${target} "${file}")
     target_link_libraries(${target} PRIVATE ${library} ${support})
-    target_precompile_headers(${target} REUSE_FROM ${support})
+    # moc runs only where the test declares a Qt object: an empty moc unit
+    # built against the precompiled headers costs more than the test itself.
+    file(STRINGS "${file}" qobject REGEX "Q_OBJECT")
+    if(NOT qobject)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+    if(PV_PCH)
+      target_precompile_headers(${target} REUSE_FROM ${support})
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR}"
@@ -106,6 +114,9 @@ endfunction()
 # pv_precompile(<targets...>): every static library of the list reuses the
 # precompiled headers of its kind.
 function(pv_precompile)
+  if(NOT PV_PCH)
+    return()
+  endif()
   if(NOT TARGET pv_pch_core)
     pv_pch_target(pv_pch_core Qt6::Core)
     target_precompile_headers(pv_pch_core PRIVATE ${PV_PCH_STD} ${PV_PCH_CORE})

@@ -749,8 +749,8 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
     return written;
 }
 
-void CSettingsIni::Filename_App(bool flag1, const QString& name, bool flag2) {
-    SettingsLocation::Filename_App(*this, flag1, name, flag2);
+void CSettingsIni::Filename_App(bool writeTest, const QString& name, bool writing) {
+    SettingsLocation::Filename_App(*this, writeTest, name, writing);
 }
 
 qint64 CSettingsIni::SaveWithAuth() { return modFilesAuth::SaveWithAuth(*this); }

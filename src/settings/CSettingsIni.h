@@ -103,7 +103,7 @@ public:
 
     // Binds the store to the settings file of that name found by the
     // settings-file search (both flags are ignored).
-    void Filename_App(bool flag1, const QString& name, bool flag2);
+    void Filename_App(bool writeTest, const QString& name, bool writing);
     // Save, and when the file cannot be written, the privileged replacement;
     // -8 without asking for rights when nothing is modified.
     qint64 SaveWithAuth();

@@ -10,5 +10,5 @@ class infControl {
 public:
     virtual ~infControl() = default;
 
-    virtual void Cmd_Refresh(qint64 code) = 0;  // slot 0
+    virtual void Cmd_Refresh(qint64 code) = 0;
 };

@@ -37,9 +37,13 @@ dlgSettings_DBUpdate_Task::dlgSettings_DBUpdate_Task() : dlgSettings_NameList(kT
     };
 }
 
-CSettingsRef dlgSettings_DBUpdate_Task::Store() const { return Settings_Task(); }
+CSettingsRef dlgSettings_DBUpdate_Task::Store() const {
+    return Settings_Task();
+}
 
-bool dlgSettings_DBUpdate_Task::Name_Check(const QString& name) { return TaskFile::Key_Check(name, this); }
+bool dlgSettings_DBUpdate_Task::Name_Check(const QString& name) {
+    return TaskFile::Key_Check(name, this);
+}
 
 dlgSettings_DBUpdate_Task* dlgSettings_DBUpdate_Task_Shared() {
     return dlgSettingsFrame::Shared<dlgSettings_DBUpdate_Task>();

@@ -62,13 +62,7 @@ void ExcludedKeyList::Save(CSettings& store) const { SettingsLists::Section_Save
 
 QString ExcludedKeyList::Normalised(const QString& key) const { return modKeys::Key_Trim(key, ebStrict); }
 
-void ExcludedKeyList::Take(const QString& normalised) const {
-    const qint64 row = lstExclude->Data_PosOfCaption(normalised);
-    if (row < 0)
-        lstExclude->Data_Add(normalised, 1, true, -1, false);
-    else
-        lstExclude->Data_Check(row, true);
-}
+void ExcludedKeyList::Take(const QString& normalised) const { SettingsLists::Entry_Take(*lstExclude, normalised); }
 
 void ExcludedKeyList::Key_Add(const QString& key) const {
     const QString normalised = Normalised(key);
@@ -125,10 +119,6 @@ void ExcludedKeyList::PasteFromClipboard() const {
 }
 
 bool ExcludedKeyList::lstExclude_CellClick(qint64 row, qint64, qint64, qint64) const {
-    // The list reports the press before it selects: select the row here, so
-    // the field shows the row under the click, as the user expects.
-    if (row >= 0 && row < lstExclude->Data_Count())
-        lstExclude->SelectIndex(row);
-    edtClassKey->setText(lstExclude->Data_Caption(-1));
+    edtClassKey->setText(SettingsLists::Caption_OfClick(*lstExclude, row));
     return false;
 }

@@ -52,10 +52,29 @@ void Section_Save(CSettings& store, const QString& section, const lstCheckBox& l
         store.SetAsBoolean_ByNames(section, list.Data_Caption(row), list.Data_Check(row));
 }
 
+void Entry_Take(lstCheckBox& list, const QString& entry) {
+    const qint64 row = list.Data_PosOfCaption(entry);
+    if (row < 0)
+        list.Data_Add(entry, 1, true, -1, false);
+    else
+        list.Data_Check(row, true);
+}
+
+QString Caption_OfClick(lstCheckBox& list, qint64 row) {
+    if (row >= 0 && row < list.Data_Count())
+        list.SelectIndex(row);
+    return list.Data_Caption(-1);
+}
+
 bool Key_Storable(const QString& entry) {
-    if (entry.contains(QLatin1Char('=')) || entry.contains(QLatin1Char('\r')) || entry.contains(QLatin1Char('\n')))
-        return false;
-    return !entry.startsWith(QLatin1Char(';')) && !entry.startsWith(QLatin1Char('['));
+    for (const QChar c : entry)
+        if (c == u'=' || c == u'\r' || c == u'\n' || c == QChar(0))
+            return false;
+    // The reader skips the blanks in front of a line before it looks for a
+    // comment or a header.
+    qsizetype first = 0;
+    while (first < entry.size() && entry.at(first).isSpace()) ++first;
+    return first >= entry.size() || (entry.at(first) != u';' && entry.at(first) != u'[');
 }
 
 bool Key_Check(const QString& entry, QWidget* window) {

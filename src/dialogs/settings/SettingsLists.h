@@ -29,8 +29,19 @@ void Section_Load(CSettings& store, const QString& section, lstCheckBox& list, c
 // a section that was missing and stays empty leaves the store unmodified.
 void Section_Save(CSettings& store, const QString& section, const lstCheckBox& list);
 
+// Adds the entry as a ticked row at the end (row key 1), or, when a row of
+// that caption is listed (letter case ignored), ticks that row and keeps its
+// caption: one entry is listed once.
+void Entry_Take(lstCheckBox& list, const QString& entry);
+
+// The caption behind a click on the row: the row is selected first (the list
+// reports the press before it selects), then the selected row's caption is
+// answered, the empty text when none is selected.
+QString Caption_OfClick(lstCheckBox& list, qint64 row);
+
 // Whether the text reads back from the settings file as the key it was
-// written as: no "=", no line break, not beginning with ";" or "[".
+// written as: no "=", no line break, no NUL, and, after leading blanks, not
+// beginning with ";" or "[".
 bool Key_Storable(const QString& entry);
 
 // True for a storable entry; otherwise shows the error box "Der Eintrag ist

@@ -34,27 +34,34 @@ dlgSettings_NameList::dlgSettings_NameList(const Texts& texts)
 }
 
 void dlgSettings_NameList::Load_Settings() {
-    SettingsLists::Section_Load(*Settings_Sys(), QString::fromLatin1(eoTexts.section), *eoLstExclude,
-                                QString::fromUtf8(eoTexts.heading));
+    const QString heading = QString::fromUtf8(eoTexts.heading);
+    if (const CSettingsRef store = Store()) {
+        SettingsLists::Section_Load(*store, QString::fromLatin1(eoTexts.section), *eoLstExclude, heading);
+    } else {
+        eoLstExclude->Data_Clear(false);
+        SettingsLists::Headings(*eoLstExclude, QStringLiteral("Aktiv?"), heading);
+    }
 }
 
 bool dlgSettings_NameList::Save_Settings() {
-    CSettings& store = *Settings_Sys();
-    SettingsLists::Section_Save(store, QString::fromLatin1(eoTexts.section), *eoLstExclude);
-    return Settings_Save(store);
+    const CSettingsRef store = Store();
+    if (!store)
+        return true;
+    SettingsLists::Section_Save(*store, QString::fromLatin1(eoTexts.section), *eoLstExclude);
+    return Settings_Save(*store);
 }
+
+CSettingsRef dlgSettings_NameList::Store() const { return Settings_Sys(); }
+
+bool dlgSettings_NameList::Name_Check(const QString& name) { return SettingsLists::Key_Check(name, this); }
 
 void dlgSettings_NameList::Path_Add() {
     const QString name = eoEdtName->text().trimmed();
     if (name.isEmpty())
         return;
-    if (!SettingsLists::Key_Check(name, this))
+    if (!Name_Check(name))
         return;
-    const qint64 row = eoLstExclude->Data_PosOfCaption(name);
-    if (row < 0)
-        eoLstExclude->Data_Add(name, 1, true, -1, false);
-    else
-        eoLstExclude->Data_Check(row, true);
+    SettingsLists::Entry_Take(*eoLstExclude, name);
     eoEdtName->clear();
 }
 
@@ -65,10 +72,6 @@ void dlgSettings_NameList::Path_Remove() {
 }
 
 bool dlgSettings_NameList::lstExclude_CellClick(qint64 row, qint64, qint64, qint64) {
-    // The list reports the press before it selects; select the row under the
-    // click first, so the field shows the row the user pointed at.
-    if (row >= 0 && row < eoLstExclude->Data_Count())
-        eoLstExclude->SelectIndex(row);
-    eoEdtName->setText(eoLstExclude->Data_Caption(-1));
+    eoEdtName->setText(SettingsLists::Caption_OfClick(*eoLstExclude, row));
     return false;
 }

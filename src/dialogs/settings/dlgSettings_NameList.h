@@ -8,11 +8,14 @@ class labSubtitle;
 class lstCheckBox;
 
 // A settings dialog of one free list of names, 600 x 390: the names of one
-// section of the service settings, each with its active flag ("1" active,
-// "0" inactive; SettingsLists). A name is added as typed, without the white
+// section of a settings store (the service settings unless the dialog names
+// another through Store), each with its active flag ("1" active, "0"
+// inactive; SettingsLists). A name is added as typed, without the white
 // space around it; a name already listed (letter case ignored) ticks its row
 // and keeps its letters; a name the settings file could not hold as a key is
-// refused with an error box. Removing asks nothing.
+// refused through Name_Check (an error box unless the dialog says otherwise)
+// and stays in the field. Removing asks nothing. OK rewrites the section at
+// the end of the store and saves it through the frame's save check.
 class dlgSettings_NameList : public dlgSettingsFrame {
     Q_OBJECT
 public:
@@ -50,6 +53,13 @@ protected:
 
     void Load_Settings() override;
     bool Save_Settings() override;
+
+    // The store that holds the section; nullptr leaves the list empty and
+    // saves nothing.
+    virtual CSettingsRef Store() const;
+    // True when the name may be listed; otherwise tells the user why and
+    // answers false.
+    virtual bool Name_Check(const QString& name);
 
 private:
     const Texts& eoTexts;

@@ -2,6 +2,7 @@
 
 #include "dlgSettings_Backup_Task.h"
 #include "dlgSettings_Cleanup_Task.h"
+#include "dlgSettings_DBUpdate_Task.h"
 #include "dlgSettings_Export_Task.h"
 #include "dlgSettings_Monitor_Task.h"
 #include "dlgSettings_Name_Task.h"
@@ -20,4 +21,5 @@ void RegisterTaskDialogs() {
     registry.Register(QStringLiteral("export"), [](const QString&) { return dlgSettings_Export_Task_Shared(); });
     registry.Register(QStringLiteral("monitor"), [](const QString&) { return dlgSettings_Monitor_Task_Shared(); });
     registry.Register(QStringLiteral("cleanup"), [](const QString&) { return dlgSettings_Cleanup_Task_Shared(); });
+    registry.Register(QStringLiteral("dbupdate"), [](const QString&) { return dlgSettings_DBUpdate_Task_Shared(); });
 }

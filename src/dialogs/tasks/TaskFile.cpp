@@ -1,7 +1,9 @@
 #include "TaskFile.h"
 
+#include "dialogs/settings/SettingsLists.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
+#include "ui/messages/modMsgBoxes.h"
 
 #include <QWidget>
 #include <vector>
@@ -47,6 +49,16 @@ void Section_DeleteWhenEmpty(CSettings& store, const QString& section) {
     const CListedValuesRef items = store.Section_Find(section);
     if (!items || items->Count() == 0)
         store.Section_Delete(section);
+}
+
+bool Key_Check(const QString& key, QWidget* window) {
+    if (SettingsLists::Key_Storable(key))
+        return true;
+    modMsgBoxes::MsgBox_Hint(window ? window->windowTitle() : QString(),
+                             QStringLiteral("Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht möglich "
+                                            "sind."),
+                             QString(), window);
+    return false;
 }
 
 void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls) {

@@ -46,6 +46,12 @@ void Override_SaveInteger(CSettings& task, const QString& address, bool ticked, 
 // Removes the section when the store holds it with no item.
 void Section_DeleteWhenEmpty(CSettings& store, const QString& section);
 
+// Whether the key of an entry or a listed name can stand as the name of a
+// task-file line (SettingsLists::Key_Storable). When it cannot, shows the
+// hint "Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht möglich
+// sind.", titled with the window's title, and answers false.
+bool Key_Check(const QString& key, QWidget* window);
+
 // Wires the box's OnChange to enable the controls exactly while it is ticked.
 void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls);
 

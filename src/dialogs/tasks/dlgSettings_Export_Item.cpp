@@ -71,15 +71,6 @@ dlgSettings_Export_Item::dlgSettings_Export_Item() : dlgSettingsFrame(QStringLit
     btnCancel()->Action = [this] { reject(); };
 }
 
-bool dlgSettings_Export_Item::IsStorableKey(const QString& key) {
-    if (key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\r')) || key.contains(QLatin1Char('\n')) ||
-        key.contains(QChar(0)))
-        return false;
-    qsizetype first = 0;
-    while (first < key.size() && key.at(first).isSpace()) ++first;
-    return first >= key.size() || (key.at(first) != QLatin1Char(';') && key.at(first) != QLatin1Char('['));
-}
-
 QString dlgSettings_Export_Item::ExportFolder() const {
     const CSettingsRef service = Settings_Sys();
     return service ? service->AsString(SettingsAddress::kPathExport) : QString();
@@ -117,12 +108,8 @@ bool dlgSettings_Export_Item::Save_Settings() {
         modMsgBoxes::MsgBox_Hint(windowTitle(), QStringLiteral("Bitte gewünschten Schlüsselwert erfassen."));
         return false;
     }
-    if (!IsStorableKey(key)) {
-        modMsgBoxes::MsgBox_Hint(windowTitle(),
-                                 QStringLiteral("Der Schlüssel enthält Zeichen, die in der Aufgabendatei nicht "
-                                                "möglich sind."));
+    if (!TaskFile::Key_Check(key, this))
         return false;
-    }
     Key = key;
     Path = eoEdtFolder->text();
     if (Path.compare(ExportFolder(), Qt::CaseInsensitive) == 0)

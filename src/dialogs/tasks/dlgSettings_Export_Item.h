@@ -25,9 +25,6 @@ public:
     static QString Key;
     static QString Path;
 
-    // Whether the key can stand as the name of a task-file line.
-    static bool IsStorableKey(const QString& key);
-
     edtField* edtKey() const { return eoEdtKey; }
     edtField* edtFolder() const { return eoEdtFolder; }
     labLabel* labKey() const { return eoLabKey; }

@@ -5,6 +5,7 @@
 
 #include "dialogs/tasks/dlgSettings_Backup_Task.h"
 #include "dialogs/tasks/dlgSettings_Cleanup_Task.h"
+#include "dialogs/tasks/dlgSettings_DBUpdate_Task.h"
 #include "dialogs/tasks/dlgSettings_Export_Item.h"
 #include "dialogs/tasks/dlgSettings_Export_Task.h"
 #include "dialogs/tasks/dlgSettings_Monitor_Task.h"
@@ -40,6 +41,11 @@ TEST_F(ScreenshotTest, TaskEditors) {
                  {"task_cleanup.png", [] { return dlgSettings_Cleanup_Task_Shared(); }},
                  {"task_monitor.png", [] { return dlgSettings_Monitor_Task_Shared(); }},
                  {"task_exports.png", [] { return dlgSettings_Export_Task_Shared(); }},
+                 {"task_dbupdate.png", [this] {
+                      Task().SetAsBoolean_ByNames("excludedbs", "Kunden", true);
+                      Task().SetAsBoolean_ByNames("excludedbs", "Archiv 2019", false);
+                      return dlgSettings_DBUpdate_Task_Shared();
+                  }},
                  {"task_entry.png", [] {
                       dlgSettings_Export_Item::Key = QStringLiteral("SCHUELER_LISTE");
                       auto* entry = new dlgSettings_Export_Item();

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/CController.h"
 #include "settings/CSettingsIni.h"
+#include "ui/controls/ControlAnchors.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/messages/modMsgBoxes.h"
@@ -91,7 +92,18 @@ void dlgSettingsFrame::btnOK_Action() {
         done(QDialog::Accepted);
 }
 
-void dlgSettingsFrame::btnCancel_Action() { done(QDialog::Rejected); }
+void dlgSettingsFrame::btnCancel_Action() {
+    if (ebCancelResetsModalResult)
+        if (App* app = Application())
+            app->ModalResult = 0;
+    done(QDialog::Rejected);
+}
+
+void dlgSettingsFrame::AllowWidening(int maxWidth) {
+    setMinimumSize(eiWidth, eiHeight);
+    setMaximumSize(qMax(eiWidth, maxWidth), eiHeight);
+    ControlAnchors::Lock(eoSepButtons, ControlAnchors::Left | ControlAnchors::Right | ControlAnchors::Bottom);
+}
 
 bool dlgSettingsFrame::Settings_Save(CSettings& store) {
     const qint64 result = store.Save();

@@ -25,12 +25,14 @@ class labSubtitle;
 // (unless the dialog leaves it alone) and calls Load_Settings. OK sets
 // App.ModalResult to 1, calls Save_Settings and closes when it answers true.
 // Cancel, Escape and a close by the window manager close without saving and
-// leave App.ModalResult as it is. Closing destroys the dialog, so the next
+// leave App.ModalResult as it is (or set it to 0 where the dialog asks for
+// that, ebCancelResetsModalResult). Closing destroys the dialog, so the next
 // opening loads the stored values again. Exceptions from Load_Settings and
 // Save_Settings pass on to the application's catch; the dialog then stays
 // open.
 //
-// The window is fixed in size and has no close, minimise or maximise button.
+// The window is fixed in size (unless the dialog allows widening) and has no
+// close, minimise or maximise button.
 class dlgSettingsFrame : public QDialog {
     Q_OBJECT
 public:
@@ -103,6 +105,16 @@ protected:
     // Whether Event_Open sets App.ModalResult to 0 (the transfer dialog keeps
     // the result it finds).
     bool ebResetsModalResult = true;
+    // Whether Cancel (and so Escape and a close by the window manager) sets
+    // App.ModalResult to 0 before closing, so that an earlier 1 set by a
+    // nested dialog does not travel back to the opener.
+    bool ebCancelResetsModalResult = false;
+
+    // Lets the user widen the window from its design width up to maxWidth;
+    // its height stays. The separator follows the width; Dialog_Show keeps
+    // the buttons at the bottom right. Controls that should widen too lock
+    // themselves to the left and right edges (ControlAnchors::Lock).
+    void AllowWidening(int maxWidth);
 
     // While true, Escape and a close by the window manager do nothing: the
     // dialog waits in a local event loop of its own and must not go away

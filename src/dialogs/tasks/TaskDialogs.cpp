@@ -3,6 +3,7 @@
 #include "dlgSettings_Backup_Task.h"
 #include "dlgSettings_Cleanup_Task.h"
 #include "dlgSettings_DBUpdate_Task.h"
+#include "dlgSettings_ExecuteScript.h"
 #include "dlgSettings_Export_Task.h"
 #include "dlgSettings_Monitor_Task.h"
 #include "dlgSettings_Name_Task.h"
@@ -22,4 +23,11 @@ void RegisterTaskDialogs() {
     registry.Register(QStringLiteral("monitor"), [](const QString&) { return dlgSettings_Monitor_Task_Shared(); });
     registry.Register(QStringLiteral("cleanup"), [](const QString&) { return dlgSettings_Cleanup_Task_Shared(); });
     registry.Register(QStringLiteral("dbupdate"), [](const QString&) { return dlgSettings_DBUpdate_Task_Shared(); });
+    // One dialog for the three script sections: the key names the section
+    // and is set before the dialog is fetched, which loads that section.
+    for (const char* script : {"script", "script_before", "script_after"})
+        registry.Register(QString::fromLatin1(script), [](const QString& key) {
+            dlgSettings_ExecuteScript::esScriptName = key.toLower();
+            return dlgSettings_ExecuteScript_Shared();
+        });
 }

@@ -75,7 +75,7 @@ dlgSettings_Export_Task::dlgSettings_Export_Task() : dlgSettingsFrame(QStringLit
     help->Action = [] {
         modSystem::Call_Wiki(QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:aufgaben:aufgaben"));
     };
-    btnCancel()->Action = [this] { reject(); };
+    ebCancelResetsModalResult = true;
 }
 
 QString dlgSettings_Export_Task::Get_SectionExports() {
@@ -166,12 +166,6 @@ bool dlgSettings_Export_Task::Save_Settings() {
     }
     task->Section_AddByValues(section, items);
     return Settings_Save(*task);
-}
-
-void dlgSettings_Export_Task::reject() {
-    if (App* app = App::Instance())
-        app->ModalResult = 0;
-    done(QDialog::Rejected);
 }
 
 dlgSettings_Export_Task* dlgSettings_Export_Task_Shared() {

@@ -36,7 +36,6 @@ public:
 protected:
     void Load_Settings() override;
     bool Save_Settings() override;
-    void reject() override;
 
 private:
     labDescription* eoLabDescription;

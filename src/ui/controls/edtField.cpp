@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QValidator>
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +20,40 @@ bool IsChainKey(int key) {
     return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::Null;
+}
+
+// Runs on every change of the text, whichever way it came (typed, pasted,
+// dropped, an input method, setText): a stored value with a line break would
+// split the line it is written on. The caret keeps its place in the rest.
+class SingleLineValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        if (std::none_of(input.cbegin(), input.cend(), IsLineBreak))
+            return Acceptable;
+        QString kept;
+        kept.reserve(input.size());
+        int caret = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (!IsLineBreak(input.at(i)))
+                kept.append(input.at(i));
+            else if (i < pos)
+                --caret;
+        }
+        input = kept;
+        pos = caret;
+        return Acceptable;
+    }
+};
+
 }  // namespace
 
-edtField::edtField(QWidget* parent) : QLineEdit(parent) {}
+edtField::edtField(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineValidator(this));
+}
 
 void edtField::Open() {
     if (ebOpened)

@@ -16,6 +16,11 @@ class QMenu;
 // "btnNext"), the shared text context menu with hooks for the window, a
 // rewrite of the clipboard to plain text before a keyboard paste, Text_Focus
 // and the Writeable switch.
+//
+// The text never holds CR, LF or NUL: they are dropped whichever way they
+// arrive (typed, pasted, dropped, set by code), so a value taken from the
+// field stays on one line of a settings file. The field's own validator does
+// this; a window must not replace it.
 class edtField : public QLineEdit, public infNextFocusControl {
     Q_OBJECT
 public:

@@ -6,12 +6,14 @@
 #include "dialogs/tasks/dlgSettings_Backup_Task.h"
 #include "dialogs/tasks/dlgSettings_Cleanup_Task.h"
 #include "dialogs/tasks/dlgSettings_DBUpdate_Task.h"
+#include "dialogs/tasks/dlgSettings_ExecuteScript.h"
 #include "dialogs/tasks/dlgSettings_Export_Item.h"
 #include "dialogs/tasks/dlgSettings_Export_Task.h"
 #include "dialogs/tasks/dlgSettings_Monitor_Task.h"
 #include "dialogs/tasks/dlgSettings_Name_Task.h"
 #include "dialogs/tasks/dlgSettings_Path_Task.h"
 #include "dialogs/tasks/dlgSettings_Smtp_Task.h"
+#include "ui/controls/edtField.h"
 #include "ui/messages/modPVDialogs.h"
 
 #include <QPixmap>
@@ -39,6 +41,13 @@ TEST_F(ScreenshotTest, TaskEditors) {
                  {"task_backup.png", [] { return dlgSettings_Backup_Task_Shared(); }},
                  {"task_mail.png", [] { return dlgSettings_Smtp_Task_Shared(); }},
                  {"task_cleanup.png", [] { return dlgSettings_Cleanup_Task_Shared(); }},
+                 {"task_script.png", [] {
+                      dlgSettings_ExecuteScript::esScriptName = QStringLiteral("script_before");
+                      auto* script = dlgSettings_ExecuteScript_Shared();
+                      script->edtCommand()->setText(QStringLiteral("/usr/local/bin/vorher.sh"));
+                      script->edtArguments()->setText(QStringLiteral("--ruhig %main%"));
+                      return script;
+                  }},
                  {"task_monitor.png", [] { return dlgSettings_Monitor_Task_Shared(); }},
                  {"task_exports.png", [] { return dlgSettings_Export_Task_Shared(); }},
                  {"task_dbupdate.png", [this] {

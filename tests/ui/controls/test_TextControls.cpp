@@ -77,3 +77,37 @@ TEST(TextControls, MaskedNumberFieldKeepsItsText) {
         EXPECT_NE(item->objectName(), "edit_copy");
     }
 }
+
+TEST(TextControls, TheSingleLineFieldDropsLineBreaksAndNulWhicheverWayTheyCome) {
+    QWidget window;
+    edtField field(&window);
+    window.show();
+    field.setFocus();
+    QStringList seen;
+    QObject::connect(&field, &QLineEdit::textChanged, [&seen](const QString& text) { seen << text; });
+
+    field.setText(QStringLiteral("a\r\nb") + QChar(QChar::Null) + QStringLiteral("c\n"));
+    EXPECT_EQ(field.text(), "abc");
+
+    // A keyboard paste in the middle: the caret stays behind what was pasted.
+    field.setText("12");
+    field.setCursorPosition(1);
+    QApplication::clipboard()->setText("x\r\ny\n");
+    Paste(&field);
+    EXPECT_EQ(field.text(), "1xy2");
+    EXPECT_EQ(field.cursorPosition(), 3);
+
+    // A line break alone changes nothing, nor does Return.
+    field.insert("\n");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&field, &enter);
+    EXPECT_EQ(field.text(), "1xy2");
+
+    // Nobody listening ever saw a line break.
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& text : seen) {
+        EXPECT_FALSE(text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+                     text.contains(QChar(QChar::Null)))
+            << text.toStdString();
+    }
+}

@@ -31,7 +31,6 @@ void KeyPress_Route(QKeyEvent* press, const KeyHandler& keyDown, const std::func
 // The last steps of a control's own key handling: the window's handler
 // (missing: not handled), then Tab moves the focus along the chain, with the
 // text of the next edit control selected when selectAll. True when taken.
-bool KeyDown_WindowThenTab(QWidget* control, const KeyHandler& onKeyDown, const QString& key,
-                           bool selectAll = false);
+bool KeyDown_WindowThenTab(QWidget* control, const KeyHandler& onKeyDown, const QString& key, bool selectAll = false);
 
 }  // namespace ListsInternal

@@ -162,11 +162,7 @@ bool edtDate::Writeable() const {
 }
 
 void edtDate::Writeable(bool value) {
-    setReadOnly(!value);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base,
-                     modColors::ToQColor(value ? modColors::Color_Text_Background() : modColors::Color_Background()));
-    setPalette(palette);
+    modTextControls::Writeable_Apply(this, value);
 }
 
 QWidget* edtDate::GetNextFocusControl() {
@@ -248,12 +244,13 @@ bool edtDate::event(QEvent* event) {
 }
 
 void edtDate::keyPressEvent(QKeyEvent* event) {
-    ListsInternal::KeyPress_Route(event, [this](const QString& key) { return KeyDown(key); },
-                                  [this, event] {
-                                      if (modTextControls::IsPasteKey(event))
-                                          modTextControls::Clipboard_ToPlainText();
-                                      QLineEdit::keyPressEvent(event);
-                                  });
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return KeyDown(key); },
+        [this, event] {
+            if (modTextControls::IsPasteKey(event))
+                modTextControls::Clipboard_ToPlainText();
+            QLineEdit::keyPressEvent(event);
+        });
 }
 
 void edtDate::FindAndOpenCalendar() {

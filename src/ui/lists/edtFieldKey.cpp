@@ -44,12 +44,7 @@ void edtFieldKey::showEvent(QShowEvent* event) {
 }
 
 void edtFieldKey::Writable(bool value) {
-    const bool writable = gbAllowToWriteDirectly || value;
-    setReadOnly(!writable);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, modColors::ToQColor(writable ? modColors::Color_Text_Background()
-                                                                  : modColors::Color_Background()));
-    setPalette(palette);
+    modTextControls::Writeable_Apply(this, gbAllowToWriteDirectly || value);
 }
 
 void edtFieldKey::MsgBox_Caption(QString& title, QString& message, QString& explanation,
@@ -111,12 +106,13 @@ bool edtFieldKey::event(QEvent* event) {
 }
 
 void edtFieldKey::keyPressEvent(QKeyEvent* event) {
-    ListsInternal::KeyPress_Route(event, [this](const QString& key) { return Event_KeyDown(key); },
-                                  [this, event] {
-                                      if (modTextControls::IsPasteKey(event))
-                                          Event_EnableMenuItems();
-                                      QLineEdit::keyPressEvent(event);
-                                  });
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] {
+            if (modTextControls::IsPasteKey(event))
+                Event_EnableMenuItems();
+            QLineEdit::keyPressEvent(event);
+        });
 }
 
 void edtFieldKey::Event_EnableMenuItems() {

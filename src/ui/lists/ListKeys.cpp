@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "core/text/modConvert.h"
 #include "ui/look/FocusChain.h"
 
 namespace ListsInternal {
@@ -49,6 +50,12 @@ QString KeyEventText(const QKeyEvent* event) {
 
 int KeyCode(const QString& key) {
     return key.isEmpty() ? 0 : key.at(0).unicode();
+}
+
+QString UnknownKeyCaption(const QString& keyText) {
+    return !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
+               ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
+               : QStringLiteral("Unbekannt");
 }
 
 void KeyPress_Route(QKeyEvent* press, const QString& key, const KeyHandler& keyDown,

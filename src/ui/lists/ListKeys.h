@@ -18,6 +18,10 @@ QString KeyEventText(const QKeyEvent* event);
 // The code of the key text's first character; 0 for the empty text.
 int KeyCode(const QString& key);
 
+// The caption of a row added for a key without one: "Unbekannt (key)" for a
+// key text that reads as a number other than 0, else "Unbekannt".
+QString UnknownKeyCaption(const QString& keyText);
+
 using KeyHandler = std::function<bool(const QString& key)>;
 
 // For a control's keyPressEvent(): keyDown gets the key text while the press's

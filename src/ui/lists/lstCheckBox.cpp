@@ -93,6 +93,14 @@ void lstCheckBox::SetGroupLook(qint64 row, bool group) {
     item(int(row), kCheckColumn)->setData(kTagRole, tag);
 }
 
+void lstCheckBox::RemakeRow(qint64 row, const QString& caption, bool group) {
+    SetCaptionText(row, caption);
+    SetFlagQuietly(row, false);
+    MakeCheckCell(row, !group);
+    SetGroupLook(row, group);
+    SetRowFont(row, group, false);
+}
+
 void lstCheckBox::SetRowFont(qint64 row, bool bold, bool italic) {
     QTableWidgetItem* cell = CaptionItem(row);
     QFont font = cell->font();
@@ -109,12 +117,7 @@ void lstCheckBox::Data_Add(const QString& caption, const Variant& key, bool chec
     const qint64 existing = unique ? Data_PosOfKey(key) : -1;
     if (existing >= 0) {
         if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
-            // Made anew in place: unticked, plain, with a check box, quietly.
-            SetCaptionText(existing, caption);
-            SetFlagQuietly(existing, false);
-            MakeCheckCell(existing, true);
-            SetGroupLook(existing, false);
-            SetRowFont(existing, false, false);
+            RemakeRow(existing, caption, false);
         }
     } else {
         const qint64 row = InsertRow(position, caption, KeyToText(key));
@@ -128,12 +131,7 @@ void lstCheckBox::Data_AddGruppe(const QString& caption, const Variant& key, qin
     const qint64 existing = unique ? Data_PosOfKey(key) : -1;
     if (existing >= 0) {
         if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
-            // The replacement is a group row again: band, bold, no check box.
-            SetCaptionText(existing, caption);
-            SetFlagQuietly(existing, false);
-            MakeCheckCell(existing, false);
-            SetGroupLook(existing, true);
-            SetRowFont(existing, true, false);
+            RemakeRow(existing, caption, true);
         }
         Sel_Key(Last_Key, SelectedIndex());
         return;
@@ -183,14 +181,9 @@ void lstCheckBox::Data_Caption(qint64 row, const QString& caption) {
     CheckRow(row);
     if (CaptionText(row) == caption)
         return;
-    // Made anew in place: an item row with a check box, the key kept and the
-    // flag set again through Data_Check (a ticked row reports it again).
+    // The flag is set again through Data_Check: a ticked row reports it again.
     const bool flag = Data_Check(row);
-    SetCaptionText(row, caption);
-    SetFlagQuietly(row, false);
-    MakeCheckCell(row, true);
-    SetGroupLook(row, false);
-    SetRowFont(row, false, false);
+    RemakeRow(row, caption, false);
     Data_Check(row, flag);
 }
 

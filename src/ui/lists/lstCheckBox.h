@@ -119,6 +119,9 @@ private:
     void MakeCheckCell(qint64 row, bool withCheckBox);
     void SetFlagQuietly(qint64 row, bool value);
     void SetGroupLook(qint64 row, bool group);
+    // Makes the row anew in place with the caption, the key kept, unticked
+    // quietly: an item row (check box, plain) or a group row (band, bold).
+    void RemakeRow(qint64 row, const QString& caption, bool group);
     void SetRowFont(qint64 row, bool bold, bool italic);
     void TickByClipboard();
     void CopyCaptions(bool checkedOnly);

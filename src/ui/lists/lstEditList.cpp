@@ -34,10 +34,7 @@ protected:
                 key == Qt::Key_Up || key == Qt::Key_Down) {
                 const QPersistentModelIndex cell = eoGrid->EditedCell();
                 if (cell.isValid()) {
-                    Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-                    if (key == Qt::Key_Backtab)
-                        modifiers |= Qt::ShiftModifier;
-                    KeyState::ScopedKeyModifiers pinned(modifiers);
+                    KeyState::ScopedKeyModifiers pinned(KeyState::PressModifiers(keyEvent));
                     const QString text = key == Qt::Key_Return  ? QString(QChar(13))
                                          : key == Qt::Key_Enter ? QString(QChar(3))
                                                                 : ListsInternal::KeyEventText(keyEvent);

@@ -110,12 +110,7 @@ bool lstKeyedRows::Data_RowBold(const Variant& key) const {
 }
 
 void lstKeyedRows::Data_RowBold(const Variant& key, bool value) {
-    const qint64 row = Data_PosOfKey(key);
-    if (row < 0)
-        return;
-    QFont font = CaptionItem(row)->font();
-    font.setBold(value);
-    CaptionItem(row)->setFont(font);
+    ChangeCaptionFont(key, [value](QFont& font) { font.setBold(value); });
 }
 
 bool lstKeyedRows::Data_RowItalic(const Variant& key) const {
@@ -124,11 +119,15 @@ bool lstKeyedRows::Data_RowItalic(const Variant& key) const {
 }
 
 void lstKeyedRows::Data_RowItalic(const Variant& key, bool value) {
+    ChangeCaptionFont(key, [value](QFont& font) { font.setItalic(value); });
+}
+
+void lstKeyedRows::ChangeCaptionFont(const Variant& key, const std::function<void(QFont& font)>& change) {
     const qint64 row = Data_PosOfKey(key);
     if (row < 0)
         return;
     QFont font = CaptionItem(row)->font();
-    font.setItalic(value);
+    change(font);
     CaptionItem(row)->setFont(font);
 }
 

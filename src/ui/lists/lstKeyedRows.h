@@ -64,6 +64,8 @@ protected:
     virtual void Data_AddRow(const QString& caption, const Variant& key) = 0;
 
     static QString KeyToText(const Variant& key);
+    // Changes the caption font of the key's row; nothing when no row has the key.
+    void ChangeCaptionFont(const Variant& key, const std::function<void(QFont& font)>& change);
 
     // Turns off repainting for a bulk fill and restores it afterwards.
     class ScopedNoUpdates {

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "ListKeys.h"
-#include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
 #include "lstPopup.h"
 #include "system/FileHelpers.h"
@@ -190,14 +189,7 @@ void lstListBox::Sel_KeyAdding(const Variant& key, const QString& caption, bool 
     }
     if (addSeparator && Data_Count() > 0)
         Data_AddSeparator(-1, false);
-    QString text = caption;
-    if (text.isEmpty()) {
-        const QString keyText = KeyToText(key);
-        text = !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
-                   ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
-                   : QStringLiteral("Unbekannt");
-    }
-    Data_Add(text, key, -1, false);
+    Data_Add(caption.isEmpty() ? ListsInternal::UnknownKeyCaption(KeyToText(key)) : caption, key, -1, false);
     Sel_Key(key, Data_Count() - 1);
 }
 

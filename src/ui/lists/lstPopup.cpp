@@ -13,7 +13,6 @@
 #include "ListKeys.h"
 #include "app/interfaces/AppAccess.h"
 #include "core/text/CDataTableAncestor.h"
-#include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
 #include "system/modSystem.h"
 #include "ui/controls/ControlMessages.h"
@@ -382,14 +381,7 @@ void lstPopup::Sel_KeyAdding(const Variant& key, const QString& caption, bool ad
     }
     if (addSeparator && count() > 0)
         Data_AddSeparator(-1, false);
-    QString text = caption;
-    if (text.isEmpty()) {
-        const QString keyText = key.StringValue();
-        text = !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
-                   ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
-                   : QStringLiteral("Unbekannt");
-    }
-    Data_Add(text, key, -1, false);
+    Data_Add(caption.isEmpty() ? ListsInternal::UnknownKeyCaption(key.StringValue()) : caption, key, -1, false);
     Sel_Key(key, -9);
 }
 

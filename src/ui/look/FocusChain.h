@@ -113,6 +113,7 @@ enum class ChainKeys {
     Tab,          // Tab and Backtab
     TabAndEnter,  // Tab, Backtab, Return and Enter
 };
+// True when the press is one of the keys.
 bool IsChainKey(const QKeyEvent* press, ChainKeys keys);
 
 // For a control's event(): when the event is a key press of the keys, runs

@@ -1,6 +1,7 @@
 #pragma once
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // The rules every text control of the library shares (edit, number and memo
@@ -25,5 +26,9 @@ void Clipboard_ToPlainText();
 // True when the control hides its text (a line edit with another echo mode
 // than Normal).
 bool IsMasked(const QWidget* control);
+
+// The writeable switch of a single-line field: read-only = !writeable, the
+// background Color_Text_Background (writeable) or Color_Background.
+void Writeable_Apply(QLineEdit* field, bool writeable);
 
 }  // namespace modTextControls

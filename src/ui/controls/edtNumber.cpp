@@ -3,20 +3,12 @@
 #include "TextControlRules.h"
 #include "core/text/modConvert.h"
 #include "core/text/modFormat.h"
-#include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QPalette>
 #include <cmath>
 
 namespace {
-
-bool IsChainKey(int key) {
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // Caret and selection of a line edit, put back after its text was rewritten
 // where they still fit.
@@ -50,7 +42,7 @@ private:
 
 }  // namespace
 
-edtNumber::edtNumber(QWidget* parent) : QLineEdit(parent) {
+edtNumber::edtNumber(QWidget* parent) : edtLineBase(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { TextChange(); });
 }
 
@@ -132,24 +124,6 @@ void edtNumber::TextChange() {
         caret.Restore();
 }
 
-void edtNumber::Text_Focus(const QString& text) {
-    setFocus(Qt::OtherFocusReason);
-    if (!text.isEmpty())
-        setText(text);
-    setCursorPosition(int(this->text().size()));
-    deselect();
-}
-
-bool edtNumber::Writeable() const { return isVisibleTo(window()) && !isHidden() && isEnabled() && !isReadOnly(); }
-
-void edtNumber::Writeable(bool value) {
-    setReadOnly(!value);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base,
-                     modColors::ToQColor(value ? modColors::Color_Text_Background() : modColors::Color_Background()));
-    setPalette(palette);
-}
-
 void edtNumber::Step(double delta) {
     const double value = Data_AsFloat();
     Data_Format(value + delta);
@@ -157,30 +131,13 @@ void edtNumber::Step(double delta) {
 }
 
 bool edtNumber::KeyDown(QString& key) {
-    if (OnKeyDown && OnKeyDown(key))
-        return true;
-    if (modControls::KeyDown_IsEnter(this, key) && OnKeyEndOfLine && OnKeyEndOfLine(key))
+    if (KeyDown_Window(key))
         return true;
     if (!isReadOnly() && key.size() == 1 && (key.at(0).unicode() == 30 || key.at(0).unicode() == 31)) {
         Step(key.at(0).unicode() == 30 ? double(StepValue) : -double(StepValue));
         return true;
     }
     return modControls::KeyDown_TextEdit(this, key);
-}
-
-bool edtNumber::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (modControls::TextEdit_KeyEvent(this, keyEvent, [this](QString& key) { return KeyDown(key); })) {
-            event->accept();
-            return true;
-        }
-        if (IsChainKey(keyEvent->key())) {
-            QLineEdit::keyPressEvent(keyEvent);
-            return true;
-        }
-    }
-    return QLineEdit::event(event);
 }
 
 void edtNumber::keyPressEvent(QKeyEvent* event) {
@@ -200,22 +157,6 @@ void edtNumber::EnableMenuItems() {
         OnEnableMenuItems();
 }
 
-bool edtNumber::ConstructContextualMenu(QMenu* menu) {
-    return modControls::TextEditControl_ConstructContextualMenu(this, menu);
-}
-
-bool edtNumber::ContextualMenuAction(QAction* item) {
-    return modControls::TextEditControl_ContextualMenuAction(this, item);
-}
-
-void edtNumber::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    if (!ConstructContextualMenu(&menu) || menu.isEmpty())
-        return;
-    if (QAction* chosen = menu.exec(event->globalPos()))
-        ContextualMenuAction(chosen);
-}
-
 void edtNumber::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!EmptyKept())
@@ -223,5 +164,3 @@ void edtNumber::focusOutEvent(QFocusEvent* event) {
     if (OnLostFocus)
         OnLostFocus();
 }
-
-QWidget* edtNumber::GetNextFocusControl() { return OnGetNextFocusControl ? OnGetNextFocusControl() : nullptr; }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/values/Variant.h"
-#include "ui/look/FocusChain.h"
+#include "edtLineBase.h"
 
-#include <QLineEdit>
 #include <QString>
 #include <functional>
 
@@ -17,8 +15,8 @@ class QMenu;
 // the display rule); a lone "-" raises nothing. Before the field has opened
 // nothing is reported (the opening takes the value as the base).
 // Keys, context menu, plain-text paste and the masked-field rule are those of
-// the other text controls; the window cannot replace the menu.
-class edtNumber : public QLineEdit, public infNextFocusControl {
+// the other text controls (edtLineBase); the window cannot replace the menu.
+class edtNumber : public edtLineBase {
     Q_OBJECT
 public:
     explicit edtNumber(QWidget* parent = nullptr);
@@ -29,20 +27,12 @@ public:
     qint64 Digits = -2;
     // An empty field stays empty (and reads 0) instead of showing 0.
     bool EmptyAllowed = true;
-    // A Return/Enter walk of the focus chain stops here only when true.
-    bool EnterStop = true;
     float StepValue = 1.0f;
-    Variant Tag;
 
+    // Beside the handlers of edtLineBase. OnLostFocus comes after the text has
+    // been reformatted on leaving, OnOpen after the control defaults, before
+    // the first formatting.
     std::function<void()> OnDataChanged;
-    std::function<void()> OnEnableMenuItems;
-    std::function<QWidget*()> OnGetNextFocusControl;
-    std::function<bool(const QString& key)> OnKeyDown;
-    std::function<bool(const QString& key)> OnKeyEndOfLine;
-    // After the text has been reformatted on leaving.
-    std::function<void()> OnLostFocus;
-    // After the control defaults, before the first formatting.
-    std::function<void()> OnOpen;
 
     void Open();
     bool IsOpen() const { return ebOpened; }
@@ -68,30 +58,16 @@ public:
     // The canonical text last reported (empty until the opening).
     QString LastValue() const { return esLastVal; }
 
-    void Text_Focus(const QString& text);
-    bool Writeable() const;
-    void Writeable(bool value);
-
     // One key as text: OnKeyDown, OnKeyEndOfLine for Return/Enter, Up and
     // Down (not read-only), then the shared text-control handling.
-    bool KeyDown(QString& key);
-    // The shared text menu and its actions.
-    bool ConstructContextualMenu(QMenu* menu);
-    bool ContextualMenuAction(QAction* item);
+    bool KeyDown(QString& key) override;
     // Before a keyboard paste: the plain-text rule, then OnEnableMenuItems.
     void EnableMenuItems();
 
-    // infNextFocusControl
-    QWidget* GetNextFocusControl() override;
     FocusKind FocusChain_Kind() const override { return FocusKind::Number; }
-    bool FocusChain_EnterStop() const override { return EnterStop; }
-    void FocusChain_TextFocus() override { Text_Focus(QString()); }
-    void FocusChain_SelectAll() override { selectAll(); }
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 
+#include "core/text/modConvert.h"
+#include "ui/look/FocusChain.h"
+
 namespace ListsInternal {
 
 QString KeyEventText(const QKeyEvent* event) {
@@ -47,6 +50,37 @@ QString KeyEventText(const QKeyEvent* event) {
 
 int KeyCode(const QString& key) {
     return key.isEmpty() ? 0 : key.at(0).unicode();
+}
+
+QString UnknownKeyCaption(const QString& keyText) {
+    return !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
+               ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
+               : QStringLiteral("Unbekannt");
+}
+
+void KeyPress_Route(QKeyEvent* press, const QString& key, const KeyHandler& keyDown,
+                    const std::function<void()>& platform) {
+    KeyState::ScopedKeyModifiers pinned(press->modifiers());
+    if (keyDown && keyDown(key)) {
+        press->accept();
+        return;
+    }
+    if (platform)
+        platform();
+}
+
+void KeyPress_Route(QKeyEvent* press, const KeyHandler& keyDown, const std::function<void()>& platform) {
+    KeyPress_Route(press, KeyEventText(press), keyDown, platform);
+}
+
+bool KeyDown_WindowThenTab(QWidget* control, const KeyHandler& onKeyDown, const QString& key, bool selectAll) {
+    if (onKeyDown && onKeyDown(key))
+        return true;
+    if (KeyCode(key) == 9) {
+        modExtends::SetNextFocus(control, false, selectAll, false);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace ListsInternal

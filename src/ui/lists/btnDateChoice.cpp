@@ -206,13 +206,7 @@ btnDateChoice::btnDateChoice(QWidget* parent) : btnToolButton(parent) {
         setToolTip(QStringLiteral("Kalender aufrufen..."));
     };
     btnButton::OnKeyDown = [this](const QString& key) {
-        if (OnKeyDown && OnKeyDown(key))
-            return true;
-        if (ListsInternal::KeyCode(key) == 9) {
-            modExtends::SetNextFocus(this, false, false, false);
-            return true;
-        }
-        return false;
+        return ListsInternal::KeyDown_WindowThenTab(this, OnKeyDown, key);
     };
     btnButton::LostFocus = [this] {
         edtDate* field = EdtDateField;

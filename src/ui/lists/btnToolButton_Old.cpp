@@ -48,38 +48,20 @@ void btnToolButton_Old::Event_Action() {
 }
 
 bool btnToolButton_Old::Event_KeyDown(const QString& key) {
-    if (OnKeyDown && OnKeyDown(key))
-        return true;
-    if (ListsInternal::KeyCode(key) == 9) {
-        modExtends::SetNextFocus(this, false, false, false);
-        return true;
-    }
-    return false;
+    return ListsInternal::KeyDown_WindowThenTab(this, OnKeyDown, key);
 }
 
 bool btnToolButton_Old::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (keyEvent->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(QStringLiteral("\t"));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { Event_KeyDown(QStringLiteral("\t")); }))
+        return true;
     return QToolButton::event(event);
 }
 
 void btnToolButton_Old::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    QToolButton::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] { QToolButton::keyPressEvent(event); });
 }
 
 QWidget* btnToolButton_Old::GetNextFocusControl() {

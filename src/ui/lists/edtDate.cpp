@@ -162,11 +162,7 @@ bool edtDate::Writeable() const {
 }
 
 void edtDate::Writeable(bool value) {
-    setReadOnly(!value);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base,
-                     modColors::ToQColor(value ? modColors::Color_Text_Background() : modColors::Color_Background()));
-    setPalette(palette);
+    modTextControls::Writeable_Apply(this, value);
 }
 
 QWidget* edtDate::GetNextFocusControl() {
@@ -239,35 +235,22 @@ bool edtDate::KeyDown(const QString& key) {
 }
 
 bool edtDate::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const int key = keyEvent->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (key == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            const QString text = key == Qt::Key_Return  ? QString(QChar(13))
-                                 : key == Qt::Key_Enter ? QString(QChar(3))
-                                                        : QStringLiteral("\t");
-            if (!KeyDown(text))
-                QLineEdit::keyPressEvent(keyEvent);
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::TabAndEnter, [this](QKeyEvent* press) {
+            if (!KeyDown(modControls::KeyText(press)))
+                QLineEdit::keyPressEvent(press);
+        }))
+        return true;
     return QLineEdit::event(event);
 }
 
 void edtDate::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    if (modTextControls::IsPasteKey(event))
-        modTextControls::Clipboard_ToPlainText();
-    QLineEdit::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return KeyDown(key); },
+        [this, event] {
+            if (modTextControls::IsPasteKey(event))
+                modTextControls::Clipboard_ToPlainText();
+            QLineEdit::keyPressEvent(event);
+        });
 }
 
 void edtDate::FindAndOpenCalendar() {

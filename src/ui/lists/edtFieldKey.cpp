@@ -44,12 +44,7 @@ void edtFieldKey::showEvent(QShowEvent* event) {
 }
 
 void edtFieldKey::Writable(bool value) {
-    const bool writable = gbAllowToWriteDirectly || value;
-    setReadOnly(!writable);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, modColors::ToQColor(writable ? modColors::Color_Text_Background()
-                                                                  : modColors::Color_Background()));
-    setPalette(palette);
+    modTextControls::Writeable_Apply(this, gbAllowToWriteDirectly || value);
 }
 
 void edtFieldKey::MsgBox_Caption(QString& title, QString& message, QString& explanation,
@@ -104,31 +99,20 @@ bool edtFieldKey::Event_KeyDown(const QString& key) {
 }
 
 bool edtFieldKey::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const int key = keyEvent->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (key == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(modControls::KeyText(keyEvent));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::TabAndEnter,
+                                   [this](QKeyEvent* press) { Event_KeyDown(modControls::KeyText(press)); }))
+        return true;
     return QLineEdit::event(event);
 }
 
 void edtFieldKey::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    if (modTextControls::IsPasteKey(event))
-        Event_EnableMenuItems();
-    QLineEdit::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] {
+            if (modTextControls::IsPasteKey(event))
+                Event_EnableMenuItems();
+            QLineEdit::keyPressEvent(event);
+        });
 }
 
 void edtFieldKey::Event_EnableMenuItems() {

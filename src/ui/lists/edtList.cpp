@@ -339,33 +339,20 @@ bool edtList::Event_KeyDown(const QString& key) {
 }
 
 bool edtList::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const int key = keyEvent->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (key == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(QStringLiteral("\t"));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { Event_KeyDown(QStringLiteral("\t")); }))
+        return true;
     return QComboBox::event(event);
 }
 
 void edtList::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
     const int key = event->key();
     // Return/Enter travel as "\r" and code 3, as in every text control.
     const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? modControls::KeyText(event)
                                                                        : ListsInternal::KeyEventText(event);
-    if (Event_KeyDown(text)) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, text, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] { QComboBox::keyPressEvent(event); });
 }
 
 void edtList::mousePressEvent(QMouseEvent* event) {

@@ -23,22 +23,6 @@ constexpr int kCheckColumn = 0;
 constexpr int kCaptionColumn = 1;
 constexpr int kKeyColumn = 2;
 
-QString KeyToText(const Variant& key) {
-    return key.IsNil() ? QString() : key.StringValue();
-}
-
-class ScopedNoUpdates {
-public:
-    explicit ScopedNoUpdates(QWidget* widget) : eoWidget(widget), ebWas(widget->updatesEnabled()) {
-        eoWidget->setUpdatesEnabled(false);
-    }
-    ~ScopedNoUpdates() { eoWidget->setUpdatesEnabled(ebWas); }
-
-private:
-    QWidget* eoWidget;
-    bool ebWas;
-};
-
 QAction* AddNamedItem(QMenu* menu, const QString& caption, const QString& name, bool enabled) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
@@ -52,7 +36,7 @@ QString lstCheckBox::SeparatorLine() {
     return QString(60, QChar(0x2014));
 }
 
-lstCheckBox::lstCheckBox(QWidget* parent) : lstKeyedList(3, kCaptionColumn, kKeyColumn, parent) {
+lstCheckBox::lstCheckBox(QWidget* parent) : lstKeyedRows(3, kCaptionColumn, kKeyColumn, parent) {
     ColumnWidths(QStringLiteral("20, 100%, 0"));
 }
 
@@ -109,6 +93,14 @@ void lstCheckBox::SetGroupLook(qint64 row, bool group) {
     item(int(row), kCheckColumn)->setData(kTagRole, tag);
 }
 
+void lstCheckBox::RemakeRow(qint64 row, const QString& caption, bool group) {
+    SetCaptionText(row, caption);
+    SetFlagQuietly(row, false);
+    MakeCheckCell(row, !group);
+    SetGroupLook(row, group);
+    SetRowFont(row, group, false);
+}
+
 void lstCheckBox::SetRowFont(qint64 row, bool bold, bool italic) {
     QTableWidgetItem* cell = CaptionItem(row);
     QFont font = cell->font();
@@ -125,12 +117,7 @@ void lstCheckBox::Data_Add(const QString& caption, const Variant& key, bool chec
     const qint64 existing = unique ? Data_PosOfKey(key) : -1;
     if (existing >= 0) {
         if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
-            // Made anew in place: unticked, plain, with a check box, quietly.
-            SetCaptionText(existing, caption);
-            SetFlagQuietly(existing, false);
-            MakeCheckCell(existing, true);
-            SetGroupLook(existing, false);
-            SetRowFont(existing, false, false);
+            RemakeRow(existing, caption, false);
         }
     } else {
         const qint64 row = InsertRow(position, caption, KeyToText(key));
@@ -144,12 +131,7 @@ void lstCheckBox::Data_AddGruppe(const QString& caption, const Variant& key, qin
     const qint64 existing = unique ? Data_PosOfKey(key) : -1;
     if (existing >= 0) {
         if (QString::compare(CaptionText(existing), caption, Qt::CaseInsensitive) != 0) {
-            // The replacement is a group row again: band, bold, no check box.
-            SetCaptionText(existing, caption);
-            SetFlagQuietly(existing, false);
-            MakeCheckCell(existing, false);
-            SetGroupLook(existing, true);
-            SetRowFont(existing, true, false);
+            RemakeRow(existing, caption, true);
         }
         Sel_Key(Last_Key, SelectedIndex());
         return;
@@ -158,20 +140,6 @@ void lstCheckBox::Data_AddGruppe(const QString& caption, const Variant& key, qin
     MakeCheckCell(row, false);
     SetGroupLook(row, true);
     Data_RowBold(key, true);
-}
-
-void lstCheckBox::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator) {
-    if (items.isEmpty())
-        return;
-    const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
-    const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
-    ScopedNoUpdates quiet(this);
-    for (const QString& part : parts) {
-        const QStringList fields = fieldSeparator.isEmpty() ? QStringList{part} : part.split(fieldSeparator);
-        const QString key = fields.value(0);
-        const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
-        Data_Add(caption, key, false, -1, false);
-    }
 }
 
 void lstCheckBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName, bool takeEmpty) {
@@ -194,31 +162,18 @@ void lstCheckBox::Data_AddNamedValues(const CNamedValues* values, bool captionFr
     }
 }
 
+void lstCheckBox::Data_AddRow(const QString& caption, const Variant& key) {
+    Data_Add(caption, key, false, -1, false);
+}
+
 void lstCheckBox::Data_AddSeparator(qint64 position) {
     const qint64 row = InsertRow(position, SeparatorLine(), QString());
     MakeCheckCell(row, false);
 }
 
-void lstCheckBox::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
-    ScopedNoUpdates quiet(this);
-    for (const QString& text : texts) {
-        if (!allowDuplicates && Data_PosOfCaption(text) >= 0)
-            continue;
-        Data_Add(text, text, false, -1, false);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
-
-QString lstCheckBox::Data_Caption(qint64 row) const {
-    if (row < 0)
-        row = SelectedIndex();
-    if (row < 0)
-        return QString();
-    return CaptionText(row);
-}
 
 void lstCheckBox::Data_Caption(qint64 row, const QString& caption) {
     if (row < 0)
@@ -226,14 +181,9 @@ void lstCheckBox::Data_Caption(qint64 row, const QString& caption) {
     CheckRow(row);
     if (CaptionText(row) == caption)
         return;
-    // Made anew in place: an item row with a check box, the key kept and the
-    // flag set again through Data_Check (a ticked row reports it again).
+    // The flag is set again through Data_Check: a ticked row reports it again.
     const bool flag = Data_Check(row);
-    SetCaptionText(row, caption);
-    SetFlagQuietly(row, false);
-    MakeCheckCell(row, true);
-    SetGroupLook(row, false);
-    SetRowFont(row, false, false);
+    RemakeRow(row, caption, false);
     Data_Check(row, flag);
 }
 
@@ -242,70 +192,14 @@ QString lstCheckBox::Data_CaptionOfKey(const Variant& key) const {
     return row >= 0 ? Data_Caption(row) : QString();
 }
 
-void lstCheckBox::Data_Clear(bool storeSelection) {
-    if (storeSelection)
-        Sel_Store();
-    RemoveAllRows();
-}
-
-qint64 lstCheckBox::Data_Count() const {
-    return RowCount();
-}
-
-void lstCheckBox::Data_Delete(qint64 row) {
-    if (row < 0)
-        return;
-    const qint64 selected = SelectedIndex();
-    RemoveRow(row);
-    if (selected >= 0)
-        Sel_Pos(selected);
-}
-
 bool lstCheckBox::Data_IsSeparator(qint64 row) const {
     if (row < 0)
         row = SelectedIndex();
     return CaptionText(row) == SeparatorLine();
 }
 
-Variant lstCheckBox::Data_Key(qint64 row) const {
-    if (row < 0)
-        row = SelectedIndex();
-    if (row < 0)
-        return Variant();
-    return RowKey(row);
-}
-
-void lstCheckBox::Data_Key(qint64 row, const Variant& key) {
-    if (row < 0)
-        row = SelectedIndex();
-    RowKey(row, key);
-}
-
-VariantList lstCheckBox::Data_Keys() const {
-    VariantList keys;
-    for (qint64 row = 0; row < Data_Count(); ++row) keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
-    return keys;
-}
-
-qint64 lstCheckBox::Data_PosOfCaption(const QString& caption) const {
-    return FindCaption(caption);
-}
-
-qint64 lstCheckBox::Data_PosOfKey(const Variant& key) const {
-    return FindKey(KeyToText(key));
-}
-
 void lstCheckBox::Data_Sort() {
     sortItems(kCaptionColumn, horizontalHeader()->sortIndicatorOrder());
-}
-
-Variant lstCheckBox::RowKey(qint64 row) const {
-    const QString text = KeyText(row);
-    return text.isEmpty() ? Variant() : Variant(text);
-}
-
-void lstCheckBox::RowKey(qint64 row, const Variant& key) {
-    SetKeyText(row, KeyToText(key));
 }
 
 // ---------------------------------------------------------------------------
@@ -442,28 +336,6 @@ QString lstCheckBox::Data_KeysAsItems_Checked(const QString& separator) const {
 // Formatting by key
 // ---------------------------------------------------------------------------
 
-bool lstCheckBox::Data_RowBold(const Variant& key) const {
-    const qint64 row = Data_PosOfKey(key);
-    return row >= 0 && CaptionItem(row)->font().bold();
-}
-
-void lstCheckBox::Data_RowBold(const Variant& key, bool value) {
-    const qint64 row = Data_PosOfKey(key);
-    if (row >= 0)
-        SetRowFont(row, value, CaptionItem(row)->font().italic());
-}
-
-bool lstCheckBox::Data_RowItalic(const Variant& key) const {
-    const qint64 row = Data_PosOfKey(key);
-    return row >= 0 && CaptionItem(row)->font().italic();
-}
-
-void lstCheckBox::Data_RowItalic(const Variant& key, bool value) {
-    const qint64 row = Data_PosOfKey(key);
-    if (row >= 0)
-        SetRowFont(row, CaptionItem(row)->font().bold(), value);
-}
-
 Color lstCheckBox::Data_RowTextColor(const Variant& key) const {
     if (ecText_Color) {
         const qint64 position = ecText_Color->PosOfName(KeyToText(key));
@@ -495,11 +367,6 @@ void lstCheckBox::Sel_Caption(const QString& caption, qint64 defaultPosition) {
     SelectIndex(position < 0 ? -1 : position);
 }
 
-void lstCheckBox::Sel_First() {
-    if (Data_Count() > 0)
-        SelectIndex(0);
-}
-
 void lstCheckBox::Sel_Key(const Variant& key, qint64 defaultPosition) {
     if (Data_Count() == 0)
         return;
@@ -511,57 +378,9 @@ void lstCheckBox::Sel_Key(const Variant& key, qint64 defaultPosition) {
     SelectIndex(position < 0 ? -1 : position);
 }
 
-void lstCheckBox::Sel_Last() {
-    if (Data_Count() > 0)
-        SelectIndex(Data_Count() - 1);
-}
-
-void lstCheckBox::Sel_Pos(qint64 position) {
-    if (position < 0)
-        Sel_First();
-    else if (position >= Data_Count())
-        Sel_Last();
-    else
-        SelectIndex(position);
-}
-
-void lstCheckBox::Sel_Restore(const Variant& defaultKey) {
-    if (Data_Count() == 0)
-        return;
-    qint64 row = evStored_Key.IsNil() ? -1 : Data_PosOfKey(evStored_Key);
-    if (row < 0 && !defaultKey.IsNil())
-        row = Data_PosOfKey(defaultKey);
-    SelectIndex(row < 0 ? 0 : row);
-}
-
-void lstCheckBox::Sel_Store() {
-    evStored_Key = Data_Key(-1);
-}
-
 // ---------------------------------------------------------------------------
 // Events
 // ---------------------------------------------------------------------------
-
-void lstCheckBox::Event_Change() {
-    const qint64 selected = SelectedIndex();
-    if (selected < 0 || Data_Count() == 0)
-        return;
-    if (Data_IsSeparator(selected)) {
-        if (selected + 1 < Data_Count()) {
-            SelectIndex(selected + 1);
-            if (OnKeyChanged)
-                OnKeyChanged();
-            Last_Key = Data_Key(-1);
-        }
-        return;
-    }
-    const Variant key = Data_Key(selected);
-    if (key.IsNil() || Last_Key.IsNil() || Last_Key.Compare(key) != 0) {
-        if (OnKeyChanged)
-            OnKeyChanged();
-        Last_Key = Data_Key(-1);
-    }
-}
 
 void lstCheckBox::Event_CellAction(qint64 row, qint64 column) {
     if (column != kCheckColumn)
@@ -578,13 +397,7 @@ bool lstCheckBox::Event_KeyDown(const QString& key) {
         Data_Check(selected, !Data_Check(selected));
         return true;
     }
-    if (OnKeyDown && OnKeyDown(key))
-        return true;
-    if (ListsInternal::KeyCode(key) == 9) {
-        modExtends::SetNextFocus(this, false, false, false);
-        return true;
-    }
-    return false;
+    return ListsInternal::KeyDown_WindowThenTab(this, OnKeyDown, key);
 }
 
 bool lstCheckBox::CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) {

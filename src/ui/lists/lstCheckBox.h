@@ -5,7 +5,7 @@
 
 #include "core/values/CNamedValues.h"
 #include "core/values/Color.h"
-#include "lstKeyedList.h"
+#include "lstKeyedRows.h"
 
 class QAction;
 class QMenu;
@@ -27,7 +27,7 @@ class QMenu;
 // ticks the selected row; Tab moves the focus along the chain unless the
 // window handled it. A negative row stands for the selected row where noted;
 // a row outside the rows raises OutOfBoundsException.
-class lstCheckBox : public lstKeyedList {
+class lstCheckBox : public lstKeyedRows {
     Q_OBJECT
 public:
     explicit lstCheckBox(QWidget* parent = nullptr);
@@ -39,17 +39,14 @@ public:
 
     // ---- properties ------------------------------------------------------------------
     CNamedValuesRef ecText_Color;  // text colour per key text; made on first use
-    Variant evStored_Key;
-    Variant Last_Key;
 
-    // ---- events (DoubleClick, CellClick, OnGetNextFocusControl, OnKeyDown: base) ----
+    // ---- events (DoubleClick, CellClick, OnGetNextFocusControl, OnKeyChanged, OnKeyDown: base)
     std::function<bool(CellGraphics& g, qint64 row)> OnBackgroundPaint;
     std::function<void(bool value)> OnCheckAll_Begin;
     std::function<void(bool value)> OnCheckAll_End;
     std::function<void(qint64 row, bool value)> OnCheckChanged;
     std::function<void(qint64 row, bool selected, bool& bold, bool& italic, bool& underline, Color& color)>
         OnDrawCellText;
-    std::function<void()> OnKeyChanged;
     std::function<bool(QMenu* menu)> OnPopupMenu;
     std::function<bool(const QString& itemName)> OnPopupMenu_Action;
     std::function<bool(CellGraphics& g, qint64 row)> OnTextPaint;
@@ -60,27 +57,18 @@ public:
     // A group row; with unique, a row of the key with another caption becomes
     // that group row in place.
     virtual void Data_AddGruppe(const QString& caption, const Variant& key, qint64 position = -1, bool unique = false);
-    virtual void Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator);
     virtual void Data_AddNamedValues(const CNamedValues* values, bool captionFromName, bool takeEmpty);
     virtual void Data_AddSeparator(qint64 position = -1);
-    virtual void Data_AddStrings(const QStringList& texts, bool allowDuplicates);
 
-    // ---- rows ------------------------------------------------------------------------------
-    virtual QString Data_Caption(qint64 row) const;
+    // ---- rows (the shared ones: base) ------------------------------------------------------
+    using lstKeyedRows::Data_Caption;
+    // Makes the row anew in place as an item row; its flag is set again
+    // through Data_Check.
     virtual void Data_Caption(qint64 row, const QString& caption);
     virtual QString Data_CaptionOfKey(const Variant& key) const;
-    virtual void Data_Clear(bool storeSelection = false);
-    virtual qint64 Data_Count() const;
-    virtual void Data_Delete(qint64 row);
-    virtual bool Data_IsSeparator(qint64 row) const;
-    virtual Variant Data_Key(qint64 row) const;
-    virtual void Data_Key(qint64 row, const Variant& key);
-    virtual VariantList Data_Keys() const;
-    virtual qint64 Data_PosOfCaption(const QString& caption) const;
-    virtual qint64 Data_PosOfKey(const Variant& key) const;
+    // The caption SeparatorLine().
+    bool Data_IsSeparator(qint64 row) const override;
     virtual void Data_Sort();
-    virtual Variant RowKey(qint64 row) const;
-    virtual void RowKey(qint64 row, const Variant& key);
 
     // ---- check marks -------------------------------------------------------------------------
     // A negative row reads false and assigns nothing (no selected row here).
@@ -101,22 +89,13 @@ public:
     virtual QList<qint64> Data_KeysAsInteger_Checked() const;
     virtual QString Data_KeysAsItems_Checked(const QString& separator) const;
 
-    // ---- formatting by key -------------------------------------------------------------------
-    virtual bool Data_RowBold(const Variant& key) const;
-    virtual void Data_RowBold(const Variant& key, bool value);
-    virtual bool Data_RowItalic(const Variant& key) const;
-    virtual void Data_RowItalic(const Variant& key, bool value);
+    // ---- formatting by key (bold and italic: base) ---------------------------------------------
     virtual Color Data_RowTextColor(const Variant& key) const;
     virtual void Data_RowTextColor(const Variant& key, const Color& color);
 
     // ---- selection -----------------------------------------------------------------------------
     virtual void Sel_Caption(const QString& caption, qint64 defaultPosition);
-    virtual void Sel_First();
     virtual void Sel_Key(const Variant& key, qint64 defaultPosition);
-    virtual void Sel_Last();
-    virtual void Sel_Pos(qint64 position);
-    virtual void Sel_Restore(const Variant& defaultKey);
-    virtual void Sel_Store();
 
     // ---- context menu --------------------------------------------------------------------------
     bool ContextualMenu_Construct(QMenu* base);
@@ -128,8 +107,8 @@ public:
 
 protected:
     void Event_Open() override;
-    void Event_Change() override;
     bool Event_KeyDown(const QString& key) override;
+    void Data_AddRow(const QString& caption, const Variant& key) override;
     void Event_CellAction(qint64 row, qint64 column) override;
     bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) override;
     bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) override;
@@ -140,6 +119,9 @@ private:
     void MakeCheckCell(qint64 row, bool withCheckBox);
     void SetFlagQuietly(qint64 row, bool value);
     void SetGroupLook(qint64 row, bool group);
+    // Makes the row anew in place with the caption, the key kept, unticked
+    // quietly: an item row (check box, plain) or a group row (band, bold).
+    void RemakeRow(qint64 row, const QString& caption, bool group);
     void SetRowFont(qint64 row, bool bold, bool italic);
     void TickByClipboard();
     void CopyCaptions(bool checkedOnly);

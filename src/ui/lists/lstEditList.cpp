@@ -34,10 +34,7 @@ protected:
                 key == Qt::Key_Up || key == Qt::Key_Down) {
                 const QPersistentModelIndex cell = eoGrid->EditedCell();
                 if (cell.isValid()) {
-                    Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-                    if (key == Qt::Key_Backtab)
-                        modifiers |= Qt::ShiftModifier;
-                    KeyState::ScopedKeyModifiers pinned(modifiers);
+                    KeyState::ScopedKeyModifiers pinned(KeyState::PressModifiers(keyEvent));
                     const QString text = key == Qt::Key_Return  ? QString(QChar(13))
                                          : key == Qt::Key_Enter ? QString(QChar(3))
                                                                 : ListsInternal::KeyEventText(keyEvent);
@@ -398,38 +395,20 @@ bool lstEditList::Event_CellKeyDown(qint64 row, qint64 column, const QString& ke
 }
 
 bool lstEditList::Event_KeyDown(const QString& key) {
-    if (OnKeyDown && OnKeyDown(key))
-        return true;
-    if (ListsInternal::KeyCode(key) == 9) {
-        modExtends::SetNextFocus(this, false, true, false);
-        return true;
-    }
-    return false;
+    return ListsInternal::KeyDown_WindowThenTab(this, OnKeyDown, key, /*selectAll=*/true);
 }
 
 bool lstEditList::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (keyEvent->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(QStringLiteral("\t"));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { Event_KeyDown(QStringLiteral("\t")); }))
+        return true;
     return QTableWidget::event(event);
 }
 
 void lstEditList::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    QTableWidget::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] { QTableWidget::keyPressEvent(event); });
 }
 
 void lstEditList::mousePressEvent(QMouseEvent* event) {

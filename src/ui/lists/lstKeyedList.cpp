@@ -248,28 +248,16 @@ QWidget* lstKeyedList::GetNextFocusControl() {
 }
 
 bool lstKeyedList::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (keyEvent->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(QStringLiteral("\t"));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { Event_KeyDown(QStringLiteral("\t")); }))
+        return true;
     return QTableWidget::event(event);
 }
 
 void lstKeyedList::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    QTableWidget::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] { QTableWidget::keyPressEvent(event); });
 }
 
 void lstKeyedList::mousePressEvent(QMouseEvent* event) {

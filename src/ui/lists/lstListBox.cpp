@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QScopeGuard>
 
 #include "ListKeys.h"
-#include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
 #include "lstPopup.h"
 #include "system/FileHelpers.h"
@@ -15,28 +13,7 @@
 #include "ui/look/modColors.h"
 #include "ui/look/modControls.h"
 
-namespace {
-
-// Turns off repainting for a bulk fill and restores it afterwards.
-class ScopedNoUpdates {
-public:
-    explicit ScopedNoUpdates(QWidget* widget) : eoWidget(widget), ebWas(widget->updatesEnabled()) {
-        eoWidget->setUpdatesEnabled(false);
-    }
-    ~ScopedNoUpdates() { eoWidget->setUpdatesEnabled(ebWas); }
-
-private:
-    QWidget* eoWidget;
-    bool ebWas;
-};
-
-QString KeyToText(const Variant& key) {
-    return key.IsNil() ? QString() : key.StringValue();
-}
-
-}  // namespace
-
-lstListBox::lstListBox(QWidget* parent) : lstKeyedList(2, 0, 1, parent) {
+lstListBox::lstListBox(QWidget* parent) : lstKeyedRows(2, 0, 1, parent) {
     ColumnWidths(QStringLiteral("100%, 0"));
 }
 
@@ -125,20 +102,6 @@ void lstListBox::Data_AddFromPopupList(lstPopup* popup, bool clear) {
     }
 }
 
-void lstListBox::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator) {
-    if (items.isEmpty())
-        return;
-    const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
-    const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
-    ScopedNoUpdates quiet(this);
-    for (const QString& item : parts) {
-        const QStringList fields = fieldSeparator.isEmpty() ? QStringList{item} : item.split(fieldSeparator);
-        const QString key = fields.value(0);
-        const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
-        Data_Add(caption, key, -1, false);
-    }
-}
-
 void lstListBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName) {
     if (!values)
         return;
@@ -162,26 +125,9 @@ void lstListBox::Data_AddSeparator(qint64 position, bool avoidDoubles) {
     Sel_Key(Last_Key, SelectedIndex());
 }
 
-void lstListBox::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
-    ScopedNoUpdates quiet(this);
-    for (const QString& text : texts) {
-        if (!allowDuplicates && Data_PosOfCaption(text) >= 0)
-            continue;
-        Data_Add(text, text, -1, false);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Rows
 // ---------------------------------------------------------------------------
-
-QString lstListBox::Data_Caption(qint64 row) const {
-    if (row < 0)
-        row = SelectedIndex();
-    if (row < 0)
-        return QString();
-    return CaptionText(row);
-}
 
 void lstListBox::Data_Caption(qint64 row, const QString& caption) {
     if (row < 0)
@@ -194,86 +140,10 @@ void lstListBox::Data_Caption(qint64 row, const QString& caption) {
     CaptionItem(row)->setFont(QFont());
 }
 
-void lstListBox::Data_Clear(bool storeSelection) {
-    if (storeSelection)
-        Sel_Store();
-    RemoveAllRows();
-}
-
-qint64 lstListBox::Data_Count() const {
-    return RowCount();
-}
-
-void lstListBox::Data_Delete(qint64 row) {
-    if (row < 0)
-        return;
-    const qint64 selected = SelectedIndex();
-    RemoveRow(row);
-    if (selected >= 0)
-        Sel_Pos(selected);
-}
-
 bool lstListBox::Data_IsSeparator(qint64 row) const {
     if (row < 0)
         row = SelectedIndex();
     return CaptionText(row) == QLatin1String("-");
-}
-
-Variant lstListBox::Data_Key(qint64 row) const {
-    if (row < 0)
-        row = SelectedIndex();
-    if (row < 0)
-        return Variant();
-    return RowKey(row);
-}
-
-void lstListBox::Data_Key(qint64 row, const Variant& key) {
-    if (row < 0)
-        row = SelectedIndex();
-    RowKey(row, key);
-}
-
-VariantList lstListBox::Data_Keys() const {
-    VariantList keys;
-    keys.reserve(Data_Count());
-    for (qint64 row = 0; row < Data_Count(); ++row) keys.append(Data_IsSeparator(row) ? Variant() : Data_Key(row));
-    return keys;
-}
-
-qint64 lstListBox::Data_PosOfCaption(const QString& caption) const {
-    return FindCaption(caption);
-}
-
-qint64 lstListBox::Data_PosOfKey(const Variant& key) const {
-    return FindKey(KeyToText(key));
-}
-
-bool lstListBox::Data_RowBold(const Variant& key) const {
-    const qint64 row = Data_PosOfKey(key);
-    return row >= 0 && CaptionItem(row)->font().bold();
-}
-
-void lstListBox::Data_RowBold(const Variant& key, bool value) {
-    const qint64 row = Data_PosOfKey(key);
-    if (row < 0)
-        return;
-    QFont font = CaptionItem(row)->font();
-    font.setBold(value);
-    CaptionItem(row)->setFont(font);
-}
-
-bool lstListBox::Data_RowItalic(const Variant& key) const {
-    const qint64 row = Data_PosOfKey(key);
-    return row >= 0 && CaptionItem(row)->font().italic();
-}
-
-void lstListBox::Data_RowItalic(const Variant& key, bool value) {
-    const qint64 row = Data_PosOfKey(key);
-    if (row < 0)
-        return;
-    QFont font = CaptionItem(row)->font();
-    font.setItalic(value);
-    CaptionItem(row)->setFont(font);
 }
 
 bool lstListBox::IsSeparatorWithoutKey(qint64 row) const {
@@ -283,15 +153,6 @@ bool lstListBox::IsSeparatorWithoutKey(qint64 row) const {
 void lstListBox::Data_TrimSeparators() {
     while (Data_Count() > 0 && IsSeparatorWithoutKey(0)) RemoveRow(0);
     while (Data_Count() > 0 && IsSeparatorWithoutKey(Data_Count() - 1)) RemoveRow(Data_Count() - 1);
-}
-
-Variant lstListBox::RowKey(qint64 row) const {
-    const QString text = KeyText(row);
-    return text.isEmpty() ? Variant() : Variant(text);
-}
-
-void lstListBox::RowKey(qint64 row, const Variant& key) {
-    SetKeyText(row, KeyToText(key));
 }
 
 // ---------------------------------------------------------------------------
@@ -307,11 +168,6 @@ void lstListBox::Sel_Caption(const QString& caption, qint64 defaultPosition) {
     if (position >= Data_Count() || position < -1)
         return;
     SelectIndex(position);
-}
-
-void lstListBox::Sel_First() {
-    if (Data_Count() > 0)
-        SelectIndex(0);
 }
 
 void lstListBox::Sel_Key(const Variant& key, qint64 defaultPosition) {
@@ -333,20 +189,8 @@ void lstListBox::Sel_KeyAdding(const Variant& key, const QString& caption, bool 
     }
     if (addSeparator && Data_Count() > 0)
         Data_AddSeparator(-1, false);
-    QString text = caption;
-    if (text.isEmpty()) {
-        const QString keyText = KeyToText(key);
-        text = !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
-                   ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
-                   : QStringLiteral("Unbekannt");
-    }
-    Data_Add(text, key, -1, false);
+    Data_Add(caption.isEmpty() ? ListsInternal::UnknownKeyCaption(KeyToText(key)) : caption, key, -1, false);
     Sel_Key(key, Data_Count() - 1);
-}
-
-void lstListBox::Sel_Last() {
-    if (Data_Count() > 0)
-        SelectIndex(Data_Count() - 1);
 }
 
 void lstListBox::Sel_Next() {
@@ -374,28 +218,6 @@ void lstListBox::Sel_OnKeyDown(const QString& key) {
         }
 }
 
-void lstListBox::Sel_Pos(qint64 position) {
-    if (position < 0)
-        Sel_First();
-    else if (position >= Data_Count())
-        Sel_Last();
-    else
-        SelectIndex(position);
-}
-
-void lstListBox::Sel_Restore(const Variant& defaultKey) {
-    if (Data_Count() == 0)
-        return;
-    qint64 row = evStored_Key.IsNil() ? -1 : Data_PosOfKey(evStored_Key);
-    if (row < 0 && !defaultKey.IsNil())
-        row = Data_PosOfKey(defaultKey);
-    SelectIndex(row < 0 ? 0 : row);
-}
-
-void lstListBox::Sel_Store() {
-    evStored_Key = Data_Key(-1);
-}
-
 // ---------------------------------------------------------------------------
 // Platform events
 // ---------------------------------------------------------------------------
@@ -403,39 +225,20 @@ void lstListBox::Sel_Store() {
 void lstListBox::Event_Change() {
     if (OnChangeItem)
         OnChangeItem();
-    const qint64 selected = SelectedIndex();
-    if (selected < 0 || Data_Count() == 0)
-        return;
-    if (Data_IsSeparator(selected)) {
-        if (selected + 1 < Data_Count()) {
-            SelectIndex(selected + 1);
-            if (OnKeyChanged)
-                OnKeyChanged();
-            Last_Key = Data_Key(-1);
-        }
-        return;
-    }
-    const Variant key = Data_Key(selected);
-    if (key.IsNil() || Last_Key.IsNil() || Last_Key.Compare(key) != 0) {
-        if (OnKeyChanged)
-            OnKeyChanged();
-        Last_Key = Data_Key(-1);
-    }
+    lstKeyedRows::Event_Change();
+}
+
+void lstListBox::Data_AddRow(const QString& caption, const Variant& key) {
+    Data_Add(caption, key, -1, false);
 }
 
 bool lstListBox::Event_KeyDown(const QString& key) {
     Sel_OnKeyDown(key);
-    if (OnKeyDown && OnKeyDown(key))
-        return true;
-    if (ListsInternal::KeyCode(key) == 9) {
-        modExtends::SetNextFocus(this, false, false, false);
-        return true;
-    }
-    return false;
+    return ListsInternal::KeyDown_WindowThenTab(this, OnKeyDown, key);
 }
 
 void lstListBox::changeEvent(QEvent* event) {
-    lstKeyedList::changeEvent(event);
+    lstKeyedRows::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         ApplyEnabledBackground();
 }

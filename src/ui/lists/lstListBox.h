@@ -4,7 +4,7 @@
 
 #include "core/values/CNamedValues.h"
 #include "core/values/Color.h"
-#include "lstKeyedList.h"
+#include "lstKeyedRows.h"
 
 class FolderItem;
 class lstPopup;
@@ -24,22 +24,19 @@ class lstPopup;
 // - A negative row argument stands for the selected row.
 // - OnKeyDown is raised after the type-ahead by first letter; Tab moves the
 //   focus along the chain unless the window handled it.
-class lstListBox : public lstKeyedList {
+class lstListBox : public lstKeyedRows {
     Q_OBJECT
 public:
     explicit lstListBox(QWidget* parent = nullptr);
 
-    // ---- properties ----------------------------------------------------------------
-    Variant evStored_Key;
-    Variant Last_Key;
+    // ---- properties (evStored_Key, Last_Key: base) ------------------------------------
     bool Show_Selection = true;
     Variant Tag;
 
-    // ---- events (DoubleClick, CellClick, OnGetNextFocusControl, OnKeyDown: base) ----
+    // ---- events (DoubleClick, CellClick, OnGetNextFocusControl, OnKeyChanged, OnKeyDown: base)
     std::function<void()> OnChangeItem;
     std::function<void(qint64 row, Color& color)> OnDrawCellBackground;
     std::function<void(qint64 row, bool& bold, bool& italic, bool& underline, Color& color)> OnDrawCellText;
-    std::function<void()> OnKeyChanged;
 
     // ---- filling ---------------------------------------------------------------------
     virtual void Data_Add(const QString& caption, const Variant& key, qint64 position = -1, bool unique = false);
@@ -50,30 +47,16 @@ public:
     virtual void Data_AddFiles(const FolderItem& folder, const QString& filter, bool cleanCaptions);
     virtual void Data_AddFromListBox(lstListBox* source, bool move);
     virtual void Data_AddFromPopupList(lstPopup* popup, bool clear);
-    virtual void Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator);
     virtual void Data_AddNamedValues(const CNamedValues* values, bool captionFromName);
     virtual void Data_AddSeparator(qint64 position = -1, bool avoidDoubles = false);
-    virtual void Data_AddStrings(const QStringList& texts, bool allowDuplicates);
 
-    // ---- rows ---------------------------------------------------------------------------
-    virtual QString Data_Caption(qint64 row) const;
+    // ---- rows (the shared ones: base) ----------------------------------------------------
+    using lstKeyedRows::Data_Caption;
+    // Makes the row anew in place: key and selection stay, bold and italic go.
     virtual void Data_Caption(qint64 row, const QString& caption);
-    virtual void Data_Clear(bool storeSelection = false);
-    virtual qint64 Data_Count() const;
-    virtual void Data_Delete(qint64 row);
-    virtual bool Data_IsSeparator(qint64 row) const;
-    virtual Variant Data_Key(qint64 row) const;
-    virtual void Data_Key(qint64 row, const Variant& key);
-    virtual VariantList Data_Keys() const;
-    virtual qint64 Data_PosOfCaption(const QString& caption) const;
-    virtual qint64 Data_PosOfKey(const Variant& key) const;
-    virtual bool Data_RowBold(const Variant& key) const;
-    virtual void Data_RowBold(const Variant& key, bool value);
-    virtual bool Data_RowItalic(const Variant& key) const;
-    virtual void Data_RowItalic(const Variant& key, bool value);
+    // The caption "-".
+    bool Data_IsSeparator(qint64 row) const override;
     virtual void Data_TrimSeparators();
-    virtual Variant RowKey(qint64 row) const;
-    virtual void RowKey(qint64 row, const Variant& key);
 
     // ---- drawing hooks ----------------------------------------------------------------------
     virtual bool Draw_CellBackground(CellGraphics& g, qint64 row);
@@ -82,23 +65,20 @@ public:
 
     // ---- selection ----------------------------------------------------------------------------
     virtual void Sel_Caption(const QString& caption, qint64 defaultPosition);
-    virtual void Sel_First();
     virtual void Sel_Key(const Variant& key, qint64 defaultPosition);
     virtual void Sel_KeyAdding(const Variant& key, const QString& caption, bool addSeparator);
-    virtual void Sel_Last();
     virtual void Sel_Next();
     virtual void Sel_OnKeyDown(const QString& key);
-    virtual void Sel_Pos(qint64 position);
-    virtual void Sel_Restore(const Variant& defaultKey);
-    virtual void Sel_Store();
 
     // Visible and enabled.
     virtual bool Writeable() const;
 
 protected:
     void Event_Open() override;
+    // OnChangeItem, then the shared selection rule.
     void Event_Change() override;
     bool Event_KeyDown(const QString& key) override;
+    void Data_AddRow(const QString& caption, const Variant& key) override;
     bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) override;
     bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) override;
     void changeEvent(QEvent* event) override;

@@ -13,7 +13,6 @@
 #include "ListKeys.h"
 #include "app/interfaces/AppAccess.h"
 #include "core/text/CDataTableAncestor.h"
-#include "core/text/modConvert.h"
 #include "core/text/modStrings.h"
 #include "system/modSystem.h"
 #include "ui/controls/ControlMessages.h"
@@ -382,14 +381,7 @@ void lstPopup::Sel_KeyAdding(const Variant& key, const QString& caption, bool ad
     }
     if (addSeparator && count() > 0)
         Data_AddSeparator(-1, false);
-    QString text = caption;
-    if (text.isEmpty()) {
-        const QString keyText = key.StringValue();
-        text = !keyText.isEmpty() && modConvert::AlphaToInt(keyText) != 0
-                   ? QStringLiteral("Unbekannt (") + keyText + QStringLiteral(")")
-                   : QStringLiteral("Unbekannt");
-    }
-    Data_Add(text, key, -1, false);
+    Data_Add(caption.isEmpty() ? ListsInternal::UnknownKeyCaption(key.StringValue()) : caption, key, -1, false);
     Sel_Key(key, -9);
 }
 
@@ -548,28 +540,16 @@ bool lstPopup::Event_KeyDown(const QString& key) {
 }
 
 bool lstPopup::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
-            if (keyEvent->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            Event_KeyDown(QStringLiteral("\t"));
-            event->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { Event_KeyDown(QStringLiteral("\t")); }))
+        return true;
     return QComboBox::event(event);
 }
 
 void lstPopup::keyPressEvent(QKeyEvent* event) {
-    KeyState::ScopedKeyModifiers pinned(event->modifiers());
-    if (Event_KeyDown(ListsInternal::KeyEventText(event))) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
+    ListsInternal::KeyPress_Route(
+        event, [this](const QString& key) { return Event_KeyDown(key); },
+        [this, event] { QComboBox::keyPressEvent(event); });
 }
 
 bool lstPopup::Event_MouseDown(qint64 x, qint64 y, bool contextClick, const QPoint& globalPos) {

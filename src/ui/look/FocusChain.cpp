@@ -46,6 +46,13 @@ Qt::KeyboardModifiers Current() {
 bool ShiftKey() { return Current().testFlag(Qt::ShiftModifier); }
 bool ControlKey() { return Current().testFlag(Qt::ControlModifier); }
 
+Qt::KeyboardModifiers PressModifiers(const QKeyEvent* press) {
+    Qt::KeyboardModifiers modifiers = press->modifiers();
+    if (press->key() == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    return modifiers;
+}
+
 ScopedKeyModifiers::ScopedKeyModifiers(Qt::KeyboardModifiers modifiers)
     : ebHadPrevious(ebPinned), eoPrevious(eoPinned) {
     ebPinned = true;
@@ -327,17 +334,28 @@ void SetFocus_TextEndOwnControls(QWidget* control, bool selectAll) {
 bool FocusChain_KeyEvent(QWidget* control, QEvent* event) {
     if (!control || !event || event->type() != QEvent::KeyPress)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+    if (static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+    return ChainKey_Event(event, ChainKeys::Tab, [control](QKeyEvent*) { SetNextFocus(control, false, false, false); });
+}
+
+bool IsChainKey(const QKeyEvent* press, ChainKeys keys) {
+    const int key = press->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return true;
+    return keys == ChainKeys::TabAndEnter && (key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+bool ChainKey_Event(QEvent* event, ChainKeys keys, const std::function<void(QKeyEvent* press)>& handle) {
+    if (!event || event->type() != QEvent::KeyPress)
         return false;
-    Qt::KeyboardModifiers modifiers = key->modifiers();
-    if (key->key() == Qt::Key_Backtab)
-        modifiers |= Qt::ShiftModifier;
-    KeyState::ScopedKeyModifiers pinned(modifiers);
-    SetNextFocus(control, false, false, false);
-    key->accept();
+    auto* press = static_cast<QKeyEvent*>(event);
+    if (!IsChainKey(press, keys))
+        return false;
+    KeyState::ScopedKeyModifiers pinned(KeyState::PressModifiers(press));
+    if (handle)
+        handle(press);
+    press->accept();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <Qt>
+#include <functional>
 
 class QEvent;
 class QKeyEvent;
@@ -106,6 +107,20 @@ QString FocusOrderKey(QWidget* control);
 // Returns true when the event was consumed. Call it from event().
 bool FocusChain_KeyEvent(QWidget* control, QEvent* event);
 
+// The key presses a control takes in event(), before Qt's own focus handling
+// sees them.
+enum class ChainKeys {
+    Tab,          // Tab and Backtab
+    TabAndEnter,  // Tab, Backtab, Return and Enter
+};
+// True when the press is one of the keys.
+bool IsChainKey(const QKeyEvent* press, ChainKeys keys);
+
+// For a control's event(): when the event is a key press of the keys, runs
+// handle with it while its modifiers are pinned (KeyState::PressModifiers),
+// accepts it and answers true. Any other event: false, nothing runs.
+bool ChainKey_Event(QEvent* event, ChainKeys keys, const std::function<void(QKeyEvent* press)>& handle);
+
 }  // namespace modExtends
 
 // The keyboard's modifier state as the chain and the key handling read it: the
@@ -116,6 +131,10 @@ namespace KeyState {
 Qt::KeyboardModifiers Current();
 bool ShiftKey();
 bool ControlKey();
+
+// The modifiers a key press is handled with: its own, and Shift for Backtab
+// even where the platform reports none.
+Qt::KeyboardModifiers PressModifiers(const QKeyEvent* press);
 
 class ScopedKeyModifiers {
 public:

@@ -333,18 +333,9 @@ void btnButton::Event_MouseExit() {
 }
 
 bool btnButton::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            Qt::KeyboardModifiers modifiers = key->modifiers();
-            if (key->key() == Qt::Key_Backtab)
-                modifiers |= Qt::ShiftModifier;
-            KeyState::ScopedKeyModifiers pinned(modifiers);
-            DoKeyDown(QStringLiteral("\t"));
-            key->accept();
-            return true;
-        }
-    }
+    if (modExtends::ChainKey_Event(event, modExtends::ChainKeys::Tab,
+                                   [this](QKeyEvent*) { DoKeyDown(QStringLiteral("\t")); }))
+        return true;
     return cnvCanvas::event(event);
 }
 

@@ -236,13 +236,9 @@ bool TextEdit_KeyEvent(QWidget* control, QKeyEvent* event, const std::function<b
         event->accept();
         return true;
     }
-    const int key = event->key();
-    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter)
+    if (!modExtends::IsChainKey(event, modExtends::ChainKeys::TabAndEnter))
         return false;
-    Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (key == Qt::Key_Backtab)
-        modifiers |= Qt::ShiftModifier;
-    KeyState::ScopedKeyModifiers pinned(modifiers);
+    KeyState::ScopedKeyModifiers pinned(KeyState::PressModifiers(event));
     QString text = KeyText(event);
     return keyDown(text);
 }

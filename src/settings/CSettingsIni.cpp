@@ -137,6 +137,17 @@ private:
     bool ebLineFeedsOnly;
 };
 
+// Whether the line "key=value" (key not empty) reads as a header.
+bool ItemReadsAsHeader(QStringView key, QStringView value) {
+    if (key.front() != u'[')
+        return false;
+    qsizetype last = value.size();
+    while (last > 0 && IsBlank(value[last - 1]))
+        --last;
+    // Without a non-blank in the value the line ends in "=".
+    return last > 0 && value[last - 1] == u']';
+}
+
 // ---- Name fallback -------------------------------------------------------------
 
 // Every letter after a blank (or at the start) upper case, all other letters lower case.
@@ -681,10 +692,10 @@ void CSettingsIni::Section_AddLines(UnreadPart part) {
     // A section that is read already (or was made before this load) may be in
     // a caller's hands: it takes its lines now.
     items->Reserve(items->Count() + part.items);
-    Part_Read(part);
+    Part_Read(items, part);
 }
 
-void CSettingsIni::Part_Read(const UnreadPart& part) {
+void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& part) {
     const LoadedBytes& source = *part.source;
     const char* const begin = source.bytes.constData();
     LineReader reader(begin, part.start, part.end, source.lineFeedsOnly);
@@ -692,10 +703,12 @@ void CSettingsIni::Part_Read(const UnreadPart& part) {
     while (reader.Next(line)) {
         const QByteArrayView text(begin + line.start, line.end - line.start);
         const qsizetype equals = text.indexOf('=');
-        if (equals < 0)
-            Item_Add(part.section, source.decode(text), QString(), true, 0);
-        else
-            Item_Add(part.section, source.decode(text.first(equals)), source.decode(text.sliced(equals + 1)), true, 0);
+        if (equals < 0) {
+            Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
+        } else {
+            Item_AddTo(items, part.section, source.decode(text.first(equals)), source.decode(text.sliced(equals + 1)),
+                       true, 0);
+        }
     }
 }
 
@@ -703,8 +716,7 @@ void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
     const auto found = eaUnread.find(items);
     if (found == eaUnread.end())
         return;
-    // Out of the table first: the items go in through Item_Add, which finds
-    // the section again.
+    // Out of the table first: reading it happens once.
     const std::unique_ptr<UnreadSection> unread = std::move(found->second);
     eaUnread.erase(found);
     qint64 count = unread->items->Count();
@@ -714,7 +726,7 @@ void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
     // As read at the load, which ends with IsModified cleared.
     const bool modified = IsModified;
     for (const UnreadPart& part : unread->parts)
-        Part_Read(part);
+        Part_Read(unread->items, part);
     IsModified = modified;
 }
 
@@ -764,7 +776,8 @@ QString CSettingsIni::WriteToStream() {
 QByteArray CSettingsIni::LineEnd() const {
     if (WindowsANSI || WindowsANSIorUTF8)
         return QByteArrayLiteral("\r\n");
-    return modDecode::NativeLineEnd().toLatin1();
+    static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
+    return native;
 }
 
 void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
@@ -801,7 +814,15 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
 
     qint64 written = 0;
     bool firstSection = true;
+    // One text and one byte buffer for every line, so that a line costs no
+    // allocation of its own.
     QString line;
+    QByteArray bytes;
+    auto writeLine = [&] {
+        bytes.truncate(0);
+        encoder.Append(bytes, line);
+        Item_Save_WriteLine(output, bytes);
+    };
     // The section with the empty name has no header of its own: only above
     // the first header do items read back into it, so it is written first.
     for (qint64 n = 0; n < sectionCount; ++n) {
@@ -823,8 +844,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
         if (!firstSection)
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;
-        if (!name.isEmpty())
-            Item_Save_WriteLine(output, encoder(u'[' + name + u']'));
+        if (!name.isEmpty()) {
+            line.truncate(0);
+            line.append(u'[').append(name).append(u']');
+            writeLine();
+        }
         else if (!holdsValues)
             Item_Save_WriteLine(output, "[]");  // kept as a section, as every empty one
 
@@ -838,29 +862,29 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             QString value = items->Value(j).StringValue();
             if (HasLineEnd(value))
                 value = modDecode::Text_Encode(value);
+            line.truncate(0);
             if (key.isEmpty()) {
-                line = u'=' + value;
+                line.append(u'=').append(value);
             } else {
                 // Keys that would read back as something else: a comment, a
                 // shorter key, another line or a header.
                 const QString problem = HasLineEnd(key)              ? QStringLiteral("enthält einen Zeilenumbruch")
                                         : key.front() == u';'        ? QStringLiteral("würde als Kommentar gelesen")
                                         : IsBlank(key.front())       ? QStringLiteral("beginnt mit einem Leerzeichen")
-                                        : !value.isEmpty() && ReadsAsHeader(QString(key + u'=' + value))
+                                        : ItemReadsAsHeader(key, value)
                                             ? QStringLiteral("würde als Abschnittsüberschrift gelesen")
                                             : QString();
                 if (!problem.isEmpty()) {
                     return refuse(
                         QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
                 }
+                line.append(key);
                 if (!value.isEmpty())
-                    line = key + u'=' + value;
+                    line.append(u'=').append(value);
                 else if (ReadsAsHeader(key))
-                    line = key + u'=';  // "[x]" alone would start a section
-                else
-                    line = key;
+                    line.append(u'=');  // "[x]" alone would start a section
             }
-            Item_Save_WriteLine(output, encoder(line));
+            writeLine();
             ++written;
         }
     }

@@ -122,8 +122,8 @@ public:
     qint64 SaveWithAuth();
 
     // ---- Bytes ---------------------------------------------------------------
-    // Adds the items of a file image to the store as File_Load does (tracked
-    // Item_Add, IsModified cleared at the end). Always true.
+    // Adds the items of a file image to the store as File_Load does (each as
+    // a tracked Item_Add adds it, IsModified cleared at the end). Always true.
     bool Load_FromBytes(const QByteArray& bytes);
     // The file image of the whole store in the store's mode; the number of
     // item lines, or -1 (output emptied, SaveErrorText set) when a key or
@@ -152,7 +152,8 @@ private:
     // Reads what the load left unread of the list, once.
     void Section_ReadUnread(const CListedValues* items);
     void Sections_ReadAllUnread();
-    void Part_Read(const UnreadPart& part);
+    // Adds the part's items to the list as Item_Add does (tracked).
+    void Part_Read(const CListedValuesRef& items, const UnreadPart& part);
 
     qint64 eiIsWriteable = -1;
     // The sections whose items are still unread, by their list. eoSections

@@ -793,15 +793,21 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     // becomes "?".
     TextCodec::Encoder encoder(Encoding_Default(false));
 
-    qint64 total = 0;
+    // The file's size in characters (one byte each in the 8-bit modes), so
+    // that the output is not copied while it grows.
+    qsizetype size = 64;
     qint64 emptyName = -1;
     for (qint64 i = 0; i < sectionCount; ++i) {
-        if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>())
-            total += items->Count();
+        if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>()) {
+            const qint64 last = items->Last();
+            for (qint64 j = 0; j <= last; ++j)
+                size += items->Name(j).size() + items->Value(j).StringValue().size() + 2;
+        }
+        size += Section_Name(i).size() + 4;
         if (emptyName < 0 && Section_Name(i).isEmpty())
             emptyName = i;
     }
-    output.reserve(qsizetype(total) * 32 + 64);
+    output.reserve(size);
 
     if (WindowsANSIorUTF8)
         Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));

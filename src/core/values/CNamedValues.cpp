@@ -24,14 +24,16 @@
 //   one pass over plain integers, no hashing and no rebuild.
 // Reordering (the sorts, a subclass changing eaNames) drops it through
 // Buffer_Clear; the next lookup rebuilds it. Small lists are searched
-// linearly, which is cheaper than hashing. The hash folds each code point with
+// linearly: with the direct comparison of ASCII names (SameName) a search of
+// up to kIndexThreshold names costs about what hashing one name does, and the
+// many small sections of a settings file need no index memory. The hash folds each code point with
 // the same simple case folding that QString::compare(..., Qt::CaseInsensitive)
 // applies, so two names that compare equal always hash equal.
 // ---------------------------------------------------------------------------
 
 namespace {
 
-constexpr qsizetype kIndexThreshold = 24;
+constexpr qsizetype kIndexThreshold = 64;
 
 char32_t FoldedCodePoint(const QChar* text, qsizetype size, qsizetype& i) {
     const char16_t unit = text[i].unicode();

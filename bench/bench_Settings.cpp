@@ -7,7 +7,8 @@
 // configparser on a file of the same form.
 //
 // Phases, each for 20,000 and 40,000 keys (growth should be linear):
-//   Load  - a fresh store reads the file (and is then dropped)
+//   Load  - a fresh store reads the file and its first key (both parse a
+//           section when it is first used; the one section here is all)
 //   Read  - N typed reads (AsInteger by address) on a loaded store
 //   Save  - one value changed, then the whole file written (atomically, with
 //           fsync; QSettings::sync writes through QSaveFile as well)
@@ -100,7 +101,7 @@ void BM_CSettingsIni_Load(benchmark::State& state) {
     for (auto _ : state) {
         CSettingsIni store;
         store.Load(FolderItem(fixture.path));
-        benchmark::DoNotOptimize(store.Section_Count());
+        benchmark::DoNotOptimize(store.AsInteger(fixture.addresses.first()));
     }
     SetCounters(state, fixture);
 }

@@ -16,6 +16,20 @@ QString ItemText(const CListedValues& section, qint64 position) {
     return section.Value(position).StringValue();
 }
 
+// QStringView::toString().toLower(), done directly for the usual ASCII names:
+// every getter lower-cases the section and the key of its address.
+QString LowerCase(QStringView text) {
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toString().toLower();
+        out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    return result;
+}
+
 // Removes every NUL and every line end (CR LF, CR, LF) of an RTF text.
 QString StripForRTF(const QString& text) {
     QString result;
@@ -43,18 +57,18 @@ bool CSettings::Decode(const QString& address, QString& section, QString& key, Q
     const QStringView text(address);
     const qsizetype first = text.indexOf(u'=');
     if (first < 0) {
-        section = address.toLower();
+        section = LowerCase(address);
         key.clear();
         defaultValue.clear();
         return true;
     }
     const qsizetype second = text.indexOf(u'=', first + 1);
-    section = text.first(first).toString().toLower();
+    section = LowerCase(text.first(first));
     if (second < 0) {
-        key = text.sliced(first + 1).toString().toLower();
+        key = LowerCase(text.sliced(first + 1));
         defaultValue.clear();
     } else {
-        key = text.sliced(first + 1, second - first - 1).toString().toLower();
+        key = LowerCase(text.sliced(first + 1, second - first - 1));
         defaultValue = text.sliced(second + 1).toString();
     }
     return true;
@@ -355,7 +369,11 @@ void CSettings::Item_Add(const QString& section, const QString& key, const QStri
     CListedValuesRef items = Section_Find(section);
     if (!items)
         items = Section_Add(section);
+    Item_AddTo(items, section, key, value, tracking, recordId);
+}
 
+void CSettings::Item_AddTo(const CListedValuesRef& items, const QString& section, const QString& key,
+                           const QString& value, bool tracking, qint64 recordId) {
     // "-" items with an empty value are separators: always appended anew.
     const bool alwaysAppend = key == u"-" && value.isEmpty();
     const qint64 position = alwaysAppend ? -1 : items->PosOfName(key);

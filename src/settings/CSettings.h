@@ -208,6 +208,11 @@ public:
     virtual QByteArray Encoding_Default(bool forReading) const;
 
 protected:
+    // Item_Add into the section's list, found or made already (a backend
+    // filling a section it has just found).
+    void Item_AddTo(const CListedValuesRef& items, const QString& section, const QString& key, const QString& value,
+                    bool tracking, qint64 recordId);
+
     // The sections: name = section name, value = its CListedValues.
     CNamedValuesRef eoSections;
     // Set by a backend whose Item_SaveAll fails; cleared by Save before it

@@ -22,6 +22,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -70,6 +71,81 @@ bool ReadsAsHeader(QStringView line) {
     while (last > 0 && IsBlank(line[last - 1]))
         --last;
     return last >= 2 && line.front() == u'[' && line[last - 1] == u']';
+}
+
+// The lines of a byte range that carry something, as the format reads them:
+// CR LF, LF and a lone CR end a line; leading white space is dropped; empty
+// lines and lines starting with ";" are skipped; "[" first and, trailing white
+// space dropped, "]" last make a header. A range starts at a line's start.
+class LineReader {
+public:
+    struct Line {
+        qsizetype begin;  // where the line starts, white space included
+        qsizetype start;  // its text without leading white space
+        qsizetype end;    // the end of the text (of a header: without trailing white space)
+        bool header;
+    };
+
+    // lineFeedsOnly: the range holds no CR, so a line ends at the next LF.
+    LineReader(const char* data, qsizetype from, qsizetype to, bool lineFeedsOnly)
+        : ep(data), ei(from), eiEnd(to), ebLineFeedsOnly(lineFeedsOnly) {}
+
+    // The next line that carries something; false at the end of the range.
+    bool Next(Line& line) {
+        while (ei < eiEnd) {
+            const qsizetype begin = ei;
+            qsizetype end;
+            if (ebLineFeedsOnly) {
+                const void* found = std::memchr(ep + begin, '\n', size_t(eiEnd - begin));
+                end = found ? static_cast<const char*>(found) - ep : eiEnd;
+            } else {
+                end = begin;
+                while (end < eiEnd && ep[end] != '\n' && ep[end] != '\r')
+                    ++end;
+            }
+            ei = end;
+            if (ei < eiEnd)
+                ei += (ep[ei] == '\r' && ei + 1 < eiEnd && ep[ei + 1] == '\n') ? 2 : 1;
+
+            qsizetype start = begin;
+            while (start < end && IsBlank(QLatin1Char(ep[start])))
+                ++start;
+            if (start == end || ep[start] == ';')
+                continue;
+            line = {begin, start, end, false};
+            if (ep[start] == '[') {
+                qsizetype last = end;
+                while (last > start && IsBlank(QLatin1Char(ep[last - 1])))
+                    --last;
+                if (last - start >= 2 && ep[last - 1] == ']') {
+                    line.header = true;
+                    line.end = last;
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Where the line after the last one read starts.
+    qsizetype Position() const { return ei; }
+
+private:
+    const char* ep;
+    qsizetype ei;
+    qsizetype eiEnd;
+    bool ebLineFeedsOnly;
+};
+
+// Whether the line "key=value" (key not empty) reads as a header.
+bool ItemReadsAsHeader(QStringView key, QStringView value) {
+    if (key.front() != u'[')
+        return false;
+    qsizetype last = value.size();
+    while (last > 0 && IsBlank(value[last - 1]))
+        --last;
+    // Without a non-blank in the value the line ends in "=".
+    return last > 0 && value[last - 1] == u']';
 }
 
 // ---- Name fallback -------------------------------------------------------------
@@ -529,87 +605,170 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     return Load_FromBytes(bytes);
 }
 
+namespace {
+
+// The bytes of one load, shared by the parts of it that are still unread.
+struct LoadedBytes {
+    QByteArray bytes;
+    TextCodec::Decoder decode;
+    bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
+};
+
+}  // namespace
+
+struct CSettingsIni::UnreadPart {
+    std::shared_ptr<const LoadedBytes> source;
+    QString section;       // the header's text, as Item_Add is given it
+    qsizetype start, end;  // the lines after the header, up to the next one
+    qint64 items;          // how many of them are items
+};
+
+struct CSettingsIni::UnreadSection {
+    CListedValuesRef items;  // held, so that its address names no other list
+    std::vector<UnreadPart> parts;  // in the order of the loads and the file
+};
+
 bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     QByteArray encoding = Encoding_Default(true);
-    QByteArrayView data(bytes);
+    qsizetype offset = 0;
     // A byte order mark means UTF-8 in every mode and is no text of the first
     // line; the next save writes the mode's own encoding.
-    if (data.startsWith(QByteArrayView(kUtf8Bom, 3))) {
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) {
         encoding = QByteArrayLiteral("UTF-8");
-        data = data.sliced(3);
+        offset = 3;
     }
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
     // are decoded, each straight from the file's bytes.
-    const TextCodec::Decoder decode(encoding);
+    const auto source = std::make_shared<const LoadedBytes>(
+        LoadedBytes{bytes, TextCodec::Decoder(encoding),
+                    !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset))});
 
-    // First the lines that carry something (no blank lines, no comments),
-    // then the items: every section learns at its header how many items
-    // follow, so its columns are made once in their final size.
-    struct Line {
-        qsizetype start, end;
-        bool header;
+    // Only the headers are looked at now: the parts of the file between them
+    // become the sections' unread lines. A header without items adds nothing.
+    struct Found {
+        qsizetype nameStart, nameEnd;  // the header's text; none above the first header
+        UnreadPart part;
     };
-    std::vector<Line> lines;
-    const char* const begin = data.data();
-    const qsizetype size = data.size();
-    lines.reserve(size_t(size / 24 + 16));
-    qsizetype position = 0;
-    while (position < size) {
-        // One line: up to CR LF, LF or a lone CR.
-        qsizetype end = position;
-        while (end < size && begin[end] != '\n' && begin[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < size) {
-            next += (begin[next] == '\r' && next + 1 < size && begin[next + 1] == '\n') ? 2 : 1;
-        }
-
-        qsizetype start = position;
-        while (start < end && IsBlank(QLatin1Char(begin[start])))
-            ++start;
-        position = next;
-        if (start == end || begin[start] == ';')
-            continue;
-
-        bool header = false;
-        if (begin[start] == '[') {
-            qsizetype last = end;
-            while (last > start && IsBlank(QLatin1Char(begin[last - 1])))
-                --last;
-            if (last - start >= 2 && begin[last - 1] == ']') {
-                header = true;
-                end = last;
-            }
-        }
-        lines.push_back({start, end, header});
-    }
-
-    QString section;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const QByteArrayView line(begin + lines[i].start, lines[i].end - lines[i].start);
-        if (lines[i].header) {
-            section = decode(line.sliced(1, line.size() - 2));
-            size_t items = 0;
-            while (i + 1 + items < lines.size() && !lines[i + 1 + items].header)
-                ++items;
-            if (items > 0) {
-                CListedValuesRef list = Section_Find(section);
-                if (!list)
-                    list = Section_Add(section);
-                list->Reserve(list->Count() + qint64(items));
-            }
+    std::vector<Found> found;
+    found.push_back({0, -1, {source, QString(), offset, bytes.size(), 0}});
+    LineReader reader(bytes.constData(), offset, bytes.size(), source->lineFeedsOnly);
+    LineReader::Line line;
+    while (reader.Next(line)) {
+        if (!line.header) {
+            ++found.back().part.items;
             continue;
         }
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            Item_Add(section, decode(line), QString(), true, 0);
-        else
-            Item_Add(section, decode(line.first(equals)), decode(line.sliced(equals + 1)), true, 0);
+        found.back().part.end = line.begin;
+        found.push_back({line.start + 1, line.end - 1, {source, QString(), reader.Position(), bytes.size(), 0}});
     }
-
+    for (Found& entry : found) {
+        if (entry.part.items == 0)
+            continue;
+        if (entry.nameEnd >= entry.nameStart) {
+            entry.part.section = source->decode(
+                QByteArrayView(bytes.constData() + entry.nameStart, entry.nameEnd - entry.nameStart));
+        }
+        Section_AddLines(std::move(entry.part));
+    }
     IsModified = false;
     return true;
+}
+
+void CSettingsIni::Section_AddLines(UnreadPart part) {
+    CListedValuesRef items = CSettings::Section_Find(part.section);
+    if (!items) {
+        items = Section_Add(part.section);
+        auto unread = std::make_unique<UnreadSection>();
+        unread->items = items;
+        unread->parts.push_back(std::move(part));
+        eaUnread.emplace(items.get(), std::move(unread));
+        return;
+    }
+    if (const auto found = eaUnread.find(items.get()); found != eaUnread.end()) {
+        found->second->parts.push_back(std::move(part));
+        return;
+    }
+    // A section that is read already (or was made before this load) may be in
+    // a caller's hands: it takes its lines now.
+    items->Reserve(items->Count() + part.items);
+    Part_Read(items, part);
+}
+
+void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& part) {
+    const LoadedBytes& source = *part.source;
+    const char* const begin = source.bytes.constData();
+    LineReader reader(begin, part.start, part.end, source.lineFeedsOnly);
+    LineReader::Line line;
+    while (reader.Next(line)) {
+        const QByteArrayView text(begin + line.start, line.end - line.start);
+        const qsizetype equals = text.indexOf('=');
+        if (equals < 0) {
+            Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
+        } else {
+            Item_AddTo(items, part.section, source.decode(text.first(equals)), source.decode(text.sliced(equals + 1)),
+                       true, 0);
+        }
+    }
+}
+
+void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
+    const auto found = eaUnread.find(items);
+    if (found == eaUnread.end())
+        return;
+    // Out of the table first: reading it happens once.
+    const std::unique_ptr<UnreadSection> unread = std::move(found->second);
+    eaUnread.erase(found);
+    qint64 count = unread->items->Count();
+    for (const UnreadPart& part : unread->parts)
+        count += part.items;
+    unread->items->Reserve(count);
+    // As read at the load, which ends with IsModified cleared.
+    const bool modified = IsModified;
+    for (const UnreadPart& part : unread->parts)
+        Part_Read(unread->items, part);
+    IsModified = modified;
+}
+
+void CSettingsIni::Sections_ReadAllUnread() {
+    Init();
+    while (!eaUnread.empty())
+        Section_ReadUnread(eaUnread.begin()->first);
+}
+
+CListedValuesRef CSettingsIni::Section_Find(const QString& name) {
+    CListedValuesRef items = CSettings::Section_Find(name);
+    if (items && !eaUnread.empty())
+        Section_ReadUnread(items.get());
+    return items;
+}
+
+void CSettingsIni::Section_AddByValues(const QString& name, const CListedValuesRef& values) {
+    // The replaced list's unread lines go with it.
+    if (!eaUnread.empty()) {
+        if (const CListedValuesRef old = eoSections->ValueOfName(name).ObjectAs<CListedValues>())
+            eaUnread.erase(old.get());
+    }
+    CSettings::Section_AddByValues(name, values);
+}
+
+void CSettingsIni::Section_Delete(const QString& name) {
+    Init();
+    if (!eaUnread.empty()) {
+        if (const CListedValuesRef old = eoSections->ValueOfName(name).ObjectAs<CListedValues>())
+            eaUnread.erase(old.get());
+    }
+    CSettings::Section_Delete(name);
+}
+
+void CSettingsIni::Clear() {
+    eaUnread.clear();
+    CSettings::Clear();
+}
+
+QString CSettingsIni::WriteToStream() {
+    Sections_ReadAllUnread();
+    return CSettings::WriteToStream();
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
@@ -617,7 +776,8 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
 QByteArray CSettingsIni::LineEnd() const {
     if (WindowsANSI || WindowsANSIorUTF8)
         return QByteArrayLiteral("\r\n");
-    return modDecode::NativeLineEnd().toLatin1();
+    static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
+    return native;
 }
 
 void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
@@ -627,20 +787,27 @@ void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) 
 
 qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     output.clear();
+    Sections_ReadAllUnread();
     const qint64 sectionCount = Section_Count();
     // One converter for every line; a character the encoding cannot hold
     // becomes "?".
     TextCodec::Encoder encoder(Encoding_Default(false));
 
-    qint64 total = 0;
+    // The file's size in characters (one byte each in the 8-bit modes), so
+    // that the output is not copied while it grows.
+    qsizetype size = 64;
     qint64 emptyName = -1;
     for (qint64 i = 0; i < sectionCount; ++i) {
-        if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>())
-            total += items->Count();
+        if (const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>()) {
+            const qint64 last = items->Last();
+            for (qint64 j = 0; j <= last; ++j)
+                size += items->Name(j).size() + items->Value(j).StringValue().size() + 2;
+        }
+        size += Section_Name(i).size() + 4;
         if (emptyName < 0 && Section_Name(i).isEmpty())
             emptyName = i;
     }
-    output.reserve(qsizetype(total) * 32 + 64);
+    output.reserve(size);
 
     if (WindowsANSIorUTF8)
         Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));
@@ -653,7 +820,15 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
 
     qint64 written = 0;
     bool firstSection = true;
+    // One text and one byte buffer for every line, so that a line costs no
+    // allocation of its own.
     QString line;
+    QByteArray bytes;
+    auto writeLine = [&] {
+        bytes.truncate(0);
+        encoder.Append(bytes, line);
+        Item_Save_WriteLine(output, bytes);
+    };
     // The section with the empty name has no header of its own: only above
     // the first header do items read back into it, so it is written first.
     for (qint64 n = 0; n < sectionCount; ++n) {
@@ -675,8 +850,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
         if (!firstSection)
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;
-        if (!name.isEmpty())
-            Item_Save_WriteLine(output, encoder(u'[' + name + u']'));
+        if (!name.isEmpty()) {
+            line.truncate(0);
+            line.append(u'[').append(name).append(u']');
+            writeLine();
+        }
         else if (!holdsValues)
             Item_Save_WriteLine(output, "[]");  // kept as a section, as every empty one
 
@@ -690,29 +868,29 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             QString value = items->Value(j).StringValue();
             if (HasLineEnd(value))
                 value = modDecode::Text_Encode(value);
+            line.truncate(0);
             if (key.isEmpty()) {
-                line = u'=' + value;
+                line.append(u'=').append(value);
             } else {
                 // Keys that would read back as something else: a comment, a
                 // shorter key, another line or a header.
                 const QString problem = HasLineEnd(key)              ? QStringLiteral("enthält einen Zeilenumbruch")
                                         : key.front() == u';'        ? QStringLiteral("würde als Kommentar gelesen")
                                         : IsBlank(key.front())       ? QStringLiteral("beginnt mit einem Leerzeichen")
-                                        : !value.isEmpty() && ReadsAsHeader(QString(key + u'=' + value))
+                                        : ItemReadsAsHeader(key, value)
                                             ? QStringLiteral("würde als Abschnittsüberschrift gelesen")
                                             : QString();
                 if (!problem.isEmpty()) {
                     return refuse(
                         QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
                 }
+                line.append(key);
                 if (!value.isEmpty())
-                    line = key + u'=' + value;
+                    line.append(u'=').append(value);
                 else if (ReadsAsHeader(key))
-                    line = key + u'=';  // "[x]" alone would start a section
-                else
-                    line = key;
+                    line.append(u'=');  // "[x]" alone would start a section
             }
-            Item_Save_WriteLine(output, encoder(line));
+            writeLine();
             ++written;
         }
     }

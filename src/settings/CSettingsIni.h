@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class QIODevice;
 class CSettingsIni;
@@ -16,10 +17,15 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // A settings store kept in an INI text file.
 //
 // The file is read once, on the first access that needs data (Init), and Save
-// rewrites the whole file from the store. Comments, blank lines, leading white
-// space and remembered defaults do not survive a rewrite; the order of
-// sections and items, the letter case of names and the exact texts of keys
-// and values do.
+// rewrites the whole file from the store. A load finds the sections and reads
+// each section's items when the section is first used (through Section_Find,
+// which every getter, setter and removal uses, or by saving, WriteToStream or
+// Copy); what a program sees is the same as if every item had been read at
+// the load, the item states and IsModified included.
+//
+// Comments, blank lines, leading white space and remembered defaults do not
+// survive a rewrite; the order of sections and items, the letter case of
+// names and the exact texts of keys and values do.
 //
 // Modes (by the store's encoding flags):
 //   default            read and written as Mac Roman, the platform's line end
@@ -93,6 +99,13 @@ public:
     // Writes the whole store into the bound file (Item_SaveAll_ToFile).
     qint64 Item_SaveAll() override;
 
+    // ---- Sections (their items read on first use) ----------------------------
+    CListedValuesRef Section_Find(const QString& name) override;
+    void Section_AddByValues(const QString& name, const CListedValuesRef& values) override;
+    void Section_Delete(const QString& name) override;
+    void Clear() override;
+    QString WriteToStream() override;
+
     // Writes the whole store into the file: the number of item lines written
     // (0 or more), or -1 when there is no file, the file cannot be written
     // (after five tries), the store holds a key or section name that cannot
@@ -109,8 +122,8 @@ public:
     qint64 SaveWithAuth();
 
     // ---- Bytes ---------------------------------------------------------------
-    // Adds the items of a file image to the store as File_Load does (tracked
-    // Item_Add, IsModified cleared at the end). Always true.
+    // Adds the items of a file image to the store as File_Load does (each as
+    // a tracked Item_Add adds it, IsModified cleared at the end). Always true.
     bool Load_FromBytes(const QByteArray& bytes);
     // The file image of the whole store in the store's mode; the number of
     // item lines, or -1 (output emptied, SaveErrorText set) when a key or
@@ -131,7 +144,22 @@ protected:
     FolderItem eoFile;
 
 private:
+    struct UnreadPart;
+    struct UnreadSection;
+    // Adds the lines of one part of a load to its section: kept unread for a
+    // new section (or one still unread), read at once into one already read.
+    void Section_AddLines(UnreadPart part);
+    // Reads what the load left unread of the list, once.
+    void Section_ReadUnread(const CListedValues* items);
+    void Sections_ReadAllUnread();
+    // Adds the part's items to the list as Item_Add does (tracked).
+    void Part_Read(const CListedValuesRef& items, const UnreadPart& part);
+
     qint64 eiIsWriteable = -1;
+    // The sections whose items are still unread, by their list. eoSections
+    // holds them empty until then: reach a section's items through
+    // Section_Find.
+    std::unordered_map<const CListedValues*, std::unique_ptr<UnreadSection>> eaUnread;
 };
 
 // Seams for tests of the file writer. Not for program code.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -380,6 +381,85 @@ TEST(SettingsIni, LoadReadsOnceUntilClear) {
     store.Clear();
     EXPECT_TRUE(store.Section_Exists("schüler"));
     EXPECT_FALSE(store.Section_Exists("b"));
+}
+
+// A section's items are read when the section is first used: whichever way
+// comes first, the store looks as if the whole file had been read at the load.
+TEST(SettingsIni, EveryWayToASectionSeesItsItems) {
+    const QByteArray file = "top=0\n[a]\nk=1\nk=2\n-\n-\n[b]\nx=1\n[A]\nl=3\n[c]\ny=5\n";
+    const QByteArray whole = "top=0\n\n[a]\nk=2\n-\n-\nl=3\n\n[b]\nx=1\n\n[c]\ny=5\n";
+    struct Case {
+        const char* name;
+        std::function<void(CSettingsIni&)> use;
+        QByteArray written;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"nothing", [](CSettingsIni&) {}, whole, false},
+        {"typed read", [](CSettingsIni& s) { EXPECT_EQ(s.AsInteger("a=l"), 3); }, whole, false},
+        {"presence", [](CSettingsIni& s) { EXPECT_TRUE(s.Exists("c=y")); }, whole, false},
+        {"record id", [](CSettingsIni& s) { EXPECT_EQ(s.Item_RecordID("b", "x"), 0); }, whole, false},
+        {"delete first", [](CSettingsIni& s) { s.Delete("a=k"); },
+         "top=0\n\n[a]\n-\n-\nl=3\n\n[b]\nx=1\n\n[c]\ny=5\n", true},
+        {"equal value set", [](CSettingsIni& s) { s.SetAsString("c=y", "5"); }, whole, false},
+        {"value set", [](CSettingsIni& s) { s.SetAsString("a=k", "9"); },
+         "top=0\n\n[a]\nk=9\n-\n-\nl=3\n\n[b]\nx=1\n\n[c]\ny=5\n", true},
+        {"section removed", [](CSettingsIni& s) { s.Section_Delete("b"); },
+         "top=0\n\n[a]\nk=2\n-\n-\nl=3\n\n[c]\ny=5\n", true},
+        {"section replaced",
+         [](CSettingsIni& s) {
+             auto items = std::make_shared<CListedValues>();
+             items->Append("z", Variant("9"), false);
+             s.Section_AddByValues("b", items);
+         },
+         "top=0\n\n[a]\nk=2\n-\n-\nl=3\n\n[b]\nz=9\n\n[c]\ny=5\n", true},
+        {"section added again", [](CSettingsIni& s) { s.Section_Add("c")->Append("w", Variant("1"), false); }, whole,
+         true},
+        {"second load into unread and read sections",
+         [](CSettingsIni& s) {
+             const CListedValuesRef c = s.Section_Find("c");
+             s.Load_FromBytes("[b]\nx=7\n[c]\nz=6\n[d]\nq=1\n");
+             EXPECT_EQ(c->Count(), 2);  // a list in the caller's hands takes the new lines too
+             EXPECT_EQ(s.Section_Find("b")->Tag(0), 2);
+         },
+         "top=0\n\n[a]\nk=2\n-\n-\nl=3\n\n[b]\nx=7\n\n[c]\ny=5\nz=6\n\n[d]\nq=1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        ASSERT_TRUE(store.Load_FromBytes(file));
+        c.use(store);
+        EXPECT_EQ(store.IsModified, c.modified);
+        QByteArray bytes;
+        EXPECT_GE(store.SaveAll_ToBytes(bytes), 0);
+        EXPECT_EQ(bytes, c.written);
+    }
+
+    // The item states of a load, the enumeration, the dump and a copy.
+    CSettingsIni store;
+    store.Load_FromBytes(file);
+    ASSERT_EQ(store.Section_Count(), 4);
+    const qint64 counts[] = {1, 4, 1, 1};
+    for (qint64 i = 0; i < store.Section_Count(); ++i)
+        EXPECT_EQ(Items(store, store.Section_Name(i))->Count(), counts[i]) << i;
+    const CListedValuesRef a = Items(store, "a");
+    EXPECT_EQ(a->Tag(0), 2);  // repeated with another value
+    EXPECT_EQ(a->Tag(3), 1);
+    EXPECT_FALSE(store.IsModified);
+
+    CSettingsIni dumped;
+    dumped.Load_FromBytes(file);
+    EXPECT_EQ(dumped.WriteToStream(), "[]\ntop=0\n[a]\nk=2\n-=\n-=\nl=3\n[b]\nx=1\n[c]\ny=5\n");
+    CSettingsIni source;
+    source.Load_FromBytes(file);
+    CSettings copy;
+    copy.Copy(&source);
+    EXPECT_EQ(copy.AsString("c=y"), "5");
+    EXPECT_EQ(copy.Section_Find("a")->Count(), 4);
+    CSettingsIni cleared;
+    cleared.Load_FromBytes(file);
+    cleared.Clear();
+    EXPECT_EQ(cleared.Section_Count(), 0);
 }
 
 TEST(SettingsIni, MissingFileFallsBackToLowerOrTitleCaseName) {

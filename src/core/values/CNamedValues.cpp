@@ -24,14 +24,16 @@
 //   one pass over plain integers, no hashing and no rebuild.
 // Reordering (the sorts, a subclass changing eaNames) drops it through
 // Buffer_Clear; the next lookup rebuilds it. Small lists are searched
-// linearly, which is cheaper than hashing. The hash folds each code point with
+// linearly: with the direct comparison of ASCII names (SameName) a search of
+// up to kIndexThreshold names costs about what hashing one name does, and the
+// many small sections of a settings file need no index memory. The hash folds each code point with
 // the same simple case folding that QString::compare(..., Qt::CaseInsensitive)
 // applies, so two names that compare equal always hash equal.
 // ---------------------------------------------------------------------------
 
 namespace {
 
-constexpr qsizetype kIndexThreshold = 24;
+constexpr qsizetype kIndexThreshold = 64;
 
 char32_t FoldedCodePoint(const QChar* text, qsizetype size, qsizetype& i) {
     const char16_t unit = text[i].unicode();
@@ -61,15 +63,34 @@ struct FoldHash {
     }
 };
 
-struct FoldEqual {
-    bool operator()(const QString& a, const QString& b) const noexcept {
-        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+// QString::compare(a, b, Qt::CaseInsensitive) == 0, with the common case done
+// here: names of ASCII letters are compared directly, and texts of different
+// lengths never compare equal (the folding maps every UTF-16 unit to one).
+// From the first unit outside ASCII on, Qt's folding decides (an ASCII letter
+// can equal another character, such as "k" and the Kelvin sign).
+bool SameName(QStringView a, QStringView b) {
+    const qsizetype size = a.size();
+    if (size != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t p = x[i];
+        const char16_t q = y[i];
+        if ((p | q) >= 0x80)
+            return a.sliced(i).compare(b.sliced(i), Qt::CaseInsensitive) == 0;
+        if (p != q) {
+            const char16_t lower = p | 0x20;
+            if (lower != (q | 0x20) || lower < u'a' || lower > u'z')
+                return false;
+        }
     }
-};
-
-bool SameName(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return true;
 }
+
+struct FoldEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept { return SameName(a, b); }
+};
 
 bool DoubleLess(double a, double b) {
     // NaN sorts first, so the order stays a strict weak ordering.

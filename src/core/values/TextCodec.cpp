@@ -103,9 +103,10 @@ QString DecodeTable(QByteArrayView bytes, const SingleByteTable& table) {
 
 // The same rule as the general path: a character the table lacks, a lone
 // surrogate and a whole surrogate pair each become one replacement byte.
-QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+void EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable& table, char replacement) {
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
     const char16_t* in = text.utf16();
     const qsizetype size = text.size();
     qsizetype written = 0;
@@ -127,7 +128,12 @@ QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char repl
             ++i;
         out[written++] = replacement;
     }
-    bytes.truncate(written);
+    bytes.truncate(start + written);
+}
+
+QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement) {
+    QByteArray bytes;
+    EncodeTableInto(bytes, text, table, replacement);
     return bytes;
 }
 
@@ -230,6 +236,13 @@ QByteArray Encoder::operator()(const QString& text) {
     bytes.reserve(text.size());
     EncodeParts(bytes, text, esEncoding, ecReplacement);
     return bytes;
+}
+
+void Encoder::Append(QByteArray& bytes, const QString& text) {
+    if (epTable)
+        EncodeTableInto(bytes, text, *epTable, ecReplacement);
+    else
+        bytes.append((*this)(text));
 }
 
 Decoder::Decoder(const QByteArray& encoding) : esEncoding(encoding), epTable(TableFor(encoding.constData())) {

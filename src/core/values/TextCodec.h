@@ -51,6 +51,8 @@ public:
     Encoder& operator=(const Encoder&) = delete;
 
     QByteArray operator()(const QString& text);
+    // Appends to bytes what operator() gives for the text.
+    void Append(QByteArray& bytes, const QString& text);
 
 private:
     void MakeConverter();

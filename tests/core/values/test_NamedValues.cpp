@@ -287,6 +287,12 @@ TEST_P(NamedValuesCache, IndexFoldsLikeTheComparison) {
     EXPECT_EQ(list.Value(QStringLiteral("gros")).Int64Value(), 2);
     EXPECT_EQ(list.Value(QStringLiteral("übung")).Int64Value(), 3);
     EXPECT_TRUE(list.Value(QStringLiteral("ubung")).IsNil());
+    // ASCII signs a case bit apart are no letters: "[" is not "{", "@" not "`".
+    list.Append(QStringLiteral("a[1@"), 4, false);
+    EXPECT_EQ(list.Value(QStringLiteral("A[1@")).Int64Value(), 4);
+    EXPECT_TRUE(list.Value(QStringLiteral("a{1@")).IsNil());
+    EXPECT_TRUE(list.Value(QStringLiteral("a[1`")).IsNil());
+    EXPECT_TRUE(list.Value(QStringLiteral("a[1")).IsNil());
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallAndIndexed, NamedValuesCache, ::testing::Values(0, 200));

@@ -176,6 +176,23 @@ ModalDialogMenuBar* mnuCocoaModalDialog() {
 
 namespace MenuCommands {
 
+namespace {
+
+// The commands on a multi-line text control (QTextEdit or QPlainTextEdit).
+template <class TextControl>
+void ApplyTextEdit(TextControl* text, Edit command) {
+    switch (command) {
+    case Edit::Undo: text->undo(); break;
+    case Edit::Cut: text->cut(); break;
+    case Edit::Copy: text->copy(); break;
+    case Edit::Paste: text->paste(); break;
+    case Edit::Clear: text->textCursor().removeSelectedText(); break;
+    case Edit::SelectAll: text->selectAll(); break;
+    }
+}
+
+}  // namespace
+
 bool ApplyEdit(QWidget* focused, Edit command) {
     if (auto* combo = qobject_cast<QComboBox*>(focused))
         focused = combo->lineEdit();
@@ -193,25 +210,11 @@ bool ApplyEdit(QWidget* focused, Edit command) {
         return true;
     }
     if (auto* text = qobject_cast<QTextEdit*>(focused)) {
-        switch (command) {
-        case Edit::Undo: text->undo(); break;
-        case Edit::Cut: text->cut(); break;
-        case Edit::Copy: text->copy(); break;
-        case Edit::Paste: text->paste(); break;
-        case Edit::Clear: text->textCursor().removeSelectedText(); break;
-        case Edit::SelectAll: text->selectAll(); break;
-        }
+        ApplyTextEdit(text, command);
         return true;
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) {
-        switch (command) {
-        case Edit::Undo: plain->undo(); break;
-        case Edit::Cut: plain->cut(); break;
-        case Edit::Copy: plain->copy(); break;
-        case Edit::Paste: plain->paste(); break;
-        case Edit::Clear: plain->textCursor().removeSelectedText(); break;
-        case Edit::SelectAll: plain->selectAll(); break;
-        }
+        ApplyTextEdit(plain, command);
         return true;
     }
     return false;

@@ -31,6 +31,16 @@ FolderItem gStartExe;  // mFolderItem_StartExe
 QString gExecutableOverride;
 std::map<Internal::KnownFolder, FolderItem> gPinned;
 
+// A module value read or replaced under the lock.
+FolderItem Locked(const FolderItem& value) {
+    QMutexLocker lock(&gMutex);
+    return value;
+}
+void SetLocked(FolderItem& value, const FolderItem& folder) {
+    QMutexLocker lock(&gMutex);
+    value = folder;
+}
+
 std::optional<FolderItem> Pinned(Internal::KnownFolder kind) {
     QMutexLocker lock(&gMutex);
     const auto found = gPinned.find(kind);
@@ -102,28 +112,22 @@ QString LogonServer() {
 // ---- Module values ------------------------------------------------------------
 
 FolderItem FolderItem_Main() {
-    QMutexLocker lock(&gMutex);
-    return gMain;
+    return Locked(gMain);
 }
 void SetFolderItem_Main(const FolderItem& folder) {
-    QMutexLocker lock(&gMutex);
-    gMain = folder;
+    SetLocked(gMain, folder);
 }
 FolderItem FolderItem_Schooldocuments() {
-    QMutexLocker lock(&gMutex);
-    return gSchooldocuments;
+    return Locked(gSchooldocuments);
 }
 void SetFolderItem_Schooldocuments(const FolderItem& folder) {
-    QMutexLocker lock(&gMutex);
-    gSchooldocuments = folder;
+    SetLocked(gSchooldocuments, folder);
 }
 FolderItem FolderItem_Templates() {
-    QMutexLocker lock(&gMutex);
-    return gTemplates;
+    return Locked(gTemplates);
 }
 void SetFolderItem_Templates(const FolderItem& folder) {
-    QMutexLocker lock(&gMutex);
-    gTemplates = folder;
+    SetLocked(gTemplates, folder);
 }
 
 // ---- Known folders ------------------------------------------------------------

@@ -46,6 +46,23 @@ RSAResult Fail(const char* what) {
     return result;
 }
 
+// OpenSSL's two-pass output: `call(nullptr, &length)` asks for the length,
+// `call(buffer, &length)` writes the bytes and sets their number.
+template <class Call>
+RSAResult Output(Call call, const char* failure) {
+    size_t length = 0;
+    if (call(nullptr, &length) != 1)
+        return Fail(failure);
+    QByteArray bytes(qsizetype(length), '\0');
+    if (call(reinterpret_cast<unsigned char*>(bytes.data()), &length) != 1)
+        return Fail(failure);
+    bytes.resize(qsizetype(length));
+    RSAResult result;
+    result.Ok = true;
+    result.Bytes = bytes;
+    return result;
+}
+
 const EVP_MD* DigestOf(Digest digest) {
     return digest == Digest::SHA512 ? EVP_sha512() : EVP_sha256();
 }
@@ -91,19 +108,11 @@ RSAResult SignData(const QByteArray& data, const QByteArray& privateKeyPem, cons
     if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, DigestOf(digest), nullptr, key.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
         return Fail("Signing could not start");
-    size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    if (EVP_DigestSign(ctx.get(), nullptr, &length, in, size_t(data.size())) != 1)
-        return Fail("Signing failed");
-    QByteArray signature(qsizetype(length), '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, in,
-                       size_t(data.size())) != 1)
-        return Fail("Signing failed");
-    signature.resize(qsizetype(length));
-    RSAResult result;
-    result.Ok = true;
-    result.Bytes = signature;
-    return result;
+    const auto sign = [&](unsigned char* out, size_t* length) {
+        return EVP_DigestSign(ctx.get(), out, length, in, size_t(data.size()));
+    };
+    return Output(sign, "Signing failed");
 }
 
 RSAResult VerifyData(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem,
@@ -145,19 +154,11 @@ RSAResult PublicEncrypt(const QByteArray& data, const QByteArray& publicKeyPem) 
     if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
         return Fail("Encryption could not start");
-    size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(data.constData());
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, size_t(data.size())) != 1)
-        return Fail("Encryption failed");
-    QByteArray cipher(qsizetype(length), '\0');
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, in,
-                         size_t(data.size())) != 1)
-        return Fail("Encryption failed");
-    cipher.resize(qsizetype(length));
-    RSAResult result;
-    result.Ok = true;
-    result.Bytes = cipher;
-    return result;
+    const auto encrypt = [&](unsigned char* out, size_t* length) {
+        return EVP_PKEY_encrypt(ctx.get(), out, length, in, size_t(data.size()));
+    };
+    return Output(encrypt, "Encryption failed");
 }
 
 int MaxPlainSize(const QByteArray& publicKeyPem) {

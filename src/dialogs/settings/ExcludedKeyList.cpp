@@ -13,37 +13,25 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-template <class T>
-T* Opened(T* control) {
-    control->Open();
-    return control;
-}
-
-}  // namespace
-
 ExcludedKeyList::ExcludedKeyList(QWidget* window, Texts texts, bool strict, int top, int listHeight)
     : eoWindow(window), eoTexts(std::move(texts)), ebStrict(strict) {
     using Frame = dlgSettingsFrame;
     const int listTop = top + 24;
     const int listBottom = listTop + listHeight;
-    labSubtitle1 = Opened(Frame::Place(new labSubtitle(eoTexts.listHeading, window), "labSubtitle1", 20, top, 480, 20));
+    labSubtitle1 = Frame::Place(new labSubtitle(eoTexts.listHeading, window), "labSubtitle1", 20, top, 480, 20);
     Frame::SetBold(labSubtitle1);
     lstExclude = Frame::Place(new lstCheckBox(window), "lstExclude", 20, listTop, 250, listHeight);
     lstExclude->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstExclude->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lstExclude->Open();
-    labLabel1 = Opened(Frame::Place(new labLabel(eoTexts.keyLabel, window), "labLabel1", 282, listTop, 220, 20));
-    edtClassKey = Opened(Frame::Place(new edtField(window), "edtClassKey", 282, top + 46, 220, 22));
-    btnAdd = Opened(Frame::Place(new btnPushButton(QStringLiteral("Hinzufügen"), window), "btnAdd", 282, top + 80,
-                                 220, 24));
-    btnClipboard = Opened(Frame::Place(new btnPushButton(QStringLiteral("Aus Zwischenablage einfügen"), window),
-                                       "btnClipboard", 282, top + 116, 220, 24));
-    btnRemove = Opened(Frame::Place(new btnPushButton(QStringLiteral("Ausgewählten entfernen"), window), "btnRemove",
-                                    282, listBottom - 77, 220, 24));
-    btnRemoveAll = Opened(Frame::Place(new btnPushButton(QStringLiteral("Alle entfernen"), window), "btnRemoveAll",
-                                       282, listBottom - 41, 220, 24));
+    labLabel1 = Frame::Place(new labLabel(eoTexts.keyLabel, window), "labLabel1", 282, listTop, 220, 20);
+    edtClassKey = Frame::Place(new edtField(window), "edtClassKey", 282, top + 46, 220, 22);
+    btnAdd = Frame::Place(new btnPushButton(QStringLiteral("Hinzufügen"), window), "btnAdd", 282, top + 80, 220, 24);
+    btnClipboard = Frame::Place(new btnPushButton(QStringLiteral("Aus Zwischenablage einfügen"), window),
+                                "btnClipboard", 282, top + 116, 220, 24);
+    btnRemove = Frame::Place(new btnPushButton(QStringLiteral("Ausgewählten entfernen"), window), "btnRemove", 282,
+                             listBottom - 77, 220, 24);
+    btnRemoveAll = Frame::Place(new btnPushButton(QStringLiteral("Alle entfernen"), window), "btnRemoveAll", 282,
+                                listBottom - 41, 220, 24);
 
     btnAdd->Action = [this] { Key_Add(edtClassKey->text()); };
     btnClipboard->Action = [this] { PasteFromClipboard(); };

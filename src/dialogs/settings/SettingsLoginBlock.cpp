@@ -8,13 +8,9 @@
 #include "ui/controls/labLabel.h"
 #include "ui/messages/modMsgBoxes.h"
 
-#include <QFrame>
-
 SettingsLoginBlock::SettingsLoginBlock(QWidget* window, int top) : eoWindow(window) {
     const int width = window->width();
-    sepLogin = dlgSettingsFrame::Place(new QFrame(window), "sepLogin", 0, top, width, 4);
-    sepLogin->setFrameShape(QFrame::HLine);
-    sepLogin->setFrameShadow(QFrame::Sunken);
+    sepLogin = dlgSettingsFrame::PlaceSeparator(window, "sepLogin", top, width);
     labSubtitle2 = dlgSettingsFrame::PlaceSubtitle(window, QStringLiteral("Login"), "labSubtitle2", 20, top + 12, width - 40);
     labLabel1 = dlgSettingsFrame::Place(new labLabel(QStringLiteral("Benutzername:"), window), "labLabel1", 20, top + 38, 110, 22);
     edtUsername = dlgSettingsFrame::Place(new edtField(window), "edtUsername", 135, top + 38, width - 155, 22);

@@ -38,31 +38,28 @@ dlgSettingsFrame::dlgSettingsFrame(const QString& title, int width, int height, 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(width, height);
 
-    eoSepButtons = new QFrame(this);
-    eoSepButtons->setObjectName(QStringLiteral("sepButtons"));
-    eoSepButtons->setFrameShape(QFrame::HLine);
-    eoSepButtons->setFrameShadow(QFrame::Sunken);
-    eoSepButtons->setGeometry(0, height - 50, width, 4);
+    eoSepButtons = PlaceSeparator(this, "sepButtons", height - 50, width);
 
-    eoBtnCancel = new btnPushButton(QStringLiteral("Abbre&chen"), this);
-    eoBtnCancel->setObjectName(QStringLiteral("btnCancel"));
-    eoBtnCancel->setGeometry(width - 220, height - 34, 100, 24);
-    eoBtnCancel->Open();
+    eoBtnCancel =
+        Place(new btnPushButton(QStringLiteral("Abbre&chen"), this), "btnCancel", width - 220, height - 34, 100, 24);
     eoBtnCancel->Action = [this] { btnCancel_Action(); };
 
-    eoBtnOK = new btnPushButton(QStringLiteral("&OK"), this);
-    eoBtnOK->setObjectName(QStringLiteral("btnOK"));
-    eoBtnOK->setGeometry(width - 100, height - 34, 80, 24);
-    eoBtnOK->Open();
+    eoBtnOK = Place(new btnPushButton(QStringLiteral("&OK"), this), "btnOK", width - 100, height - 34, 80, 24);
     eoBtnOK->Action = [this] { btnOK_Action(); };
 }
 
 dlgSettingsFrame::~dlgSettingsFrame() = default;
 
+QFrame* dlgSettingsFrame::PlaceSeparator(QWidget* window, const char* name, int top, int width) {
+    auto* line = Place(new QFrame(window), name, 0, top, width, 4);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
 labSubtitle* dlgSettingsFrame::PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left,
                                              int top, int width) {
     auto* subtitle = Place(new labSubtitle(caption, window), name, left, top, width, 20);
-    subtitle->Open();
     SetBold(subtitle);
     return subtitle;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "settings/CSettings.h"
-
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include "settings/CSettings.h"
+#include "ui/controls/ControlPlacement.h"
 
 class QFrame;
 class QWidget;
@@ -58,15 +59,19 @@ public:
     int DesignWidth() const { return eiWidth; }
     int DesignHeight() const { return eiHeight; }
 
-    // Names a control and gives it its design geometry.
+    // Names a control, gives it its design geometry and opens it
+    // (ControlPlacement::Place). The opening applies the control defaults at
+    // once, before Load_Settings fills the control and before the dialog sets
+    // fonts or states on top; what the opening reads (OnOpen, a number
+    // field's format) is set before the control is placed.
     template <class T>
     static T* Place(T* control, const char* name, int left, int top, int width, int height) {
-        control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(left, top, width, height);
-        return control;
+        return ControlPlacement::Place(control, QString::fromLatin1(name), QRect(left, top, width, height));
     }
 
-    // A bold section subtitle, opened so that the control defaults keep it bold.
+    // A sunken horizontal line across the window, 4 points high.
+    static QFrame* PlaceSeparator(QWidget* window, const char* name, int top, int width);
+    // A bold section subtitle.
     static labSubtitle* PlaceSubtitle(QWidget* window, const QString& caption, const char* name, int left, int top,
                                       int width);
     // The bold style of a label's or a box's font (a design-time state).

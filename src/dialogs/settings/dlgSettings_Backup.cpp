@@ -1,19 +1,11 @@
 #include "dlgSettings_Backup.h"
 
 #include "core/text/modConvert.h"
+#include "settings/SettingsAddresses.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
-
-namespace {
-
-const QString kServer = QStringLiteral("backup=server=0");
-const QString kFilename = QStringLiteral("backup=filename=Sicherung");
-const QString kMinsize = QStringLiteral("backup=minsize=512");
-const QString kOrder = QStringLiteral("backup=order=%F%_%DB%_%D%");
-
-}  // namespace
 
 dlgSettings_Backup::dlgSettings_Backup() : dlgSettingsFrame(QStringLiteral("Datensicherungen"), 500, 200) {
     eoChkBackupServer = Place(new chkCheckBox(QStringLiteral("Datensicherung auf SQL-Server"), this), "chkBackupServer",
@@ -32,7 +24,6 @@ dlgSettings_Backup::dlgSettings_Backup() : dlgSettingsFrame(QStringLiteral("Date
     eoLabKB = Place(new labLabel(QStringLiteral("KB"), this), "labLabel6", 458, 113, 17, 20);
     eoLabKB->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    eoChkBackupServer->Open();
     eoChkBackupServer->OnChange = [this] {
         const bool server = eoChkBackupServer->isChecked();
         for (QWidget* control : FileControls()) control->setEnabled(!server);
@@ -45,9 +36,9 @@ QList<QWidget*> dlgSettings_Backup::FileControls() const {
 
 void dlgSettings_Backup::Load_Settings() {
     CSettings& sys = *Settings_Sys();
-    eoChkBackupServer->setChecked(sys.AsBoolean(kServer));
-    eoEdtFilename->setText(sys.AsString(kFilename));
-    eoEdtMinsize->setText(sys.AsString(kMinsize));
+    eoChkBackupServer->setChecked(sys.AsBoolean(SettingsAddress::kBackupServer));
+    eoEdtFilename->setText(sys.AsString(SettingsAddress::kBackupFilename));
+    eoEdtMinsize->setText(sys.AsString(SettingsAddress::kBackupMinsize));
     static const std::pair<const char*, const char*> kOrders[] = {
         {"%F%_%DB%_%D%", "Dateiname_Datenbank_Datum"},
         {"%DB%_%F%_%D%", "Datenbank_Dateiname_Datum"},
@@ -58,15 +49,15 @@ void dlgSettings_Backup::Load_Settings() {
     };
     for (const auto& [key, caption] : kOrders)
         eoLstOrder->Data_Add(QString::fromLatin1(caption), Variant(QString::fromLatin1(key)), -1, false);
-    eoLstOrder->Sel_Key(Variant(sys.AsString(kOrder)), 0);
+    eoLstOrder->Sel_Key(Variant(sys.AsString(SettingsAddress::kBackupOrder)), 0);
 }
 
 bool dlgSettings_Backup::Save_Settings() {
     CSettings& sys = *Settings_Sys();
-    sys.SetAsBoolean(kServer, eoChkBackupServer->isChecked());
-    sys.SetAsString(kFilename, eoEdtFilename->text());
-    sys.SetAsInteger(kMinsize, modConvert::AlphaToInt(eoEdtMinsize->text()));
-    sys.SetAsString(kOrder, eoLstOrder->Data_Key(-1).StringValue());
+    sys.SetAsBoolean(SettingsAddress::kBackupServer, eoChkBackupServer->isChecked());
+    sys.SetAsString(SettingsAddress::kBackupFilename, eoEdtFilename->text());
+    sys.SetAsInteger(SettingsAddress::kBackupMinsize, modConvert::AlphaToInt(eoEdtMinsize->text()));
+    sys.SetAsString(SettingsAddress::kBackupOrder, eoLstOrder->Data_Key(-1).StringValue());
     return Settings_Save(sys);
 }
 

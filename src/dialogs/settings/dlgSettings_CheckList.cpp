@@ -8,11 +8,9 @@ dlgSettings_CheckList::dlgSettings_CheckList(const Table& table)
     : dlgSettingsFrame(QString::fromUtf8(table.title), 440, 310), eoTable(table) {
     eoLabSubtitle1 = Place(new labSubtitle(QString::fromUtf8(table.subtitle), this), "labSubtitle1", 20, 15,
                            table.subtitleWidth, 20);
-    eoLabSubtitle1->Open();
     SetBold(eoLabSubtitle1);
     eoLstIgnore = Place(new lstCheckBox(this), "lstIgnore", 42, 47, 378, 200);
     eoLstIgnore->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    eoLstIgnore->Open();
 }
 
 void dlgSettings_CheckList::Load_Settings() {

@@ -26,6 +26,13 @@ public:
     labLabel* labBackup() const { return eoLabBackup; }
     labLabel* labBackupDays() const { return eoLabBackupDays; }
 
+    // What the cleanup dialogs of the service and of a task share: a days
+    // field (number, may stay empty) with its "Tage" label 7 points to its
+    // right, stored in *days; and the note on backups run by the SQL server.
+    static edtNumber* PlaceDays(QWidget* window, const char* fieldName, const char* daysName, int left, int top,
+                                int width, labLabel** days);
+    static labDescription* PlaceNote(QWidget* window, int left, int top, int width, int height);
+
 protected:
     void Load_Settings() override;
     bool Save_Settings() override;

@@ -24,7 +24,6 @@ dlgSettings_Debug::dlgSettings_Debug() : dlgSettingsFrame(QStringLiteral("Fehler
                            20, 78, 440, 20);
     eoLabFolderLog->OnClick = [this] { return labFolderLog_OnClick(); };
     eoBtnDefault = Place(new btnPushButton(QStringLiteral("&Standard"), this), "btnDefault", 20, 136, 100, 24);
-    eoBtnDefault->Open();
     eoBtnDefault->Action = [this] { btnDefault_Action(); };
 }
 

@@ -9,8 +9,6 @@
 #include "ui/lists/lstPopup.h"
 #include "ui/look/modColors.h"
 
-#include <QFrame>
-
 namespace {
 
 const QString kCreateClasses = QStringLiteral("import=createclasses=0");
@@ -26,30 +24,20 @@ const QString kMaxWLP = QStringLiteral("import=classteachers_max_wlp=");
 const QString kClassTeachers = QStringLiteral("import=classteachers=3");
 const QString kOnlyFirstTeacher = QStringLiteral("import=onlyfirstteacher=0");
 
-template <class T>
-T* Opened(T* control) {
-    control->Open();
-    return control;
-}
-
 chkCheckBox* Box(QWidget* window, const char* name, const QString& caption, int left, int top, int width) {
-    return Opened(dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, left, top, width, 20));
+    return dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, left, top, width, 20);
 }
 
-void Separator(QWidget* window, const char* name, int top) {
-    auto* line = dlgSettingsFrame::Place(new QFrame(window), name, 0, top, 520, 4);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-}
+void Separator(QWidget* window, const char* name, int top) { dlgSettingsFrame::PlaceSeparator(window, name, top, 520); }
 
 labSubtitle* BoldSubtitle(QWidget* window, const char* name, const QString& text, int top) {
-    auto* label = Opened(dlgSettingsFrame::Place(new labSubtitle(text, window), name, 20, top, 250, 20));
+    auto* label = dlgSettingsFrame::Place(new labSubtitle(text, window), name, 20, top, 250, 20);
     dlgSettingsFrame::SetBold(label);
     return label;
 }
 
 labLabel* Label(QWidget* window, const char* name, const QString& text, int left, int top, int width) {
-    return Opened(dlgSettingsFrame::Place(new labLabel(text, window), name, left, top, width, 20));
+    return dlgSettingsFrame::Place(new labLabel(text, window), name, left, top, width, 20);
 }
 
 qint64 Clamped(qint64 value) { return value < 0 || value > 3 ? 3 : value; }
@@ -58,11 +46,11 @@ qint64 Clamped(qint64 value) { return value < 0 || value > 3 ? 3 : value; }
 
 dlgSettings_ExcludeClasses::dlgSettings_ExcludeClasses()
     : dlgSettingsFrame(QStringLiteral("Import von Schulklassen"), 520, 740),
-      eoChkCreateClasses(Box(this, "chkCreateClasses",
-                             QStringLiteral("Klassen automatisch erstellen, falls möglich"), 20, 14, 482)),
-      eoChkNewClassesUseFKey(
-          Box(this, "chkNewClassesUseFKey",
-              QStringLiteral("Pro Schuljahr neue Klassen anlegen, Fremdschlüssel berücksichtigen"), 40, 38, 462)),
+      eoChkCreateClasses(
+          Box(this, "chkCreateClasses", QStringLiteral("Klassen automatisch erstellen, falls möglich"), 20, 14, 482)),
+      eoChkNewClassesUseFKey(Box(this, "chkNewClassesUseFKey",
+                                 QStringLiteral("Pro Schuljahr neue Klassen anlegen, Fremdschlüssel berücksichtigen"),
+                                 40, 38, 462)),
       eoChkNewClassesInPreparation(Box(this, "chkNewClassesInPreparation",
                                        QStringLiteral("Neue Klassen auf \"In Vorbereitung\" setzen"), 40, 62, 462)),
       eoLblMinClasses(Label(this, "lblMinClasses", QStringLiteral("Mindestanzahl der Klassen:"), 58, 86, 212)),
@@ -71,8 +59,8 @@ dlgSettings_ExcludeClasses::dlgSettings_ExcludeClasses()
                       BoldSubtitle(this, "labSubtitle3", QStringLiteral("Unterricht"), 125))),
       eoLabMaxKLP(Label(this, "labClassTeachersMaxKLP", QStringLiteral("KL"), 330, 133, 80)),
       eoLabMaxWLP(Label(this, "labClassTeachersMaxWLP", QStringLiteral("WKL"), 420, 133, 80)),
-      eoChkImportKLP(Box(this, "chkImportKLP", QStringLiteral("Klassenlehrpersonen importieren  -  Maximal:"), 20,
-                         153, 300)),
+      eoChkImportKLP(
+          Box(this, "chkImportKLP", QStringLiteral("Klassenlehrpersonen importieren  -  Maximal:"), 20, 153, 300)),
       eoLstMaxKLP(Place(new lstPopup(this), "lstClassTeachersMaxKLP", 330, 153, 80, 20)),
       eoLstMaxWLP(Place(new lstPopup(this), "lstClassTeachersMaxWLP", 420, 153, 80, 20)),
       eoChkImportProxy(
@@ -83,12 +71,12 @@ dlgSettings_ExcludeClasses::dlgSettings_ExcludeClasses()
       eoLabSubtitle2((Separator(this, "sepAusschluss", 280),
                       BoldSubtitle(this, "labSubtitle2", QStringLiteral("Ausschluss"), 292))),
       eoEdtExcludeGrades((Label(this, "labLabel4", QStringLiteral("Schulstufen ausschliessen:"), 20, 322, 250),
-                          Opened(Place(new edtField(this), "edtExcludeGrades", 282, 322, 220, 22)))),
+                          Place(new edtField(this), "edtExcludeGrades", 282, 322, 220, 22))),
       eoEdtExcludeClassForm((Label(this, "labLabel5", QStringLiteral("Schulformen ausschliessen:"), 20, 354, 250),
-                             Opened(Place(new edtField(this), "edtExcludeClassForm", 282, 354, 220, 22)))),
+                             Place(new edtField(this), "edtExcludeClassForm", 282, 354, 220, 22))),
       eoEdtOnlySchoolhouse(
           (Label(this, "labLabel6", QStringLiteral("Nur folgende Schulhäuser importieren:"), 20, 388, 482),
-           Opened(Place(new edtField(this), "edtOnlySchoolhouse", 20, 412, 482, 22)))),
+           Place(new edtField(this), "edtOnlySchoolhouse", 20, 412, 482, 22))),
       eoKeys(this,
              {QStringLiteral("excludeclasses"), QStringLiteral("Klassenschlüssel"), QStringLiteral("Klassenschlüssel:"),
               QStringLiteral("Folgende Klassen vom Import ausschliessen:")},
@@ -97,12 +85,9 @@ dlgSettings_ExcludeClasses::dlgSettings_ExcludeClasses()
     eoEdtMinClasses->Digits = -2;
     eoEdtMinClasses->EmptyAllowed = true;
     eoEdtMinClasses->StepValue = 1;
-    eoEdtMinClasses->Open();
     for (labLabel* label : {eoLabMaxKLP, eoLabMaxWLP}) label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     eoLabMaxKLP->setToolTip(QStringLiteral("Klassenlehrpersonen"));
     eoLabMaxWLP->setToolTip(QStringLiteral("Weitere Klassenlehrpersonen"));
-    eoLstMaxKLP->Open();
-    eoLstMaxWLP->Open();
     // The design state: creation's dependants disabled until the box is ticked.
     for (QWidget* control : std::initializer_list<QWidget*>{eoChkNewClassesUseFKey, eoChkNewClassesInPreparation,
                                                             eoLblMinClasses, eoEdtMinClasses})

@@ -21,18 +21,12 @@ const QString kMinPercent = QStringLiteral("db=minpercent=75");
 const QString kExcludeFunctions = QStringLiteral("import=excludefunctions");
 const QString kExcludeSchools = QStringLiteral("import=excludeschoolnames");
 
-template <class T>
-T* Opened(T* control) {
-    control->Open();
-    return control;
-}
-
 chkCheckBox* Box(QWidget* window, const char* name, const QString& caption, int top) {
-    return Opened(dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, 20, top, 482, 20));
+    return dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, 20, top, 482, 20);
 }
 
 labSubtitle* Subtitle(QWidget* window, const char* name, const QString& text, int top, int width) {
-    return Opened(dlgSettingsFrame::Place(new labSubtitle(text, window), name, 20, top, width, 20));
+    return dlgSettingsFrame::Place(new labSubtitle(text, window), name, 20, top, width, 20);
 }
 
 QLineEdit* PlainField(QWidget* window, const char* name, int top) {
@@ -53,9 +47,8 @@ dlgSettings_ExcludeTeachers::dlgSettings_ExcludeTeachers()
       eoChkCreateLogins(Box(this, "chkCreateLogins", QStringLiteral("Logins automatisch anlegen"), 86)),
       eoLabSubtitle2(Subtitle(this, "labSubtitle2",
                               QStringLiteral("Schlüssel der Schuleinheit, falls keiner angegeben:"), 126, 340)),
-      eoEdtCommunityKey(Opened(Place(new edtField(this), "edtCommunityKey", 370, 125, 132, 22))),
-      eoLabSubtitle3(
-          Subtitle(this, "labSubtitle3", QStringLiteral("Mindestprozentsatz der Lehrpersonen:"), 158, 340)),
+      eoEdtCommunityKey(Place(new edtField(this), "edtCommunityKey", 370, 125, 132, 22)),
+      eoLabSubtitle3(Subtitle(this, "labSubtitle3", QStringLiteral("Mindestprozentsatz der Lehrpersonen:"), 158, 340)),
       eoEdtMinPercent(Place(new edtNumber(this), "edtMinPercent", 422, 157, 80, 22)),
       eoLabSubtitle4(Subtitle(this, "labSubtitle4",
                               QStringLiteral("Lehrpersonen mit folgenden Funktionen nicht importieren:"), 196, 482)),
@@ -70,7 +63,6 @@ dlgSettings_ExcludeTeachers::dlgSettings_ExcludeTeachers()
     eoEdtMinPercent->Digits = -2;
     eoEdtMinPercent->EmptyAllowed = true;
     eoEdtMinPercent->StepValue = 1;
-    eoEdtMinPercent->Open();
 }
 
 void dlgSettings_ExcludeTeachers::Load_Settings() {

@@ -9,9 +9,7 @@ const QString kBackup = QStringLiteral("import=backup=1");
 const QString kCheckSchoolyear = QStringLiteral("import=checkschoolyear=0");
 
 chkCheckBox* Box(QWidget* window, const char* name, const QString& caption, int top) {
-    auto* box = dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, 20, top, 440, 20);
-    box->Open();
-    return box;
+    return dlgSettingsFrame::Place(new chkCheckBox(caption, window), name, 20, top, 440, 20);
 }
 
 }  // namespace

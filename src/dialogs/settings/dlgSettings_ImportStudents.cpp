@@ -4,8 +4,6 @@
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/labLabel.h"
 
-#include <QFrame>
-
 namespace {
 
 const QString kDazVm = QStringLiteral("import=dazvm=0");
@@ -65,13 +63,11 @@ dlgSettings_ImportStudents::dlgSettings_ImportStudents()
     : dlgSettingsFrame(QStringLiteral("Import von Lernenden"), 520, 600) {
     auto subtitle = [this](const char* name, const QString& text, int top) {
         auto* label = Place(new labSubtitle(text, this), name, 20, top, 480, 20);
-        label->Open();
         SetBold(label);
     };
     auto box = [this](const BoxRow& row, int left, int top) {
-        auto* control = Place(new chkCheckBox(QString::fromUtf8(row.caption), this), row.name, left, top,
-                              520 - 18 - left, 20);
-        control->Open();
+        auto* control =
+            Place(new chkCheckBox(QString::fromUtf8(row.caption), this), row.name, left, top, 520 - 18 - left, 20);
         eaBoxes.append(control);
         return control;
     };
@@ -81,9 +77,7 @@ dlgSettings_ImportStudents::dlgSettings_ImportStudents()
         box(row, 20, top);
         top += 24;
     }
-    auto* separator = Place(new QFrame(this), "sepWeiteres", 0, top + 6, 520, 4);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    PlaceSeparator(this, "sepWeiteres", top + 6, 520);
     subtitle("labSubtitle2", QStringLiteral("Weiteres"), top + 18);
     top += 42;
     for (const BoxRow& row : kFurther) {

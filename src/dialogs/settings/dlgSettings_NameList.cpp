@@ -9,22 +9,16 @@
 dlgSettings_NameList::dlgSettings_NameList(const Texts& texts)
     : dlgSettingsFrame(QString::fromUtf8(texts.title), 600, 390), eoTexts(texts) {
     // Created in the order of the tab chain: subtitle, list, field, add, remove.
-    eoLabSubtitle1 =
-        Place(new labSubtitle(QString::fromUtf8(texts.subtitle), this), "labSubtitle1", 20, 15, 560, 20);
-    eoLabSubtitle1->Open();
+    eoLabSubtitle1 = Place(new labSubtitle(QString::fromUtf8(texts.subtitle), this), "labSubtitle1", 20, 15, 560, 20);
     SetBold(eoLabSubtitle1);
     eoLstExclude = Place(new lstCheckBox(this), "lstExclude", 20, 47, 560, 201);
     eoLstExclude->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     eoLstExclude->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    eoLstExclude->Open();
     eoEdtName = Place(new edtField(this), texts.field, 20, 266, 560, 22);
-    eoEdtName->Open();
-    eoBtnAdd = Place(new btnPushButton(QString::fromUtf8(texts.addCaption), this), "btnAdd", 20, 300, texts.addWidth,
-                     24);
-    eoBtnAdd->Open();
-    eoBtnRemove = Place(new btnPushButton(QString::fromUtf8(texts.removeCaption), this), "btnRemove",
-                        texts.removeLeft, 300, texts.removeWidth, 24);
-    eoBtnRemove->Open();
+    eoBtnAdd =
+        Place(new btnPushButton(QString::fromUtf8(texts.addCaption), this), "btnAdd", 20, 300, texts.addWidth, 24);
+    eoBtnRemove = Place(new btnPushButton(QString::fromUtf8(texts.removeCaption), this), "btnRemove", texts.removeLeft,
+                        300, texts.removeWidth, 24);
 
     eoBtnAdd->Action = [this] { Path_Add(); };
     eoBtnRemove->Action = [this] { Path_Remove(); };

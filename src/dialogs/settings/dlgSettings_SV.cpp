@@ -10,10 +10,7 @@
 dlgSettings_SV::dlgSettings_SV() : dlgSettingsFrame(QStringLiteral("Schulverwaltungslösung wählen"), 450, 110) {
     eoLabSV = Place(new labLabel(QStringLiteral("Schulverwaltungslösung:"), this), "labSV", 20, 20, 169, 20);
     eoLstSV = Place(new lstPopup(this), "lstSV", 192, 20, 238, 20);
-    eoLstSV->Open();
-    QFont bold = eoLstSV->font();
-    bold.setBold(true);
-    eoLstSV->setFont(bold);
+    SetBold(eoLstSV);
     eoLstSV->HelpTagWithValue = true;
 }
 

@@ -1,7 +1,5 @@
 #include "dlgSettings_Smtp.h"
 
-#include <QFrame>
-
 #include "app/App.h"
 #include "app/CController.h"
 #include "core/text/modConvert.h"
@@ -19,14 +17,8 @@
 
 namespace {
 
-const QString kSend = QStringLiteral("smtp=send=0");
 const QString kAttachLog = QStringLiteral("smtp=attachlog=0");
 const QString kAttach = QStringLiteral("smtp=attach=1");
-
-QFont Bold(QFont font) {
-    font.setBold(true);
-    return font;
-}
 
 }  // namespace
 
@@ -46,9 +38,7 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoChkAttach =
         Place(new chkCheckBox(QStringLiteral("Bei Fehlern oder Hinweisen Log-Datei an E-Mail anhängen"), this),
               "chkAttach", 33, 228, 407, 20);
-    auto* sepSMTP = Place(new QFrame(this), "sepSMTP", 0, 260, 490, 4);
-    sepSMTP->setFrameShape(QFrame::HLine);
-    sepSMTP->setFrameShadow(QFrame::Sunken);
+    PlaceSeparator(this, "sepSMTP", 260, 490);
     auto* subtitle2 = Place(new labSubtitle(QStringLiteral("Ausgangsserver"), this), "labSubtitle2", 20, 273, 180, 20);
     Place(new labLabel(QStringLiteral("Server-Typ:"), this), "labLabel8", 33, 305, 115, 20);
     eoRadSMTP = Place(new radRadioButton(QStringLiteral("SMTP"), this), "radSMTP", 160, 305, 100, 20);
@@ -56,11 +46,13 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoLblHost = Place(new labLabel(QStringLiteral("Server-Adresse:"), this), "lblHost", 33, 335, 115, 20);
     eoEdtHost = Place(new edtField(this), "edtHost", 160, 335, 310, 22);
     eoLblPort = Place(new labLabel(QStringLiteral("Port:"), this), "lblPort", 33, 365, 100, 20);
-    eoEdtPort = Place(new edtNumber(this), "edtPort", 160, 365, 35, 22);
-    eoEdtPort->Digits = 0;
-    eoEdtPort->EmptyAllowed = false;
-    eoEdtPort->StepValue = 1.0f;
-    eoEdtPort->EnterStop = false;
+    // A whole number, never empty; the format is set before the opening applies it.
+    auto* port = new edtNumber(this);
+    port->Digits = 0;
+    port->EmptyAllowed = false;
+    port->StepValue = 1.0f;
+    port->EnterStop = false;
+    eoEdtPort = Place(port, "edtPort", 160, 365, 35, 22);
     eoLblPortInfo = Place(new labLabel(this), "lblPortInfo", 200, 365, 270, 20);
     eoLblUsername = Place(new labLabel(QStringLiteral("Benutzername:"), this), "lblUsername", 33, 395, 115, 20);
     eoEdtUsername = Place(new edtField(this), "edtUsername", 160, 395, 310, 22);
@@ -73,21 +65,14 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoBtnTestmail =
         Place(new btnPushButton(QStringLiteral("Test E-Mail senden"), this), "btnTestmail", 33, 495, 150, 24);
 
-    for (labSubtitle* label : {subtitle, subtitle2}) {
-        label->Open();
-        label->setFont(Bold(label->font()));
-    }
+    for (labSubtitle* label : {subtitle, subtitle2}) SetBold(label);
     for (lstPopup* popup : {eoLstSend, eoLstConnectionType}) {
-        // The opening sets the common font; the bold style goes on top.
-        popup->Open();
-        popup->setFont(Bold(popup->font()));
+        // The opening set the common font; the bold style goes on top.
+        SetBold(popup);
         popup->HelpTagWithValue = true;
         popup->EnterStop = false;
     }
-    for (chkCheckBox* box : {eoChkAttachLog, eoChkAttach}) box->Open();
-    for (radRadioButton* radio : {eoRadSMTP, eoRadSendmail}) radio->Open();
     eoRadSMTP->setChecked(true);
-    eoBtnTestmail->Open();
 
     eoRadSMTP->Action = [this] { SetSmtpEnabled(eoRadSMTP->isChecked()); };
     eoRadSendmail->Action = [this] { SetSmtpEnabled(!eoRadSendmail->isChecked()); };
@@ -116,7 +101,7 @@ void dlgSettings_Smtp::Load_Settings() {
         QStringLiteral("Nie"), QStringLiteral("Bei Fehlern"), QStringLiteral("Bei Fehlern und Hinweisen"),
         QStringLiteral("Bei Fehlern, Hinweisen und Änderungen"), QStringLiteral("Bei jeder Ausführung")};
     for (qsizetype row = 0; row < sendRows.size(); ++row) eoLstSend->Data_Add(sendRows[row], Variant(qint64(row)));
-    eoLstSend->Sel_KeyAdding(Variant(sys.AsInteger(kSend)), QString(), true);
+    eoLstSend->Sel_KeyAdding(Variant(sys.AsInteger(SettingsAddress::kSmtpSend)), QString(), true);
 
     eoRadSMTP->setChecked(!sys.AsBoolean(SettingsAddress::kSmtpUseSendmail));
     eoRadSendmail->setChecked(sys.AsBoolean(SettingsAddress::kSmtpUseSendmail));
@@ -142,7 +127,7 @@ void dlgSettings_Smtp::Load_Settings() {
 
 bool dlgSettings_Smtp::Save_Settings() {
     CSettings& sys = *Settings_Sys();
-    sys.SetAsInteger(kSend, modConvert::AlphaToInt(eoLstSend->Data_Key(-1).StringValue()));
+    sys.SetAsInteger(SettingsAddress::kSmtpSend, modConvert::AlphaToInt(eoLstSend->Data_Key(-1).StringValue()));
     sys.SetAsBoolean(SettingsAddress::kSmtpUseSendmail, eoRadSendmail->isChecked());
     sys.SetAsString(SettingsAddress::kSmtpFrom, eoEdtFrom->text());
     sys.SetAsString(SettingsAddress::kSmtpSubject, eoEdtSubject->text());

@@ -1,7 +1,5 @@
 #include "dlgSettings_Transfer.h"
 
-#include <QFrame>
-
 #include "settings/SettingsAddresses.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -45,13 +43,6 @@ bool SameText(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QFrame* Separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 labLabel* MultiLine(labLabel* label) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -81,10 +72,7 @@ dlgSettings_Transfer::dlgSettings_Transfer() : dlgSettingsFrame(QStringLiteral("
                       "radUebertragung_SOAP", 20, 45, 410, 20);
     eoRadHTTPS = Place(new radRadioButton(QStringLiteral("Datenabruf über HTTPS-Server"), this),
                        "radUebertragung_HTTPS", 20, 75, 410, 20);
-    for (radRadioButton* radio : {eoRadFile, eoRadSOAP, eoRadHTTPS}) {
-        radio->Open();
-        radio->Bold(true);
-    }
+    for (radRadioButton* radio : {eoRadFile, eoRadSOAP, eoRadHTTPS}) radio->Bold(true);
     eoRadFile->setChecked(true);
 
     eoPages = Place(new advAssistentPages(this), "advPages_Uebertragung", 0, kPanelTop, 440, 335);
@@ -144,7 +132,7 @@ void dlgSettings_Transfer::CreatePages() {
     on(soap, new labLabel(QStringLiteral("Kennwort:"), nullptr), "labLabel5", 230, 183, 190, 20);
     eoEdtSoapUsername = on(soap, new edtField(nullptr), "edtSOAP_Username", 20, 208, 190, 22);
     eoEdtSoapPwd = Masked(on(soap, new edtField(nullptr), "edtSOAP_Pwd", 230, 208, 190, 22));
-    on(soap, Separator(nullptr), "sepSoapProxy", 0, 245, 440, 4);
+    PlaceSeparator(soap, "sepSoapProxy", 245 - kPanelTop, 440);
     eoChkUseProxy = on(soap, new chkCheckBox(QStringLiteral("Verbindung über Proxyserver herstellen"), nullptr),
                        "chkUseProxy", 20, 255, 300, 20);
     eoLblProxyHost = on(soap, new labLabel(QStringLiteral("Proxy Host:"), nullptr), "lblProxyHost", 20, 285, 100, 20);
@@ -152,19 +140,17 @@ void dlgSettings_Transfer::CreatePages() {
         RightAligned(on(soap, new labLabel(QStringLiteral("Proxy Port:"), nullptr), "lblProxyPort", 340, 285, 80, 20));
     eoEdtSoapProxyAddress = on(soap, new edtField(nullptr), "edtSOAP_ProxyAddress", 20, 310, 330, 22);
     eoEdtSoapProxyPort = on(soap, new edtField(nullptr), "edtSoap_ProxyPort", 360, 310, 60, 22);
-    on(soap, Separator(nullptr), "sepSoapClientCertificate", 0, 345, 440, 4);
+    PlaceSeparator(soap, "sepSoapClientCertificate", 345 - kPanelTop, 440);
     eoChkSoapSSLCert = on(soap, new chkCheckBox(QStringLiteral("Verbindung mit Client Zertifikat "), nullptr),
                           "chkSoapSSLCert", 20, 355, 291, 20);
     eoLabSSLCertType = RightAligned(
         on(soap, new labLabel(QStringLiteral("Zertifikat Typ:"), nullptr), "labSoapSSLCertType", 323, 355, 97, 20));
     eoEdtSSLCert = on(soap, new edtField(nullptr), "edtSOAP_SSLCert", 20, 380, 305, 22);
-    eoEdtSSLCert->OnOpen = [this] {
-        eoEdtSSLCert->setPlaceholderText(QStringLiteral("Dateiverknüpfung: Client Zertifikat"));
-    };
+    eoEdtSSLCert->setPlaceholderText(QStringLiteral("Dateiverknüpfung: Client Zertifikat"));
     eoBtnSSLCert = on(soap, new btnToolButton(nullptr), "btnSOAP_SSLCert", 328, 380, 22, 22);
     eoBtnSSLCert->setToolTip(QStringLiteral("Zertifikatsdatei wählen..."));
     eoBtnSSLCert->setFocusPolicy(Qt::NoFocus);
-    eoBtnSSLCert->OnOpen = [this] { eoBtnSSLCert->IconName(QStringLiteral("constCmd_IconName_Points")); };
+    eoBtnSSLCert->IconName(QStringLiteral("constCmd_IconName_Points"));
     eoLstSSLCertType = on(soap, new lstPopup(nullptr), "lstSoapSSLCertType", 360, 380, 60, 22);
     eoEdtSSLCertPassword = Masked(on(soap, new edtField(nullptr), "edtSOAP_SSLCertPassword", 20, 410, 328, 22));
     eoEdtSSLCertPassword->setPlaceholderText(QStringLiteral("Kennwort für Zertifikat"));
@@ -199,10 +185,6 @@ void dlgSettings_Transfer::CreatePages() {
         on(https, new labLabel(QStringLiteral("Proxy Port:"), nullptr), "lblProxyPort1", 340, 338, 80, 20));
     eoEdtHttpsProxyAddress = on(https, new edtField(nullptr), "edtHttps_ProxyAddress", 20, 363, 328, 22);
     eoEdtHttpsProxyPort = on(https, new edtField(nullptr), "edtHttps_ProxyPort", 360, 363, 60, 22);
-
-    for (chkCheckBox* box : {eoChkUseProxy, eoChkSoapSSLCert, eoChkUseProxyHttp}) box->Open();
-    for (edtField* field : findChildren<edtField*>()) field->Open();
-    eoBtnSSLCert->Open();
 }
 
 qint64 dlgSettings_Transfer::DesignBottomOf(qint64 page) const {

@@ -1,6 +1,7 @@
 #include "TaskFile.h"
 
 #include "dialogs/settings/SettingsLists.h"
+#include "dialogs/settings/dlgSettingsFrame.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
@@ -69,22 +70,14 @@ void Override_Bind(chkCheckBox* box, std::initializer_list<QWidget*> controls) {
     for (QWidget* control : targets) control->setEnabled(box->isChecked());
 }
 
-namespace {
-void BoldFont(QWidget* control) {
-    QFont font = control->font();
-    font.setBold(true);
-    control->setFont(font);
-}
-}  // namespace
-
 void Bold(labLabel* control) {
     control->Open();
-    BoldFont(control);
+    dlgSettingsFrame::SetBold(control);
 }
 
 void Bold(lstPopup* control) {
     control->Open();
-    BoldFont(control);
+    dlgSettingsFrame::SetBold(control);
 }
 
 }  // namespace TaskFile

@@ -27,7 +27,6 @@ dlgSettings_Backup_Task::dlgSettings_Backup_Task()
     eoLabLabel2 = Place(new labLabel(QStringLiteral("KB"), this), "labLabel2", 445, 143, 35, 22);
     eoLabLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (chkCheckBox* box : {eoChkBackupServer, eoChkFilename, eoChkOrder, eoChkMinsize}) {
-        box->Open();
         box->OnChange = [this] { Rows_Enable(); };
     }
     Rows_Enable();

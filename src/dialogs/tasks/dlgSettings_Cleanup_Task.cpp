@@ -1,6 +1,7 @@
 #include "dlgSettings_Cleanup_Task.h"
 
 #include "TaskFile.h"
+#include "dialogs/settings/dlgSettings_Cleanup.h"
 #include "settings/SettingsAddresses.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/edtField.h"
@@ -14,7 +15,6 @@ dlgSettings_Cleanup_Task::dlgSettings_Cleanup_Task()
     TaskFile::Bold(eoLabLabel1);
     eoChkCleanup = Place(new chkCheckBox(QStringLiteral("Automatische Bereinigung durchführen"), this), "chkCleanup",
                          20, 45, 360, 20);
-    eoChkCleanup->Open();
     eoEdtArchiv = DaysRow("chkArchiv", QStringLiteral("Archivdateien:"), "edtArchiv", "labLabel5", 80, &eoChkArchiv,
                           &eoLabLabel5);
     eoEdtBackup = DaysRow("chkBackup", QStringLiteral("Sicherungsdateien:"), "edtBackup", "labBackupDays", 110,
@@ -23,15 +23,8 @@ dlgSettings_Cleanup_Task::dlgSettings_Cleanup_Task()
                        &eoLabLabel10);
     eoChkExclude = Place(new chkCheckBox(QStringLiteral("Dateien mit diesem Präfix nicht löschen:"), this),
                          "chkExclude", 20, 175, 360, 20);
-    eoChkExclude->Open();
     eoEdtExclude = Place(new edtField(this), "edtExclude", 20, 198, 360, 22);
-    eoLabDescription1 = Place(
-        new labDescription(QStringLiteral("Wenn die Datensicherungen über den SQL-Server laufen, muss das Cleanup "
-                                          "dafür im Pedavo konfiguriert werden.\rEine Angabe von 0 Tagen deaktiviert "
-                                          "die automatische Entfernung der Dateien."),
-                           this),
-        "labDescription1", 20, 232, 360, 100);
-    eoLabDescription1->setWordWrap(true);
+    eoLabDescription1 = dlgSettings_Cleanup::PlaceNote(this, 20, 232, 360, 100);
     TaskFile::Override_Bind(eoChkArchiv, {eoEdtArchiv});
     TaskFile::Override_Bind(eoChkBackup, {eoEdtBackup});
     TaskFile::Override_Bind(eoChkLog, {eoEdtLog});
@@ -41,13 +34,7 @@ dlgSettings_Cleanup_Task::dlgSettings_Cleanup_Task()
 edtNumber* dlgSettings_Cleanup_Task::DaysRow(const char* boxName, const QString& caption, const char* fieldName,
                                              const char* daysName, int top, chkCheckBox** box, labLabel** days) {
     *box = Place(new chkCheckBox(caption, this), boxName, 20, top, 170, 20);
-    (*box)->Open();
-    auto* field = Place(new edtNumber(this), fieldName, 195, top - 1, 70, 22);
-    field->Digits = -2;
-    field->EmptyAllowed = true;
-    field->StepValue = 1;
-    *days = Place(new labLabel(QStringLiteral("Tage"), this), daysName, 272, top - 1, 60, 22);
-    return field;
+    return dlgSettings_Cleanup::PlaceDays(this, fieldName, daysName, 195, top - 1, 70, days);
 }
 
 void dlgSettings_Cleanup_Task::Load_Settings() {

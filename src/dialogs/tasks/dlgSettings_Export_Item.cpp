@@ -29,7 +29,7 @@ btnToolButton* Tool(QWidget* parent, const char* name, const QString& icon, cons
     auto* button = dlgSettingsFrame::Place(new btnToolButton(parent), name, left, top, 24, 24);
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
-    button->OnOpen = [button, icon] { button->IconName(icon); };
+    button->IconName(icon);
     return button;
 }
 
@@ -56,7 +56,6 @@ dlgSettings_Export_Item::dlgSettings_Export_Item() : dlgSettingsFrame(QStringLit
     eoLabFolderDescription = Place(new labDescription(QString(), this), "labFolderDescription", 20, 225, 360, 75);
     eoLabFolderDescription->setWordWrap(true);
     auto* help = Place(new btnPushButton(QStringLiteral("&Hilfe"), this), "btnHelp", 20, 312, 80, 24);
-    help->Open();
     help->Action = [] {
         modSystem::Call_Wiki(QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:aufgaben:aufgaben"));
     };
@@ -77,24 +76,30 @@ QString dlgSettings_Export_Item::ExportFolder() const {
 }
 
 void dlgSettings_Export_Item::Load_Settings() {
-    if (!IsQueryTask()) {
-        setWindowTitle(QStringLiteral("Export"));
-        eoLabKey->setText(QStringLiteral("Schlüssel vom Exportformat:"));
-        eoLabExportDescription->setText(
-            QStringLiteral("Den Schlüsselwert können Sie über den Dialog 'Exportieren' in der Anwendung 'Pedavo "
-                           "Zusatz' ermitteln, indem Sie die rechte Maustaste in der Auswahlliste anklicken."));
-        eoLabFolderDescription->setText(QStringLiteral("Der Inhalt vom Export wird in obigem Ordner abgespeichert, "
-                                                       "wobei der Dateiname schlussendlich vom Export gegeben ist."));
-    } else {
-        setWindowTitle(QStringLiteral("Abfrage"));
-        eoLabKey->setText(QStringLiteral("Schlüssel der Abfrage:"));
-        eoLabExportDescription->setText(
-            QStringLiteral("Den Schlüsselwert können Sie über das Modul 'Abfrage' in der Anwendung 'Pedavo Zusatz' "
-                           "ermitteln, indem Sie die rechte Maustaste in der Auswahlliste anklicken."));
-        eoLabFolderDescription->setText(QStringLiteral("Der Inhalt der Abfrage wird in obigem Ordner abgespeichert, "
-                                                       "wobei der Dateiname schlussendlich von der Abfrage gegeben "
-                                                       "ist."));
-    }
+    // The captions name what the task's entries are: exports or queries.
+    struct Texts {
+        const char16_t* title;
+        const char16_t* key;
+        const char16_t* keyDescription;
+        const char16_t* folderDescription;
+    };
+    static constexpr Texts kExport{
+        u"Export", u"Schlüssel vom Exportformat:",
+        u"Den Schlüsselwert können Sie über den Dialog 'Exportieren' in der Anwendung 'Pedavo Zusatz' ermitteln, "
+        u"indem Sie die rechte Maustaste in der Auswahlliste anklicken.",
+        u"Der Inhalt vom Export wird in obigem Ordner abgespeichert, wobei der Dateiname schlussendlich vom Export "
+        u"gegeben ist."};
+    static constexpr Texts kQuery{
+        u"Abfrage", u"Schlüssel der Abfrage:",
+        u"Den Schlüsselwert können Sie über das Modul 'Abfrage' in der Anwendung 'Pedavo Zusatz' ermitteln, indem "
+        u"Sie die rechte Maustaste in der Auswahlliste anklicken.",
+        u"Der Inhalt der Abfrage wird in obigem Ordner abgespeichert, wobei der Dateiname schlussendlich von der "
+        u"Abfrage gegeben ist."};
+    const Texts& texts = IsQueryTask() ? kQuery : kExport;
+    setWindowTitle(QString::fromUtf16(texts.title));
+    eoLabKey->setText(QString::fromUtf16(texts.key));
+    eoLabExportDescription->setText(QString::fromUtf16(texts.keyDescription));
+    eoLabFolderDescription->setText(QString::fromUtf16(texts.folderDescription));
     eoEdtKey->setText(Key);
     eoEdtFolder->setText(Path);
     if (eoEdtFolder->text().isEmpty())

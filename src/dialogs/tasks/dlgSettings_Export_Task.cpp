@@ -47,7 +47,7 @@ bool RunEntry(QWidget* parent) {
 btnToolButton* Tool(QWidget* parent, const char* name, const QString& icon, int left) {
     auto* button = dlgSettingsFrame::Place(new btnToolButton(parent), name, left, 262, 24, 24);
     button->setFocusPolicy(Qt::NoFocus);
-    button->OnOpen = [button, icon] { button->IconName(icon); };
+    button->IconName(icon);
     return button;
 }
 
@@ -71,7 +71,6 @@ dlgSettings_Export_Task::dlgSettings_Export_Task() : dlgSettingsFrame(QStringLit
     eoBtnRemove = Tool(this, "btnItem_Remove", QStringLiteral("cmdIconName_Delete"), 435);
     eoBtnRemove->Action = [this] { Item_Remove(); };
     auto* help = Place(new btnPushButton(QStringLiteral("&Hilfe"), this), "btnHelp", 20, 316, 80, 24);
-    help->Open();
     help->Action = [] {
         modSystem::Call_Wiki(QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:aufgaben:aufgaben"));
     };

@@ -42,7 +42,6 @@ dlgSettings_Monitor_Task::dlgSettings_Monitor_Task() : dlgSettingsFrame(QStringL
     eoEdtRuns->StepValue = 1;
     eoChkLocal = Place(new chkCheckBox(QStringLiteral("Bei Fehler lokale Verbindung prüfen"), this), "chkLocal", 175,
                        242, 305, 20);
-    eoChkLocal->Open();
 }
 
 void dlgSettings_Monitor_Task::Load_Settings() {

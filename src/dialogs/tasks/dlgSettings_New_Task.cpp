@@ -49,7 +49,6 @@ dlgSettings_New_Task::dlgSettings_New_Task() : dlgSettingsFrame(QStringLiteral("
     TaskFile::Bold(eoLstTasks);
     eoLstTasks->HelpTagWithValue = true;
     eoBtnHelp = Place(new btnPushButton(QStringLiteral("&Hilfe"), this), "btnHelp", 20, 140 - 34, 80, 24);
-    eoBtnHelp->Open();
     eoBtnHelp->Action = [this] { btnHelp_Action(); };
 }
 

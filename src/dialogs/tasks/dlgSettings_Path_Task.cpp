@@ -28,7 +28,6 @@ dlgSettings_Path_Task::dlgSettings_Path_Task()
         cntFolder* chooser = Place(new cntFolder(this), chooserName, 20, top, 490, 33);
         chooser->setEnabled(false);
         *box = Place(new chkCheckBox(caption, this), boxName, 20, top + 6, 115, 20);
-        (*box)->Open();
         return chooser;
     };
     eoArchiv = row("cntFolder_Archiv", "chkArchiv", QStringLiteral("Archiv:"), 45, &eoChkArchiv);

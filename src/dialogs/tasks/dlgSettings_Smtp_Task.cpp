@@ -23,7 +23,6 @@ dlgSettings_Smtp_Task::dlgSettings_Smtp_Task()
     eoChkTo = Place(new chkCheckBox(QStringLiteral("Empfänger (mehrere durch Semikolon ';' trennen):"), this),
                     "chkTo", 20, 141, 460, 20);
     eoEdtTo = Place(new edtField(this), "edtTo", 20, 164, 460, 22);
-    for (chkCheckBox* box : {eoChkSend, eoChkFrom, eoChkSubject, eoChkTo}) box->Open();
     TaskFile::Override_Bind(eoChkSend, {eoLstSend});
     TaskFile::Override_Bind(eoChkFrom, {eoEdtFrom});
     TaskFile::Override_Bind(eoChkSubject, {eoEdtSubject});

@@ -178,17 +178,33 @@ QString CPVWebClient::Convert_Username(const QString& text) {
     return user;
 }
 
-void CPVWebClient::Set_HTTPAuth(const QString& user, const QString& password, const QString& types) {
+namespace {
+
+using LoginSetter = void (NBCURLAbstract::*)(const QString&);
+
+// The server's or the proxy's login: the user (tokens replaced) and the
+// password, both trimmed, set where given. Answers the auth types to use:
+// those given, "any" for a user without types, "" for none.
+QString SetLogin(NBCURLAbstract& curl, const QString& user, const QString& password, const QString& types,
+                 LoginSetter setUser, LoginSetter setPassword) {
     const QString u = user.trimmed();
     const QString p = password.trimmed();
     QString t = types.trimmed();
     if (!u.isEmpty()) {
-        eoCURL->SetHTTPUsername(Convert_Username(u));
+        (curl.*setUser)(CPVWebClient::Convert_Username(u));
         if (t.isEmpty())
             t = QStringLiteral("any");
     }
     if (!p.isEmpty())
-        eoCURL->SetHTTPPassword(p);
+        (curl.*setPassword)(p);
+    return t;
+}
+
+}  // namespace
+
+void CPVWebClient::Set_HTTPAuth(const QString& user, const QString& password, const QString& types) {
+    const QString t =
+        SetLogin(*eoCURL, user, password, types, &NBCURLAbstract::SetHTTPUsername, &NBCURLAbstract::SetHTTPPassword);
     if (t.isEmpty())
         return;
     Log(QStringLiteral("Use HTTP Auth: ") + t);
@@ -196,16 +212,8 @@ void CPVWebClient::Set_HTTPAuth(const QString& user, const QString& password, co
 }
 
 void CPVWebClient::Set_ProxyAuth(const QString& user, const QString& password, const QString& types) {
-    const QString u = user.trimmed();
-    const QString p = password.trimmed();
-    QString t = types.trimmed();
-    if (!u.isEmpty()) {
-        eoCURL->SetProxyUsername(Convert_Username(u));
-        if (t.isEmpty())
-            t = QStringLiteral("any");
-    }
-    if (!p.isEmpty())
-        eoCURL->SetProxyPassword(p);
+    const QString t =
+        SetLogin(*eoCURL, user, password, types, &NBCURLAbstract::SetProxyUsername, &NBCURLAbstract::SetProxyPassword);
     if (t.isEmpty())
         return;
     Log(QStringLiteral("Use Proxy Auth: ") + t);

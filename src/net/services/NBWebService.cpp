@@ -60,16 +60,21 @@ bool NBWebService::HasSSLError() {
     return eoWebClient && eoWebClient->HasSSLError();
 }
 
+bool NBWebService::RequestToken(CJWTRef& token, const QString& failure) {
+    if (!eoAuthService)
+        return true;
+    token = eoAuthService->GetAuthToken();
+    if (token)
+        return true;
+    ErrorMessage = failure + eoAuthService->ErrorMessage;
+    return false;
+}
+
 bool NBWebService::SendGet(const QString& path, const CNamedValues& values, const char* logLine) {
     AppLog(QStringLiteral("WS Get token..."));
     CJWTRef token;
-    if (eoAuthService) {
-        token = eoAuthService->GetAuthToken();
-        if (!token) {
-            ErrorMessage = QStringLiteral("Could not get auth token: ") + eoAuthService->ErrorMessage;
-            return false;
-        }
-    }
+    if (!RequestToken(token, QStringLiteral("Could not get auth token: ")))
+        return false;
     AppLog(QString::fromLatin1(logLine));
     const CNamedValuesRef answer = eoWebClient->GetRequestNBWS(path, &values, token.get());
     if (answer && !eoWebClient->HasError())
@@ -155,13 +160,8 @@ bool NBUpdateService::BinaryAdd(qint64 envelopeVersion, const CNamedValues* valu
     ErrorMessage.clear();
     AppLog(QStringLiteral("AUTH Get token..."));
     CJWTRef token;
-    if (eoAuthService) {
-        token = eoAuthService->GetAuthToken();
-        if (!token) {
-            ErrorMessage = QStringLiteral("Kein Auth Token erhalten: ") + eoAuthService->ErrorMessage;
-            return false;
-        }
-    }
+    if (!RequestToken(token, QStringLiteral("Kein Auth Token erhalten: ")))
+        return false;
     AppLog(QStringLiteral("UPDATE Add Binary..."));
     eoWebClient->PostRequestNBWS_TP(QStringLiteral("binaries"), envelopeVersion, values, token.get());
     if (eoWebClient->HasError()) {

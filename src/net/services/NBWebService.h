@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "CJWT.h"
 #include "core/values/CNamedValues.h"
 
 class NBAuthService;
@@ -63,6 +64,10 @@ protected:
     virtual QStringList InitURLs() { return {}; }
 
     static void AppLog(const QString& text);
+    // The auth token a request carries: none without an auth service. False,
+    // with `failure` and the service's reason in ErrorMessage, when the
+    // service answers none.
+    bool RequestToken(CJWTRef& token, const QString& failure);
 
     std::shared_ptr<NBAuthService> eoAuthService;
     std::unique_ptr<NBWebClient> eoWebClient;

@@ -52,22 +52,21 @@ bool NBTaskDialogIndirect::IsAvailable() const { return ebTD_Available; }
 
 void NBTaskDialogIndirect::ShowModal(modTaskDialog::TaskDialogButtonID& buttonID,
                                      modTaskDialog::TaskDialogButtonID& radioButtonID, bool& verificationFlag) {
-    if (ebTD_Available) {
-        ShowModal_TaskDialogIndirect(buttonID, radioButtonID, verificationFlag);
-        return;
-    }
-    buttonID = ShowModal_MessageDialog(false);
-    radioButtonID = modTaskDialog::IDNONE;
-    verificationFlag = false;
+    ShowModal_Any(false, buttonID, radioButtonID, verificationFlag);
 }
 
 void NBTaskDialogIndirect::ShowModalWithin(modTaskDialog::TaskDialogButtonID& buttonID,
                                            modTaskDialog::TaskDialogButtonID& radioButtonID, bool& verificationFlag) {
+    ShowModal_Any(true, buttonID, radioButtonID, verificationFlag);
+}
+
+void NBTaskDialogIndirect::ShowModal_Any(bool within, modTaskDialog::TaskDialogButtonID& buttonID,
+                                         modTaskDialog::TaskDialogButtonID& radioButtonID, bool& verificationFlag) {
     if (ebTD_Available) {
         ShowModal_TaskDialogIndirect(buttonID, radioButtonID, verificationFlag);
         return;
     }
-    buttonID = ShowModal_MessageDialog(true);
+    buttonID = ShowModal_MessageDialog(within);
     radioButtonID = modTaskDialog::IDNONE;
     verificationFlag = false;
 }

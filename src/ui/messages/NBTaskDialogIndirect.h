@@ -82,6 +82,9 @@ public:
                                      modTaskDialog::TaskDialogButtonID& defaultID);
 
 private:
+    // ShowModal (within false) and ShowModalWithin (within true).
+    void ShowModal_Any(bool within, modTaskDialog::TaskDialogButtonID& buttonID,
+                       modTaskDialog::TaskDialogButtonID& radioButtonID, bool& verificationFlag);
     modTaskDialog::TaskDialogButtonID ShowModal_MessageDialog(bool within);
     void ShowModal_TaskDialogIndirect(modTaskDialog::TaskDialogButtonID& buttonID,
                                       modTaskDialog::TaskDialogButtonID& radioButtonID, bool& verificationFlag);

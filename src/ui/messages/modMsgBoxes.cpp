@@ -416,20 +416,17 @@ qint64 TaskDialog_TwoOptions(const QString& title, qint64 kind, const QString& t
         break;
     }
     box.ShowInWindow = window;
-    if (!first.isEmpty()) {
+    const auto addButton = [&box](const QString& option, modTaskDialog::TaskDialogButtonID id, bool isDefault) {
+        if (option.isEmpty())
+            return;
         auto button = std::make_shared<NBTaskDialogIndirectButton>();
-        button->Caption = TaskDialog_BtnCaption(first);
-        button->ID = modTaskDialog::IDYES;
-        button->Default = true;
+        button->Caption = TaskDialog_BtnCaption(option);
+        button->ID = id;
+        button->Default = isDefault;
         box.Buttons.push_back(button);
-    }
-    if (!second.isEmpty()) {
-        auto button = std::make_shared<NBTaskDialogIndirectButton>();
-        button->Caption = TaskDialog_BtnCaption(second);
-        button->ID = modTaskDialog::IDNO;
-        button->Default = false;
-        box.Buttons.push_back(button);
-    }
+    };
+    addButton(first, modTaskDialog::IDYES, true);
+    addButton(second, modTaskDialog::IDNO, false);
     box.CommonButtonFlags = withCancel ? modTaskDialog::TDCBF_CANCEL_BUTTON : modTaskDialog::TDCBF_NONE;
 
     modTaskDialog::TaskDialogButtonID pressed = modTaskDialog::IDNONE;

@@ -32,8 +32,6 @@ dlgSettings_ExecuteScript::dlgSettings_ExecuteScript()
     eoLabArguments =
         Widening(Place(new labLabel(QStringLiteral("Argumente:"), this), "labArguments", 20, 130, 440, 20));
     eoEdtArguments = Widening(Place(new edtField(this), "edtArguments", 20, 155, 440, 22));
-    for (labLabel* label : {eoLabDescription, eoLabCommand, eoLabArguments}) label->Open();
-    for (edtField* field : {eoEdtCommand, eoEdtArguments}) field->Open();
     ebCancelResetsModalResult = true;
     AllowWidening(4800);
 }

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -612,6 +614,23 @@ struct LoadedBytes {
     QByteArray bytes;
     TextCodec::Decoder decode;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
+
+    // A key of these bytes as text. Sections of one file mostly repeat the
+    // same keys, so each distinct key is decoded once and its text shared by
+    // every item that has it (up to a bounded number of distinct keys).
+    QString Key(QByteArrayView raw) const {
+        const std::string_view name(raw.data(), size_t(raw.size()));
+        if (const auto found = keys.find(name); found != keys.end())
+            return found->second;
+        QString text = decode(raw);
+        if (keys.size() < kMaxSharedKeys)
+            keys.emplace(name, text);
+        return text;
+    }
+
+    static constexpr size_t kMaxSharedKeys = 4096;
+    // Views into `bytes`, which stays unchanged while this exists.
+    mutable std::unordered_map<std::string_view, QString> keys;
 };
 
 }  // namespace
@@ -706,7 +725,7 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
         if (equals < 0) {
             Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
         } else {
-            Item_AddTo(items, part.section, source.decode(text.first(equals)), source.decode(text.sliced(equals + 1)),
+            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.decode(text.sliced(equals + 1)),
                        true, 0);
         }
     }

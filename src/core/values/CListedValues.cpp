@@ -2,6 +2,10 @@
 
 #include "core/values/Exceptions.h"
 
+#include <algorithm>
+
+#include <cstring>
+
 namespace {
 
 void CheckIndex(qint64 index, qsizetype size) {
@@ -9,22 +13,71 @@ void CheckIndex(qint64 index, qsizetype size) {
         throw OutOfBoundsException(QStringLiteral("Index %1 außerhalb der Liste (0 bis %2)").arg(index).arg(size - 1));
 }
 
-// Readers give the default for a negative index, raise past the end.
-template <class T>
-T ReadColumn(const QList<T>& column, qint64 index) {
-    if (index < 0)
-        return T();
-    CheckIndex(index, column.size());
-    return column.at(index);
-}
-
-template <class T>
-void WriteColumn(QList<T>& column, qint64 index, const T& value) {
-    CheckIndex(index, column.size());
-    column[index] = value;
+// Whether a column may record the value as its shared one: only when the two
+// cannot be told apart by any reader.
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(qint64 a, qint64 b) { return a == b; }
+bool Same(const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; }
+bool Same(const ::Variant& a, const ::Variant& b) {
+    const int kind = a.Kind();
+    if (kind != b.Kind())
+        return false;
+    if (kind == ::Variant::TypeNil)
+        return true;
+    return (kind == ::Variant::TypeInt32 || kind == ::Variant::TypeInt64) && a.Int64Value() == b.Int64Value();
 }
 
 }  // namespace
+
+// Readers give the default for a negative index, raise past the end.
+template <class T>
+T CListedValues::Column_Read(const Column<T>& column, qint64 index) const {
+    if (index < 0)
+        return T();
+    CheckIndex(index, Count());
+    return column.items.isEmpty() ? column.fill : column.items.at(index);
+}
+
+template <class T>
+void CListedValues::Column_Write(Column<T>& column, qint64 index, const T& value) {
+    const qint64 count = Count();
+    CheckIndex(index, count);
+    if (column.items.isEmpty()) {
+        if (Same(value, column.fill))
+            return;
+        if (count == 1) {
+            column.fill = value;
+            return;
+        }
+        Column_Spread(column, count);
+    }
+    column.items[index] = value;
+}
+
+template <class T>
+void CListedValues::Column_Insert(Column<T>& column, qint64 index, const T& value) {
+    if (!column.items.isEmpty()) {
+        column.items.insert(index, value);
+        return;
+    }
+    const qint64 count = Count();
+    if (count == 1) {
+        column.fill = value;  // the only item
+        return;
+    }
+    if (Same(value, column.fill))
+        return;
+    Column_Spread(column, count - 1);
+    column.items.insert(index, value);
+}
+
+// One element per item (count of them) from the shared value, with room for
+// as many items as the names have.
+template <class T>
+void CListedValues::Column_Spread(Column<T>& column, qint64 count) {
+    column.items.reserve(std::max(eaNames.capacity(), qsizetype(count) + 1));
+    column.items.fill(column.fill, qsizetype(count));
+}
 
 CListedValues::CListedValues(const QStringList& lines) {
     AppendLines(lines);
@@ -39,10 +92,11 @@ void CListedValues::Append(const QString& name, const ::Variant& value, const ::
     if (unique && PosOfName(name) >= 0)
         return;
     CNamedValues::Append(name, value, false);
-    eaTags.append(tag);
-    eaTexts.append(text);
-    eaVariants.append(variant);
-    eaFloats.append(0.0);
+    const qint64 index = Last();
+    Column_Insert(eaTags, index, tag);
+    Column_Insert(eaTexts, index, text);
+    Column_Insert(eaVariants, index, variant);
+    Column_Insert(eaFloats, index, 0.0);
 }
 
 void CListedValues::AppendWhere(const QString& name, const QString& text, const ::Variant& value) {
@@ -81,30 +135,39 @@ void CListedValues::Change(const QString& name, const ::Variant& value, const ::
 
 void CListedValues::Clear() {
     CNamedValues::Clear();
-    eaTags.clear();
-    eaTexts.clear();
-    eaVariants.clear();
-    eaFloats.clear();
+    eaTags = {};
+    eaTexts = {};
+    eaVariants = {};
+    eaFloats = {};
 }
 
 void CListedValues::Reserve(qint64 count) {
-    if (count <= eaTags.size())
+    if (count <= Count())
         return;
     CNamedValues::Reserve(count);
-    eaTags.reserve(qsizetype(count));
-    eaTexts.reserve(qsizetype(count));
-    eaVariants.reserve(qsizetype(count));
-    eaFloats.reserve(qsizetype(count));
+    // A column without elements of its own takes room only when it needs it.
+    const auto reserve = [count](auto& column) {
+        if (!column.items.isEmpty())
+            column.items.reserve(qsizetype(count));
+    };
+    reserve(eaTags);
+    reserve(eaTexts);
+    reserve(eaVariants);
+    reserve(eaFloats);
 }
 
 void CListedValues::Delete(qint64 index) {
-    if (index < 0 || index >= qint64(eaTags.size()))
+    if (index < 0 || index >= Count())
         return;
     CNamedValues::Delete(index);
-    eaTags.removeAt(index);
-    eaTexts.removeAt(index);
-    eaVariants.removeAt(index);
-    eaFloats.removeAt(index);
+    const auto remove = [index](auto& column) {
+        if (!column.items.isEmpty())
+            column.items.removeAt(index);
+    };
+    remove(eaTags);
+    remove(eaTexts);
+    remove(eaVariants);
+    remove(eaFloats);
 }
 
 void CListedValues::DeleteByText(const QString& text) {
@@ -124,15 +187,17 @@ void CListedValues::Insert(qint64 index, const QString& name, const ::Variant& v
     if (unique && PosOfName(name) >= 0)
         return;
     CNamedValues::Insert(index, name, value, false);
-    eaTags.insert(index, tag);
-    eaTexts.insert(index, text);
-    eaVariants.insert(index, variant);
-    eaFloats.insert(index, 0.0);
+    Column_Insert(eaTags, index, tag);
+    Column_Insert(eaTexts, index, text);
+    Column_Insert(eaVariants, index, variant);
+    Column_Insert(eaFloats, index, 0.0);
 }
 
 qint64 CListedValues::PosOfText(const QString& text) const {
-    for (qsizetype i = 0; i < eaTexts.size(); ++i) {
-        if (QString::compare(eaTexts.at(i), text, Qt::CaseInsensitive) == 0)
+    if (eaTexts.items.isEmpty())
+        return Count() > 0 && QString::compare(eaTexts.fill, text, Qt::CaseInsensitive) == 0 ? 0 : -1;
+    for (qsizetype i = 0; i < eaTexts.items.size(); ++i) {
+        if (QString::compare(eaTexts.items.at(i), text, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -143,7 +208,8 @@ void CListedValues::SortByName() {
 }
 
 void CListedValues::SortByText() {
-    ApplyOrder(ArraySort::SortPermutation(eaTexts, ArraySort::TextLess));
+    const QStringList texts = eaTexts.items.isEmpty() ? QStringList(qsizetype(Count()), eaTexts.fill) : eaTexts.items;
+    ApplyOrder(ArraySort::SortPermutation(texts, ArraySort::TextLess));
     Buffer_Clear();
 }
 
@@ -157,41 +223,45 @@ QString CListedValues::TextOfValue(const ::Variant& value) const {
 }
 
 double CListedValues::Float(qint64 index) const {
-    return ReadColumn(eaFloats, index);
+    return Column_Read(eaFloats, index);
 }
 
 void CListedValues::Float(qint64 index, double value) {
-    WriteColumn(eaFloats, index, value);
+    Column_Write(eaFloats, index, value);
 }
 
 qint64 CListedValues::Tag(qint64 index) const {
-    return ReadColumn(eaTags, index);
+    return Column_Read(eaTags, index);
 }
 
 void CListedValues::Tag(qint64 index, qint64 value) {
-    WriteColumn(eaTags, index, value);
+    Column_Write(eaTags, index, value);
 }
 
 QString CListedValues::Text(qint64 index) const {
-    return ReadColumn(eaTexts, index);
+    return Column_Read(eaTexts, index);
 }
 
 void CListedValues::Text(qint64 index, const QString& value) {
-    WriteColumn(eaTexts, index, value);
+    Column_Write(eaTexts, index, value);
 }
 
 ::Variant CListedValues::Variant(qint64 index) const {
-    return ReadColumn(eaVariants, index);
+    return Column_Read(eaVariants, index);
 }
 
 void CListedValues::Variant(qint64 index, const ::Variant& value) {
-    WriteColumn(eaVariants, index, value);
+    Column_Write(eaVariants, index, value);
 }
 
 void CListedValues::ApplyOrder(const ArraySort::Permutation& order) {
     CNamedValues::ApplyOrder(order);
-    ArraySort::ApplyPermutation(eaFloats, order);
-    ArraySort::ApplyPermutation(eaTags, order);
-    ArraySort::ApplyPermutation(eaTexts, order);
-    ArraySort::ApplyPermutation(eaVariants, order);
+    const auto apply = [&order](auto& column) {
+        if (!column.items.isEmpty())
+            ArraySort::ApplyPermutation(column.items, order);
+    };
+    apply(eaFloats);
+    apply(eaTags);
+    apply(eaTexts);
+    apply(eaVariants);
 }

@@ -92,8 +92,30 @@ public:
 protected:
     void ApplyOrder(const ArraySort::Permutation& order) override;
 
-    QList<double> eaFloats;
-    QList<qint64> eaTags;
-    QStringList eaTexts;
-    VariantList eaVariants;
+    // One of the four further columns. Most lists hold the same value in a
+    // column for every item (a settings section: Float 0.0, Text "", Variant
+    // 0, one save state), so a column keeps no element per item until an
+    // item's value differs from that shared one: with `items` empty every item
+    // holds `fill`; otherwise `items` has one element per item.
+    template <class T>
+    struct Column {
+        QList<T> items;
+        T fill{};
+    };
+
+    Column<double> eaFloats;
+    Column<qint64> eaTags;
+    Column<QString> eaTexts;
+    Column<::Variant> eaVariants;
+
+private:
+    template <class T>
+    T Column_Read(const Column<T>& column, qint64 index) const;
+    template <class T>
+    void Column_Write(Column<T>& column, qint64 index, const T& value);
+    // Called after the base list has taken the new item at the index.
+    template <class T>
+    void Column_Insert(Column<T>& column, qint64 index, const T& value);
+    template <class T>
+    void Column_Spread(Column<T>& column, qint64 count);
 };

@@ -3,6 +3,9 @@
 #include "core/values/CListedValues.h"
 #include "core/values/Exceptions.h"
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 // All six columns of every item, so a test sees any column that slipped:
@@ -217,4 +220,71 @@ TEST(ListedValues, InheritedMergingKeepsColumnsAligned) {
     list->Value(0, Variant(8));
     list->DeleteDuplicateValues();  // a=8 and d=8: d goes
     EXPECT_EQ(Rows(*list), QStringLiteral("a=8|ta|100|1|0.5;c=2.2|tc|300|3|2.5;e=1||nil|0|0;f=2||nil|0|0"));
+}
+
+// Lists whose items all hold the same Text, Variant, Tag and Float (as the
+// items of a settings section do) until one item gets a value of its own: every
+// item must keep its own values through the change and every later edit.
+TEST(ListedValues, ColumnsAlikeUntilOneItemDiffers) {
+    const auto uniform = [](int count) {
+        auto list = std::make_shared<CListedValues>();
+        for (int i = 0; i < count; ++i)
+            list->Append(QStringLiteral("k%1").arg(i), Variant(i), Variant(qint64(0)), QString(), 1, false);
+        return list;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CListedValues&)> edit;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"nothing", [](CListedValues&) {}, "k0=0||0|1|0;k1=1||0|1|0;k2=2||0|1|0"},
+        {"one Tag in the middle", [](CListedValues& l) { l.Tag(1, 0); }, "k0=0||0|1|0;k1=1||0|0|0;k2=2||0|1|0"},
+        {"the same Tag again", [](CListedValues& l) { l.Tag(2, 1); }, "k0=0||0|1|0;k1=1||0|1|0;k2=2||0|1|0"},
+        {"Float and Text of the last", [](CListedValues& l) { l.Float(2, 2.5); l.Text(2, QStringLiteral("t")); },
+         "k0=0||0|1|0;k1=1||0|1|0;k2=2|t|0|1|2.5"},
+        {"an item of its own inserted first",
+         [](CListedValues& l) { l.Insert(0, QStringLiteral("n"), Variant(9), Variant(7), QStringLiteral("x"), 5, false); },
+         "n=9|x|7|5|0;k0=0||0|1|0;k1=1||0|1|0;k2=2||0|1|0"},
+        {"a differing item appended, then the first deleted",
+         [](CListedValues& l) { l.Append(QStringLiteral("n"), Variant(9), Variant(), QStringLiteral("x"), 2, false); l.Delete(0); },
+         "k1=1||0|1|0;k2=2||0|1|0;n=9|x|nil|2|0"},
+        {"all deleted, then another kind appended",
+         [](CListedValues& l) {
+             while (l.Count() > 0) l.Delete(0);
+             l.Append(QStringLiteral("n"), Variant(1), Variant(), QStringLiteral("x"), 4, false);
+             l.Append(QStringLiteral("m"), Variant(2), Variant(), QStringLiteral("x"), 4, false);
+             l.Tag(1, 6);
+         },
+         "n=1|x|nil|4|0;m=2|x|nil|6|0"},
+        {"sorted by Text after one differs",
+         [](CListedValues& l) { l.Text(1, QStringLiteral("a")); l.Text(2, QStringLiteral("b")); l.SortByText(); },
+         "k0=0||0|1|0;k1=1|a|0|1|0;k2=2|b|0|1|0"},
+        {"sorted by name descending input",
+         [](CListedValues& l) { l.Name(0, QStringLiteral("z")); l.Tag(0, 3); l.SortByName(); },
+         "k1=1||0|1|0;k2=2||0|1|0;z=0||0|3|0"},
+    };
+    for (const Case& c : cases) {
+        const CListedValuesRef list = uniform(3);
+        c.edit(*list);
+        EXPECT_EQ(Rows(*list), QString::fromUtf8(c.rows)) << c.what;
+    }
+
+    // Values a reader can tell apart never count as alike.
+    const CListedValuesRef list = uniform(2);
+    list->Variant(1, Variant(0));  // Int32 0 beside Int64 0
+    EXPECT_EQ(list->Variant(0).Kind(), Variant::TypeInt64);
+    EXPECT_EQ(list->Variant(1).Kind(), Variant::TypeInt32);
+    list->Text(1, QStringLiteral(""));  // empty beside null
+    EXPECT_TRUE(list->Text(0).isNull());
+    EXPECT_FALSE(list->Text(1).isNull());
+    list->Float(1, -0.0);
+    EXPECT_FALSE(std::signbit(list->Float(0)));
+    EXPECT_TRUE(std::signbit(list->Float(1)));
+
+    const CListedValuesRef alike = uniform(3);
+    EXPECT_EQ(alike->PosOfText(QString()), 0);
+    EXPECT_EQ(alike->PosOfText(QStringLiteral("x")), -1);
+    EXPECT_THROW(alike->Tag(3), OutOfBoundsException);
+    EXPECT_THROW(alike->Tag(3, 1), OutOfBoundsException);
 }

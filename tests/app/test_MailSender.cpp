@@ -202,6 +202,11 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
 
 TEST(MailSender, SendmailPipesTheExactMessage) {
     QTemporaryDir dir;
+    // A temporary folder of this test's own: other test programs running at
+    // the same time leave their message files in the shared one.
+    QTemporaryDir ownTmp;
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTmp.path()));
     const QString store = dir.filePath("stdin.bin");
     const QString script = dir.filePath("sendmail stand-in.sh");
     TestSupport::WriteFile(script, "#!/bin/sh\ncat > \"$PV_STORE\"\necho \"$@\" > \"$PV_STORE.args\"\n");
@@ -223,11 +228,10 @@ TEST(MailSender, SendmailPipesTheExactMessage) {
     EXPECT_TRUE(answer.startsWith("Command: cat '")) << answer.toStdString();
     EXPECT_TRUE(answer.endsWith("Result: kaputt\n (ErrorCode: 3)")) << answer.toStdString();
     // The message file is gone afterwards.
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Sendmail_*"}, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(ownTmp.path()).entryList({"Sendmail_*"}, QDir::AllEntries).isEmpty());
 
     // No place for the message file: the command does not run.
     QFile::remove(store);
-    const QByteArray tmp = qgetenv("TMPDIR");
     // A temporary "folder" that is a file takes no message file, not even for root.
     qputenv("TMPDIR", QFile::encodeName(script));
     EXPECT_EQ(sendmail.Send("a@b.de", {"x@y.de"}, "S", "B"), "E-Mail konnte nicht aufbereitet werden.");

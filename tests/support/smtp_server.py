@@ -88,7 +88,12 @@ def main():
         controller_kwargs["ssl_context"] = context
     controller = Controller(handler, hostname="127.0.0.1", port=port, server_hostname="localhost",
                             **controller_kwargs, **smtp_kwargs)
-    controller.start()
+    try:
+        controller.start()
+    except Exception as error:
+        # A fixed port (PV_SMTP_PORT) may be held by another program.
+        print("BUSY %d %s" % (port, error), flush=True)
+        return
     print("READY %d" % port, flush=True)
 
     done = threading.Event()

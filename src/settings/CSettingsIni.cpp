@@ -762,21 +762,21 @@ CListedValuesRef CSettingsIni::Section_Find(const QString& name) {
     return items;
 }
 
+void CSettingsIni::Section_DropUnread(const QString& name) {
+    if (eaUnread.empty())
+        return;
+    if (const CListedValuesRef old = eoSections->ValueOfName(name).ObjectAs<CListedValues>())
+        eaUnread.erase(old.get());
+}
+
 void CSettingsIni::Section_AddByValues(const QString& name, const CListedValuesRef& values) {
-    // The replaced list's unread lines go with it.
-    if (!eaUnread.empty()) {
-        if (const CListedValuesRef old = eoSections->ValueOfName(name).ObjectAs<CListedValues>())
-            eaUnread.erase(old.get());
-    }
+    Section_DropUnread(name);  // the replaced list's unread lines go with it
     CSettings::Section_AddByValues(name, values);
 }
 
 void CSettingsIni::Section_Delete(const QString& name) {
     Init();
-    if (!eaUnread.empty()) {
-        if (const CListedValuesRef old = eoSections->ValueOfName(name).ObjectAs<CListedValues>())
-            eaUnread.erase(old.get());
-    }
+    Section_DropUnread(name);
     CSettings::Section_Delete(name);
 }
 

@@ -152,6 +152,9 @@ private:
     // Reads what the load left unread of the list, once.
     void Section_ReadUnread(const CListedValues* items);
     void Sections_ReadAllUnread();
+    // Forgets the unread lines of the section of that name (it is replaced
+    // or deleted).
+    void Section_DropUnread(const QString& name);
     // Adds the part's items to the list as Item_Add does (tracked).
     void Part_Read(const CListedValuesRef& items, const UnreadPart& part);
 

@@ -29,9 +29,13 @@ void Headings(lstCheckBox& list, const QString& checkHeading, const QString& cap
     list.ColumnWidths(list.ColumnWidths());
 }
 
-void Section_Load(CSettings& store, const QString& section, lstCheckBox& list, const QString& captionHeading) {
+void List_Empty(lstCheckBox& list, const QString& captionHeading) {
     list.Data_Clear(false);
     Headings(list, QStringLiteral("Aktiv?"), captionHeading);
+}
+
+void Section_Load(CSettings& store, const QString& section, lstCheckBox& list, const QString& captionHeading) {
+    List_Empty(list, captionHeading);
     const CListedValuesRef entries = store.Section_Find(section);
     if (!entries)
         return;

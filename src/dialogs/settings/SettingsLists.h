@@ -16,8 +16,11 @@ namespace SettingsLists {
 // caption column.
 void Headings(lstCheckBox& list, const QString& checkHeading, const QString& captionHeading);
 
-// Empties the list (no selection remembered), sets the headings "Aktiv?" and
-// `captionHeading`, then appends one row per stored entry of the section, in
+// Empties the list (no selection remembered) and sets the headings "Aktiv?"
+// and `captionHeading`.
+void List_Empty(lstCheckBox& list, const QString& captionHeading);
+
+// List_Empty, then appends one row per stored entry of the section, in
 // stored order: caption the entry's key, row key its value, ticked unless the
 // value reads false for modConvert::StrToBoolean ("0", "false", "nein",
 // "falsch"; the empty value is true). A missing section leaves the list

@@ -63,10 +63,12 @@ public:
     // (ControlPlacement::Place). The opening applies the control defaults at
     // once, before Load_Settings fills the control and before the dialog sets
     // fonts or states on top; what the opening reads (OnOpen, a number
-    // field's format) is set before the control is placed.
+    // field's format) is set before the control is placed. `locks` ties it
+    // to the window's edges (ControlAnchors; 0 for none).
     template <class T>
-    static T* Place(T* control, const char* name, int left, int top, int width, int height) {
-        return ControlPlacement::Place(control, QString::fromLatin1(name), QRect(left, top, width, height));
+    static T* Place(T* control, const char* name, int left, int top, int width, int height, int locks = 0) {
+        return ControlPlacement::Place(control, QString::fromLatin1(name), QRect(left, top, width, height),
+                                       ControlPlacement::kNoTabIndex, locks);
     }
 
     // A sunken horizontal line across the window, 4 points high.
@@ -118,7 +120,7 @@ protected:
     // Lets the user widen the window from its design width up to maxWidth;
     // its height stays. The separator follows the width; Dialog_Show keeps
     // the buttons at the bottom right. Controls that should widen too lock
-    // themselves to the left and right edges (ControlAnchors::Lock).
+    // themselves to the left and right edges (the locks of Place).
     void AllowWidening(int maxWidth);
 
     // While true, Escape and a close by the window manager do nothing: the

@@ -32,8 +32,7 @@ void dlgSettings_NameList::Load_Settings() {
     if (const CSettingsRef store = Store()) {
         SettingsLists::Section_Load(*store, QString::fromLatin1(eoTexts.section), *eoLstExclude, heading);
     } else {
-        eoLstExclude->Data_Clear(false);
-        SettingsLists::Headings(*eoLstExclude, QStringLiteral("Aktiv?"), heading);
+        SettingsLists::List_Empty(*eoLstExclude, heading);
     }
 }
 

@@ -10,28 +10,24 @@ const QString kCommand = QStringLiteral("command");
 const QString kArguments = QStringLiteral("arguments");
 
 // The labels and fields keep their distances to the top, left and right.
-template <class T>
-T* Widening(T* control) {
-    ControlAnchors::Lock(control, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right);
-    return control;
-}
+constexpr int kWidening = ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right;
 
 }  // namespace
 
 dlgSettings_ExecuteScript::dlgSettings_ExecuteScript()
     : dlgSettingsFrame(QStringLiteral("Programm oder Script ausführen"), 480, 250) {
-    eoLabDescription = Widening(Place(new labLabel(QStringLiteral("Folgendes Programm oder Script wird entsprechend "
-                                                                  "ausgeführt, sofern kein Fehler vorliegt."),
-                                                   this),
-                                      "labExecuteDescription", 20, 20, 440, 45));
+    eoLabDescription = Place(new labLabel(QStringLiteral("Folgendes Programm oder Script wird entsprechend "
+                                                         "ausgeführt, sofern kein Fehler vorliegt."),
+                                          this),
+                             "labExecuteDescription", 20, 20, 440, 45, kWidening);
     eoLabDescription->setWordWrap(true);
     eoLabDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    eoLabCommand =
-        Widening(Place(new labLabel(QStringLiteral("Programm oder Script:"), this), "labCommand", 20, 70, 440, 20));
-    eoEdtCommand = Widening(Place(new edtField(this), "edtCommand", 20, 95, 440, 22));
+    eoLabCommand = Place(new labLabel(QStringLiteral("Programm oder Script:"), this), "labCommand", 20, 70, 440, 20,
+                         kWidening);
+    eoEdtCommand = Place(new edtField(this), "edtCommand", 20, 95, 440, 22, kWidening);
     eoLabArguments =
-        Widening(Place(new labLabel(QStringLiteral("Argumente:"), this), "labArguments", 20, 130, 440, 20));
-    eoEdtArguments = Widening(Place(new edtField(this), "edtArguments", 20, 155, 440, 22));
+        Place(new labLabel(QStringLiteral("Argumente:"), this), "labArguments", 20, 130, 440, 20, kWidening);
+    eoEdtArguments = Place(new edtField(this), "edtArguments", 20, 155, 440, 22, kWidening);
     ebCancelResetsModalResult = true;
     AllowWidening(4800);
 }

@@ -182,8 +182,8 @@ public:
     // When the current attempt started (seconds since 1970).
     qint64 eoDownloadStartSeconds = 0;
     // The private folder (0700) of this download; "" before one is made. It
-    // is held open and locked while it exists and removed with its file on
-    // every end of the wizard but an installation that ran.
+    // is held open and locked while it exists, and removed with its file
+    // however the wizard ends (after an installation once the script has run).
     QString esSetupFolder;
     // The program's bundle (three levels above the executable); tests may pin it.
     static QString BundlePath();

@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     RegisterSettingsDialogs();
     RegisterTaskDialogs();
+    // Download folders of an update that a killed run left behind.
+    dlgMainUpdateService::RemoveStaleSetupFolders();
     return Startup::Run(
         argc, argv, [] { return static_cast<QWidget*>(wndMainWindow::Shared()); },
         [](bool byUser) { return dlgMainUpdateService::Update_Execute(byUser); });

@@ -6,43 +6,168 @@
 #   $6 the version text of the running program
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
-# failed; 20 the current version could not be renamed; 30 the new version
-# could not be moved into place (the current version is restored).
+# failed or the archive was refused; 20 the current version could not be
+# renamed; 30 the new version could not be moved into place (the current
+# version is restored).
+#
+# The current version stays untouched (answer 10) unless the archive is
+# sound: only plain files and folders (no links, devices or pipes), every
+# name inside the bundle and read one way only (a Unicode path field that
+# names another path is refused), at most 20,000 entries, unpacked at most
+# 2 GiB and at most 50 times the archive's size (the declared sizes and the
+# bytes actually unpacked both count), and the new bundle holds
+# Contents/MacOS/<program name> as a regular executable file for this
+# machine (ELF of the same class, byte order and machine). One reader
+# checks and unpacks, so the names checked are the names written. Installed
+# modes lose the group and other write bits and the set-id bits.
 if [ "$#" -ne 7 ]; then echo 5; exit 0; fi
 archive=$1
 bundle=$3
+parent=$4
 version=$6
 if [ ! -f "$archive" ]; then echo 5; exit 0; fi
+command -v python3 >/dev/null 2>&1 || { echo 10; exit 0; }
+[ -d "$parent" ] || parent=$(dirname -- "$bundle")
 
-# Entries that would leave the staging folder (absolute paths, "..") and a
-# damaged archive make it unusable before anything is unpacked.
-if command -v python3 >/dev/null 2>&1; then
-    python3 - "$archive" <<'PY' >/dev/null 2>&1 || { echo 10; exit 0; }
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as archive:
-    for name in archive.namelist():
-        parts = name.replace("\\", "/").split("/")
-        if name.startswith("/") or (len(name) > 1 and name[1] == ":") or ".." in parts:
-            sys.exit(1)
-    if archive.testzip() is not None:
-        sys.exit(1)
+# Unpacked beside the bundle, so that the new version is moved into place by
+# a rename on one file system, never by a copy that could stop halfway.
+work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { echo 10; exit 0; }
+trap 'rm -rf -- "$work"' EXIT
+trap 'exit 1' HUP INT TERM
+
+new=$(python3 - "$archive" "$work" "$5" 2>/dev/null <<'PY'
+import os, re, stat, struct, sys, zipfile
+
+MAX_ENTRIES = 20000
+MAX_TOTAL = 2 << 30
+MAX_RATIO = 50
+# Group and other write, set-user-id and set-group-id.
+DROPPED_BITS = 0o6022
+
+archive_path, work, program = sys.argv[1], sys.argv[2], re.sub(r"\\(.)", r"\1", sys.argv[3])
+
+
+def refuse(reason):
+    sys.stderr.write(reason + "\n")
+    sys.exit(1)
+
+
+def unicode_path_field(info):
+    # Info-ZIP Unicode Path (0x7075): version, CRC-32 of the plain name, UTF-8 name.
+    extra, i = info.extra, 0
+    while i + 4 <= len(extra):
+        tag, size = struct.unpack("<HH", extra[i:i + 4])
+        if tag == 0x7075:
+            return extra[i + 9:i + 4 + size].decode("utf-8")
+        i += 4 + size
+    return None
+
+
+def plain_parts(name):
+    if "\\" in name or name.startswith("/") or (len(name) > 1 and name[1] == ":"):
+        refuse("name leaves the bundle: " + name)
+    if any(ord(c) < 32 or ord(c) == 127 for c in name):
+        refuse("control character in a name")
+    parts = [p for p in name.split("/") if p]
+    if not parts or any(p in (".", "..") for p in parts):
+        refuse("name leaves the bundle: " + name)
+    return parts
+
+
+if not program or "/" in program or program in (".", ".."):
+    refuse("no program name")
+with open("/proc/self/exe", "rb") as f:
+    machine_header = f.read(20)
+
+archive_size = os.path.getsize(archive_path)
+limit = min(MAX_TOTAL, MAX_RATIO * archive_size)
+with zipfile.ZipFile(archive_path) as z:
+    infos = z.infolist()
+    if len(infos) > MAX_ENTRIES:
+        refuse("too many entries")
+    plan, seen, declared = [], set(), 0
+    for info in infos:
+        field = unicode_path_field(info)
+        if field is not None and field != info.filename:
+            refuse("two names for one entry")
+        parts = plain_parts(info.filename)
+        key = "/".join(parts)
+        if key in seen:
+            refuse("entry twice: " + key)
+        seen.add(key)
+        mode = info.external_attr >> 16 if info.create_system == 3 else 0
+        kind = stat.S_IFMT(mode)
+        if kind == 0:
+            kind = stat.S_IFDIR if info.filename.endswith("/") else stat.S_IFREG
+        if kind == stat.S_IFDIR:
+            perm = stat.S_IMODE(mode) if mode else 0o755
+            plan.append((info, parts, True, (perm & ~DROPPED_BITS) | 0o700))
+            continue
+        if kind != stat.S_IFREG or info.filename.endswith("/"):
+            refuse("not a plain file: " + key)
+        declared += info.file_size
+        if declared > limit:
+            refuse("unpacked too large")
+        perm = stat.S_IMODE(mode) if mode else 0o644
+        plan.append((info, parts, False, perm & ~DROPPED_BITS))
+
+    folder_modes, unpacked = {}, 0
+    for info, parts, is_dir, perm in plan:
+        target = os.path.join(work, *parts)
+        if is_dir:
+            os.makedirs(target, exist_ok=True)
+            folder_modes[target] = perm
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        fd = os.open(target, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+        with os.fdopen(fd, "wb") as out, z.open(info) as source:
+            while True:
+                chunk = source.read(1 << 20)
+                if not chunk:
+                    break
+                unpacked += len(chunk)
+                if unpacked > limit:
+                    refuse("unpacked too large")
+                out.write(chunk)
+            os.fchmod(out.fileno(), perm)
+
+for root, dirs, _ in os.walk(work, topdown=False):
+    for d in dirs:
+        path = os.path.join(root, d)
+        os.chmod(path, folder_modes.get(path, 0o755))
+
+
+def folders(path):
+    return sorted(d for d in os.listdir(path) if stat.S_ISDIR(os.lstat(os.path.join(path, d)).st_mode))
+
+
+candidates = [d for d in folders(work) if d.endswith(".app")]
+if not candidates:
+    candidates = [os.path.join(top, d) for top in folders(work) for d in folders(os.path.join(work, top))
+                  if d.endswith(".app")]
+if not candidates:
+    refuse("no bundle")
+new_bundle = os.path.join(work, candidates[0])
+
+executable = os.path.join(new_bundle, "Contents", "MacOS", program)
+try:
+    info = os.lstat(executable)
+except OSError:
+    refuse("no program")
+if not stat.S_ISREG(info.st_mode) or not info.st_mode & stat.S_IXUSR:
+    refuse("program is no executable file")
+with open(executable, "rb") as f:
+    header = f.read(20)
+# ELF: magic, class and byte order (bytes 4 and 5), type and machine (16 to 19).
+if len(header) < 20 or header[:4] != b"\x7fELF" or header[4:6] != machine_header[4:6]:
+    refuse("program is not for this machine")
+order = "<" if header[5] == 1 else ">"
+if struct.unpack(order + "H", header[16:18])[0] not in (2, 3) or header[18:20] != machine_header[18:20]:
+    refuse("program is not for this machine")
+sys.stdout.write(new_bundle)
 PY
-elif command -v unzip >/dev/null 2>&1; then
-    unzip -Z1 -- "$archive" 2>/dev/null | grep -Eq '(^/|(^|/)\.\.(/|$))' && { echo 10; exit 0; }
-fi
-
-work=$(mktemp -d) || { echo 10; exit 0; }
-trap 'rm -rf -- "$work"' EXIT HUP INT TERM
-
-if command -v unzip >/dev/null 2>&1; then
-    unzip -q -- "$archive" -d "$work" >/dev/null 2>&1 || { echo 10; exit 0; }
-elif command -v python3 >/dev/null 2>&1; then
-    python3 -m zipfile -e "$archive" "$work" >/dev/null 2>&1 || { echo 10; exit 0; }
-else
-    echo 10; exit 0
-fi
-new=$(find "$work" -maxdepth 2 -type d -name '*.app' | head -n 1)
-if [ -z "$new" ]; then echo 10; exit 0; fi
+) || { echo 10; exit 0; }
+[ -d "$new" ] || { echo 10; exit 0; }
 
 old="$bundle.$version.old"
 rm -rf -- "$old" 2>/dev/null

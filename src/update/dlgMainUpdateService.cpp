@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "UpdateBookkeeping.h"
+#include "app/App.h"
 #include "app/interfaces/AppAccess.h"
 #include "core/values/Color.h"
 #include "net/http/CPVWebClientSSL.h"
@@ -168,7 +169,7 @@ void dlgMainUpdateService::SetFactoryForTests(std::function<dlgMainUpdateService
 }
 
 QString dlgMainUpdateService::DownloadPageAddress() {
-    return QStringLiteral("https://www.pedavo.example/download/");
+    return App::DownloadAddress();
 }
 
 // ---- Building ----------------------------------------------------------------------------
@@ -185,6 +186,7 @@ dlgMainUpdateService::dlgMainUpdateService(QWidget* parent) : QDialog(parent) {
 
 dlgMainUpdateService::~dlgMainUpdateService() {
     StopWorkers();
+    RemoveSetupFolder();
     if (gWindow == this)
         gWindow = nullptr;
 }
@@ -585,6 +587,8 @@ void dlgMainUpdateService::Event_Close() {
     if (eoTimClose)
         eoTimClose->stop();
     StopWorkers();
+    // Closed without an installation that ran (which removed it already).
+    RemoveSetupFolder();
 }
 
 void dlgMainUpdateService::StopWorkers() {

@@ -160,8 +160,16 @@ public:
     bool Setup_IsRunningModal() const;
     static QString Setup_GetFileExtension(const QString& name);
     static QString Get_MacOSAppName() { return QStringLiteral("Pedavo Service"); }
-    // A setup name from the server is one plain path component.
+    // A plain file name: not empty, not "." or "..", no leading ".", no "/",
+    // "\", ":", NUL or other control character.
     static bool SetupNameIsSafe(const QString& name);
+    // The setup's file name for a download address: its last path segment,
+    // percent-decoded, when that is a plain file name, else "Setup.zip"; ""
+    // for no address.
+    static QString SetupFileName(const QString& url);
+    // Removes this user's download folders ("pv-update-*" in the temporary
+    // folder) that no running download holds: those of a run that was killed.
+    static void RemoveStaleSetupFolders();
     // The title strip's progress text and the bar's percentage (64-bit product).
     QString ProgressText(qint64 bytesReceived, qint64 totalBytes) const;
     static qint64 ProgressPercent(qint64 bytesReceived, qint64 totalBytes, qint64 maximum);
@@ -173,7 +181,9 @@ public:
     bool ebDownloadHintIgnorable = false;
     // When the current attempt started (seconds since 1970).
     qint64 eoDownloadStartSeconds = 0;
-    // The private folder (0700) of this download; "" before one is made.
+    // The private folder (0700) of this download; "" before one is made. It
+    // is held open and locked while it exists, and removed with its file
+    // however the wizard ends (after an installation once the script has run).
     QString esSetupFolder;
     // The program's bundle (three levels above the executable); tests may pin it.
     static QString BundlePath();
@@ -245,7 +255,8 @@ public:
     QString esSetupParameters;
     QString esSetupWebsite;
 
-    // The maker's download page, the start value of esSetupWebsite.
+    // The program's download page (the Help menu's), the start value of
+    // esSetupWebsite.
     static QString DownloadPageAddress();
 
 protected:
@@ -270,6 +281,11 @@ private:
     void btnHelp_Action();
     void Radio_Chosen(bool goesOn);
     void StopWorkers();
+    // The private download folder: made (mkdtemp, then opened and locked),
+    // the setup file created anew inside it, and removed with its content.
+    bool MakeSetupFolder();
+    bool CreateSetupFile();
+    void RemoveSetupFolder();
 
     QHash<QString, QWidget*> eoControls;
     QStringList eaControlNames;
@@ -285,6 +301,9 @@ private:
     std::unique_ptr<CThreadEvents> eoThrStartAuto;
     std::shared_ptr<CPVWebClientSSL> eoWebClientHTTPS;
     bool ebClosed = false;
+    int eiSetupFolderFd = -1;
+    // The client reported the last transfer as failed (too large, cut off, refused).
+    bool ebDownloadFailed = false;
 };
 
 // Seams of the wizard's surroundings (tests).

@@ -11,7 +11,16 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "UpdateBookkeeping.h"
 #include "app/ProgramResources.h"
@@ -41,14 +50,28 @@ void Log(const QString& text) {
         app->Log(text, false);
 }
 
-// Removes the download's own file and folder, nothing else.
-void RemoveSetupFolder(QString& folder, const QString& file) {
-    if (folder.isEmpty())
-        return;
-    if (!file.isEmpty())
-        QFile::remove(file);
-    QDir().rmdir(folder);
-    folder.clear();
+const QString kSetupFolderPrefix = QStringLiteral("pv-update-");
+const QString kFallbackSetupName = QStringLiteral("Setup.zip");
+
+// Empties the download folder open as folderFd (its files only: it never
+// holds anything else), removes it and closes folderFd. The descriptor, not
+// the path, names what is emptied, so nothing outside the folder is touched.
+void RemoveFolderAt(int folderFd, const QByteArray& path) {
+    if (const int scanFd = ::dup(folderFd); scanFd >= 0) {
+        if (DIR* dir = ::fdopendir(scanFd)) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (::strcmp(entry->d_name, ".") != 0 && ::strcmp(entry->d_name, "..") != 0)
+                    ::unlinkat(folderFd, entry->d_name, 0);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(scanFd);
+        }
+    }
+    // Removed before the lock goes with the descriptor: no other run can
+    // take the folder for a stale one in between.
+    ::rmdir(path.constData());
+    ::close(folderFd);
 }
 
 }  // namespace
@@ -70,9 +93,83 @@ void dlgMainUpdateService::SetLauncherForTests(std::function<bool(const QString&
 }
 
 bool dlgMainUpdateService::SetupNameIsSafe(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    // A leading "." also covers "." and "..".
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return false;
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString dlgMainUpdateService::SetupFileName(const QString& url) {
+    if (url.trimmed().isEmpty())
+        return QString();
+    // The path as sent, so that an encoded "/" or ":" is decoded only here.
+    const QString path = QUrl(url.trimmed()).path(QUrl::FullyEncoded);
+    const QString name = QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toUtf8());
+    return SetupNameIsSafe(name) ? name : kFallbackSetupName;
+}
+
+void dlgMainUpdateService::RemoveStaleSetupFolders() {
+    const QString temp = QDir::tempPath();
+    const QStringList names =
+        QDir(temp).entryList({kSetupFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(QDir(temp).filePath(name));
+        // Only real folders of this user; a link is never followed.
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A running download holds its folder's lock: only unheld folders are stale.
+        if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        RemoveFolderAt(fd, path);
+    }
+}
+
+bool dlgMainUpdateService::MakeSetupFolder() {
+    RemoveSetupFolder();
+    // mkdtemp makes the folder 0700: the server's name can only ever name a file inside it.
+    QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(kSetupFolderPrefix + QStringLiteral("XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        return false;
+    const int fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(pattern.constData());
+        return false;
+    }
+    eiSetupFolderFd = fd;
+    esSetupFolder = QFile::decodeName(pattern);
+    return true;
+}
+
+bool dlgMainUpdateService::CreateSetupFile() {
+    if (eiSetupFolderFd < 0 || eoSetupFile.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(eoSetupFile).fileName());
+    // The file of an earlier attempt goes; the new one is made inside the
+    // folder itself, never through a link and never over an entry left there.
+    ::unlinkat(eiSetupFolderFd, name.constData(), 0);
+    const int fd = ::openat(eiSetupFolderFd, name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void dlgMainUpdateService::RemoveSetupFolder() {
+    if (eiSetupFolderFd >= 0)
+        RemoveFolderAt(eiSetupFolderFd, QFile::encodeName(esSetupFolder));
+    eiSetupFolderFd = -1;
+    esSetupFolder.clear();
 }
 
 // ---- Preparation ---------------------------------------------------------------------
@@ -142,15 +239,8 @@ void dlgMainUpdateService::Download_Setup_Begin() {
     Download_Init(true);
     Assistent_Title(QStringLiteral("Download vorbereiten..."));
     eoSetupFile.clear();
-    if (SetupNameIsSafe(esSetupName)) {
-        // A private folder of this download (mkdtemp makes it 0700): the
-        // server's name can only ever name a file inside it.
-        QByteArray pattern = QFile::encodeName(QDir::temp().filePath(QStringLiteral("pv-update-XXXXXX")));
-        if (char* made = ::mkdtemp(pattern.data())) {
-            esSetupFolder = QFile::decodeName(made);
-            eoSetupFile = QDir(esSetupFolder).filePath(esSetupName);
-        }
-    }
+    if (SetupNameIsSafe(esSetupName) && MakeSetupFolder())
+        eoSetupFile = esSetupFolder + QLatin1Char('/') + esSetupName;
     Log(QStringLiteral("Setupdatei: ") + esSetupName);
     Log(QStringLiteral("Ablage vom Setup: ") + FolderItem::AbsolutePathFromNative(eoSetupFile));
     Assistent_Title(QStringLiteral("Update anfragen..."));
@@ -158,8 +248,8 @@ void dlgMainUpdateService::Download_Setup_Begin() {
 }
 
 void dlgMainUpdateService::Download_Setup_Server_Start() {
-    if (!eoSetupFile.isEmpty())
-        QFile::remove(eoSetupFile);
+    ebDownloadFailed = false;
+    const bool created = CreateSetupFile();
     Download_Setup_Post_Progress(QStringLiteral("PROCESS_UPDATE_DOWNLOAD_STARTED"));
     const QString address = Get_DownloadURL();
     Log(QStringLiteral("Starte Download von ") + address + QStringLiteral("..."));
@@ -178,12 +268,21 @@ void dlgMainUpdateService::Download_Setup_Server_Start() {
             },
             Qt::QueuedConnection);
     };
-    client->DownloadComplete = [self](const FolderItem&) {
-        if (self)
-            self->Socket_DownloadComplete();
+    client->DownloadComplete = [self](const FolderItem& file) {
+        if (!self)
+            return;
+        // A transfer that failed (refused, cut off, larger than announced)
+        // leaves no usable file, whatever its first bytes are.
+        if (file.IsNull()) {
+            self->ebDownloadFailed = true;
+            Log(QStringLiteral("Download fehlgeschlagen: ") + self->webClientHTTPS()->ErrorMessageAndNumber());
+        }
+        self->Socket_DownloadComplete();
     };
+    // More bytes than announced end the transfer.
+    client->Set_DownloadLimit(eiFileSize > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(eiFileSize));
     // Only https is fetched: a plain address (or a redirect to one) is refused.
-    const bool started = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && !eoSetupFile.isEmpty() &&
+    const bool started = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && created &&
                          client->DownloadURToFile_Asynchronous(address, FolderItem(eoSetupFile));
     if (!started)
         // No transfer and no event follow: the check finds no file.
@@ -273,7 +372,7 @@ bool dlgMainUpdateService::Download_Setup_Server_Check() {
         QStringLiteral(" Sekunden."));
     Download_Setup_Post_Progress(QStringLiteral("PROCESS_UPDATE_DOWNLOAD_FINISHED"));
     const QFileInfo info(eoSetupFile);
-    if (eoSetupFile.isEmpty() || !info.isFile() || info.size() < 10000)
+    if (ebDownloadFailed || eoSetupFile.isEmpty() || !info.isFile() || info.size() < 10000)
         return false;
     const qint64 length = info.size();
     if (eiFileSize > 0) {
@@ -314,7 +413,7 @@ void dlgMainUpdateService::Download_Setup_Finish() {
         return;
     }
     if (!usable) {
-        RemoveSetupFolder(esSetupFolder, eoSetupFile);
+        RemoveSetupFolder();
         eoSetupFile.clear();
         Download_Setup_Error(
             QStringLiteral("Download unvollständig"),
@@ -449,10 +548,12 @@ qint64 dlgMainUpdateService::Assistent_FinishAndRunSetup() {
         esError_Text = message + kEOL + kEOL + detail;
         Log(message + QStringLiteral(": ") + detail);
         btnNext()->setEnabled(true);
+        // Nothing can be installed from this page on: the download goes.
+        RemoveSetupFolder();
         advPages()->Page_Goto(9);
         return -2;
     }
-    RemoveSetupFolder(esSetupFolder, eoSetupFile);
+    RemoveSetupFolder();
     Log(QStringLiteral("Anwendung wird durch Updatefunktion nun beendet."));
     // The new bundle's program, started detached with no arguments of outside origin.
     const QString program = QDir(BundlePath())

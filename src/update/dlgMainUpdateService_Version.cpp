@@ -277,7 +277,7 @@ void dlgMainUpdateService::Download_Version_Show() {
         dataStructure = Field(answer, "dataStructureVersion");
         eiFileSize = quint64(answer->ValueOfName(QStringLiteral("fileSize")).Int64Value());
         esFileChecksum = Field(answer, "fileChecksum");
-        esSetupName = modWeb::Filename_FromURL(Get_DownloadURL());
+        esSetupName = SetupFileName(Get_DownloadURL());
         esSetupParameters = modWeb::DecodeBase64Web(Field(answer, "setupParameters"));
         history = modWeb::DecodeBase64Web(Field(answer, "versionHistory"));
         esSetupWebsite = Field(answer, "setupWebsite");

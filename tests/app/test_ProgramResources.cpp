@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,9 @@ TEST(ProgramResources, UpdateScriptInstallsANewVersion) {
     const QString staging = root.path() + "/staging/Pedavo Service.app/Contents";
     QDir().mkpath(staging);
     TestSupport::WriteFile(staging + "/version", "neu");
+    // The new bundle must hold a program this machine can start.
+    QDir().mkpath(staging + "/MacOS");
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")), staging + "/MacOS/Pedavo Service"));
     const QString archive = root.path() + "/update.zip";
     const int zipped = QProcess::execute(QStringLiteral("python3"),
                                          {QStringLiteral("-c"),

@@ -15,6 +15,8 @@ a path (without query); "*" answers every other path. A route is an object:
   delay         seconds to wait before the answer
   chunks        the body is sent in that many pieces ...
   chunk_delay   ... with that many seconds between them
+  cut_after     only that many bytes of the body are sent (Content-Length
+                still names all of it), then the connection is closed
   echo          true: the body is a JSON object of the request: method, path,
                 query, headers ([name, value] pairs in order), body (text)
 
@@ -122,6 +124,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if self.command == "HEAD":
+            return
+        if "cut_after" in route:
+            self.wfile.write(body[:int(route["cut_after"])])
+            self.wfile.flush()
+            self.close_connection = True
             return
         chunks = max(1, int(route.get("chunks", 1)))
         step = max(1, (len(body) + chunks - 1) // chunks)

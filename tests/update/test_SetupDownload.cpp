@@ -7,6 +7,11 @@
 #include <QProcess>
 #include <QProgressBar>
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "UpdateTestSupport.h"
 #include "app/ProgramResources.h"
 #include "net/http/CPVWebClientSSL.h"
@@ -58,12 +63,18 @@ protected:
         DesktopServices::SetScriptRunnerForTests([this](const QString& name, const VariantList& arguments) {
             eaScriptCalls << name;
             eaArguments = arguments;
+            if (!arguments.isEmpty())
+                ebArchiveFound = QFileInfo(arguments[0].StringValue()).isFile();
             return esScriptAnswer;
         });
         modExtends::ResetQuitRequestedForTests();
         modPVDialogs::ModalResult(0);
+        // The download folders of this test land in a temporary folder of its own.
+        esOldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(eoTemp.path()));
     }
     void TearDown() override {
+        qputenv("TMPDIR", esOldTemp);
         dlgMainUpdateService::SetBundlePathForTests(QString());
         dlgMainUpdateService::SetLauncherForTests({});
         DesktopServices::SetScriptRunnerForTests({});
@@ -88,6 +99,13 @@ protected:
         return server;
     }
 
+    // The download folders in the test's temporary folder.
+    QStringList DownloadFolders() const {
+        QStringList names = QDir(eoTemp.path()).entryList({QStringLiteral("pv-update-*")}, QDir::AllEntries | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+
     static inline TestSupport::TestCertificates* gCertificates = nullptr;
     TestSupport::ScopedLocale eoLocale{QStringLiteral("de_DE")};
     UpdateTestApp eoApp{"[Update]\ncount_osx_service=2\n"};
@@ -97,6 +115,9 @@ protected:
     QStringList eaScriptCalls;
     VariantList eaArguments;
     QString esScriptAnswer = QStringLiteral("0");
+    bool ebArchiveFound = false;
+    QTemporaryDir eoTemp;
+    QByteArray esOldTemp;
 };
 
 TEST_F(SetupDownload, ProgressTextAndPercentage) {
@@ -124,12 +145,32 @@ TEST_F(SetupDownload, ServerNamesAreOnePathComponent) {
         const char* Name;
         bool Safe;
     };
-    for (const Case& c : {Case{"Setup.zip", true}, Case{"..", false}, Case{".", false}, Case{"", false},
-                          Case{"../x.zip", false}, Case{"a/b.zip", false}, Case{"a\\b.zip", false}}) {
+    for (const Case& c : {Case{"Setup.zip", true}, Case{"Setup A-1.0.zip", true}, Case{"Größe.zip", true},
+                          Case{"..", false}, Case{".", false}, Case{"", false}, Case{".Setup.zip", false},
+                          Case{"../x.zip", false}, Case{"a/b.zip", false}, Case{"a\\b.zip", false},
+                          Case{":Setup.zip", false}, Case{"C:Setup.zip", false}, Case{"a\nb.zip", false},
+                          Case{"a\tb.zip", false}, Case{"a\x7f" "b.zip", false}}) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(dlgMainUpdateService::SetupNameIsSafe(QString::fromUtf8(c.Name)), c.Safe);
     }
     EXPECT_FALSE(dlgMainUpdateService::SetupNameIsSafe(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+    struct Address {
+        const char* Url;
+        const char* Name;
+    };
+    for (const Address& a : {Address{"https://h.example/dl/Setup%20A.zip", "Setup A.zip"},
+                             Address{"https://h.example/dl/Setup.zip?from=/x/y.zip#z", "Setup.zip"},
+                             Address{"https://h.example/dl/%3ASetup.zip", "Setup.zip"},
+                             Address{"https://h.example/dl/..%2F..%2Fevil.zip", "Setup.zip"},
+                             Address{"https://h.example/dl/%2E%2E", "Setup.zip"},
+                             Address{"https://h.example/dl/%2Ebashrc", "Setup.zip"},
+                             Address{"https://h.example/dl/a%5Cb.zip", "Setup.zip"},
+                             Address{"https://h.example/dl/a%00b.zip", "Setup.zip"},
+                             Address{"https://h.example/dl/a%0Ab.zip", "Setup.zip"},
+                             Address{"https://h.example/dl/", "Setup.zip"}, Address{"", ""}}) {
+        SCOPED_TRACE(a.Url);
+        EXPECT_EQ(dlgMainUpdateService::SetupFileName(QString::fromUtf8(a.Url)), QString::fromUtf8(a.Name));
+    }
     for (const char* bad : {"../x.zip", "a/b.zip"}) {
         SCOPED_TRACE(bad);
         dlgMainUpdateService wizard;
@@ -307,49 +348,133 @@ TEST_F(SetupDownload, MissingSetupFileIsAFailedInstallation) {
     EXPECT_FALSE(modExtends::QuitRequested());
 }
 
-// The shipped script on a temporary install tree.
-TEST_F(SetupDownload, RealScriptRefusesArchivesThatLeaveTheStagingFolder) {
+// Builds the archives of the install table with python's zipfile, one
+// "<n>.zip" per kind given: a bundle with the program (a copy of this
+// machine's "true") and a version file, changed as the kind says.
+const char* const kArchiveBuilder = R"PY(
+import os, shutil, struct, sys, zipfile, zlib
+folder, kinds = sys.argv[1], sys.argv[2:]
+app = "Pedavo Service.app/Contents/"
+program = open(shutil.which("true"), "rb").read()
+
+def entry(z, name, data=b"", mode=0o100644, extra=b""):
+    info = zipfile.ZipInfo(name)
+    info.create_system = 3
+    info.external_attr = mode << 16
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.extra = extra
+    z.writestr(info, data)
+
+def build(kind, z):
+    if kind == "program links to /bin/sh":
+        entry(z, app + "MacOS/Pedavo Service", "/bin/sh", 0o120777)
+    elif kind == "program for another machine":
+        entry(z, app + "MacOS/Pedavo Service", program[:18] + b"\xfe\xfe" + program[20:], 0o100755)
+    elif kind == "program is a shell script":
+        entry(z, app + "MacOS/Pedavo Service", b"#!/bin/sh\nexit 0\n", 0o100755)
+    elif kind == "modes 0777 and set-id":
+        entry(z, app + "Resources/", b"", 0o040777)
+        entry(z, app + "MacOS/Pedavo Service", program, 0o106777)
+    elif kind != "no program":
+        entry(z, app + "MacOS/Pedavo Service", program, 0o100755)
+    entry(z, app + "version", b"neu", 0o102777 if kind == "modes 0777 and set-id" else 0o100644)
+    if kind == "absolute link":
+        entry(z, app + "Resources/etc", "/etc", 0o120777)
+    elif kind == "relative link":
+        entry(z, app + "Resources/up", "../../../../..", 0o120777)
+    elif kind == "named pipe":
+        entry(z, app + "Resources/pipe", b"", 0o010644)
+    elif kind == "../evil":
+        entry(z, "../evil", b"x")
+    elif kind == "Unicode path field":
+        plain = app + "Resources/note"
+        other = b"../../evil"
+        field = struct.pack("<BI", 1, zlib.crc32(plain.encode())) + other
+        entry(z, plain, b"x", extra=struct.pack("<HH", 0x7075, len(field)) + field)
+    elif kind == "20,001 entries":
+        for i in range(20000):
+            z.writestr(app + "Resources/%d" % i, b"")
+    elif kind == "1 GiB of zeros":
+        info = zipfile.ZipInfo(app + "Resources/zeros")
+        info.compress_type = zipfile.ZIP_DEFLATED
+        block = bytes(1 << 20)
+        with z.open(info, "w", force_zip64=True) as f:
+            for _ in range(1024):
+                f.write(block)
+
+for number, kind in enumerate(kinds):
+    with zipfile.ZipFile(os.path.join(folder, "%d.zip" % number), "w") as z:
+        build(kind, z)
+)PY";
+
+// The shipped script on a temporary install tree: every hostile archive is
+// refused with 10, leaving the old bundle and the folder around it as they
+// were; a sound one is installed with tamed modes.
+TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     DesktopServices::SetScriptRunnerForTests({});
     DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
-    const QString bundle = eoRoot.filePath(QStringLiteral("Pedavo Service.app"));
-    QDir().mkpath(bundle + "/Contents");
-    TestSupport::WriteFile(bundle + "/Contents/version", "alt");
-    const auto makeZip = [this](const QString& name, const QString& entry, const QByteArray& content) {
-        const QString path = eoRoot.filePath(name);
-        const int rc = QProcess::execute(QStringLiteral("python3"),
-                                         {QStringLiteral("-c"),
-                                          QStringLiteral("import sys,zipfile\nwith zipfile.ZipFile(sys.argv[1],'w') as "
-                                                         "z: z.writestr(sys.argv[2], sys.argv[3])"),
-                                          path, entry, QString::fromUtf8(content)});
-        return rc == 0 ? path : QString();
+    QTemporaryDir programs;
+    QTemporaryDir archives;
+    const QString bundle = programs.filePath(QStringLiteral("Pedavo Service.app"));
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
     struct Case {
-        const char* Name;
-        QString Archive;
+        const char* Kind;
         const char* Code;
-        QByteArray Version;
     };
-    const QString good =
-        makeZip(QStringLiteral("good.zip"), QStringLiteral("Pedavo Service.app/Contents/version"), "neu");
-    const QString evil = makeZip(QStringLiteral("evil.zip"), QStringLiteral("../evil"), "x");
-    if (good.isEmpty() || evil.isEmpty())
-        GTEST_SKIP() << "python3 is needed to build the archives";
-    const QString corrupt = eoRoot.filePath(QStringLiteral("corrupt.zip"));
-    TestSupport::WriteFile(corrupt, TestSupport::ReadFile(good).left(40));
     const Case cases[] = {
-        {"corrupt", corrupt, "10", "alt"},
-        {"../evil", evil, "10", "alt"},
-        {"missing", eoRoot.filePath(QStringLiteral("none.zip")), "5", "alt"},
-        {"good", good, "0", "neu"},
+        {"absolute link", "10"},
+        {"relative link", "10"},
+        {"program links to /bin/sh", "10"},
+        {"named pipe", "10"},
+        {"no program", "10"},
+        {"program for another machine", "10"},
+        {"program is a shell script", "10"},
+        {"../evil", "10"},
+        {"Unicode path field", "10"},
+        {"20,001 entries", "10"},
+        {"1 GiB of zeros", "10"},
+        {"corrupt", "10"},
+        {"missing", "5"},
+        {"modes 0777 and set-id", "0"},
+        {"sound", "0"},
     };
+    QStringList builder{QStringLiteral("-c"), QString::fromUtf8(kArchiveBuilder), archives.path()};
+    for (const Case& c : cases) builder << QString::fromLatin1(c.Kind);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), builder), 0) << "python3 could not build the archives";
+    int number = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(c.Kind);
+        QDir(bundle).removeRecursively();
+        QDir().mkpath(bundle + "/Contents/MacOS");
+        TestSupport::WriteFile(bundle + "/Contents/version", "alt");
+        const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number++));
+        if (QString::fromLatin1(c.Kind) == QLatin1String("corrupt"))
+            TestSupport::WriteFile(archive, TestSupport::ReadFile(archive).left(4000));  // a sound one cut short
+        if (QString::fromLatin1(c.Kind) == QLatin1String("missing"))
+            QFile::remove(archive);
         const VariantList arguments =
-            ProgramResources::UpdateService_Arguments(c.Archive, eoRoot.path(), bundle, eoRoot.path(),
+            ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs.path(),
                                                       QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
         EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QString::fromLatin1(c.Code));
-        EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), c.Version);
-        EXPECT_FALSE(QFile::exists(QDir(eoRoot.path()).absoluteFilePath(QStringLiteral("../evil"))));
+        QFile::remove(archive);  // the bomb's archive goes at once
+        const bool installed = QString::fromLatin1(c.Code) == QLatin1String("0");
+        EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), installed ? "neu" : "alt");
+        // Nothing beside the bundle: no staging folder, no old version, nothing unpacked outside.
+        EXPECT_EQ(QDir(programs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Pedavo Service.app")});
+        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("../evil"))));
+        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("evil"))));
+        if (installed) {
+            const QString program = bundle + "/Contents/MacOS/Pedavo Service";
+            EXPECT_EQ(mode(program), 0755);
+            EXPECT_EQ(mode(bundle + "/Contents/version"), c.Kind[0] == 'm' ? 0755 : 0644);
+            if (c.Kind[0] == 'm')
+                EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
+            EXPECT_EQ(QProcess::execute(program, {}), 0);
+        }
     }
     DesktopServices::SetScriptFolderForTests(QString());
 }
@@ -430,6 +555,141 @@ TEST_F(SetupDownload, ZipInstallsOnReachingPage8AndReportsProgressWithARequestId
         if (request.value("path").toString() == QLatin1String("/v1/update"))
             progress << request.value("path").toString();
     EXPECT_EQ(progress.size(), 2);  // started and finished
+}
+
+TEST_F(SetupDownload, EncodedColonNameLandsInThePrivateFolder) {
+    const QByteArray archive = Pattern(30000);
+    auto server = Serve(QJsonObject{{"/dl/%3ASetup.zip", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}}});
+    dlgMainUpdateService wizard;
+    const QString url = server->Url(QStringLiteral("/dl/%3ASetup.zip"));
+    Offer(wizard, {url}, dlgMainUpdateService::SetupFileName(url), quint64(archive.size()), Sha1(archive));
+    QString folder;
+    DesktopServices::SetScriptRunnerForTests([&](const QString&, const VariantList& arguments) {
+        folder = wizard.esSetupFolder;
+        eaArguments = arguments;
+        ebArchiveFound = TestSupport::ReadFile(arguments[0].StringValue()) == archive;
+        return QStringLiteral("0");
+    });
+    wizard.advPages()->Page_Goto(6);
+    ASSERT_TRUE(WaitUntil([&] { return modExtends::QuitRequested() || wizard.advPages()->Page_Current() == 9; }));
+    ASSERT_EQ(eaArguments.size(), 7);
+    EXPECT_TRUE(folder.startsWith(eoTemp.path() + QStringLiteral("/pv-update-")));
+    EXPECT_EQ(eaArguments[0].StringValue(), folder + QStringLiteral("/Setup.zip"));
+    EXPECT_TRUE(ebArchiveFound);
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral(":Setup.zip"))));
+    EXPECT_TRUE(DownloadFolders().isEmpty());  // the installation ran: nothing is left
+}
+
+TEST_F(SetupDownload, EveryEndButAnInstallationRemovesTheDownloadFolder) {
+    const QByteArray archive = Pattern(30000);
+    auto hex = [](const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); };
+    auto server = Serve(QJsonObject{
+        {"/good/Setup.zip", QJsonObject{{"body_hex", hex(archive)}}},
+        {"/flipped/Setup.zip", QJsonObject{{"body_hex", hex(QByteArray(archive).replace(0, 1, "\x01"))}}},
+        {"/cut/Setup.zip", QJsonObject{{"body_hex", hex(archive)}, {"cut_after", 20000}}},
+        {"/longer/Setup.zip", QJsonObject{{"body_hex", hex(archive + Pattern(70000))}}},
+        {"/slow/Setup.zip", QJsonObject{{"size", 3000000}, {"chunks", 300}, {"chunk_delay", 0.03}}},
+    });
+    enum class End { Page7ThenClose, Installation20, Page9, CancelDuringTransfer, CloseDuringTransfer };
+    struct Case {
+        const char* Name;
+        const char* Path;
+        End Ending;
+    };
+    const Case cases[] = {
+        {"checksum fails, page 7 closed", "/flipped/Setup.zip", End::Page7ThenClose},
+        {"installation fails", "/good/Setup.zip", End::Installation20},
+        {"cut off halfway", "/cut/Setup.zip", End::Page9},
+        {"more bytes than announced", "/longer/Setup.zip", End::Page9},
+        {"Cancel during the transfer", "/slow/Setup.zip", End::CancelDuringTransfer},
+        {"window closed during the transfer", "/slow/Setup.zip", End::CloseDuringTransfer},
+    };
+    esScriptAnswer = QStringLiteral("20");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dlgMainUpdateService wizard;
+        const bool slow = c.Ending == End::CancelDuringTransfer || c.Ending == End::CloseDuringTransfer;
+        Offer(wizard, {server->Url(QString::fromLatin1(c.Path))}, QStringLiteral("Setup.zip"),
+              slow ? 3000000 : quint64(archive.size()), Sha1(archive));
+        wizard.advPages()->Page_Goto(6);
+        ASSERT_EQ(DownloadFolders().size(), 1);
+        switch (c.Ending) {
+            case End::Page7ThenClose:
+                ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == 7; }));
+                EXPECT_EQ(DownloadFolders().size(), 1);  // the page still offers its choices
+                wizard.close();
+                break;
+            case End::Installation20:
+                ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == 9; }));
+                EXPECT_EQ(wizard.esError_Title, QStringLiteral("Fehler beim Installieren vom Update"));
+                EXPECT_TRUE(ebArchiveFound);
+                break;
+            case End::Page9:
+                ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == 9; }));
+                EXPECT_EQ(wizard.esError_Title, QStringLiteral("Download unvollständig"));
+                break;
+            case End::CancelDuringTransfer:
+            case End::CloseDuringTransfer:
+                ASSERT_TRUE(WaitUntil([&] { return wizard.advProgress()->value() > 0; }));
+                if (c.Ending == End::CancelDuringTransfer) {
+                    wizard.btnCancel()->click();
+                    EXPECT_EQ(modPVDialogs::ModalResult(), -9);
+                } else {
+                    wizard.close();
+                }
+                break;
+        }
+        EXPECT_TRUE(DownloadFolders().isEmpty());
+        EXPECT_FALSE(modExtends::QuitRequested());
+    }
+}
+
+TEST_F(SetupDownload, StaleDownloadFoldersGoHeldOnesStay) {
+    auto server = Serve(QJsonObject{{"/slow/Setup.zip", QJsonObject{{"size", 3000000}, {"chunks", 300}, {"chunk_delay", 0.03}}}});
+    const QDir temp(eoTemp.path());
+    const auto make = [&temp](const QString& name) {
+        EXPECT_TRUE(temp.mkpath(name));
+        TestSupport::WriteFile(temp.filePath(name + QStringLiteral("/Setup.zip")), "x");
+    };
+    make(QStringLiteral("pv-update-killed"));
+    make(QStringLiteral("pv-update-held"));
+    make(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(temp.filePath(QStringLiteral("elsewhere")), temp.filePath(QStringLiteral("pv-update-link"))));
+    TestSupport::WriteFile(temp.filePath(QStringLiteral("pv-update-file")), "x");
+    const bool root = ::getuid() == 0;
+    if (root) {
+        make(QStringLiteral("pv-update-foreign"));
+        ASSERT_EQ(::chown(QFile::encodeName(temp.filePath(QStringLiteral("pv-update-foreign"))).constData(), 65534, 65534), 0);
+    }
+    // Another running program holds its folder's lock.
+    const int held = ::open(QFile::encodeName(temp.filePath(QStringLiteral("pv-update-held"))).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // So does this window while it downloads.
+    dlgMainUpdateService wizard;
+    Offer(wizard, {server->Url(QStringLiteral("/slow/Setup.zip"))}, QStringLiteral("Setup.zip"), 3000000, "x");
+    wizard.advPages()->Page_Goto(6);
+    ASSERT_TRUE(WaitUntil([&] { return wizard.advProgress()->value() > 0; }));
+    const QString running = QFileInfo(wizard.esSetupFolder).fileName();
+
+    dlgMainUpdateService::RemoveStaleSetupFolders();
+    QStringList expected{QStringLiteral("pv-update-file"), QStringLiteral("pv-update-held"), QStringLiteral("pv-update-link"),
+                         running};
+    if (root)
+        expected << QStringLiteral("pv-update-foreign");
+    expected.sort();
+    EXPECT_EQ(DownloadFolders(), expected);
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("elsewhere/Setup.zip"))));
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("pv-update-held/Setup.zip"))));
+    EXPECT_TRUE(QFileInfo::exists(wizard.esSetupFolder + QStringLiteral("/Setup.zip")));
+    wizard.close();
+
+    // Once its program has ended, a folder is stale.
+    ::close(held);
+    dlgMainUpdateService::RemoveStaleSetupFolders();
+    expected.removeAll(QStringLiteral("pv-update-held"));
+    expected.removeAll(running);
+    EXPECT_EQ(DownloadFolders(), expected);
 }
 
 TEST_F(SetupDownload, FileThatCannotBeCreatedEndsTheDownload) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "UpdateTestSupport.h"
+#include "app/App.h"
 #include "net/services/NBWebService.h"
 #include "system/desktop/DesktopServices.h"
 #include "ui/controls/advAssistentPages.h"
@@ -226,7 +227,8 @@ TEST_F(UpdateWizard, RecordedErrorLeadsToTheErrorPage) {
     // Finishing the error page with the box ticked opens the download page: -1.
     wizard.btnNext()->click();
     EXPECT_EQ(modPVDialogs::ModalResult(), -1);
-    EXPECT_EQ(eaOpened, QStringList{dlgMainUpdateService::DownloadPageAddress()});
+    // Without an answer's own page that is the Help menu's download page.
+    EXPECT_EQ(eaOpened, QStringList{App::DownloadAddress()});
     EXPECT_FALSE(wizard.isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "UpdateTestSupport.h"
+#include "app/App.h"
 #include "net/services/NBWebService.h"
 #include "net/services/TransportProtocol.h"
 #include "net/services/modWeb.h"
@@ -346,7 +347,9 @@ TEST_F(VersionCheck, BugFixWithoutHistoryAndCurrentReplacesTheHistory) {
     wizard.show();
     Finish(wizard, Answer({{"version", "2024.1.3"},
                            {"downloadUrl1", "https://a.example/dl/Setup%20A.zip"},
-                           {"fileSize", "2560"}}));
+                           {"fileSize", "2560"},
+                           {"setupWebsite", "https://a.example/neu/"}}));
+    EXPECT_EQ(wizard.esSetupWebsite, QStringLiteral("https://a.example/neu/"));
     EXPECT_TRUE(wizard.Memo("edtVersion_Info")->toPlainText().contains(QStringLiteral("Es steht ein Bugfix")));
     EXPECT_EQ(wizard.esSetupName, QStringLiteral("Setup A.zip"));
     EXPECT_EQ(wizard.Radio("radUpdateCancel")->Caption(),
@@ -361,6 +364,7 @@ TEST_F(VersionCheck, BugFixWithoutHistoryAndCurrentReplacesTheHistory) {
     current.Load();
     current.show();
     Finish(current, Answer({{"version", "2024.1.1"}, {"versionHistory", B64("alte Liste")}}));
+    EXPECT_EQ(current.esSetupWebsite, App::DownloadAddress());  // no page of its own: the Help menu's
     EXPECT_EQ(
         current.Memo("edtVersion_Info")->toPlainText(),
         QStringLiteral("\n\nZurzeit steht kein neues Update für VLM Pedavo Service zur Verfügung.\nSomit arbeiten Sie "

@@ -509,7 +509,17 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     // The body goes to the file as it arrives, not into memory.
     eoCURL->SetCollectOutputData(false);
     QFile* stream = eoDownloadBinaryStream.get();
-    eoCURL->SetWriteSink([stream](const char* data, qint64 size) { return stream->write(data, size) == size; });
+    eiDownloadReceived = 0;
+    ebDownloadTooLarge = false;
+    eoCURL->SetWriteSink([this, stream, limit = eiDownloadLimit](const char* data, qint64 size) {
+        // Nothing beyond the limit reaches the file: the piece that crosses it ends the transfer.
+        if (limit > 0 && size > limit - eiDownloadReceived) {
+            ebDownloadTooLarge = true;
+            return false;
+        }
+        eiDownloadReceived += size;
+        return stream->write(data, size) == size;
+    });
 
     eoDownloadThread = std::make_unique<CThreadEvents>();
     eoDownloadThread->Run = [this](CThreadEvents* worker) { DownloadThreadRun(worker); };
@@ -538,7 +548,11 @@ void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
 
     FolderItem reported = eoDownloadFile;
     const qint64 lastError = eoCURL->GetLastError();
-    if (LastResult != 0 || lastError != 0) {
+    if (ebDownloadTooLarge) {
+        Error = CURLE_WRITE_ERROR;
+        ErrorMessage = QStringLiteral("Der Download ist grösser als angekündigt.");
+        reported = FolderItem();
+    } else if (LastResult != 0 || lastError != 0) {
         Error = lastError != 0 ? lastError : LastResult;
         ErrorMessage = eoCURL->GetLastErrorMessage();
         reported = FolderItem();

@@ -136,6 +136,9 @@ public:
     // Call on the main thread.
     virtual bool DownloadURToFile_Asynchronous(const QString& url, const FolderItem& file,
                                                const CNamedValues* headers = nullptr);
+    // The most bytes a download started afterwards may deliver: once more
+    // arrive, the transfer stops and the download fails. 0: no limit.
+    void Set_DownloadLimit(qint64 maxBytes) { eiDownloadLimit = maxBytes; }
     // The worker of the current or last download (none before the first).
     const CThreadEvents* DownloadThread() const { return eoDownloadThread.get(); }
 
@@ -198,6 +201,10 @@ private:
     std::unique_ptr<QFile> eoDownloadBinaryStream;
     bool ebAddedHandler_DownloadThread_Run = false;
     bool ebAddedHandler_DownloadThread_Dispatch = false;
+    qint64 eiDownloadLimit = 0;
+    // Written by the download's write sink on the worker, read there after the transfer.
+    qint64 eiDownloadReceived = 0;
+    bool ebDownloadTooLarge = false;
 };
 
 namespace CPVWebClientInternal {

@@ -2,7 +2,9 @@
 # Installs a downloaded update of the program in place of the running one.
 #   $1 the update archive (ZIP)          $2 the folder that holds it
 #   $3 the program bundle                $4 the folder that holds the bundle
-#   $5 the program name, blanks written as "\ "
+#   $5 the program name, blanks written as "\ " (the bundle's executable
+#      when the current bundle holds one of that name, else the executable
+#      named like the bundle: the program the current version starts)
 #   $6 the version text of the running program
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
@@ -35,7 +37,7 @@ work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { echo 10; exit 0; 
 trap 'rm -rf -- "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
-new=$(python3 - "$archive" "$work" "$5" 2>/dev/null <<'PY'
+new=$(python3 - "$archive" "$work" "$5" "$bundle" 2>/dev/null <<'PY'
 import os, re, stat, struct, sys, zipfile
 
 MAX_ENTRIES = 20000
@@ -45,6 +47,15 @@ MAX_RATIO = 50
 DROPPED_BITS = 0o6022
 
 archive_path, work, program = sys.argv[1], sys.argv[2], re.sub(r"\\(.)", r"\1", sys.argv[3])
+# The new version must hold the program the current one starts: the named
+# one when the current bundle has it, else the one named like the bundle.
+current_bundle = sys.argv[4]
+bundle_program = os.path.basename(current_bundle.rstrip("/"))
+if bundle_program.endswith(".app"):
+    bundle_program = bundle_program[:-4]
+if (not os.path.isfile(os.path.join(current_bundle, "Contents", "MacOS", program))
+        and os.path.isfile(os.path.join(current_bundle, "Contents", "MacOS", bundle_program))):
+    program = bundle_program
 
 
 def refuse(reason):

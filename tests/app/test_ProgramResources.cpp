@@ -120,33 +120,45 @@ TEST(ProgramResources, UpdateArgumentsForAMountedVolumeAndOneWordNames) {
 
 // The shipped update script on a real archive (needs unzip or python3).
 TEST(ProgramResources, UpdateScriptInstallsANewVersion) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString bundle = root.path() + "/Pedavo Service.app";
-    QDir().mkpath(bundle + "/Contents");
-    TestSupport::WriteFile(bundle + "/Contents/version", "alt");
-    const QString staging = root.path() + "/staging/Pedavo Service.app/Contents";
-    QDir().mkpath(staging);
-    TestSupport::WriteFile(staging + "/version", "neu");
-    // The new bundle must hold a program this machine can start.
-    QDir().mkpath(staging + "/MacOS");
-    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")), staging + "/MacOS/Pedavo Service"));
-    const QString archive = root.path() + "/update.zip";
-    const int zipped = QProcess::execute(QStringLiteral("python3"),
-                                         {QStringLiteral("-c"),
-                                          QStringLiteral("import shutil,sys; shutil.make_archive(sys.argv[1], 'zip', sys.argv[2])"),
-                                          root.path() + "/update", root.path() + "/staging"});
-    if (zipped != 0)
-        GTEST_SKIP() << "python3 is needed to build the archive";
-    DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
-    const VariantList arguments = ProgramResources::UpdateService_Arguments(
-        archive, root.path(), bundle, root.path(), QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
-    EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("0"));
-    EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), QByteArray("neu"));
-    EXPECT_FALSE(QFile::exists(bundle + ".2024.1.1.old"));
-    QFile::remove(archive);
-    EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("5"));
-    DesktopServices::SetScriptFolderForTests(QString());
+    // The wizard names the program "Pedavo Service"; a bundle whose program is
+    // named like the bundle is checked for that program instead.
+    struct Case {
+        const char* bundleName;
+        const char* programName;
+    };
+    const Case cases[] = {{"Pedavo Service.app", "Pedavo Service"},
+                          {"Pedavo Service Konfiguration.app", "Pedavo Service Konfiguration"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundleName);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString trueProgram = QStandardPaths::findExecutable(QStringLiteral("true"));
+        const QString bundle = root.path() + "/" + QString::fromUtf8(c.bundleName);
+        QDir().mkpath(bundle + "/Contents/MacOS");
+        TestSupport::WriteFile(bundle + "/Contents/version", "alt");
+        ASSERT_TRUE(QFile::copy(trueProgram, bundle + "/Contents/MacOS/" + QString::fromUtf8(c.programName)));
+        const QString staging = root.path() + "/staging/" + QString::fromUtf8(c.bundleName) + "/Contents";
+        QDir().mkpath(staging + "/MacOS");
+        TestSupport::WriteFile(staging + "/version", "neu");
+        // The new bundle must hold a program this machine can start.
+        ASSERT_TRUE(QFile::copy(trueProgram, staging + "/MacOS/" + QString::fromUtf8(c.programName)));
+        const QString archive = root.path() + "/update.zip";
+        const int zipped = QProcess::execute(QStringLiteral("python3"),
+                                             {QStringLiteral("-c"),
+                                              QStringLiteral("import shutil,sys; shutil.make_archive(sys.argv[1], 'zip', sys.argv[2])"),
+                                              root.path() + "/update", root.path() + "/staging"});
+        if (zipped != 0)
+            GTEST_SKIP() << "python3 is needed to build the archive";
+        DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+        const VariantList arguments = ProgramResources::UpdateService_Arguments(
+            archive, root.path(), bundle, root.path(), QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
+        EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("0"));
+        EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), QByteArray("neu"));
+        EXPECT_FALSE(QFile::exists(bundle + ".2024.1.1.old"));
+        QFile::remove(archive);
+        EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QStringLiteral("5"));
+        DesktopServices::SetScriptFolderForTests(QString());
+    }
 }
 
 }  // namespace

@@ -512,6 +512,65 @@ void CSettings::WriteToIniFile(const QString& path) {
     modFiles::WriteTextFile(file, WriteToStream(), QByteArray(), false, modFiles::kModeSecretFile);
 }
 
+// ---- Snapshot ------------------------------------------------------------------------
+
+struct CSettings::Snapshot {
+    struct Section {
+        QString name;
+        // The store's own list (nullptr for a section without one) and the
+        // copy of its items.
+        CListedValuesRef list;
+        CListedValues items;
+    };
+    std::vector<std::unique_ptr<Section>> sections;
+    std::vector<std::weak_ptr<CListedValues>> createdByRead;
+    bool modified = false;
+};
+
+namespace {
+
+// Every item of the source with all five columns (AppendValues leaves the
+// Float out).
+void CopyItems(CListedValues& target, const CListedValues& source) {
+    target.AppendValues(&source, true, false);
+    for (qint64 i = 0; i <= source.Last(); ++i)
+        if (const double value = source.Float(i); value != 0.0)
+            target.Float(i, value);
+}
+
+}  // namespace
+
+CSettings::SnapshotRef CSettings::Snapshot_Take() {
+    Init();
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->sections.reserve(size_t(eoSections->Count()));
+    for (qint64 i = 0; i <= eoSections->Last(); ++i) {
+        auto section = std::make_unique<Snapshot::Section>();
+        section->name = eoSections->Name(i);
+        section->list = eoSections->Value(i).ObjectAs<CListedValues>();
+        if (section->list)
+            CopyItems(section->items, *section->list);
+        snapshot->sections.push_back(std::move(section));
+    }
+    snapshot->createdByRead = eaCreatedByRead;
+    snapshot->modified = IsModified;
+    return snapshot;
+}
+
+void CSettings::Snapshot_Restore(const SnapshotRef& snapshot) {
+    if (!snapshot)
+        return;
+    eoSections->Clear();
+    for (const auto& section : snapshot->sections) {
+        if (section->list)
+            CopyItems(*section->list, section->items);
+        eoSections->Append(section->name, section->list ? ::Variant(section->list) : ::Variant(), false);
+    }
+    eaCreatedByRead = snapshot->createdByRead;
+    ebInitDone = true;
+    IsModified = snapshot->modified;
+}
+
 QByteArray CSettings::Encoding_Default(bool forReading) const {
     if (WindowsANSIorUTF8)
         return forReading ? QByteArrayLiteral("windows-1252") : QByteArrayLiteral("UTF-8");

@@ -207,6 +207,20 @@ public:
     // with WindowsANSIorUTF8).
     virtual QByteArray Encoding_Default(bool forReading) const;
 
+    // ---- Snapshot ----------------------------------------------------------
+    // A copy of what the store holds, to put it back after a save that failed.
+    struct Snapshot;
+    using SnapshotRef = std::shared_ptr<const Snapshot>;
+    // Copies the store after Init (a backend's data is in the copy): every
+    // section in order, every item with all its columns and its state, which
+    // sections only a read created, and IsModified.
+    virtual SnapshotRef Snapshot_Take();
+    // Gives the store the snapshot's content again; the store then counts as
+    // loaded (no Init follows). The section lists of the snapshot are
+    // refilled in place, so references to them stay valid. The same snapshot
+    // may be restored more than once; nullptr does nothing.
+    virtual void Snapshot_Restore(const SnapshotRef& snapshot);
+
 protected:
     // Item_Add into the section's list, found or made already (a backend
     // filling a section it has just found).

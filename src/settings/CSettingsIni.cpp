@@ -951,3 +951,17 @@ void CSettingsIni::Filename_App(bool writeTest, const QString& name, bool writin
 }
 
 qint64 CSettingsIni::SaveWithAuth() { return modFilesAuth::SaveWithAuth(*this); }
+
+// ---- Snapshot ------------------------------------------------------------------------------------
+
+CSettings::SnapshotRef CSettingsIni::Snapshot_Take() {
+    Sections_ReadAllUnread();
+    return CSettings::Snapshot_Take();
+}
+
+void CSettingsIni::Snapshot_Restore(const SnapshotRef& snapshot) {
+    if (!snapshot)
+        return;
+    eaUnread.clear();
+    CSettings::Snapshot_Restore(snapshot);
+}

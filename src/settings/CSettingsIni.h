@@ -131,6 +131,13 @@ public:
     // been read.
     qint64 SaveAll_ToBytes(QByteArray& output);
 
+    // ---- Snapshot ------------------------------------------------------------
+    // Reads every section still unread first, so that the copy is whole.
+    SnapshotRef Snapshot_Take() override;
+    // The restored sections are all read: nothing a later load left unread
+    // stays behind.
+    void Snapshot_Restore(const SnapshotRef& snapshot) override;
+
 protected:
     // Reads the file into the store (adding to what it holds). False when the
     // file is none or cannot be opened; the store then stays as it was.

@@ -910,3 +910,48 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
         ::close(fd);
     EXPECT_EQ(store.AsString("b=z"), "9");
 }
+
+// A snapshot puts back what a failed save leaves in memory: values, item
+// states, sections added or removed, sections still unread at the snapshot
+// and sections only a read created; the lists keep their identity, and a
+// reload in between is not added to it.
+TEST(SettingsIni, ASnapshotPutsTheStoreBackAsTheFileHoldsIt) {
+    SeamGuard guard;
+    const QByteArray bytes = "[a]\nx=1\ny=2\n\n[b]\nz=3\n";
+    for (const bool reloadFirst : {false, true}) {
+        SCOPED_TRACE(reloadFirst ? "cleared before the restore" : "restored at once");
+        IniFile file;
+        WriteFile(file.path, bytes);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        const CListedValuesRef a = Items(store, "a");  // [b] stays unread
+        EXPECT_EQ(store.AsString("e=k=vorgabe"), "vorgabe");  // [e] made by a read
+        const CSettings::SnapshotRef snapshot = store.Snapshot_Take();
+
+        store.SetAsString("a=x", "9");
+        store.Delete("b=z");
+        store.SetAsString("c=k", "neu");
+        store.SetAsString("e=k", "gesetzt");
+        SettingsIniTesting::SetWriteFunction(FailHalfWay);
+        ASSERT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        SettingsIniTesting::SetWriteFunction({});
+        if (reloadFirst)
+            store.Clear();
+
+        store.Snapshot_Restore(snapshot);
+        EXPECT_FALSE(store.IsModified);
+        EXPECT_EQ(Items(store, "a"), a);
+        EXPECT_EQ(store.AsString("a=x"), "1");
+        EXPECT_EQ(store.AsString("b=z"), "3");
+        EXPECT_FALSE(store.Section_Exists("c"));
+        EXPECT_EQ(store.Section_Count(), 3);
+        EXPECT_EQ(store.Save(), CSettings::kSaveNothingModified);
+        EXPECT_EQ(file.Bytes(), bytes);
+
+        // The states are the loaded ones: only a new change is saved, and
+        // the section a read made stays out of the file.
+        store.SetAsString("a=y", "5");
+        EXPECT_EQ(store.Save(), 3);
+        EXPECT_EQ(file.Bytes(), "[a]\nx=1\ny=5\n\n[b]\nz=3\n");
+    }
+}

@@ -10,6 +10,7 @@
 #include "windows/main/MainWindowAccess.h"
 
 #include <QFrame>
+#include <algorithm>
 
 namespace {
 
@@ -85,7 +86,7 @@ void dlgSettingsFrame::Event_Open() {
 void dlgSettingsFrame::btnOK_Action() {
     if (App* app = Application())
         app->ModalResult = 1;
-    if (Save_Settings())
+    if (Save_Guarded([this] { return Save_Settings(); }))
         done(QDialog::Accepted);
 }
 
@@ -104,11 +105,44 @@ void dlgSettingsFrame::AllowWidening(int maxWidth) {
 
 bool dlgSettingsFrame::Settings_Save(CSettings& store) {
     const qint64 result = store.Save();
-    if (result != -1 && result != -9)
+    const auto copy = std::find_if(eaStoreCopies.begin(), eaStoreCopies.end(),
+                                   [&](const StoreCopy& entry) { return entry.store.get() == &store; });
+    if (result != CSettings::kSaveWriteFailed && result != CSettings::kSaveNotWritable) {
+        if (copy != eaStoreCopies.end())
+            copy->snapshot = store.Snapshot_Take();
         return true;
-    modMsgBoxes::MsgBox_Error(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."),
-                              SaveFailureExplanation(store), this);
+    }
+    const QString explanation = SaveFailureExplanation(store);
+    // The file is as it was: so is the store (also while the box is open),
+    // and a later save elsewhere cannot write what the user did not confirm.
+    if (copy != eaStoreCopies.end()) {
+        store.Snapshot_Restore(copy->snapshot);
+    } else {
+        store.Clear();
+        store.IsModified = false;
+    }
+    modMsgBoxes::MsgBox_Error(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."), explanation,
+                              this);
     return false;
+}
+
+bool dlgSettingsFrame::Save_Guarded(const std::function<bool()>& save) {
+    struct Copies {
+        std::vector<StoreCopy>& list;
+        ~Copies() { list.clear(); }
+    } copies{eaStoreCopies};
+    eaStoreCopies.clear();
+    for (const CSettingsRef& store : {Settings_Sys(), Settings_Task()})
+        if (store && (eaStoreCopies.empty() || eaStoreCopies.front().store != store))
+            eaStoreCopies.push_back({store, store->Snapshot_Take()});
+    try {
+        return save();
+    } catch (...) {
+        // The dialog stays open as after a failed save: nothing half copied
+        // from the controls may stay in the stores.
+        for (const StoreCopy& copy : eaStoreCopies) copy.store->Snapshot_Restore(copy.snapshot);
+        throw;
+    }
 }
 
 CSettingsRef dlgSettingsFrame::Settings_Sys() {

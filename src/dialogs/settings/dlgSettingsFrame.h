@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "settings/CSettings.h"
 #include "ui/controls/ControlPlacement.h"
@@ -24,7 +26,8 @@ class labSubtitle;
 // Life cycle: the shared accessor (Shared<T>()) answers the open dialog of a
 // class or creates one and runs Event_Open, which sets App.ModalResult to 0
 // (unless the dialog leaves it alone) and calls Load_Settings. OK sets
-// App.ModalResult to 1, calls Save_Settings and closes when it answers true.
+// App.ModalResult to 1, calls Save_Settings through Save_Guarded and closes
+// when it answers true.
 // Cancel, Escape and a close by the window manager close without saving and
 // leave App.ModalResult as it is (or set it to 0 where the dialog asks for
 // that, ebCancelResetsModalResult). Closing destroys the dialog, so the next
@@ -86,8 +89,9 @@ public:
     // Saves the store. A write failure (-1) or a store that cannot be
     // written (-9) shows one error box, "Die Einstellungen konnten nicht
     // gespeichert werden.", with the file and the system's reason as
-    // explanation, and answers false so the dialog stays open; anything else
-    // (-8 nothing to save included) answers true.
+    // explanation, puts the store back (see Save_Guarded) and answers false
+    // so the dialog stays open; anything else (-8 nothing to save included)
+    // answers true.
     bool Settings_Save(CSettings& store);
 
     // The service settings (App.Controller.Settings_Sys); nullptr before the
@@ -108,6 +112,17 @@ protected:
     // Copies the controls' values into the store and saves it; answers true
     // when the dialog may close.
     virtual bool Save_Settings() = 0;
+
+    // Runs `save` (Save_Settings, or a dialog's save before an action) so
+    // that what a failed save leaves in memory is what the file holds: the
+    // service settings and the chosen task's store are copied first, and a
+    // Settings_Save that fails puts its store back as copied (a store saved
+    // on the way counts from that save on, as its file does now). A store
+    // that was not copied (one the save opened itself) is emptied, so that it
+    // reads its unchanged file again. The controls keep the user's input for
+    // a retry. An exception from `save` puts every copied store back and
+    // passes on. Answers what `save` answers.
+    bool Save_Guarded(const std::function<bool()>& save);
 
     // Whether Event_Open sets App.ModalResult to 0 (the transfer dialog keeps
     // the result it finds).
@@ -138,4 +153,10 @@ private:
     btnPushButton* eoBtnCancel;
     btnPushButton* eoBtnOK;
     bool ebClosed = false;
+    // The stores copied by the running Save_Guarded.
+    struct StoreCopy {
+        CSettingsRef store;
+        CSettings::SnapshotRef snapshot;
+    };
+    std::vector<StoreCopy> eaStoreCopies;
 };

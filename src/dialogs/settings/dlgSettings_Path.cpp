@@ -55,9 +55,11 @@ bool dlgSettings_Path::Save_Settings() {
     // form is no change the user made.
     const QString main = eoMain->Data_Folder();
     store->SetAsString(SettingsAddress::kPathMain, main == esMainShown ? esMainStored : main);
-    // The file holds the new main folder before the controller opens again; a
-    // failure is reported once, by the final save.
-    (void)store->Save();
+    // The file holds the new main folder before the controller opens again;
+    // when it cannot, the controller keeps the old one and the dialog stays
+    // open with one error box.
+    if (!Settings_Save(*store))
+        return false;
     // "%main%" follows the new main folder from here on.
     if (App* app = App::Instance())
         app->Settings_Open();

@@ -146,7 +146,7 @@ bool dlgSettings_Smtp::Save_Settings() {
 void dlgSettings_Smtp::btnTestmail_Action() {
     // The mail is built from the store, so the entries are saved first; the
     // main window then reloads also after a later Cancel.
-    const bool saved = Save_Settings();
+    const bool saved = Save_Guarded([this] { return Save_Settings(); });
     if (App* app = App::Instance())
         app->ModalResult = 1;
     if (!saved)

@@ -194,8 +194,8 @@ qint64 MessageBox(const QString& title, qint64 kind, const QString& text, const 
         action.Cancel = true;
     }
 
-    dialog.Message = modSystem::System_Text(text);
-    dialog.Explanation = modSystem::System_Text(explanation);
+    dialog.Message = text;
+    dialog.Explanation = explanation;
     dialog.Title = modSystem::System_Text(title);
     if (dialog.Title.isEmpty() && AppAccess::App())
         dialog.Title = AppTitle();

@@ -28,8 +28,11 @@
 // pauses 100 ms and goes on without waiting. Every other call is for the
 // application's thread only and blocks until the box is closed.
 //
-// Titles, texts, explanations and captions may carry two variants "A|B";
-// only "A" is shown. An empty title shows the application title.
+// Titles and captions may carry two variants "A|B"; only "A" is shown. The
+// text and the explanation are shown whole: they carry what the program
+// hands on from outside (a sender's error, a file path, the system's reason),
+// where a "|" is part of what must be read. An empty title shows the
+// application title.
 namespace modMsgBoxes {
 
 // ---- The message box ------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/CController.h"
 #include "app/modDivers.h"
+#include "settings/CSettingsIni.h"
 #include "settings/SettingsAddresses.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -74,6 +75,13 @@ void wndMainWindow::Data_Load(bool full) {
             // The rows listed so far stay; the next refresh tries again.
         }
         eoTasks->Sel_Restore(Variant());
+        // A refill that comes back to the chosen name raises no change, so the
+        // store stays loaded; but after a switch of the configuration that name
+        // stands for a file in another task folder, and the editors must write
+        // that one.
+        if (const auto* task = dynamic_cast<const CSettingsIni*>(eoSettings_Task.get());
+            full && task && eoTasks->Data_Count() > 0 && task->File().Parent() != folder)
+            Task_Settings_Load();
         return;
     }
     if (full) {

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/CController.h"
 #include "app/ControllerWorld.h"
+#include "support/TestInput.h"
 #include "settings/CSettingsIni.h"
 #include "system/modCrypt.h"
 #include "ui/messages/MessageDialog.h"
@@ -48,6 +49,13 @@ protected:
         eoApp = std::make_unique<App>();
         eoApp->Register();
         eoApp->Init(QString());
+    }
+
+    // The dialog has gone (closed and deleted).
+    template <class T>
+    static bool Closed(QPointer<T>& dialog) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
     }
 
     CSettings& Sys() { return *eoApp->Controller()->Settings_Sys(); }

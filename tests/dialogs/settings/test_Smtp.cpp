@@ -287,3 +287,55 @@ TEST_F(SmtpTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {
     EXPECT_EQ(FileBytes(), before);
     dialog->btnCancel()->click();
 }
+
+// A port typed beyond the Int64 range is shown and stored as the range's end
+// once the focus leaves the field, never wrapped.
+TEST_F(SmtpTest, APortBeyondTheIntegerRangeSaturates) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"99999999999999999999", "9223372036854775807"},
+        {"9223372036854775808", "9223372036854775807"},
+        {"-99999999999999999999", "-9223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Open();
+        QPointer<dlgSettings_Smtp> dialog = Dialog();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        edtNumber* port = dialog->edtPort();
+        port->setFocus();
+        port->selectAll();
+        TestSupport::Type(port, QString::fromLatin1(c.typed));
+        TestSupport::Key(port, Qt::Key_Tab);
+        EXPECT_FALSE(port->hasFocus());
+        EXPECT_EQ(port->text(), c.stored);
+        TestSupport::Click(dialog->btnOK());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_TRUE(SmtpSection().contains(QByteArray("\nport=" + QByteArray(c.stored) + "\n")))
+            << SmtpSection().toStdString();
+        eoApp.reset();
+    }
+}
+
+// A sendmail that does not work: the box shows the sender's whole error, the
+// command behind its "|" included.
+TEST_F(SmtpTest, TheTestMailBoxShowsTheWholeSendmailError) {
+    Open("[smtp]\nusesendmail=1\nsendmail=" + (esMain + "/kein-sendmail -t").toUtf8() +
+         "\nto=a@example.org\nfrom=schule@example.org\n");
+    QPointer<dlgSettings_Smtp> dialog = Dialog();
+    dialog->show();
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    TestSupport::Click(dialog->btnTestmail());
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    EXPECT_EQ(box.Message, "Das Test E-Mail konnte nicht gesendet werden!");
+    const QString explanation = box.Explanation;
+    EXPECT_TRUE(explanation.startsWith("Fehlermeldung: Command: cat '")) << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains("' | " + esMain + "/kein-sendmail -t\nResult: ")) << explanation.toStdString();
+    EXPECT_TRUE(explanation.endsWith(" (ErrorCode: 127)")) << explanation.toStdString();
+    TestSupport::Click(dialog->btnCancel());
+}

@@ -57,12 +57,6 @@ protected:
     }
     CSettings& Task() { return *eoWindow->Settings_Task(); }
 
-    // The dialog has gone (closed and deleted).
-    template <class T>
-    static bool Closed(QPointer<T>& dialog) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return dialog.isNull();
-    }
     static QStringList Messages() {
         QStringList texts;
         for (const auto& shown : MessageDialogTesting::Shown())

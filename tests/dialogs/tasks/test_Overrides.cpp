@@ -222,6 +222,34 @@ TEST_F(OverridesTest, AFailedTaskSaveShowsOneBoxAndKeepsTheDialogOpen) {
     EXPECT_EQ(Bytes(), "[task]\r\nname=backup\r\n\r\n[cleanup]\r\nenabled=1\r\n");
 }
 
+// The task store is put back with the file: what the failed OK had written
+// into it is neither kept after Cancel nor saved by the next editor's OK.
+TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
+    const QByteArray file = "[task]\r\nname=backup\r\n";
+    OpenTask(file);
+    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+        errno = ENOSPC;
+        return -1;
+    });
+    QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();
+    dialog->show();
+    TestSupport::Click(dialog->btnOK());
+    ASSERT_FALSE(Closed(dialog));
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_FALSE(Task().Exists("cleanup=enabled"));
+    EXPECT_FALSE(Task().IsModified);
+    TestSupport::Click(dialog->btnCancel());
+    ASSERT_TRUE(Closed(dialog));
+
+    SettingsIniTesting::SetWriteFunction({});
+    QPointer<dlgSettings_Path_Task> path = dlgSettings_Path_Task_Shared();
+    path->show();
+    TestSupport::Click(path->btnOK());
+    ASSERT_TRUE(Closed(path));
+    EXPECT_EQ(Bytes(), file);
+    EXPECT_EQ(Messages().size(), 1);
+}
+
 TEST_F(OverridesTest, CleanupStoresShownNumbersAndFollowsTheServerInEffect) {
     OpenTask("[task]\r\nname=backup\r\n[cleanup]\r\narchivdays=10\r\n");
     QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();

@@ -213,3 +213,47 @@ TEST_F(ScriptTest, TheWindowWidensWithItsFieldsAndKeepsItsHeight) {
     EXPECT_EQ(after, ok.translated(320, 0));
     EXPECT_LT(cancel.right(), ok.left());
 }
+
+// Another configuration whose task folder holds a task of the same name: the
+// pop-up keeps its key, yet the editors write the new configuration's file.
+TEST_F(ScriptTest, AnotherConfigurationBindsTheEditorsToItsOwnTaskFile) {
+    const QString branch = esMain + QStringLiteral("/Zweig");
+    const QString branchTask = branch + QStringLiteral("/Aufgaben/t.ini");
+    QDir().mkpath(branch + QStringLiteral("/Aufgaben"));
+    TestSupport::WriteFile(branchTask, kThreeScripts);
+    TestSupport::WriteFile(esProgram + QStringLiteral("/b.ini"),
+                           "[system]\nlogging=0\n[path]\nmain=" + Text(branch).toUtf8() + "\n");
+    RegisterTaskDialogs();
+    OpenTask(kThreeScripts);
+    lstPopup* configs = eoWindow->lstConfigs();
+    ASSERT_EQ(configs->Data_Count(), 2);
+    ASSERT_EQ(configs->Data_Key(-1).StringValue(), "Pedavo_Service.ini");
+    const CSettingsRef first = eoWindow->Settings_Task();
+
+    configs->setFocus();
+    TestSupport::Key(configs, Qt::Key_Down);
+    ASSERT_EQ(configs->Data_Key(-1).StringValue(), "b.ini");
+    ASSERT_EQ(eoWindow->lstTasks()->Data_Key(-1).StringValue(), "t.ini");
+    const auto* task = dynamic_cast<const CSettingsIni*>(eoWindow->Settings_Task().get());
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->File().NativePath(), branchTask);
+
+    QPointer<dlgSettings_ExecuteScript> dialog;
+    Call("script_before", [&](dlgSettings_ExecuteScript* d) {
+        dialog = d;
+        d->edtCommand()->setFocus();
+        d->edtCommand()->selectAll();
+        TestSupport::Type(d->edtCommand(), "/opt/zweig");
+        TestSupport::Click(d->btnOK());
+    });
+    EXPECT_TRUE(Closed(dialog));
+    EXPECT_EQ(TestSupport::ReadFile(branchTask),
+              QByteArray(kThreeScripts).replace("command=/bin/b", "command=/opt/zweig"));
+    EXPECT_EQ(Bytes(), kThreeScripts);
+
+    // A refill within the configuration finds the same file: no new store.
+    const CSettingsRef bound = eoWindow->Settings_Task();
+    EXPECT_NE(bound, first);
+    eoWindow->Data_Load(true);
+    EXPECT_EQ(eoWindow->Settings_Task(), bound);
+}

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,11 @@ TEST_F(NumberField, DisplayRule) {
         {-2, 1234.567, "1.234,57"}, {-2, 2.5, "2,5"},   {-2, 5, "5"},     {-2, 1000, "1.000"},
         {-2, -0.25, "-0,25"},       {0, 8080.9, "8080"}, {0, 25.9, "25"}, {0, -2.7, "-2"},
         {0, 12345, "12345"},        {2, 5, "5,00"},
+        // Beyond the Int64 range the whole part saturates, as AlphaToInt reads a text.
+        {0, 1e20, "9223372036854775807"}, {0, 9223372036854775808.0, "9223372036854775807"},
+        {0, -1e20, "-9223372036854775808"}, {0, -9223372036854775808.0, "-9223372036854775808"},
+        {0, std::numeric_limits<double>::infinity(), "9223372036854775807"},
+        {0, std::numeric_limits<double>::quiet_NaN(), "0"},
     };
     for (const Case& c : cases) {
         edtNumber field;

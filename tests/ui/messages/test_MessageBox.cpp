@@ -84,8 +84,10 @@ TEST_F(MessageBoxTest, TitlesTextsAndIcons) {
     modMsgBoxes::MessageBox("", 16, "Nachricht|Message", "Erklärung|Explanation", "OK", "", false, nullptr);
     MessageDialog shown = LastShown();
     EXPECT_EQ(shown.Title, "Pedavo Service");
-    EXPECT_EQ(shown.Message, "Nachricht");
-    EXPECT_EQ(shown.Explanation, "Erklärung");
+    // Text and explanation are shown whole (they carry outside texts); only
+    // the title and the captions take the first variant.
+    EXPECT_EQ(shown.Message, "Nachricht|Message");
+    EXPECT_EQ(shown.Explanation, "Erklärung|Explanation");
     EXPECT_EQ(shown.Icon, MessageIcon::Stop);
 
     QueueAnswer(Place::Action);

@@ -1,5 +1,7 @@
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -206,9 +208,12 @@ void ApplyEdits(CSettingsIni& store, unsigned edits, quint64 hash) {
         store.AsString_ByNames(QStringLiteral("nicht vorhanden"), QStringLiteral("k"), QStringLiteral("d"));
 }
 
-// The folder of the files the target saves (rename path and in-place path).
+// The folder of the files the target saves (rename path and in-place path):
+// in memory where the system offers it, as the disk adds only waiting.
 const QString& Folder() {
-    static const QTemporaryDir dir;
+    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                       ? QStringLiteral("/dev/shm/pv_fuzz_ini-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/pv_fuzz_ini-XXXXXX"));
     static const QString path = dir.path();
     return path;
 }

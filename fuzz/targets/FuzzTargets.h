@@ -22,17 +22,21 @@ void Fail(const std::string& what);
 
 // The INI reader and writer in the mode the first byte picks (its value
 // modulo 3: default, WindowsANSI, WindowsANSIorUTF8; "0", "1" and "2" in the
-// corpus files) on the rest of the input as the file: load, save, load again
-// gives an equal store, and a second save gives the same bytes (where the
-// first load read UTF-8 into an 8-bit mode, whose save replaces what the mode
-// cannot hold, from the second load on).
+// corpus files) on the rest of the input as the file, after the edits by code
+// that the first byte / 3 picks (set, delete, section delete, new section):
+// the save refuses exactly the names that cannot be read back; the file saved
+// by rename and rewritten in place holds the save's bytes; loading it gives
+// the store as the mode's encoding holds it (what it lacks as "?", names that
+// became equal merged); from then on save and load change nothing.
 int IniRoundTrip(const uint8_t* data, size_t size);
 // The storage-text readers (integers, floats, dates, colours, booleans, hex
 // bytes) on the input as UTF-8: what a reader gives, written and read again,
 // gives the same value.
 int StorageTexts(const uint8_t* data, size_t size);
-// JSON text into named values and back: after one conversion the JSON is a
-// fixed point (converting it again gives it back), and its text parses to it.
+// JSON text into named values and back: the JSON written is the input as the
+// conversion's rules map it (members with the empty name dropped, arrays kept
+// by the kind of their first element, ...), converting it again gives it back,
+// and its text parses to it.
 int JsonNamedValues(const uint8_t* data, size_t size);
 // The colon path text: decoding the text of a native path gives the path
 // back, and decoding any text gives a path whose text decodes to it again.

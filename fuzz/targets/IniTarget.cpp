@@ -1,7 +1,16 @@
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
 
 #include "FuzzTargets.h"
+#include "core/text/modDecode.h"
+#include "core/values/TextCodec.h"
 #include "settings/CSettingsIni.h"
 
 namespace FuzzTargets {
@@ -15,6 +24,17 @@ struct Mode {
 };
 constexpr Mode kModes[] = {{"default", false, false}, {"WindowsANSI", true, false}, {"WindowsANSIorUTF8", false, true}};
 
+// The edits made by code after the load, one bit each of the first byte / 3.
+enum Edit : unsigned {
+    kSetValue = 1,       // an item gets another item's value
+    kDeleteKey = 2,      // an item is deleted
+    kDeleteSection = 4,  // a section is deleted
+    kLineEnd = 8,        // the new value and the new section name hold a line end
+    kAddSection = 16,    // a section named like a key is added ("0".."2" give this)
+    kKeyFromValue = 32,  // a key made of a value's text (maybe a comment or blank start)
+    kReadMissing = 64,   // a read of a key in a missing section (never written)
+};
+
 void Configure(CSettingsIni& store, const Mode& mode) {
     store.WindowsANSI = mode.windowsAnsi;
     store.WindowsANSIorUTF8 = mode.ansiOrUtf8;
@@ -24,50 +44,183 @@ std::string Describe(const Mode& mode, const char* what, const QString& detail =
     return std::string("ini ") + mode.name + ": " + what + (detail.isEmpty() ? "" : " (" + detail.toStdString() + ")");
 }
 
+QByteArray WriteEncoding(const Mode& mode) {
+    return mode.ansiOrUtf8 ? "UTF-8" : mode.windowsAnsi ? "windows-1252" : "macintosh";
+}
+
+// The text as the mode's file gives it back: what the encoding cannot hold
+// becomes "?".
+QString ThroughEncoding(const QString& text, const Mode& mode) {
+    const QByteArray encoding = WriteEncoding(mode);
+    return TextCodec::Decode(TextCodec::Encode(text, encoding.constData()), encoding.constData());
+}
+
+inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+// A key "[..." whose line "key=value" ends in "]" reads as a header.
+bool ItemReadsAsHeader(const QString& key, const QString& value) {
+    if (!key.startsWith(u'['))
+        return false;
+    qsizetype last = value.size();
+    while (last > 0 && IsBlank(value[last - 1]))
+        --last;
+    return last > 0 && value[last - 1] == u']';
+}
+
+// The value as the file holds it: a line end is escaped.
+QString WrittenValue(const QString& value) { return HasLineEnd(value) ? modDecode::Text_Encode(value) : value; }
+
+struct Item {
+    QString section, key, value;
+};
+
 // The sections in the order a save writes them: the one with the empty name
-// first, the others in store order.
-QStringList WrittenOrder(CSettings& store) {
-    QStringList names;
-    bool emptyName = false;
+// first, the others in store order; sections only a read created, holding no
+// value, are left out as a save leaves them out.
+std::vector<qint64> WrittenOrder(CSettings& store) {
+    std::vector<qint64> order;
+    qint64 emptyName = -1;
     for (qint64 i = 0; i < store.Section_Count(); ++i) {
-        const QString name = store.Section_Name(i);
-        if (name.isEmpty())
-            emptyName = true;
+        const CListedValuesRef items = store.Section_Find(store.Section_Name(i));
+        bool holdsValues = false;
+        for (qint64 j = 0; items && j < items->Count() && !holdsValues; ++j)
+            holdsValues = items->Tag(j) != 3;
+        if (!holdsValues && store.Section_CreatedByRead(i))
+            continue;
+        if (emptyName < 0 && store.Section_Name(i).isEmpty())
+            emptyName = i;
         else
-            names << name;
+            order.push_back(i);
     }
-    if (emptyName)
-        names.prepend(QString());
-    return names;
+    if (emptyName >= 0)
+        order.insert(order.begin(), emptyName);
+    return order;
+}
+
+// Every item a save writes, in written order.
+std::vector<Item> WrittenItems(CSettings& store) {
+    std::vector<Item> result;
+    for (const qint64 i : WrittenOrder(store)) {
+        const QString name = store.Section_Name(i);
+        const CListedValuesRef items = store.Section_Find(name);
+        for (qint64 j = 0; items && j < items->Count(); ++j) {
+            if (items->Tag(j) != 3)
+                result.push_back({name, items->Name(j), items->Value(j).StringValue()});
+        }
+    }
+    return result;
+}
+
+// The first section name or key a save must refuse, as the writer's contract
+// names them: a line end; in the Windows ANSI mode a section name the code
+// page cannot hold; a key that would read as a comment, a shorter key or a
+// header. Empty when everything can be written.
+struct Unwritable {
+    QString section;
+    bool wholeSection = false;
+    qint64 index = -1;  // of the key in its section
+    QString name;       // what SaveErrorText must name
+};
+std::optional<Unwritable> FindUnwritable(CSettings& store, const Mode& mode) {
+    using Found = Unwritable;
+    for (const qint64 i : WrittenOrder(store)) {
+        const QString name = store.Section_Name(i);
+        if (HasLineEnd(name) || (mode.windowsAnsi && !mode.ansiOrUtf8 && ThroughEncoding(name, mode) != name))
+            return Found{name, true, -1, name};
+        const CListedValuesRef items = store.Section_Find(name);
+        for (qint64 j = 0; items && j < items->Count(); ++j) {
+            const QString key = items->Name(j);
+            if (items->Tag(j) == 3 || key.isEmpty())
+                continue;
+            if (HasLineEnd(key) || key.front() == u';' || IsBlank(key.front()) ||
+                ItemReadsAsHeader(key, WrittenValue(items->Value(j).StringValue())))
+                return Found{name, false, j, key};
+        }
+    }
+    return std::nullopt;
 }
 
 // Equal stores: the same sections in written order, each with the same items
 // (keys and texts exactly, in order).
 bool SameStores(CSettings& expected, CSettings& actual, QString& difference) {
-    const QStringList names = WrittenOrder(expected);
-    const QStringList actualNames = WrittenOrder(actual);
-    if (names != actualNames) {
-        difference = QStringLiteral("sections [%1] against [%2]").arg(names.join(u'|'), actualNames.join(u'|'));
-        return false;
-    }
-    for (const QString& name : names) {
-        const CListedValuesRef a = expected.Section_Find(name);
-        const CListedValuesRef b = actual.Section_Find(name);
-        if (!a || !b || a->Count() != b->Count()) {
-            difference = QStringLiteral("item count of [%1]").arg(name);
+    const std::vector<Item> a = WrittenItems(expected);
+    const std::vector<Item> b = WrittenItems(actual);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        if (i >= a.size() || i >= b.size()) {
+            difference = QStringLiteral("%1 items against %2").arg(a.size()).arg(b.size());
             return false;
         }
-        for (qint64 j = 0; j < a->Count(); ++j) {
-            if (a->Name(j) != b->Name(j) || a->Value(j).StringValue() != b->Value(j).StringValue()) {
-                difference = QStringLiteral("[%1] item %2: %3=%4 against %5=%6")
-                                 .arg(name)
-                                 .arg(j)
-                                 .arg(a->Name(j), a->Value(j).StringValue(), b->Name(j), b->Value(j).StringValue());
-                return false;
-            }
+        if (a[i].section != b[i].section || a[i].key != b[i].key || a[i].value != b[i].value) {
+            difference = QStringLiteral("item %1: [%2] %3=%4 against [%5] %6=%7")
+                             .arg(i)
+                             .arg(a[i].section, a[i].key, a[i].value, b[i].section, b[i].key, b[i].value);
+            return false;
         }
     }
     return true;
+}
+
+// What a load of the store's save holds: every written item with its value
+// escaped and its texts through the mode's encoding, added as a load adds it
+// (so that names which became equal merge as in the file); sections without
+// items are gone.
+void ExpectedReload(CSettings& store, const Mode& mode, CSettingsIni& expected) {
+    Configure(expected, mode);
+    for (const Item& item : WrittenItems(store)) {
+        expected.Item_Add(ThroughEncoding(item.section, mode), ThroughEncoding(item.key, mode),
+                          ThroughEncoding(WrittenValue(item.value), mode), true, 0);
+    }
+}
+
+// FNV-1a: picks the items the edits touch.
+quint64 Hash(const QByteArray& bytes) {
+    quint64 hash = 1469598103934665603ULL;
+    for (const char c : bytes)
+        hash = (hash ^ quint8(c)) * 1099511628211ULL;
+    return hash;
+}
+
+void ApplyEdits(CSettingsIni& store, unsigned edits, quint64 hash) {
+    const std::vector<Item> items = WrittenItems(store);
+    const size_t n = items.size();
+    const QString lineEnd = (edits & kLineEnd) ? QStringLiteral("\r\n[x]") : QString();
+    if ((edits & kSetValue) && n > 0) {
+        const Item& target = items[hash % n];
+        store.SetAsString_ByNames(target.section, target.key, items[(hash / 7) % n].value + lineEnd);
+    }
+    if ((edits & kDeleteKey) && n > 0) {
+        const Item& target = items[(hash / 13) % n];
+        store.Delete_ByNames(target.section, target.key);
+    }
+    if ((edits & kDeleteSection) && store.Section_Count() > 0)
+        store.Section_Delete(store.Section_Name(qint64((hash / 17) % quint64(store.Section_Count()))));
+    if (edits & kAddSection) {
+        const QString name = n > 0 ? items[(hash / 19) % n].key : QStringLiteral("neu");
+        store.SetAsString_ByNames(name + lineEnd, QStringLiteral("k"), QStringLiteral("v"));
+    }
+    if ((edits & kKeyFromValue) && n > 0) {
+        const Item& source = items[(hash / 23) % n];
+        // Keys never hold "=" (a setter's address cannot make one).
+        store.SetAsString_ByNames(source.section, source.value.section(u'=', 0, 0), source.key);
+    }
+    if (edits & kReadMissing)
+        store.AsString_ByNames(QStringLiteral("nicht vorhanden"), QStringLiteral("k"), QStringLiteral("d"));
+}
+
+// The folder of the files the target saves (rename path and in-place path):
+// in memory where the system offers it, as the disk adds only waiting.
+const QString& Folder() {
+    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                       ? QStringLiteral("/dev/shm/pv_fuzz_ini-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/pv_fuzz_ini-XXXXXX"));
+    static const QString path = dir.path();
+    return path;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -75,41 +228,86 @@ bool SameStores(CSettings& expected, CSettings& actual, QString& difference) {
 int IniRoundTrip(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    // The first byte picks the mode ("0", "1", "2" in the corpus files), the
-    // rest is the file.
+    // The first byte picks the mode (its value modulo 3; "0", "1", "2" in the
+    // corpus files) and the edits (its value / 3), the rest is the file.
     const Mode& mode = kModes[data[0] % 3];
+    const unsigned edits = data[0] / 3;
     const QByteArray input(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
-    const bool startsWithMark = input.startsWith("\xEF\xBB\xBF");
+    SettingsIniTesting::SetSyncToDisk(false);
+    SettingsIniTesting::SetRetryWaitMs(0);
+
     CSettingsIni first;
     Configure(first, mode);
     first.Load_FromBytes(input);
+    ApplyEdits(first, edits, Hash(input));
+
+    // Everything is written but what cannot be read back, which the save
+    // refuses, naming it. Take such names out one by one until it writes.
     QByteArray saved;
-    // Everything a file holds can be written back.
-    if (first.SaveAll_ToBytes(saved) < 0) {
-        Fail(Describe(mode, "first save refused", first.SaveErrorText()));
-        return 0;
+    for (int refusals = 0;; ++refusals) {
+        const std::optional<Unwritable> unwritable = FindUnwritable(first, mode);
+        const qint64 written = first.SaveAll_ToBytes(saved);
+        if (!unwritable) {
+            if (written < 0) {
+                Fail(Describe(mode, "save refused", first.SaveErrorText()));
+                return 0;
+            }
+            break;
+        }
+        if (written >= 0) {
+            Fail(Describe(mode, "saved what cannot be read back", unwritable->name));
+            return 0;
+        }
+        if (!first.SaveErrorText().contains(unwritable->name))
+            Fail(Describe(mode, "refusal names something else", first.SaveErrorText() + " / " + unwritable->name));
+        if (unwritable->wholeSection)
+            first.Section_Delete(unwritable->section);
+        else
+            first.Section_Find(unwritable->section)->Delete(unwritable->index);
+        if (refusals > 64) {
+            Fail(Describe(mode, "still refused after 64 names taken out", first.SaveErrorText()));
+            return 0;
+        }
     }
+
+    // The save to disk writes the same bytes on the rename path (a new file,
+    // then a replaced one) and, rewriting a longer file, on the in-place path.
+    const QString path = Folder() + QStringLiteral("/settings.ini");
+    QFile::remove(path);
+    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+        Fail(Describe(mode, "new file holds other bytes", first.SaveErrorText()));
+    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+        Fail(Describe(mode, "replaced file holds other bytes", first.SaveErrorText()));
+
     CSettingsIni second;
     Configure(second, mode);
-    second.Load_FromBytes(saved);
+    second.Load(FolderItem(path));
+    CSettingsIni expected;
+    ExpectedReload(first, mode, expected);
     QString difference;
-    // UTF-8 read into an 8-bit mode loses what the mode cannot hold on
-    // the first save; from then on nothing changes.
-    const bool lossy = startsWithMark && !mode.ansiOrUtf8;
-    if (!lossy && !SameStores(first, second, difference))
+    if (!SameStores(expected, second, difference))
         Fail(Describe(mode, "store changed by save and load", difference));
+
+    // From the second save on nothing changes.
     QByteArray savedAgain;
     if (second.SaveAll_ToBytes(savedAgain) < 0) {
         Fail(Describe(mode, "second save refused", second.SaveErrorText()));
         return 0;
     }
-    if (!lossy) {
-        if (savedAgain != saved)
-            Fail(Describe(mode, "second save wrote other bytes"));
-        return 0;
+    QByteArray expectedBytes;
+    if (expected.SaveAll_ToBytes(expectedBytes) < 0 || expectedBytes != savedAgain)
+        Fail(Describe(mode, "second save wrote other bytes than the expected store"));
+    {
+        QFile longer(path);
+        if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
     }
-    // Lossy first save: texts that became "?" may have merged keys, so the
-    // fixed point starts one round later.
+    SettingsIniTesting::SetForceInPlace(true);
+    const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
+    SettingsIniTesting::SetForceInPlace(false);
+    if (inPlace < 0 || ReadBytes(path) != savedAgain)
+        Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
+
     CSettingsIni third;
     Configure(third, mode);
     third.Load_FromBytes(savedAgain);

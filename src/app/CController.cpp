@@ -16,6 +16,13 @@
 #include "system/modSystem.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -33,11 +40,49 @@ QString ReplaceFirstCaption(const QString& text, const QString& caption) {
     return modStrings::ReplaceFirst(text, QStringLiteral("%caption%"), caption);
 }
 
+// The log files found to be symbolic links: never written through (a link
+// planted in the group-writable log folder could point at any file of this
+// user), named once on standard error. Shared by every thread that logs.
+struct LinkedLogs {
+    QMutex mutex;
+    QSet<QString> paths;
+    std::atomic<bool> any{false};
+};
+
+LinkedLogs& Linked() {
+    static LinkedLogs linked;
+    return linked;
+}
+
+bool IsLinkedLog(const QString& path) {
+    LinkedLogs& linked = Linked();
+    if (!linked.any.load())
+        return false;
+    const QMutexLocker lock(&linked.mutex);
+    return linked.paths.contains(path);
+}
+
+void NoteLinkedLog(const QString& path) {
+    LinkedLogs& linked = Linked();
+    const QMutexLocker lock(&linked.mutex);
+    if (linked.paths.contains(path))
+        return;
+    linked.paths.insert(path);
+    linked.any.store(true);
+    const QString note =
+        QStringLiteral("Die Protokolldatei „%1“ ist ein symbolischer Link; sie wird nicht beschrieben.").arg(path);
+    std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
+}
+
 // Appends the bytes in one write; a file that cannot be opened loses them. A
 // new log is readable by all and writable by the group (the service's), not
-// by others, whatever the umask.
+// by others, whatever the umask. A log whose name is a symbolic link is left
+// out from then on.
 void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
-    modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile);
+    if (file.IsNull() || IsLinkedLog(file.NativePath()))
+        return;
+    if (!modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile) && errno == ELOOP)
+        NoteLinkedLog(file.NativePath());
 }
 
 using SettingsAddress::kHostingDescription;

@@ -494,6 +494,16 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, int& error) {
 
 bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
 
+// Whether the encoder (of that encoding) writes the text so that it reads
+// back unchanged. ASCII is held by every encoding of the files.
+bool HeldByEncoding(const QString& text, TextCodec::Encoder& encoder, const QByteArray& encoding) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return TextCodec::Decode(encoder(text), encoding.constData()) == text;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace SettingsIniTesting {
@@ -651,10 +661,15 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     QByteArray encoding = Encoding_Default(true);
     qsizetype offset = 0;
     // A byte order mark means UTF-8 in every mode and is no text of the first
-    // line; the next save writes the mode's own encoding.
+    // line; the next save writes the mode's own encoding. Every further mark
+    // right after it (a U+FEFF once decoded) goes too: a file that two
+    // editors each gave a mark starts with two, and its first line must still
+    // read as what it is.
     if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) {
         encoding = QByteArrayLiteral("UTF-8");
         offset = 3;
+        while (QByteArrayView(bytes).sliced(offset).startsWith(QByteArrayView(kUtf8Bom, 3)))
+            offset += 3;
     }
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
@@ -810,7 +825,9 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     const qint64 sectionCount = Section_Count();
     // One converter for every line; a character the encoding cannot hold
     // becomes "?".
-    TextCodec::Encoder encoder(Encoding_Default(false));
+    const QByteArray encoding = Encoding_Default(false);
+    TextCodec::Encoder encoder(encoding);
+    const bool windows1252 = WindowsANSI && !WindowsANSIorUTF8;
 
     // The file's size in characters (one byte each in the 8-bit modes), so
     // that the output is not copied while it grows.
@@ -866,6 +883,12 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
         // item on the next read): refuse to write rather than corrupt the file.
         if (HasLineEnd(name))
             return refuse(QStringLiteral("Der Abschnittsname „%1“ enthält einen Zeilenumbruch.").arg(name));
+        // A Windows-1252 file would get "?" for what the code page lacks, and
+        // the name would merge with another section on the next read.
+        if (windows1252 && !HeldByEncoding(name, encoder, encoding))
+            return refuse(
+                QStringLiteral("Der Abschnittsname „%1“ enthält Zeichen, die Windows-1252 nicht darstellen kann.")
+                    .arg(name));
         if (!firstSection)
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;

@@ -33,7 +33,8 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 //   WindowsANSIorUTF8  read as Windows-1252, written as UTF-8 with a byte
 //                      order mark, CR LF
 // A file that starts with the UTF-8 byte order mark is read as UTF-8 in every
-// mode; saving writes the mode's own encoding.
+// mode (further marks right after the first are dropped as well); saving
+// writes the mode's own encoding.
 //
 // Line format: leading white space is dropped; empty lines and lines starting
 // with ";" are skipped; "[name]" (trailing white space ignored) starts a
@@ -50,9 +51,11 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // write. A line end inside a value is written as "%0D%0A" so that it cannot
 // start a line of its own. A section name or key that cannot be read back
 // (a line end; a key starting with ";" or a blank; a key whose line would
-// read as a header) cannot be written: the write fails (-1), the file stays
-// as it was and SaveErrorText names the key. In the 8-bit modes a file whose
-// first bytes would look like a byte order mark begins with an empty line.
+// read as a header; in the WindowsANSI mode a section name with a character
+// Windows-1252 lacks) cannot be written: the write fails (-1), the file stays
+// as it was and SaveErrorText names the key or section. In the 8-bit modes a
+// file whose first bytes would look like a byte order mark begins with an
+// empty line.
 //
 // Saving is atomic: the new bytes go to a temporary file in the same folder
 // (unnamed where the file system offers it, else ".<name>.XXXXXX"; mode 0600

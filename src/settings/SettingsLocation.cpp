@@ -4,7 +4,6 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
-#include <QDir>
 
 namespace SettingsLocation {
 
@@ -31,7 +30,7 @@ void Filename_App(CSettingsIni& store, bool /*writeTest*/, const QString& name, 
     if (!folder)
         return;
     if (!folder.Exists())
-        QDir().mkdir(folder.NativePath());
+        modFiles::CreateSharedFolder(folder.NativePath());
     const FolderItem file = folder.Child(fileName);
     modFiles::Permissions_Set_ToAll(file);
     store.SetFile(file);

@@ -426,10 +426,21 @@ int OpenCreating(const QString& nativePath, int flags, int mode) {
     return -1;
 }
 
+bool CreateSharedFolder(const QString& nativePath) {
+    const QByteArray path = QFile::encodeName(nativePath);
+    if (::mkdir(path.constData(), mode_t(kModeSharedFolder)) != 0)
+        return false;
+    // The umask may have taken bits away; only this process made the folder.
+    ::chmod(path.constData(), mode_t(kModeSharedFolder));
+    return true;
+}
+
 bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode) {
     if (file.IsNull())
         return false;
-    const int fd = OpenCreating(file.NativePath(), O_WRONLY | O_APPEND, mode);
+    // No link is followed: in a folder the group may write (the logs'), one
+    // planted there would carry the bytes into any file of this user.
+    const int fd = OpenCreating(file.NativePath(), O_WRONLY | O_APPEND | O_NOFOLLOW, mode);
     if (fd < 0)
         return false;
     qsizetype done = 0;

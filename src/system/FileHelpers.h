@@ -46,6 +46,9 @@ inline const QByteArray kEncodingMacRoman = QByteArrayLiteral("macintosh");
 // files are readable by all. Existing files keep their mode.
 inline constexpr int kModeSecretFile = 0660;
 inline constexpr int kModeSharedFile = 0664;
+// Folders the program creates for logs and working data: the service's group
+// may add files, others may only look in.
+inline constexpr int kModeSharedFolder = 0775;
 }  // namespace modFiles
 
 // A text output stream on a file opened for writing. Texts are converted to the
@@ -228,8 +231,14 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 // mode. The descriptor (close-on-exec), or -1 with errno set.
 int OpenCreating(const QString& nativePath, int flags, int mode);
 
+// Creates the folder (one level; its parent exists) with kModeSharedFolder,
+// whatever the umask. True when this call created it.
+bool CreateSharedFolder(const QString& nativePath);
+
 // Appends the bytes to the file in one write, creating it with `mode` when
-// missing. False when the file cannot be opened or not all bytes were written.
+// missing. A symbolic link in the file's place is not followed. False when the
+// file cannot be opened (errno set; ELOOP for a link) or not all bytes were
+// written.
 bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode = kModeSharedFile);
 
 // The system's reason for the error number, in German where the program

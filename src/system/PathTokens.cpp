@@ -398,7 +398,7 @@ FolderItem FolderItem_Path(const QString& text) {
         if (modExtends::IsFolderOrVolume(item))
             return item;
         if (!item.Exists())
-            QDir().mkdir(item.NativePath());
+            modFiles::CreateSharedFolder(item.NativePath());
         if (modExtends::IsFolderOrVolume(item) || item.Exists())
             return item;
     }
@@ -419,7 +419,7 @@ FolderItem FolderItem_Path(const QString& text) {
         if (!item)
             return {};
         if (!item.Exists() && !modExtends::IsFolderOrVolume(item))
-            QDir().mkdir(item.NativePath());
+            modFiles::CreateSharedFolder(item.NativePath());
     }
     return item;
 }

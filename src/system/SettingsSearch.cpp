@@ -5,7 +5,6 @@
 #include "system/PathTokens.h"
 #include "system/modSystem.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace modFiles {
@@ -37,7 +36,7 @@ FolderItem ProgramFolder() {
     return start ? start.Parent() : FolderItem();
 }
 
-void CreateFolder(const FolderItem& folder) { QDir().mkdir(folder.NativePath()); }
+void CreateFolder(const FolderItem& folder) { modFiles::CreateSharedFolder(folder.NativePath()); }
 
 // The common end of every candidate: folder check, then (with a name and a
 // folder left) the file-name check.

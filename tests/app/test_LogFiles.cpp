@@ -2,7 +2,10 @@
 
 #include "ControllerWorld.h"
 
+#include <QFileInfo>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,5 +163,60 @@ TEST_F(LogFiles, NewLogsAre0664WhateverTheUmask) {
         eoController.File_AppendLine(File(), "zweite Zeile", true);
         ASSERT_EQ(::stat(QFile::encodeName(esFile).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, mode_t(0600));
+    }
+}
+
+// Folders made for the logs let the service's group add files, whatever the
+// umask; the logs in them keep their own mode.
+TEST_F(LogFiles, NewLogFoldersAre0775WhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const QString base = Make(QStringLiteral("maske%1").arg(mask, 0, 8));
+        Set("path=log", Text(base) + "Neu:Protokolle");
+        CController controller;
+        const mode_t previous = ::umask(mask);
+        const bool opened = controller.Open(eoSettings);
+        controller.Error("Eintrag", "Test");
+        ::umask(previous);
+        ASSERT_TRUE(opened);
+        for (const QString& folder : QStringList{base + "/Neu", base + "/Neu/Protokolle"}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0) << folder.toStdString();
+            EXPECT_TRUE(S_ISDIR(status.st_mode));
+            EXPECT_EQ(status.st_mode & 07777, mode_t(0775)) << folder.toStdString();
+        }
+        ASSERT_FALSE(controller.Error_FolderItem.IsNull());
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(controller.Error_FolderItem.NativePath()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode_t(0664));
+    }
+}
+
+// A symbolic link in a log's place (the folder is the group's) is never
+// written through, to an existing target or to a missing one: it is named
+// once on standard error and that log goes without; the others go on.
+TEST_F(LogFiles, ALogThatIsASymbolicLinkIsNotWrittenThroughAndNamedOnce) {
+    const QString target = Make("anderswo") + "/fremd.txt";
+    TestSupport::WriteFile(target, "fremd\n");
+    const QString missing = esRoot + "/anderswo/neu.txt";
+    struct Case {
+        const char* name;
+        QString pointsAt;
+    } cases[] = {{"existing target", target}, {"missing target", missing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = esFolder + "/" + c.name + ".log";
+        ASSERT_EQ(::symlink(QFile::encodeName(c.pointsAt).constData(), QFile::encodeName(link).constData()), 0);
+        testing::internal::CaptureStderr();
+        eoController.File_AppendHeader(FolderItem(link), "Fehler");
+        eoController.File_AppendLine(FolderItem(link), "geheim", true);
+        eoController.File_AppendLine(File(), "weiter", true);
+        const QString noted = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(noted,
+                  "Die Protokolldatei „" + link + "“ ist ein symbolischer Link; sie wird nicht beschrieben.\n");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(TestSupport::ReadFile(target), QByteArray("fremd\n"));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_TRUE(Bytes().endsWith("  \tweiter\n"));
     }
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -770,6 +771,85 @@ TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesTheModesEncodi
         EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
         EXPECT_EQ(bytes, QByteArray(c.written));
     }
+}
+
+TEST(SettingsIni, EveryByteOrderMarkAtTheStartIsDroppedInEveryMode) {
+    struct Mode {
+        const char* name;
+        bool windowsAnsi;
+        bool ansiOrUtf8;
+    };
+    const Mode modes[] = {{"default", false, false}, {"WindowsANSI", true, false}, {"WindowsANSIorUTF8", false, true}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        auto make = [&] {
+            auto store = std::make_unique<CSettingsIni>();
+            store->WindowsANSI = m.windowsAnsi;
+            store->WindowsANSIorUTF8 = m.ansiOrUtf8;
+            return store;
+        };
+        // Two marks, as two editors that each add one leave them.
+        const auto twice = make();
+        twice->Load_FromBytes(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[smtp]\nhost=x\n"));
+        EXPECT_EQ(twice->Section_Count(), 1);
+        EXPECT_EQ(twice->AsString("smtp=host"), "x");
+        QByteArray bytes;
+        EXPECT_EQ(twice->SaveAll_ToBytes(bytes), 1);
+        EXPECT_FALSE(bytes.contains("[smtp]="));
+        const auto reread = make();
+        reread->Load_FromBytes(bytes);
+        EXPECT_EQ(reread->AsString("smtp=host"), "x");
+
+        // "[=]" after the marks is the header of the section "=", which holds
+        // nothing: the store stays empty and can be saved.
+        const auto header = make();
+        header->Load_FromBytes(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\x5B\x3D\x5D"));
+        EXPECT_EQ(header->Section_Count(), 0);
+        EXPECT_EQ(header->SaveAll_ToBytes(bytes), 0);
+
+        // Three marks, then an item of the section with the empty name.
+        const auto three = make();
+        three->Load_FromBytes(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                                         "k=1\n"));
+        EXPECT_EQ(three->AsString_ByNames("", "k", ""), "1");
+    }
+}
+
+TEST(SettingsIni, TaskFileSectionNamesWindows1252CannotHoldAreRefusedAndTheFileKept) {
+    struct Case {
+        const char* name;
+        const char* section;
+    };
+    // The euro sign is in the code page; the kip sign (U+20AD) and CJK text
+    // are not, and would both be written as "?" beside a section "?".
+    const Case cases[] = {{"kip sign", "preis \u20AD"}, {"CJK", "\u4EFB\u52A1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile file;
+        const QByteArray old("[?]\r\nk=1\r\n");
+        WriteFile(file.path, old);
+        CSettingsIni store;
+        store.WindowsANSI = true;
+        store.SetFile(FolderItem(file.path));
+        store.SetAsString_ByNames(QString::fromUtf8(c.section), "k", "2");
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(store.IsModified);
+        EXPECT_TRUE(store.SaveErrorText().contains(QString::fromUtf8(c.section)))
+            << store.SaveErrorText().toStdString();
+        EXPECT_EQ(file.Bytes(), old);
+    }
+    // What the code page holds is written, a value it lacks becomes "?"; the
+    // default mode keeps writing "?" for a section name too.
+    CSettingsIni ansi;
+    ansi.WindowsANSI = true;
+    ansi.SetAsString_ByNames(QString::fromUtf8("preis \u20AC"), "k", QString::fromUtf8("\u4EFB"));
+    QByteArray bytes;
+    EXPECT_EQ(ansi.SaveAll_ToBytes(bytes), 1);
+    EXPECT_EQ(bytes, QByteArray("[preis \x80]\r\nk=?\r\n"));
+    CSettingsIni macRoman;
+    macRoman.SetAsString_ByNames(QString::fromUtf8("\u4EFB"), "k", "1");
+    EXPECT_EQ(macRoman.SaveAll_ToBytes(bytes), 1);
+    EXPECT_EQ(bytes, QByteArray("[?]\nk=1\n"));
 }
 
 TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {

@@ -10,7 +10,6 @@
 #include "ui/look/modControls.h"
 #include "system/desktop/DesktopServices.h"
 
-#include <QDir>
 #include <QResizeEvent>
 
 namespace {
@@ -107,7 +106,7 @@ bool cntFolder::Folder_Exists(bool ask) {
     // name is never replaced.
     const FolderItem parent = item.Parent();
     if (!item.Exists() && modExtends::IsFolderOrVolume(parent))
-        QDir(parent.NativePath()).mkdir(item.Name());
+        modFiles::CreateSharedFolder(item.NativePath());
     return modExtends::IsFolderOrVolume(item);
 }
 

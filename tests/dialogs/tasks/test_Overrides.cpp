@@ -250,6 +250,21 @@ TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
     EXPECT_EQ(Messages().size(), 1);
 }
 
+TEST_F(OverridesTest, ASectionNameWindows1252CannotHoldShowsOneBoxNamingItAndKeepsTheFile) {
+    // Saved once as UTF-8 with a mark by an editor: read as UTF-8, the name
+    // cannot go back into a Windows-1252 file.
+    const QByteArray file = "\xEF\xBB\xBF[task]\r\nname=backup\r\n[\xE4\xBB\xBB\xE5\x8A\xA1]\r\nk=1\r\n";
+    OpenTask(file);
+    QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();
+    dialog->btnOK()->click();
+    EXPECT_FALSE(Closed(dialog));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith("Die Einstellungen konnten nicht gespeichert werden."));
+    EXPECT_TRUE(Messages()[0].contains(QString::fromUtf8("\u4EFB\u52A1")));
+    EXPECT_EQ(Bytes(), file);
+    dialog->btnCancel()->click();
+}
+
 TEST_F(OverridesTest, CleanupStoresShownNumbersAndFollowsTheServerInEffect) {
     OpenTask("[task]\r\nname=backup\r\n[cleanup]\r\narchivdays=10\r\n");
     QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();

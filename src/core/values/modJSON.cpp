@@ -1,6 +1,8 @@
 #include "core/values/modJSON.h"
 
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/values/Exceptions.h"
 
@@ -119,7 +121,124 @@ Variant ArrayFromJSON(const JSON& item) {
     return {};
 }
 
+// Builds the item from nlohmann's SAX events. An object's members go to the
+// back of its ordered map directly; a hash of its names, made once the object
+// has a few members, finds a repeated name without a scan.
+class Builder final : public nlohmann::json_sax<JSON> {
+public:
+    Builder(int maxDepth, JSON* root) : eiMaxDepth(maxDepth), eoRoot(root) {}
+
+    bool TooDeep() const { return ebTooDeep; }
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    bool string(string_t& value) override { return Put(std::move(value)); }
+    bool binary(binary_t& value) override { return Put(JSON::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return Open(JSON::object()); }
+    bool key(string_t& name) override {
+        Level& level = eaLevels.back();
+        JSON::object_t& members = level.Item->get_ref<JSON::object_t&>();
+        auto& vector = static_cast<Members&>(members);
+        if (!level.Names && vector.size() >= kScanLimit) {
+            level.Names = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+            for (std::size_t i = 0; i < vector.size(); ++i) level.Names->emplace(vector[i].first, i);
+        }
+        std::size_t position = vector.size();
+        if (level.Names) {
+            const auto it = level.Names->find(name);
+            if (it != level.Names->end())
+                position = it->second;
+        } else {
+            for (std::size_t i = 0; i < vector.size(); ++i)
+                if (vector[i].first == name) {
+                    position = i;
+                    break;
+                }
+        }
+        if (position == vector.size()) {
+            // A reallocation moves the strings the hash looks at: it is made anew.
+            const bool moves = vector.size() == vector.capacity();
+            vector.emplace_back(std::move(name), nullptr);
+            if (level.Names) {
+                if (moves) {
+                    level.Names->clear();
+                    for (std::size_t i = 0; i < vector.size(); ++i) level.Names->emplace(vector[i].first, i);
+                } else {
+                    level.Names->emplace(vector.back().first, position);
+                }
+            }
+        }
+        eoTarget = &vector[position].second;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(JSON::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    using Members = JSON::object_t::Container;
+    static constexpr std::size_t kScanLimit = 8;
+
+    struct Level {
+        JSON* Item;
+        std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> Names;
+    };
+
+    // Where the next value goes: the root, the member named last, or the
+    // back of the open array.
+    JSON* Slot() {
+        if (eaLevels.empty())
+            return eoRoot;
+        JSON* item = eaLevels.back().Item;
+        if (item->is_array()) {
+            item->get_ref<JSON::array_t&>().emplace_back();
+            return &item->get_ref<JSON::array_t&>().back();
+        }
+        return eoTarget;
+    }
+    template <typename T>
+    bool Put(T&& value) {
+        *Slot() = JSON(std::forward<T>(value));
+        return true;
+    }
+    bool Open(JSON&& container) {
+        if (int(eaLevels.size()) >= eiMaxDepth) {
+            ebTooDeep = true;
+            return false;
+        }
+        JSON* slot = Slot();
+        *slot = std::move(container);
+        eaLevels.push_back(Level{slot, nullptr});
+        return true;
+    }
+    bool Close() {
+        eaLevels.pop_back();
+        return true;
+    }
+
+    int eiMaxDepth;
+    JSON* eoRoot;
+    JSON* eoTarget = nullptr;
+    bool ebTooDeep = false;
+    std::vector<Level> eaLevels;
+};
+
 }  // namespace
+
+ParseResult JSON_Parse(const char* text, qsizetype size, int maxDepth, JSON* out) {
+    JSON root;
+    Builder builder(maxDepth, &root);
+    const bool ok = JSON::sax_parse(text, text + size, &builder, nlohmann::json::input_format_t::json, true, false);
+    if (!ok)
+        return builder.TooDeep() ? ParseResult::TooDeep : ParseResult::Invalid;
+    *out = std::move(root);
+    return ParseResult::Ok;
+}
 
 JSON JSON_ConvertNamedValuesToJSON(const CNamedValues* list) {
     if (!list)

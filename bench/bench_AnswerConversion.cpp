@@ -1,7 +1,7 @@
 // Web-service answers of 0.5, 1 and 2 MB converted into named values, beside
 // the parser alone on the same bytes:
-//   JSON  JSON_Parse + JSON_ConvertJSONToNamedValues (what the web client does
-//         with a JSON answer)  against  nlohmann::json::parse into its own item
+//   JSON  JSON_ParseToNamedValues (what the web client does with a JSON
+//         answer)  against  nlohmann::json::parse into its own item
 //   XML   modXml::XML_ReadChildAsNamedValues (the envelope's service data)
 //         against  a QXmlStreamReader pass over every token of the same text
 // One benchmark per format and size runs both sides in alternating rounds
@@ -104,11 +104,10 @@ void BM_JsonAnswer(benchmark::State& state) {
     Compare(
         state,
         [&] {
-            modJSON::JSON parsed;
-            if (modJSON::JSON_Parse(text.constData(), text.size(), 64, &parsed) != modJSON::ParseResult::Ok)
-                return false;
-            const CNamedValuesRef values = modJSON::JSON_ConvertJSONToNamedValues(parsed);
-            return values && values->Count() > 0;
+            CNamedValuesRef values;
+            return modJSON::JSON_ParseToNamedValues(text.constData(), text.size(), 64, &values) ==
+                       modJSON::ParseResult::Ok &&
+                   values->Count() > 0;
         },
         [&] {
             const nlohmann::json parsed = nlohmann::json::parse(text.constData(), text.constData() + text.size());

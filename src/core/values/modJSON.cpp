@@ -228,7 +228,200 @@ private:
     std::vector<Level> eaLevels;
 };
 
+// Builds the list from nlohmann's SAX events by the reading rules: members
+// with an empty name dropped, a repeated name keeping its first place with the
+// last value, arrays typed by their first element (elements of another kind,
+// and containers inside arrays, skipped).
+class ListBuilder final : public nlohmann::json_sax<JSON> {
+public:
+    explicit ListBuilder(int maxDepth) : eiMaxDepth(maxDepth) {}
+
+    bool TooDeep() const { return ebTooDeep; }
+    CNamedValuesRef Result() const { return eoResult; }
+
+    bool null() override { return Put(Variant(), Kind::Other); }
+    bool boolean(bool value) override { return Put(Variant(value), Kind::Other); }
+    bool number_integer(number_integer_t value) override { return Put(Variant(qint64(value)), Kind::Integer); }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value <= quint64(std::numeric_limits<qint64>::max()))
+            return Put(Variant(qint64(value)), Kind::Integer);
+        return Put(Variant(double(value)), Kind::Other);
+    }
+    bool number_float(number_float_t value, const string_t&) override { return Put(Variant(value), Kind::Other); }
+    bool string(string_t& value) override { return Put(Variant(FromUtf8(value)), Kind::Text); }
+    bool binary(binary_t&) override { return Put(Variant(), Kind::Other); }
+
+    bool start_object(std::size_t) override {
+        if (!Enter())
+            return false;
+        if (eiSkip > 0 || InArray()) {
+            Skip();
+            return true;
+        }
+        eaLevels.push_back(Level{std::make_shared<CNamedValues>()});
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (eiSkip > 0)
+            return true;
+        Level& level = eaLevels.back();
+        level.Position = -1;
+        level.Drop = name.empty();
+        if (level.Drop)
+            return true;
+        // A short object is searched; a longer one keeps a hash of its names.
+        if (!level.Names && level.Keys.size() >= kScanLimit) {
+            level.Names = std::make_unique<std::unordered_map<std::string, qint64>>();
+            for (std::size_t i = 0; i < level.Keys.size(); ++i) level.Names->emplace(level.Keys[i], qint64(i));
+        }
+        if (level.Names) {
+            const auto it = level.Names->find(name);
+            if (it != level.Names->end())
+                level.Position = it->second;
+        } else {
+            for (std::size_t i = 0; i < level.Keys.size(); ++i)
+                if (level.Keys[i] == name) {
+                    level.Position = qint64(i);
+                    break;
+                }
+        }
+        if (level.Position < 0) {
+            level.Name = FromUtf8(name);
+            if (level.Names)
+                level.Names->emplace(name, qint64(level.Keys.size()));
+            level.Keys.push_back(std::move(name));
+        }
+        return true;
+    }
+    bool end_object() override {
+        --eiDepth;
+        if (eiSkip > 0) {
+            --eiSkip;
+            return true;
+        }
+        Level done = std::move(eaLevels.back());
+        eaLevels.pop_back();
+        if (eaLevels.empty()) {
+            eoResult = done.List;
+            return true;
+        }
+        return Store(Variant(done.List));
+    }
+    bool start_array(std::size_t) override {
+        if (!Enter())
+            return false;
+        if (eiSkip > 0 || InArray()) {
+            Skip();
+            return true;
+        }
+        if (eaLevels.empty())
+            return false;  // the text must be an object
+        eaLevels.push_back(Level{nullptr, true});
+        return true;
+    }
+    bool end_array() override {
+        --eiDepth;
+        if (eiSkip > 0) {
+            --eiSkip;
+            return true;
+        }
+        Level done = std::move(eaLevels.back());
+        eaLevels.pop_back();
+        if (done.ArrayKind == Kind::Integer)
+            return Store(Variant::Array(done.Integers));
+        if (done.ArrayKind == Kind::Text)
+            return Store(Variant::Array(done.Texts));
+        return Store(Variant());
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Kind { None, Integer, Text, Other };
+    static constexpr std::size_t kScanLimit = 8;
+
+    struct Level {
+        CNamedValuesRef List;  // an object's list; null for an array
+        bool IsArray = false;
+        // Object: the member being read.
+        QString Name;
+        qint64 Position = -1;  // of a repeated name, else -1
+        bool Drop = false;     // empty name
+        std::vector<std::string> Keys;
+        std::unique_ptr<std::unordered_map<std::string, qint64>> Names;
+        // Array: the kind its first element set, and its elements.
+        Kind ArrayKind = Kind::None;
+        QList<qint64> Integers;
+        QStringList Texts;
+    };
+
+    bool InArray() const { return !eaLevels.empty() && eaLevels.back().IsArray; }
+    bool Enter() {
+        if (eiDepth >= eiMaxDepth) {
+            ebTooDeep = true;
+            return false;
+        }
+        ++eiDepth;
+        return true;
+    }
+    // A container inside an array: its array is typed by kind Other when it
+    // comes first, and its whole content is passed over.
+    void Skip() {
+        if (eiSkip == 0 && InArray() && eaLevels.back().ArrayKind == Kind::None)
+            eaLevels.back().ArrayKind = Kind::Other;
+        ++eiSkip;
+    }
+    bool Put(Variant&& value, Kind kind) {
+        if (eiSkip > 0)
+            return true;
+        if (eaLevels.empty())
+            return false;  // the text must be an object
+        Level& level = eaLevels.back();
+        if (!level.IsArray)
+            return Store(std::move(value));
+        if (level.ArrayKind == Kind::None)
+            level.ArrayKind = kind;
+        if (kind == level.ArrayKind) {
+            if (kind == Kind::Integer)
+                level.Integers.append(value.Int64Value());
+            else if (kind == Kind::Text)
+                level.Texts.append(value.StringValue());
+        }
+        return true;
+    }
+    // The value of the member being read in the object on top.
+    bool Store(Variant&& value) {
+        Level& level = eaLevels.back();
+        if (level.IsArray) {
+            // A container closed inside an array was skipped; nothing to store.
+            return true;
+        }
+        if (level.Drop)
+            return true;
+        if (level.Position >= 0)
+            level.List->Value(level.Position, value);
+        else
+            level.List->Append(level.Name, value, false);
+        return true;
+    }
+
+    int eiMaxDepth;
+    int eiDepth = 0;
+    int eiSkip = 0;  // open containers being passed over
+    bool ebTooDeep = false;
+    std::vector<Level> eaLevels;
+    CNamedValuesRef eoResult;
+};
+
 }  // namespace
+
+ParseResult JSON_ParseToNamedValues(const char* text, qsizetype size, int maxDepth, CNamedValuesRef* out) {
+    ListBuilder builder(maxDepth);
+    const bool ok = JSON::sax_parse(text, text + size, &builder, nlohmann::json::input_format_t::json, true, false);
+    if (!ok || !builder.Result())
+        return builder.TooDeep() ? ParseResult::TooDeep : ParseResult::Invalid;
+    *out = builder.Result();
+    return ParseResult::Ok;
+}
 
 ParseResult JSON_Parse(const char* text, qsizetype size, int maxDepth, JSON* out) {
     JSON root;

@@ -65,6 +65,11 @@ JSON JSON_ConvertArrayToJSON(const QStringList& texts);
 enum class ParseResult { Ok, Invalid, TooDeep };
 ParseResult JSON_Parse(const char* text, qsizetype size, int maxDepth, JSON* out);
 
+// JSON text of an object straight into a list, in time linear in the text:
+// the same list JSON_ConvertJSONToNamedValues makes of JSON_Parse's item, but
+// without building that item. Invalid for text that is no JSON or no object.
+ParseResult JSON_ParseToNamedValues(const char* text, qsizetype size, int maxDepth, CNamedValuesRef* out);
+
 // Reading (JSON value -> list value):
 //   object -> nested CNamedValues; array -> JSON_ConvertJSONToArray
 //   string -> text; integer (fits Int64) -> Int64; other number -> Double

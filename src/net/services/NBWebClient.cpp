@@ -189,25 +189,47 @@ QString NBWebClient::ResponseText() const {
     return QString::fromUtf8(ResponseContent.Bytes);
 }
 
-NBWebClient::JSON NBWebClient::ConvertResponseToJSON() {
+bool NBWebClient::ResponseIsJSON() const {
     // A body cut off by a transport error (the size limit, a time-out) is not
     // read, and the transport error stays the one reported.
-    if (Error != 0)
-        return JSON();
-    if (ResponseContentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
+    return Error == 0 &&
+           ResponseContentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0;
+}
+
+void NBWebClient::RecordParseFailure(modJSON::ParseResult result) {
+    if (result == modJSON::ParseResult::TooDeep)
+        ErrorMessage = QStringLiteral("Das JSON der Antwort ist tiefer als %1 Ebenen verschachtelt.").arg(kMaxAnswerDepth);
+    else
+        ErrorMessage = QStringLiteral("Could not load JSON: \n") + ResponseText();
+}
+
+NBWebClient::JSON NBWebClient::ConvertResponseToJSON() {
+    if (!ResponseIsJSON())
         return JSON();
     const QByteArray& bytes = ResponseContent.Bytes;
     JSON parsed;
-    const modJSON::ParseResult result = modJSON::JSON_Parse(bytes.constData(), bytes.size(), kMaxAnswerDepth, &parsed);
-    if (result == modJSON::ParseResult::TooDeep) {
-        ErrorMessage = QStringLiteral("Das JSON der Antwort ist tiefer als %1 Ebenen verschachtelt.").arg(kMaxAnswerDepth);
-        return JSON();
-    }
-    if (result != modJSON::ParseResult::Ok || !parsed.is_object()) {
-        ErrorMessage = QStringLiteral("Could not load JSON: \n") + ResponseText();
+    modJSON::ParseResult result = modJSON::JSON_Parse(bytes.constData(), bytes.size(), kMaxAnswerDepth, &parsed);
+    if (result == modJSON::ParseResult::Ok && !parsed.is_object())
+        result = modJSON::ParseResult::Invalid;
+    if (result != modJSON::ParseResult::Ok) {
+        RecordParseFailure(result);
         return JSON();
     }
     return parsed;
+}
+
+CNamedValuesRef NBWebClient::ConvertResponseToNamedValues() {
+    if (!ResponseIsJSON())
+        return nullptr;
+    const QByteArray& bytes = ResponseContent.Bytes;
+    CNamedValuesRef values;
+    const modJSON::ParseResult result =
+        modJSON::JSON_ParseToNamedValues(bytes.constData(), bytes.size(), kMaxAnswerDepth, &values);
+    if (result != modJSON::ParseResult::Ok) {
+        RecordParseFailure(result);
+        return nullptr;
+    }
+    return values;
 }
 
 void NBWebClient::ClearState() {
@@ -219,11 +241,11 @@ void NBWebClient::ClearState() {
     ResponseHeaders.reset();
 }
 
-NBWebClient::JSON NBWebClient::Request(Method method, const QString& path, const CNamedValues* parameters,
-                                       const JSON* body, const CJWT* token) {
+bool NBWebClient::Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
+                          const CJWT* token) {
     ClearState();
     if (path.isEmpty() || (method == Method::Post && (!body || body->is_null())))
-        return JSON();
+        return false;
     const QString query = method == Method::Get ? QueryString(parameters) : QString();
     const QString bearer = token ? QStringLiteral("Bearer ") + token->ToString() : QString();
 
@@ -253,16 +275,16 @@ NBWebClient::JSON NBWebClient::Request(Method method, const QString& path, const
             break;
         ++eiURL;
     }
-    return sent ? ConvertResponseToJSON() : JSON();
+    return sent;
 }
 
 CNamedValuesRef NBWebClient::GetRequestNBWS(const QString& path, const CNamedValues* parameters, const CJWT* token) {
     if (path.isEmpty())
         return nullptr;
-    const JSON answer = Request(Method::Get, path, parameters, nullptr, token);
+    const bool sent = Request(Method::Get, path, parameters, nullptr, token);
     if (ebSuccess)
-        return answer.is_null() ? nullptr : modJSON::JSON_ConvertJSONToNamedValues(answer);
-    SetWSError_JSON(answer);
+        return ConvertResponseToNamedValues();
+    SetWSError_JSON(sent ? ConvertResponseToJSON() : JSON());
     return nullptr;
 }
 
@@ -271,10 +293,10 @@ CNamedValuesRef NBWebClient::PostRequestNBWS_JSON(const QString& path, CNamedVal
         return nullptr;
     values->Insert(0, QStringLiteral("ServiceVersion"), eiServiceVersion, true);
     const JSON body = modJSON::JSON_ConvertNamedValuesToJSON(values);
-    const JSON answer = Request(Method::Post, path, nullptr, &body, token);
+    const bool sent = Request(Method::Post, path, nullptr, &body, token);
     if (ebSuccess)
-        return answer.is_null() ? nullptr : modJSON::JSON_ConvertJSONToNamedValues(answer);
-    SetWSError_JSON(answer);
+        return ConvertResponseToNamedValues();
+    SetWSError_JSON(sent ? ConvertResponseToJSON() : JSON());
     SetHttpError();
     return nullptr;
 }
@@ -296,7 +318,8 @@ std::optional<TransportProtocol::ReadDocument> NBWebClient::PostRequestNBWS_XML(
     if (path.isEmpty())
         return std::nullopt;
     const JSON body = TransportProtocol_CreateJSON(document);
-    const JSON answer = Request(Method::Post, path, nullptr, &body, token);
+    const bool sent = Request(Method::Post, path, nullptr, &body, token);
+    const JSON answer = sent ? ConvertResponseToJSON() : JSON();
     if (ebSuccess)
         return TransportProtocol_GetXml(answer);
     SetWSError_XML(answer);

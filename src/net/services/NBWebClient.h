@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/values/CNamedValues.h"
+#include "core/values/modJSON.h"
 #include "net/http/CPVWebClientSSL.h"
 #include "net/services/CJWT.h"
 #include "net/services/TransportProtocol.h"
@@ -112,11 +113,19 @@ protected:
 
 private:
     enum class Method { Get, Post };
-    JSON Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
+    // The failover loop; whether a request went out.
+    bool Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
                  const CJWT* token);
     qint64 GetResponseCode();
     bool CheckResponseCode(qint64 responseClass, int* insertions);
+    // The last answer's body as a JSON object, or (for the calls that give
+    // named values) read straight into a list; none for another content
+    // type, after a transport error, and for text that is no JSON object
+    // (recorded in ErrorMessage).
     JSON ConvertResponseToJSON();
+    CNamedValuesRef ConvertResponseToNamedValues();
+    bool ResponseIsJSON() const;
+    void RecordParseFailure(modJSON::ParseResult result);
     QString ResponseText() const;
     void ClearState();
     static void Log(const QString& text);

@@ -249,6 +249,9 @@ TEST(JSON, ParseGivesWhatTheLibraryGives) {
         R"( 42 )",
         R"({"a":{"a":{"a":1},"a":2}})",
         R"({})",
+        R"({"a":[1,2.5,"x",3],"b":["a",1,"b"],"c":[2.5,1],"d":[true],"e":[null,1],"f":[{}],"g":[[1],2]})",
+        R"({"h":[1,[2,[3]],{"x":[1]},3],"":5,"i":[18446744073709551615,1],"j":[1,18446744073709551615],"k":[]})",
+        R"({"a":{"b":1},"a":[1],"b":2,"":{"c":1},"b":{"d":[{"e":1}]}})",
     };
     QList<QByteArray> inputs{many.toUtf8()};
     for (const char* text : texts) inputs << QByteArray(text);
@@ -258,12 +261,27 @@ TEST(JSON, ParseGivesWhatTheLibraryGives) {
         ASSERT_EQ(modJSON::JSON_Parse(text.constData(), text.size(), 64, &parsed), modJSON::ParseResult::Ok);
         const JSON expected = JSON::parse(text.constData(), text.constData() + text.size());
         EXPECT_EQ(parsed.dump(), expected.dump());
+
+        // Straight into a list: the list the item gives, for objects only.
+        CNamedValuesRef direct;
+        const modJSON::ParseResult result = modJSON::JSON_ParseToNamedValues(text.constData(), text.size(), 64, &direct);
+        if (!expected.is_object()) {
+            EXPECT_EQ(result, modJSON::ParseResult::Invalid);
+            continue;
+        }
+        ASSERT_EQ(result, modJSON::ParseResult::Ok);
+        EXPECT_EQ(modJSON::JSON_ConvertNamedValuesToJSON(direct).dump(),
+                  modJSON::JSON_ConvertNamedValuesToJSON(modJSON::JSON_ConvertJSONToNamedValues(parsed)).dump());
     }
     for (const char* text : {"", "{", R"({"a":})", R"({"a":1}x)", "[1,]", "{'a':1}", "/* c */ {}"}) {
         SCOPED_TRACE(text);
         JSON parsed = JSON::object();
         EXPECT_EQ(modJSON::JSON_Parse(text, qsizetype(strlen(text)), 64, &parsed), modJSON::ParseResult::Invalid);
         EXPECT_EQ(parsed, JSON::object());  // left as it was
+        CNamedValuesRef direct;
+        EXPECT_EQ(modJSON::JSON_ParseToNamedValues(text, qsizetype(strlen(text)), 64, &direct),
+                  modJSON::ParseResult::Invalid);
+        EXPECT_FALSE(direct);
     }
 }
 
@@ -275,6 +293,16 @@ TEST(JSON, ParseStopsAtTheDepthLimit) {
     // Refused when the limit is passed, even though the text breaks off later.
     const QByteArray deep = QByteArray("{\"a\":").repeated(100000);
     EXPECT_EQ(modJSON::JSON_Parse(deep.constData(), deep.size(), 64, &parsed), modJSON::ParseResult::TooDeep);
+    CNamedValuesRef direct;
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(deep.constData(), deep.size(), 64, &direct),
+              modJSON::ParseResult::TooDeep);
+    // Containers passed over inside an array count as well.
+    const QByteArray inArray = "{\"a\":" + nested(63) + "}";
+    const QByteArray overArray = "{\"a\":" + nested(64) + "}";
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(inArray.constData(), inArray.size(), 64, &direct),
+              modJSON::ParseResult::Ok);
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(overArray.constData(), overArray.size(), 64, &direct),
+              modJSON::ParseResult::TooDeep);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/values/modJSON.h"
 
 #include <limits>
-#include <string_view>
 #include <unordered_map>
 
 #include "core/values/Exceptions.h"
@@ -121,9 +120,39 @@ Variant ArrayFromJSON(const JSON& item) {
     return {};
 }
 
+// The member names of one object read so far, to find a repeated one:
+// scanned while there are few, hashed from kScanLimit on.
+class MemberNames {
+public:
+    // The name's position; -1 for a new name.
+    qint64 Find(const std::string& name) const {
+        if (eoHash) {
+            const auto it = eoHash->find(name);
+            return it == eoHash->end() ? -1 : it->second;
+        }
+        for (std::size_t i = 0; i < eaKeys.size(); ++i)
+            if (eaKeys[i] == name)
+                return qint64(i);
+        return -1;
+    }
+    void Add(const std::string& name) {
+        eaKeys.push_back(name);
+        if (eoHash) {
+            eoHash->emplace(name, qint64(eaKeys.size()) - 1);
+        } else if (eaKeys.size() >= kScanLimit) {
+            eoHash = std::make_unique<std::unordered_map<std::string, qint64>>();
+            for (std::size_t i = 0; i < eaKeys.size(); ++i) eoHash->emplace(eaKeys[i], qint64(i));
+        }
+    }
+
+private:
+    static constexpr std::size_t kScanLimit = 8;
+    std::vector<std::string> eaKeys;
+    std::unique_ptr<std::unordered_map<std::string, qint64>> eoHash;
+};
+
 // Builds the item from nlohmann's SAX events. An object's members go to the
-// back of its ordered map directly; a hash of its names, made once the object
-// has a few members, finds a repeated name without a scan.
+// back of its ordered map directly; MemberNames finds a repeated name.
 class Builder final : public nlohmann::json_sax<JSON> {
 public:
     Builder(int maxDepth, JSON* root) : eiMaxDepth(maxDepth), eoRoot(root) {}
@@ -141,38 +170,14 @@ public:
     bool start_object(std::size_t) override { return Open(JSON::object()); }
     bool key(string_t& name) override {
         Level& level = eaLevels.back();
-        JSON::object_t& members = level.Item->get_ref<JSON::object_t&>();
-        auto& vector = static_cast<Members&>(members);
-        if (!level.Names && vector.size() >= kScanLimit) {
-            level.Names = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
-            for (std::size_t i = 0; i < vector.size(); ++i) level.Names->emplace(vector[i].first, i);
+        auto& members = static_cast<Members&>(level.Item->get_ref<JSON::object_t&>());
+        qint64 position = level.Names.Find(name);
+        if (position < 0) {
+            position = qint64(members.size());
+            level.Names.Add(name);
+            members.emplace_back(std::move(name), nullptr);
         }
-        std::size_t position = vector.size();
-        if (level.Names) {
-            const auto it = level.Names->find(name);
-            if (it != level.Names->end())
-                position = it->second;
-        } else {
-            for (std::size_t i = 0; i < vector.size(); ++i)
-                if (vector[i].first == name) {
-                    position = i;
-                    break;
-                }
-        }
-        if (position == vector.size()) {
-            // A reallocation moves the strings the hash looks at: it is made anew.
-            const bool moves = vector.size() == vector.capacity();
-            vector.emplace_back(std::move(name), nullptr);
-            if (level.Names) {
-                if (moves) {
-                    level.Names->clear();
-                    for (std::size_t i = 0; i < vector.size(); ++i) level.Names->emplace(vector[i].first, i);
-                } else {
-                    level.Names->emplace(vector.back().first, position);
-                }
-            }
-        }
-        eoTarget = &vector[position].second;
+        eoTarget = &members[std::size_t(position)].second;
         return true;
     }
     bool end_object() override { return Close(); }
@@ -182,11 +187,10 @@ public:
 
 private:
     using Members = JSON::object_t::Container;
-    static constexpr std::size_t kScanLimit = 8;
 
     struct Level {
         JSON* Item;
-        std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> Names;
+        MemberNames Names;
     };
 
     // Where the next value goes: the root, the member named last, or the
@@ -213,7 +217,7 @@ private:
         }
         JSON* slot = Slot();
         *slot = std::move(container);
-        eaLevels.push_back(Level{slot, nullptr});
+        eaLevels.push_back(Level{slot, {}});
         return true;
     }
     bool Close() {
@@ -252,55 +256,31 @@ public:
     bool binary(binary_t&) override { return Put(Variant(), Kind::Other); }
 
     bool start_object(std::size_t) override {
-        if (!Enter())
+        bool own = false;
+        if (!Enter(&own))
             return false;
-        if (eiSkip > 0 || InArray()) {
-            Skip();
-            return true;
-        }
-        eaLevels.push_back(Level{std::make_shared<CNamedValues>()});
+        if (own)
+            eaLevels.push_back(Level{std::make_shared<CNamedValues>()});
         return true;
     }
     bool key(string_t& name) override {
         if (eiSkip > 0)
             return true;
         Level& level = eaLevels.back();
-        level.Position = -1;
         level.Drop = name.empty();
         if (level.Drop)
             return true;
-        // A short object is searched; a longer one keeps a hash of its names.
-        if (!level.Names && level.Keys.size() >= kScanLimit) {
-            level.Names = std::make_unique<std::unordered_map<std::string, qint64>>();
-            for (std::size_t i = 0; i < level.Keys.size(); ++i) level.Names->emplace(level.Keys[i], qint64(i));
-        }
-        if (level.Names) {
-            const auto it = level.Names->find(name);
-            if (it != level.Names->end())
-                level.Position = it->second;
-        } else {
-            for (std::size_t i = 0; i < level.Keys.size(); ++i)
-                if (level.Keys[i] == name) {
-                    level.Position = qint64(i);
-                    break;
-                }
-        }
+        level.Position = level.Names.Find(name);
         if (level.Position < 0) {
             level.Name = FromUtf8(name);
-            if (level.Names)
-                level.Names->emplace(name, qint64(level.Keys.size()));
-            level.Keys.push_back(std::move(name));
+            level.Names.Add(name);
         }
         return true;
     }
     bool end_object() override {
-        --eiDepth;
-        if (eiSkip > 0) {
-            --eiSkip;
+        Level done;
+        if (!Leave(&done))
             return true;
-        }
-        Level done = std::move(eaLevels.back());
-        eaLevels.pop_back();
         if (eaLevels.empty()) {
             eoResult = done.List;
             return true;
@@ -308,25 +288,19 @@ public:
         return Store(Variant(done.List));
     }
     bool start_array(std::size_t) override {
-        if (!Enter())
-            return false;
-        if (eiSkip > 0 || InArray()) {
-            Skip();
-            return true;
-        }
         if (eaLevels.empty())
             return false;  // the text must be an object
-        eaLevels.push_back(Level{nullptr, true});
+        bool own = false;
+        if (!Enter(&own))
+            return false;
+        if (own)
+            eaLevels.push_back(Level{nullptr, true});
         return true;
     }
     bool end_array() override {
-        --eiDepth;
-        if (eiSkip > 0) {
-            --eiSkip;
+        Level done;
+        if (!Leave(&done))
             return true;
-        }
-        Level done = std::move(eaLevels.back());
-        eaLevels.pop_back();
         if (done.ArrayKind == Kind::Integer)
             return Store(Variant::Array(done.Integers));
         if (done.ArrayKind == Kind::Text)
@@ -337,7 +311,6 @@ public:
 
 private:
     enum class Kind { None, Integer, Text, Other };
-    static constexpr std::size_t kScanLimit = 8;
 
     struct Level {
         CNamedValuesRef List;  // an object's list; null for an array
@@ -346,8 +319,7 @@ private:
         QString Name;
         qint64 Position = -1;  // of a repeated name, else -1
         bool Drop = false;     // empty name
-        std::vector<std::string> Keys;
-        std::unique_ptr<std::unordered_map<std::string, qint64>> Names;
+        MemberNames Names;
         // Array: the kind its first element set, and its elements.
         Kind ArrayKind = Kind::None;
         QList<qint64> Integers;
@@ -355,20 +327,33 @@ private:
     };
 
     bool InArray() const { return !eaLevels.empty() && eaLevels.back().IsArray; }
-    bool Enter() {
+    // Opens a container: false beyond the depth limit; *own false for one
+    // passed over. A container inside an array is passed over with all it
+    // holds, and types its array as Other when it comes first.
+    bool Enter(bool* own) {
         if (eiDepth >= eiMaxDepth) {
             ebTooDeep = true;
             return false;
         }
         ++eiDepth;
+        *own = eiSkip == 0 && !InArray();
+        if (!*own) {
+            if (eiSkip == 0 && eaLevels.back().ArrayKind == Kind::None)
+                eaLevels.back().ArrayKind = Kind::Other;
+            ++eiSkip;
+        }
         return true;
     }
-    // A container inside an array: its array is typed by kind Other when it
-    // comes first, and its whole content is passed over.
-    void Skip() {
-        if (eiSkip == 0 && InArray() && eaLevels.back().ArrayKind == Kind::None)
-            eaLevels.back().ArrayKind = Kind::Other;
-        ++eiSkip;
+    // Closes a container: false for one passed over, else its level.
+    bool Leave(Level* done) {
+        --eiDepth;
+        if (eiSkip > 0) {
+            --eiSkip;
+            return false;
+        }
+        *done = std::move(eaLevels.back());
+        eaLevels.pop_back();
+        return true;
     }
     bool Put(Variant&& value, Kind kind) {
         if (eiSkip > 0)

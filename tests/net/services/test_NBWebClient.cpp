@@ -87,6 +87,8 @@ TEST(WebClientRules, QueryHeadersAndRedirects) {
         {"/relative/", "https://192.0.2.10/v1/", false},
         {"ftp://192.0.2.20/", "http://192.0.2.10/v1/", false},
         {"file:///etc/passwd", "http://192.0.2.10/v1/", false},
+        {"https://u:p@192.0.2.20/x/", "https://192.0.2.10/v1/", false},
+        {"https://u@192.0.2.20/x/", "https://192.0.2.10/v1/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);

@@ -19,6 +19,7 @@
 #include "core/values/Color.h"
 #include "net/http/CPVWebClientSSL.h"
 #include "net/services/NBWebService.h"
+#include "net/services/ServiceEndpoints.h"
 #include "net/services/modWeb.h"
 #include "settings/CSettings.h"
 #include "system/modSystem.h"
@@ -409,6 +410,9 @@ void dlgMainUpdateService::CreateControls() {
             self->thrStartAuto_OnDispatchEvent(name, data);
     };
     eoWebClientHTTPS = std::make_shared<CPVWebClientSSL>();
+    // The download address comes from the answer: the login goes only to the
+    // service hosts, never to a host an answer names.
+    eoWebClientHTTPS->Set_CredentialHosts(ServiceEndpoints::CredentialHosts());
 
     static const Design buttons[] = {
         {"btnHelp", -1, 14, 355, 80, 24, "&Hilfe"},

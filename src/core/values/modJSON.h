@@ -56,6 +56,20 @@ JSON JSON_ConvertArrayToJSON(const Variant& value);
 JSON JSON_ConvertArrayToJSON(const QList<qint64>& numbers);
 JSON JSON_ConvertArrayToJSON(const QStringList& texts);
 
+// Parsing JSON text (UTF-8) into an item, in time linear in the text: members
+// in text order, a repeated member name keeps its first place and takes the
+// last value (as nlohmann's own parser gives it, which spends time growing
+// with the square of an object's member count on an ordered item). A text
+// nested deeper than maxDepth objects and arrays is refused as soon as the
+// parser gets there.
+enum class ParseResult { Ok, Invalid, TooDeep };
+ParseResult JSON_Parse(const char* text, qsizetype size, int maxDepth, JSON* out);
+
+// JSON text of an object straight into a list, in time linear in the text:
+// the same list JSON_ConvertJSONToNamedValues makes of JSON_Parse's item, but
+// without building that item. Invalid for text that is no JSON or no object.
+ParseResult JSON_ParseToNamedValues(const char* text, qsizetype size, int maxDepth, CNamedValuesRef* out);
+
 // Reading (JSON value -> list value):
 //   object -> nested CNamedValues; array -> JSON_ConvertJSONToArray
 //   string -> text; integer (fits Int64) -> Int64; other number -> Double

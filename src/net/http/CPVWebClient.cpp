@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -186,25 +187,32 @@ using LoginSetter = void (NBCURLAbstract::*)(const QString&);
 // password, both trimmed, set where given. Answers the auth types to use:
 // those given, "any" for a user without types, "" for none.
 QString SetLogin(NBCURLAbstract& curl, const QString& user, const QString& password, const QString& types,
-                 LoginSetter setUser, LoginSetter setPassword) {
+                 LoginSetter setUser, LoginSetter setPassword, QString* userSet = nullptr,
+                 QString* passwordSet = nullptr) {
     const QString u = user.trimmed();
     const QString p = password.trimmed();
     QString t = types.trimmed();
     if (!u.isEmpty()) {
-        (curl.*setUser)(CPVWebClient::Convert_Username(u));
+        const QString name = CPVWebClient::Convert_Username(u);
+        (curl.*setUser)(name);
+        if (userSet)
+            *userSet = name;
         if (t.isEmpty())
             t = QStringLiteral("any");
     }
-    if (!p.isEmpty())
+    if (!p.isEmpty()) {
         (curl.*setPassword)(p);
+        if (passwordSet)
+            *passwordSet = p;
+    }
     return t;
 }
 
 }  // namespace
 
 void CPVWebClient::Set_HTTPAuth(const QString& user, const QString& password, const QString& types) {
-    const QString t =
-        SetLogin(*eoCURL, user, password, types, &NBCURLAbstract::SetHTTPUsername, &NBCURLAbstract::SetHTTPPassword);
+    const QString t = SetLogin(*eoCURL, user, password, types, &NBCURLAbstract::SetHTTPUsername,
+                               &NBCURLAbstract::SetHTTPPassword, &esHTTPUser, &esHTTPPassword);
     if (t.isEmpty())
         return;
     Log(QStringLiteral("Use HTTP Auth: ") + t);
@@ -235,6 +243,23 @@ void CPVWebClient::Set_Proxy(const QString& proxy, qint64 port, qint64 type) {
     eoCURL->SetProxyPort(port);
     eoCURL->SetProxyType(type);
     Log(QStringLiteral("Use Proxy ") + CurlTrace::MaskSecrets(proxy));
+}
+
+void CPVWebClient::Set_CredentialHosts(const QStringList& hosts) {
+    esCredentialHosts.clear();
+    for (const QString& host : hosts)
+        if (!host.trimmed().isEmpty())
+            esCredentialHosts << host.trimmed().toLower();
+}
+
+void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
+    eiResponseLimit = std::max<qint64>(0, bytes);
+}
+
+void CPVWebClient::ApplyLoginFor(const QString& url) {
+    const bool listed = esCredentialHosts.contains(QUrl(url).host().toLower());
+    eoCURL->SetHTTPUsername(listed ? esHTTPUser : QString());
+    eoCURL->SetHTTPPassword(listed ? esHTTPPassword : QString());
 }
 
 void CPVWebClient::Set_FollowLocation(bool on) {
@@ -405,20 +430,39 @@ modStrings::EncodedText CPVWebClient::PerformURLSynchronous(const QString& url, 
     eoCURL->SetHTTPHeader(headerLines(*copy));
     eoCURL->SetCancel(false);
     eoCURL->SetURL(url);
+    ApplyLoginFor(url);
     eoCURL->SetTimeout(timeout);
     eoCURL->SetConnectionTimeout(connect);
     Error = 0;
     ErrorMessage.clear();
+
+    // The body is counted as it arrives (after decompression), so an endless
+    // or inflating answer ends at the limit instead of filling the memory.
+    qint64 received = 0;
+    bool overLimit = false;
+    if (eiResponseLimit > 0)
+        eoCURL->SetWriteSink([&received, &overLimit, limit = eiResponseLimit](const char*, qint64 size) {
+            received += size;
+            overLimit = received > limit;
+            return !overLimit;
+        });
 
     // Both run the transfer on the calling thread; the worker form lets the
     // back-end know that no window waits for it.
     const bool mainThread =
         QCoreApplication::instance() == nullptr || QThread::currentThread() == QCoreApplication::instance()->thread();
     LastResult = mainThread ? eoCURL->Perform() : eoCURL->PerformMT();
+    if (eiResponseLimit > 0)
+        eoCURL->SetWriteSink({});
     const qint64 lastError = eoCURL->GetLastError();
     if (LastResult != 0 || lastError != 0) {
         Error = lastError != 0 ? lastError : LastResult;
         ErrorMessage = eoCURL->GetLastErrorMessage();
+    }
+    if (overLimit) {
+        Error = CURLE_WRITE_ERROR;
+        ErrorMessage = QStringLiteral("Die Antwort ist größer als %1 MiB und wurde abgebrochen.")
+                           .arg(QString::number(double(eiResponseLimit) / 1048576.0, 'g', 6));
     }
 
     ResponseCode = eoCURL->GetResponseCode();
@@ -501,6 +545,7 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     eoCURL->SetHTTPHeader(headerLines(*copy));
     eoCURL->SetYieldTime(true);
     eoCURL->SetURL(url);
+    ApplyLoginFor(url);
     eoCURL->SetTimeout(0);
     eoCURL->SetConnectionTimeout(15);
     SetMethod(true, false, false, false);

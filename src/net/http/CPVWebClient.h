@@ -31,10 +31,13 @@ class CNamedValues;
 // Host (the URL's host without port), User-Agent, "pragma: no-cache" and
 // "cache-control: no-cache" unless the caller gives its own.
 //
-// Secrets: passwords are handed to libcurl only. The debug trace
+// Secrets: passwords are handed to libcurl only, and the server login only
+// for a URL whose host is one of the credential hosts (libcurl itself drops it
+// on a redirect to another host). A redirect whose Location carries user
+// information is refused (the transfer fails). The debug trace
 // ("http=debug=1") is kept in ResponseDebug and logged with the values of
-// Authorization and Proxy-Authorization, Bearer tokens and "user:pass@"
-// masked; the "Use Proxy " log line shows no credentials.
+// Authorization, Proxy-Authorization, Cookie and Set-Cookie, Bearer tokens
+// and "user:pass@" masked; the "Use Proxy " log line shows no credentials.
 //
 // Threads: a request runs on the calling thread and locks nothing; one
 // object serves one call at a time. Cancel may come from another thread.
@@ -84,6 +87,14 @@ public:
     // "host" or "host:port" (the port in the text wins); nothing is set for an
     // empty host or a port below 1.
     virtual void Set_Proxy(const QString& proxy, qint64 port, qint64 type);
+    // The hosts (letter case ignored) the server login of Set_HTTPAuth may go
+    // to; a request or download to any other host goes without it. Empty
+    // (the start): to none.
+    virtual void Set_CredentialHosts(const QStringList& hosts);
+    QStringList CredentialHosts() const { return esCredentialHosts; }
+    // Bytes a synchronous answer body may have (0: no limit); a larger one
+    // ends the transfer with CURLE_WRITE_ERROR and a German error text.
+    virtual void Set_ResponseLimit(qint64 bytes);
     virtual void Set_FollowLocation(bool on);
     virtual void Set_VerifyHost(bool on);
     virtual void Set_VerifyPeer(bool on);
@@ -191,7 +202,15 @@ private:
     void DownloadThreadOnDispatchEvent(CThreadEvents* worker, const QString& name,
                                        const CThreadEvents::EventData& data);
 
+    // Hands the server login to the transfer object when the URL's host is a
+    // credential host, and clears it otherwise.
+    void ApplyLoginFor(const QString& url);
+
     bool ebDebug = false;
+    QString esHTTPUser;  // as set by Set_HTTPAuth
+    QString esHTTPPassword;
+    QStringList esCredentialHosts;  // lower case
+    qint64 eiResponseLimit = 0;
     qint64 LastResult = 0;
     bool ebAddedHandler_CurlProgress = false;
     qint64 eiLastTicks = 0;

@@ -29,7 +29,7 @@ const OptionEntry kOptions[] = {
     {"OptionHTTPAuth", CURLOPT_HTTPAUTH, Kind::Mask},
     {"OptionInFileSize", CURLOPT_INFILESIZE_LARGE, Kind::Size},
     {"OptionKeyPassword", CURLOPT_KEYPASSWD, Kind::TextOrNull},
-    {"OptionPassword", CURLOPT_PASSWORD, Kind::Text},
+    {"OptionPassword", CURLOPT_PASSWORD, Kind::TextOrNull},
     {"OptionProxy", CURLOPT_PROXY, Kind::Text},
     {"OptionProxyAuth", CURLOPT_PROXYAUTH, Kind::Mask},
     {"OptionProxyPassword", CURLOPT_PROXYPASSWORD, Kind::Text},
@@ -44,7 +44,7 @@ const OptionEntry kOptions[] = {
     {"OptionSSLVersion", CURLOPT_SSLVERSION, Kind::Long},
     {"OptionTimeOut", CURLOPT_TIMEOUT, Kind::Long},
     {"OptionURL", CURLOPT_URL, Kind::Text},
-    {"OptionUsername", CURLOPT_USERNAME, Kind::Text},
+    {"OptionUsername", CURLOPT_USERNAME, Kind::TextOrNull},
     {"OptionVerbose", CURLOPT_VERBOSE, Kind::Long},
 };
 
@@ -362,9 +362,13 @@ qint64 CurlTransfer::Perform() {
     }
     ApplyOptions();
     eaErrorBuffer[0] = '\0';
+    eiHeaderStatus = 0;
+    ebRefusedRedirect = false;
     const CURLcode code = api->easy_perform(eoHandle);
     eiLastError = code;
-    if (code != CURLE_OK)
+    if (ebRefusedRedirect)
+        esLastErrorMessage = QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben.");
+    else if (code != CURLE_OK)
         esLastErrorMessage =
             eaErrorBuffer[0] ? QString::fromUtf8(eaErrorBuffer) : QString::fromUtf8(api->easy_strerror(code));
     return code;
@@ -382,8 +386,19 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self) 
 
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransfer*>(self);
+    const QByteArray line(data, qsizetype(size * count));
+    if (line.startsWith("HTTP/")) {
+        t->eiHeaderStatus = line.split(' ').value(1).toInt();
+    } else if (t->eiHeaderStatus >= 300 && t->eiHeaderStatus <= 399 &&
+               line.left(9).compare("location:", Qt::CaseInsensitive) == 0 &&
+               CurlTrace::HasUserInfo(line.mid(9).trimmed())) {
+        // Following it would send the user information to a host the request
+        // was not meant for, under the old Host header.
+        t->ebRefusedRedirect = true;
+        return 0;
+    }
     if (t->ebCollectHeader)
-        t->eoHeader.append(data, qsizetype(size * count));
+        t->eoHeader.append(line);
     return size * count;
 }
 

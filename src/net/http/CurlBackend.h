@@ -115,6 +115,10 @@ private:
     QByteArray eoHeader;
     QByteArray eoDebug;
     qsizetype eiInputPos = 0;
+    // The status of the response whose headers arrive; a redirect Location
+    // with user information stops the transfer.
+    int eiHeaderStatus = 0;
+    bool ebRefusedRedirect = false;
     qint64 eiLastError = 0;
     QString esLastErrorMessage;
 

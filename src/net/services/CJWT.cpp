@@ -24,15 +24,35 @@ QString TextMember(const JSON* object, const char* name) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// The value of a Base64url character; -1 outside the alphabet.
+int Base64URLValue(char16_t u) {
+    if (u >= 'A' && u <= 'Z')
+        return u - 'A';
+    if (u >= 'a' && u <= 'z')
+        return u - 'a' + 26;
+    if (u >= '0' && u <= '9')
+        return u - '0' + 52;
+    if (u == '-')
+        return 62;
+    if (u == '_')
+        return 63;
+    return -1;
+}
+
+// Canonical Base64url only (RFC 7515): no padding, nothing outside the
+// alphabet, and the bits after the last whole byte zero, so one byte string
+// has exactly one accepted text.
 bool IsBase64URL(const QString& segment) {
-    for (const QChar c : segment) {
-        const char16_t u = c.unicode();
-        const bool ok =
-            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
-        if (!ok)
+    for (const QChar c : segment)
+        if (Base64URLValue(c.unicode()) < 0)
             return false;
-    }
-    return segment.size() % 4 != 1;  // one trailing character cannot stand for a byte
+    const qsizetype rest = segment.size() % 4;
+    if (rest == 1)
+        return false;  // one trailing character cannot stand for a byte
+    if (rest == 0)
+        return true;
+    const int last = Base64URLValue(segment.back().unicode());
+    return (last & (rest == 2 ? 0x0F : 0x03)) == 0;
 }
 
 bool Named(const QString& value, const char* name) {

@@ -1,16 +1,19 @@
 #include "net/services/NBWebClient.h"
 
-#include <QDomDocument>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
 
 #include "app/interfaces/AppAccess.h"
 #include "core/values/modJSON.h"
-#include "net/services/TransportProtocol.h"
-#include "net/services/modXml.h"
+#include "net/http/CurlTrace.h"
+#include "net/services/ServiceEndpoints.h"
 
 namespace {
 
 using JSON = NBWebClient::JSON;
+
+static_assert(NBWebClient::kMaxAnswerDepth == modXml::MaxDepth, "JSON and XML answers nest alike");
 
 QString TextMember(const JSON& object, const char* name) {
     if (!object.is_object())
@@ -29,10 +32,13 @@ qint64 IntegerMember(const JSON& object, const char* name) {
     const auto it = object.find(name);
     if (it == object.end())
         return 0;
+    // Numbers beyond the range stop at its ends.
+    if (it->is_number_unsigned())
+        return qint64(std::min<quint64>(it->get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
     if (it->is_number_integer())
         return it->get<qint64>();
     if (it->is_number())
-        return qint64(it->get<double>());
+        return Numbers::ClampToInt64(it->get<double>());
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>()).trimmed().toLongLong();
     return 0;
@@ -48,6 +54,8 @@ QString HostKey(const QString& url) {
 
 NBWebClient::NBWebClient(const QStringList& urls, qint64 serviceVersion, qint64 timeout)
     : esURL(urls), eiServiceVersion(serviceVersion), eiTimeout(timeout) {
+    Set_ResponseLimit(kMaxAnswerBytes);
+    Set_CredentialHosts(ServiceEndpoints::CredentialHosts());
     for (qsizetype i = 0; i < esURL.size(); ++i) eaTokenHost << QString();  // filled when the entry is first asked
 }
 
@@ -115,7 +123,7 @@ QString NBWebClient::GetResponseHeaderField(const QString& name) {
 
 bool NBWebClient::RedirectAllowed(const QString& location, const QString& currentUrl) {
     const QUrl target(location);
-    if (!target.isValid() || target.host().isEmpty())
+    if (!target.isValid() || target.host().isEmpty() || CurlTrace::HasUserInfo(location.toUtf8()))
         return false;
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("https"))
@@ -181,16 +189,47 @@ QString NBWebClient::ResponseText() const {
     return QString::fromUtf8(ResponseContent.Bytes);
 }
 
+bool NBWebClient::ResponseIsJSON() const {
+    // A body cut off by a transport error (the size limit, a time-out) is not
+    // read, and the transport error stays the one reported.
+    return Error == 0 &&
+           ResponseContentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0;
+}
+
+void NBWebClient::RecordParseFailure(modJSON::ParseResult result) {
+    if (result == modJSON::ParseResult::TooDeep)
+        ErrorMessage = QStringLiteral("Das JSON der Antwort ist tiefer als %1 Ebenen verschachtelt.").arg(kMaxAnswerDepth);
+    else
+        ErrorMessage = QStringLiteral("Could not load JSON: \n") + ResponseText();
+}
+
 NBWebClient::JSON NBWebClient::ConvertResponseToJSON() {
-    if (ResponseContentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
+    if (!ResponseIsJSON())
         return JSON();
     const QByteArray& bytes = ResponseContent.Bytes;
-    JSON parsed = JSON::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        ErrorMessage = QStringLiteral("Could not load JSON: \n") + ResponseText();
+    JSON parsed;
+    modJSON::ParseResult result = modJSON::JSON_Parse(bytes.constData(), bytes.size(), kMaxAnswerDepth, &parsed);
+    if (result == modJSON::ParseResult::Ok && !parsed.is_object())
+        result = modJSON::ParseResult::Invalid;
+    if (result != modJSON::ParseResult::Ok) {
+        RecordParseFailure(result);
         return JSON();
     }
     return parsed;
+}
+
+CNamedValuesRef NBWebClient::ConvertResponseToNamedValues() {
+    if (!ResponseIsJSON())
+        return nullptr;
+    const QByteArray& bytes = ResponseContent.Bytes;
+    CNamedValuesRef values;
+    const modJSON::ParseResult result =
+        modJSON::JSON_ParseToNamedValues(bytes.constData(), bytes.size(), kMaxAnswerDepth, &values);
+    if (result != modJSON::ParseResult::Ok) {
+        RecordParseFailure(result);
+        return nullptr;
+    }
+    return values;
 }
 
 void NBWebClient::ClearState() {
@@ -202,11 +241,11 @@ void NBWebClient::ClearState() {
     ResponseHeaders.reset();
 }
 
-NBWebClient::JSON NBWebClient::Request(Method method, const QString& path, const CNamedValues* parameters,
-                                       const JSON* body, const CJWT* token) {
+bool NBWebClient::Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
+                          const CJWT* token) {
     ClearState();
     if (path.isEmpty() || (method == Method::Post && (!body || body->is_null())))
-        return JSON();
+        return false;
     const QString query = method == Method::Get ? QueryString(parameters) : QString();
     const QString bearer = token ? QStringLiteral("Bearer ") + token->ToString() : QString();
 
@@ -236,16 +275,16 @@ NBWebClient::JSON NBWebClient::Request(Method method, const QString& path, const
             break;
         ++eiURL;
     }
-    return sent ? ConvertResponseToJSON() : JSON();
+    return sent;
 }
 
 CNamedValuesRef NBWebClient::GetRequestNBWS(const QString& path, const CNamedValues* parameters, const CJWT* token) {
     if (path.isEmpty())
         return nullptr;
-    const JSON answer = Request(Method::Get, path, parameters, nullptr, token);
+    const bool sent = Request(Method::Get, path, parameters, nullptr, token);
     if (ebSuccess)
-        return answer.is_null() ? nullptr : modJSON::JSON_ConvertJSONToNamedValues(answer);
-    SetWSError_JSON(answer);
+        return ConvertResponseToNamedValues();
+    SetWSError_JSON(sent ? ConvertResponseToJSON() : JSON());
     return nullptr;
 }
 
@@ -254,31 +293,33 @@ CNamedValuesRef NBWebClient::PostRequestNBWS_JSON(const QString& path, CNamedVal
         return nullptr;
     values->Insert(0, QStringLiteral("ServiceVersion"), eiServiceVersion, true);
     const JSON body = modJSON::JSON_ConvertNamedValuesToJSON(values);
-    const JSON answer = Request(Method::Post, path, nullptr, &body, token);
+    const bool sent = Request(Method::Post, path, nullptr, &body, token);
     if (ebSuccess)
-        return answer.is_null() ? nullptr : modJSON::JSON_ConvertJSONToNamedValues(answer);
-    SetWSError_JSON(answer);
+        return ConvertResponseToNamedValues();
+    SetWSError_JSON(sent ? ConvertResponseToJSON() : JSON());
     SetHttpError();
     return nullptr;
 }
 
 // ---- Envelope ---------------------------------------------------------------------
 
-NBWebClient::JSON NBWebClient::TransportProtocol_CreateJSON(const QDomDocument& document) {
-    return TransportProtocol::CreateJSON(document);
+NBWebClient::JSON NBWebClient::TransportProtocol_CreateJSON(const modXml::Document& document) {
+    return TransportProtocol::CreateJSON(&document);
 }
 
-std::optional<QDomDocument> NBWebClient::TransportProtocol_GetXml(const JSON& answer) {
+std::optional<TransportProtocol::ReadDocument> NBWebClient::TransportProtocol_GetXml(const JSON& answer) {
     return TransportProtocol::GetXml(answer, &ErrorMessage);
 }
 
-std::optional<QDomDocument> NBWebClient::PostRequestNBWS_XML(const QString& path, const QDomDocument& document,
-                                                             const CJWT* token) {
+std::optional<TransportProtocol::ReadDocument> NBWebClient::PostRequestNBWS_XML(const QString& path,
+                                                                                const modXml::Document& document,
+                                                                                const CJWT* token) {
     ClearState();
-    if (path.isEmpty() || document.isNull())
+    if (path.isEmpty())
         return std::nullopt;
     const JSON body = TransportProtocol_CreateJSON(document);
-    const JSON answer = Request(Method::Post, path, nullptr, &body, token);
+    const bool sent = Request(Method::Post, path, nullptr, &body, token);
+    const JSON answer = sent ? ConvertResponseToJSON() : JSON();
     if (ebSuccess)
         return TransportProtocol_GetXml(answer);
     SetWSError_XML(answer);
@@ -290,17 +331,16 @@ CNamedValuesRef NBWebClient::PostRequestNBWS_TP(const QString& path, qint64 enve
                                                 const CJWT* token) {
     if (path.isEmpty() || !values)
         return nullptr;
-    QDomDocument document = TransportProtocol::CreateXml(envelopeVersion);
-    QDomElement serviceData = TransportProtocol::GetServiceData(document);
+    modXml::Document document = TransportProtocol::CreateXml(envelopeVersion);
     QString reason;
-    if (!modXml::XML_AppendNamedValues(document, serviceData, values, &reason)) {
+    if (!modXml::XML_AppendNamedValues(TransportProtocol::GetServiceData(document), values, &reason)) {
         // Sending the values before the bad one would pass a cut request off
         // as the caller's.
         ClearState();
         ErrorMessage = reason;
         return nullptr;
     }
-    const std::optional<QDomDocument> answer = PostRequestNBWS_XML(path, document, token);
+    const std::optional<TransportProtocol::ReadDocument> answer = PostRequestNBWS_XML(path, document, token);
     if (!answer)
         return nullptr;
     return TransportProtocol::GetServiceDataAsNamedValues(*answer);
@@ -312,7 +352,7 @@ void NBWebClient::SetHttpError() {
     HTTPError = ResponseCode;
     if (ErrorMessage.isEmpty())
         ErrorMessage = QString::number(ResponseCode) + QLatin1Char(' ') + ResponseText() +
-                       QStringLiteral("\nHeader: ") + ResponseHeader;
+                       QStringLiteral("\nHeader: ") + CurlTrace::MaskSecrets(ResponseHeader);
 }
 
 bool NBWebClient::SetWSError_JSON(const JSON& answer) {

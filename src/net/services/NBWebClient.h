@@ -7,11 +7,10 @@
 #include <optional>
 
 #include "core/values/CNamedValues.h"
+#include "core/values/modJSON.h"
 #include "net/http/CPVWebClientSSL.h"
 #include "net/services/CJWT.h"
-
-class QDomDocument;
-class QDomElement;
+#include "net/services/TransportProtocol.h"
 
 // The HTTPS client of the maker's web services: a list of endpoint base URLs
 // tried in turn, answers classified and read as JSON or as the transport
@@ -47,6 +46,11 @@ public:
 
     // Bounds the Location entries one request may insert.
     static constexpr int kMaxRedirects = 5;
+    // An answer body above this size ends its transfer with an error (an
+    // endpoint failure); JSON and XML nested deeper than kMaxAnswerDepth
+    // levels are refused with an error text.
+    static constexpr qint64 kMaxAnswerBytes = qint64(8) * 1024 * 1024;
+    static constexpr int kMaxAnswerDepth = 64;
 
     // Builds the HTTPS client (settings of "http" and "https") over the
     // endpoint entries.
@@ -98,21 +102,30 @@ public:
 
 protected:
     // The envelope operations on this client's error report.
-    JSON TransportProtocol_CreateJSON(const QDomDocument& document);
-    std::optional<QDomDocument> TransportProtocol_GetXml(const JSON& answer);
-    std::optional<QDomDocument> PostRequestNBWS_XML(const QString& path, const QDomDocument& document,
-                                                    const CJWT* token);
+    JSON TransportProtocol_CreateJSON(const modXml::Document& document);
+    std::optional<TransportProtocol::ReadDocument> TransportProtocol_GetXml(const JSON& answer);
+    std::optional<TransportProtocol::ReadDocument> PostRequestNBWS_XML(const QString& path,
+                                                                       const modXml::Document& document,
+                                                                       const CJWT* token);
     bool SetWSError_XML(const JSON& answer);
     bool SetWSError_JSON(const JSON& answer);
     void SetHttpError();
 
 private:
     enum class Method { Get, Post };
-    JSON Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
+    // The failover loop; whether a request went out.
+    bool Request(Method method, const QString& path, const CNamedValues* parameters, const JSON* body,
                  const CJWT* token);
     qint64 GetResponseCode();
     bool CheckResponseCode(qint64 responseClass, int* insertions);
+    // The last answer's body as a JSON object, or (for the calls that give
+    // named values) read straight into a list; none for another content
+    // type, after a transport error, and for text that is no JSON object
+    // (recorded in ErrorMessage).
     JSON ConvertResponseToJSON();
+    CNamedValuesRef ConvertResponseToNamedValues();
+    bool ResponseIsJSON() const;
+    void RecordParseFailure(modJSON::ParseResult result);
     QString ResponseText() const;
     void ClearState();
     static void Log(const QString& text);

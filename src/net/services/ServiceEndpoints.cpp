@@ -1,8 +1,11 @@
 #include "net/services/ServiceEndpoints.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include "app/interfaces/AppAccess.h"
+#include "net/services/NBAuthService.h"
+#include "net/services/NBWebService.h"
 #include "settings/CSettings.h"
 
 namespace ServiceEndpoints {
@@ -42,6 +45,22 @@ QString Entry(const QString& host, const QString& path, qint64 version) {
     if (!middle.endsWith(QLatin1Char('/')))
         middle += QLatin1Char('/');
     return QStringLiteral("https://") + bare + middle + QLatin1Char('v') + QString::number(version) + QLatin1Char('/');
+}
+
+QStringList CredentialHosts() {
+    static const char* const addresses[] = {
+        NBUpdateService::kHost1,         NBUpdateService::kHost2,    NBUpdateService::kHost3,
+        NBUpdateService::kHostStage,     NBUpdateService::kHostLocal, NBAuthService::kHostProduction1,
+        NBAuthService::kHostProduction2, NBAuthService::kHostBeta,   NBAuthService::kHostStage,
+        NBAuthService::kHostLocal,
+    };
+    QStringList hosts;
+    for (const char* address : addresses) {
+        const QString host = QUrl(Entry(HostSetting(address), QString(), 1)).host().toLower();
+        if (!host.isEmpty() && !hosts.contains(host))
+            hosts << host;
+    }
+    return hosts;
 }
 
 }  // namespace ServiceEndpoints

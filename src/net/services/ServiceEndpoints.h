@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the web-service clients share in building their endpoint lists.
 namespace ServiceEndpoints {
@@ -21,5 +22,10 @@ QString HostSetting(const char* address);
 // the version, "/". A scheme written in the host text is dropped: the services
 // are reached over https only, whatever the verification switches say.
 QString Entry(const QString& host, const QString& path, qint64 version);
+
+// The hosts of every host setting of section "api" (update and login
+// services, each configured value or its default), lower case, without
+// scheme, port or path: the only hosts the web-service login may go to.
+QStringList CredentialHosts();
 
 }  // namespace ServiceEndpoints

@@ -1,7 +1,6 @@
 #include "net/services/TransportProtocol.h"
 
 #include "net/services/modWeb.h"
-#include "net/services/modXml.h"
 
 namespace TransportProtocol {
 namespace {
@@ -17,56 +16,47 @@ QString TextMember(const JSON& object, const char* name) {
 
 }  // namespace
 
-QDomDocument CreateXml(qint64 envelopeVersion) {
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = document.createElement(QStringLiteral("norbekWebServices"));
-    document.appendChild(root);
-    QDomElement serviceData = document.createElement(QStringLiteral("serviceData"));
-    serviceData.setAttribute(QStringLiteral("version"), QString::number(envelopeVersion));
-    root.appendChild(serviceData);
+modXml::Document CreateXml(qint64 envelopeVersion) {
+    modXml::Document document;
+    document.Root.Name = QStringLiteral("norbekWebServices");
+    modXml::Element& serviceData = document.Root.Children.emplace_back();
+    serviceData.Name = QStringLiteral("serviceData");
+    serviceData.Attributes.append({QStringLiteral("version"), QString::number(envelopeVersion)});
     return document;
 }
 
-JSON CreateJSON(const QDomDocument& document) {
-    if (document.isNull())
+modXml::Element* GetServiceData(modXml::Document& document) {
+    for (modXml::Element& child : document.Root.Children)
+        if (child.Name.compare(QLatin1String("serviceData"), Qt::CaseInsensitive) == 0)
+            return &child;
+    return nullptr;
+}
+
+JSON CreateJSON(const modXml::Document* document) {
+    if (!document)
         return JSON();
     JSON body = JSON::object();
     body["version"] = 1;
-    body["data"] = modWeb::EncodeBase64Web(document.toString(-1)).toStdString();
+    body["data"] = modWeb::EncodeBase64Web(document->ToString()).toStdString();
     return body;
 }
 
-std::optional<QDomDocument> GetXml(const JSON& answer, QString* error) {
+std::optional<ReadDocument> GetXml(const JSON& answer, QString* error) {
     const QString data = TextMember(answer, "data");
     if (data.isEmpty())
         return std::nullopt;
     const QString text = modWeb::DecodeBase64Web(data);
     if (text.isEmpty())
         return std::nullopt;
-    QDomDocument document;
-    if (!document.setContent(text)) {
-        if (error)
-            *error = QStringLiteral("Could not load XML");
+    const std::optional<CNamedValuesRef> serviceData =
+        modXml::XML_ReadChildAsNamedValues(text, QStringLiteral("serviceData"), error);
+    if (!serviceData)
         return std::nullopt;
-    }
-    modXml::Xml_DropBlankText(document);
-    return document;
+    return ReadDocument{*serviceData};
 }
 
-QDomElement GetServiceData(const QDomDocument& document) {
-    const QDomElement root = document.documentElement();
-    if (root.isNull())
-        return QDomElement();
-    return modXml::Xml_ChildByName(root, QStringLiteral("serviceData")).toElement();
-}
-
-CNamedValuesRef GetServiceDataAsNamedValues(const QDomDocument& document) {
-    const QDomElement serviceData = GetServiceData(document);
-    if (serviceData.isNull())
-        return nullptr;
-    return modXml::XML_ConvertNodeToNamedValues(serviceData);
+CNamedValuesRef GetServiceDataAsNamedValues(const ReadDocument& document) {
+    return document.ServiceData;
 }
 
 ServiceError ReadError(const JSON& answer, QString* xmlError) {
@@ -84,7 +74,7 @@ ServiceError ReadError(const JSON& answer, QString* xmlError) {
         result.Found = true;
         return result;
     }
-    const std::optional<QDomDocument> document = GetXml(answer, xmlError);
+    const std::optional<ReadDocument> document = GetXml(answer, xmlError);
     if (!document)
         return result;
     const CNamedValuesRef values = GetServiceDataAsNamedValues(*document);

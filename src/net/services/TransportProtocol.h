@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/values/CNamedValues.h"
+#include "net/services/modXml.h"
 
 // The transport envelope of the update web service.
 //
@@ -15,7 +14,8 @@
 //   <norbekWebServices><serviceData version="N"><name>text</name>...</serviceData></norbekWebServices>
 // N is the envelope version of the call. Readers use only "data"; the root's
 // name does not matter; "serviceData" is found in any letter case; white space
-// between elements is dropped before the service data are read.
+// between elements is no node. The body is written byte for byte as it always
+// was (modXml::Document::ToString).
 //
 // In an error answer the service data may hold "errorMessage" (Base64 of UTF-8
 // text) and "state" (plain text).
@@ -26,17 +26,24 @@ namespace TransportProtocol {
 using JSON = nlohmann::ordered_json;
 
 // The empty envelope: root and service data element with the version.
-QDomDocument CreateXml(qint64 envelopeVersion);
-// The JSON body for the document; null for a null document.
-JSON CreateJSON(const QDomDocument& document);
+modXml::Document CreateXml(qint64 envelopeVersion);
+// The service data element of a document being written; null for none.
+modXml::Element* GetServiceData(modXml::Document& document);
+// The JSON body for the document; null for no document.
+JSON CreateJSON(const modXml::Document* document);
+
+// The document of an answer, read: its service data, null when the root has
+// no such child.
+struct ReadDocument {
+    CNamedValuesRef ServiceData;
+};
 // The document carried by an answer; nullopt for a null answer, a missing or
 // empty "data" or data that decode to nothing (no error), and for text that is
-// no XML (*error = "Could not load XML").
-std::optional<QDomDocument> GetXml(const JSON& answer, QString* error);
-// The service data element; null when the document has no root or no such child.
-QDomElement GetServiceData(const QDomDocument& document);
+// no XML (*error = "Could not load XML") or nests deeper than modXml::MaxDepth
+// (*error says so).
+std::optional<ReadDocument> GetXml(const JSON& answer, QString* error);
 // The service data as named values; null without a service data element.
-CNamedValuesRef GetServiceDataAsNamedValues(const QDomDocument& document);
+CNamedValuesRef GetServiceDataAsNamedValues(const ReadDocument& document);
 
 // The service's error in an answer.
 struct ServiceError {

@@ -1,9 +1,8 @@
 #include "net/services/modXml.h"
 
-#include <QList>
+#include <QXmlStreamReader>
 
 #include "core/text/modStrings.h"
-#include "core/values/modJSON.h"
 
 namespace modXml {
 namespace {
@@ -29,29 +28,6 @@ bool IsNameChar(char32_t c) {
 // cannot carry become "?".
 QString Clean(const QString& text) {
     return Xml_ForceValidString(modStrings::ForceEncoding(text, "UTF-8", QStringLiteral("?")), QStringLiteral("?"), 1);
-}
-
-CNamedValuesRef ConvertNode(const QDomElement& element, int depth);
-
-Variant ValueOf(const QDomElement& child, int depth) {
-    const QDomNodeList nodes = child.childNodes();
-    if (nodes.count() < 2)
-        return Xml_Value(child);
-    if (nodes.at(0).nodeName().compare(nodes.at(1).nodeName(), Qt::CaseInsensitive) == 0)
-        return Variant::Array(XML_ConvertNodeToArray(child).value_or(QStringList()));
-    if (depth >= modJSON::MaxDepth)
-        return Variant();
-    return Variant(ConvertNode(child, depth + 1));
-}
-
-CNamedValuesRef ConvertNode(const QDomElement& element, int depth) {
-    if (element.isNull())
-        return nullptr;
-    auto values = std::make_shared<CNamedValues>();
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
-        if (node.isElement())
-            values->Append(node.nodeName(), ValueOf(node.toElement(), depth), false);
-    return values;
 }
 
 }  // namespace
@@ -103,89 +79,234 @@ bool Xml_IsValidName(const QString& name) {
     return true;
 }
 
-QDomNode XML_AppendElement(QDomDocument& document, QDomElement& parent, const QString& name, const QString& text,
-                           QString* error) {
-    auto fail = [&](const QString& reason) {
+// ---- Writing ------------------------------------------------------------------
+
+namespace {
+
+// Escapes as Qt's DOM wrote the envelope, so the bytes on the wire stay those
+// the service has always been sent.
+void AppendEscaped(QString& out, const QString& text, bool attribute) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                // Only "]]>" would end a CDATA section a reader might assume.
+                if (i >= 2 && text.at(i - 1) == QLatin1Char(']') && text.at(i - 2) == QLatin1Char(']'))
+                    out += QLatin1String("&gt;");
+                else
+                    out += c;
+                break;
+            case '\r':
+                out += QLatin1String("&#xd;");
+                break;
+            case '"':
+                out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+                break;
+            case '\n':
+                out += attribute ? QLatin1String("&#xa;") : QLatin1String("\n");
+                break;
+            case '\t':
+                out += attribute ? QLatin1String("&#x9;") : QLatin1String("\t");
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendElementText(QString& out, const Element& element) {
+    out += QLatin1Char('<') + element.Name;
+    for (const auto& [name, value] : element.Attributes) {
+        out += QLatin1Char(' ') + name + QLatin1String("=\"");
+        AppendEscaped(out, value, true);
+        out += QLatin1Char('"');
+    }
+    if (element.Text.isEmpty() && element.Children.empty()) {
+        out += QLatin1String("/>");
+        return;
+    }
+    out += QLatin1Char('>');
+    AppendEscaped(out, element.Text, false);
+    for (const Element& child : element.Children) AppendElementText(out, child);
+    out += QLatin1String("</") + element.Name + QLatin1Char('>');
+}
+
+}  // namespace
+
+QString Document::ToString() const {
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    AppendElementText(out, Root);
+    return out;
+}
+
+Element* XML_AppendElement(Element* parent, const QString& name, const QString& text, QString* error) {
+    auto fail = [&](const QString& reason) -> Element* {
         if (error)
             *error = reason;
-        return QDomNode();
+        return nullptr;
     };
-    if (document.isNull() || parent.isNull())
+    if (!parent)
         return fail(QStringLiteral("No XML document to write into"));
     if (name.isEmpty())
         return fail(QStringLiteral("A value without a name cannot be written as XML"));
     const QString cleanName = Clean(name);
-    // Qt's DOM would write a broken document for such a name; refuse it here.
+    // A reader would refuse the whole document for such a name; refuse it here.
     if (!Xml_IsValidName(cleanName))
         return fail(QStringLiteral("The name \"%1\" is no valid XML element name").arg(cleanName));
-    QDomElement element = document.createElement(cleanName);
-    parent.appendChild(element);
+    Element& element = parent->Children.emplace_back();
+    element.Name = cleanName;
     if (!text.isEmpty())
-        element.appendChild(document.createTextNode(Clean(text)));
-    return element;
+        element.Text = Clean(text);
+    return &element;
 }
 
-bool XML_AppendNamedValues(QDomDocument& document, QDomElement& parent, const CNamedValues* values, QString* error) {
-    if (document.isNull() || parent.isNull() || !values) {
+bool XML_AppendNamedValues(Element* parent, const CNamedValues* values, QString* error) {
+    if (!parent || !values) {
         if (error)
             *error = QStringLiteral("No XML document or values to write");
         return false;
     }
     for (qint64 i = 0; i <= values->Last(); ++i)
-        if (XML_AppendElement(document, parent, values->Name(i), values->Value(i).StringValue(), error).isNull())
+        if (!XML_AppendElement(parent, values->Name(i), values->Value(i).StringValue(), error))
             return false;
     return true;
 }
 
-QDomNode Xml_ChildByName(const QDomNode& node, const QString& name) {
-    if (node.isNull())
-        return QDomNode();
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-        if (child.nodeName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
-    return QDomNode();
-}
+// ---- Reading ------------------------------------------------------------------
 
-QString Xml_Value(const QDomNode& node) {
-    if (node.isNull())
-        return QString();
-    const QDomNodeList children = node.childNodes();
-    if (node.isElement() && children.count() == 1) {
-        const QDomNode only = children.at(0);
-        return only.isElement() ? QString() : only.nodeValue().trimmed();
-    }
-    return node.nodeValue().trimmed();
-}
+namespace {
 
-std::optional<QStringList> XML_ConvertNodeToArray(const QDomElement& element) {
-    if (element.isNull())
-        return std::nullopt;
+// An open element below the one being converted: what its children showed so
+// far, enough to choose text, list or nested values when it closes.
+struct Frame {
+    QString Name;
+    int Nodes = 0;           // child nodes, counted up to 2
+    QString FirstName;       // names of the first two child nodes
+    QString SecondName;
+    bool FirstIsElement = false;
+    QString FirstText;       // the first child's text when it is no element
+    CNamedValuesRef Items;   // the element children converted, in order
+};
+
+// The value an element gives its parent, by the reading rules.
+Variant ValueOf(Frame& frame) {
+    if (frame.Nodes < 2)
+        return frame.Nodes == 1 && !frame.FirstIsElement ? frame.FirstText.trimmed() : QString();
+    if (frame.FirstName.compare(frame.SecondName, Qt::CaseInsensitive) != 0)
+        return Variant(frame.Items ? frame.Items : std::make_shared<CNamedValues>());
     QStringList texts;
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
-        if (node.isElement())
-            texts << Xml_Value(node);
-    return texts;
-}
-
-CNamedValuesRef XML_ConvertNodeToNamedValues(const QDomElement& element) {
-    return ConvertNode(element, 0);
-}
-
-void Xml_DropBlankText(QDomNode node) {
-    // Iterative, so a deeply nested answer cannot exhaust the stack.
-    QList<QDomNode> pending{node};
-    while (!pending.isEmpty()) {
-        QDomNode parent = pending.takeLast();
-        QDomNode child = parent.firstChild();
-        while (!child.isNull()) {
-            QDomNode next = child.nextSibling();
-            if (child.isText() && !child.isCDATASection() && child.nodeValue().trimmed().isEmpty())
-                parent.removeChild(child);
-            else if (child.hasChildNodes())
-                pending.append(child);
-            child = next;
+    if (frame.Items) {
+        texts.reserve(frame.Items->Count());
+        for (qint64 i = 0; i < frame.Items->Count(); ++i) {
+            const Variant& value = frame.Items->Value(i);
+            // An element with several children has no text of its own.
+            texts << (value.Kind() == Variant::TypeText ? value.StringValue() : QString());
         }
     }
+    return Variant::Array(texts);
+}
+
+void CountNode(Frame& frame, QStringView name, bool element, QStringView text) {
+    if (frame.Nodes == 0) {
+        frame.FirstName = name.toString();
+        frame.FirstIsElement = element;
+        if (!element)
+            frame.FirstText = text.toString();
+    } else if (frame.Nodes == 1) {
+        frame.SecondName = name.toString();
+    }
+    if (frame.Nodes < 2)
+        ++frame.Nodes;
+}
+
+}  // namespace
+
+std::optional<CNamedValuesRef> XML_ReadChildAsNamedValues(const QString& text, const QString& childName,
+                                                          QString* error) {
+    auto fail = [&](const QString& reason) -> std::optional<CNamedValuesRef> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    // level: elements open (1 inside the root). The chosen child is the
+    // frame at the stack's bottom; frames exist only while inside it.
+    int level = 0;
+    bool childSeen = false;
+    bool inChild = false;
+    QList<Frame> frames;
+    CNamedValuesRef result;
+
+    // A node of the open element (level): directly below the root it may be
+    // the chosen child; inside the chosen child it counts for its parent.
+    auto node = [&](QStringView name, bool element, QStringView nodeText) {
+        if (inChild) {
+            CountNode(frames.last(), name, element, nodeText);
+        } else if (level == 1 && !childSeen && name.compare(childName, Qt::CaseInsensitive) == 0) {
+            childSeen = true;
+            return element;
+        }
+        return false;
+    };
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                if (level >= MaxDepth)
+                    return fail(QStringLiteral("Das XML der Antwort ist tiefer als %1 Ebenen verschachtelt.").arg(MaxDepth));
+                const QStringView name = reader.qualifiedName();
+                const bool chosen = node(name, true, {});
+                ++level;
+                inChild = inChild || chosen;
+                if (inChild)
+                    frames.append(Frame{name.toString()});
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (inChild) {
+                    Frame frame = frames.takeLast();
+                    if (frames.isEmpty()) {
+                        result = frame.Items ? frame.Items : std::make_shared<CNamedValues>();
+                        inChild = false;
+                    } else {
+                        Frame& parent = frames.last();
+                        if (!parent.Items)
+                            parent.Items = std::make_shared<CNamedValues>();
+                        parent.Items->Append(frame.Name, ValueOf(frame), false);
+                    }
+                }
+                --level;
+                break;
+            case QXmlStreamReader::Characters:
+                if (reader.isCDATA())
+                    node(u"#cdata-section", false, reader.text());
+                else if (!reader.isWhitespace())
+                    node(u"#text", false, reader.text());
+                break;
+            case QXmlStreamReader::Comment:
+                node(u"#comment", false, reader.text());
+                break;
+            case QXmlStreamReader::ProcessingInstruction:
+                if (level > 0)
+                    node(reader.processingInstructionTarget(), false, reader.processingInstructionData());
+                break;
+            case QXmlStreamReader::EntityReference:
+                node(reader.name(), false, {});
+                break;
+            default:
+                break;
+        }
+    }
+    if (reader.hasError())
+        return fail(QStringLiteral("Could not load XML"));
+    return result;
 }
 
 }  // namespace modXml

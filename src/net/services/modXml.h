@@ -1,26 +1,35 @@
 #pragma once
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNode>
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <list>
 #include <optional>
+#include <utility>
 
 #include "core/values/CNamedValues.h"
 
-// Stateless XML helpers of the web-service clients (Qt's DOM): named values
-// written as flat elements, elements read back into named values, and the
-// clean-up of characters XML cannot carry. Safe on any thread for documents
-// that thread owns.
+// Stateless XML helpers of the web-service clients: named values written as
+// flat elements of a small document, the service data of an answer read into
+// named values in one pass of Qt's stream reader, and the clean-up of
+// characters XML cannot carry. Safe on any thread for documents that thread
+// owns.
 //
-// Reading rules of an element's children (XML_ConvertNodeToNamedValues):
-//   no child node, or exactly one      -> text (Xml_Value)
-//   two or more, first two names equal -> list of texts (letter case ignored)
+// Reading rules of an element's children (XML_ReadChildAsNamedValues). Child
+// nodes are elements, texts, CDATA sections, comments and processing
+// instructions; text that is only white space is no node.
+//   no child node, or exactly one      -> text: that one node's text trimmed,
+//                                         "" when it is an element
+//   two or more, first two names equal -> list of texts (letter case ignored):
+//                                         per element child its text as above
+//                                         ("" when it has several children)
 //   two or more, first two names differ -> nested CNamedValues
-// Only element children give items; names keep their case and may repeat;
-// attributes are not read. Nesting deeper than modJSON::MaxDepth reads as nil.
+// A node's name is the element's qualified name, a processing instruction's
+// target, "#text", "#cdata-section" or "#comment". Only element children give
+// items; names keep their case and may repeat; attributes are not read.
 namespace modXml {
+
+// Deepest element nesting a document read may have (its root is level 1).
+inline constexpr int MaxDepth = 64;
 
 // Whether the character (its first code point) may appear in XML of the
 // version: 1 or below XML 1.0 (#x9 #xA #xD #x20-#xD7FF #xE000-#xFFFD
@@ -36,31 +45,50 @@ QString Xml_ForceValidString(const QString& text, const QString& replacement, do
 // production of XML 1.0).
 bool Xml_IsValidName(const QString& name);
 
-// Appends <name>text</name> to the parent (no text node for ""). Name and text
-// are cleaned first ("?" for what XML cannot carry). A null node when the
-// document or parent is null, the name is empty or the cleaned name is no XML
-// name; *error then tells why when given.
-QDomNode XML_AppendElement(QDomDocument& document, QDomElement& parent, const QString& name, const QString& text,
-                           QString* error = nullptr);
+// ---- Writing ------------------------------------------------------------------
+
+// An element of a document being written: its name, its attributes in order
+// and its text, or its child elements (a text is written before them).
+// Children live in a std::list, so an element handed out stays valid while
+// more are appended.
+struct Element {
+    QString Name;
+    QList<std::pair<QString, QString>> Attributes;
+    QString Text;
+    std::list<Element> Children;
+};
+
+// A document being written: the declaration
+// <?xml version="1.0" encoding="UTF-8"?>, a line feed, then the root element.
+struct Document {
+    Element Root;
+    // The document's text with no further line break or indentation: "&" and
+    // "<" escaped, ">" only after "]]", a CR as "&#xd;" (so a reader cannot
+    // fold it into a line feed), quotes in texts kept, attribute values in
+    // double quotes with '"', tab, LF and CR escaped, and an element without
+    // text and children as "<name/>".
+    QString ToString() const;
+};
+
+// Appends <name>text</name> to the parent (no text for ""). Name and text are
+// cleaned first ("?" for what XML cannot carry). Null when the parent is null,
+// the name is empty or the cleaned name is no XML name; *error then tells why
+// when given.
+Element* XML_AppendElement(Element* parent, const QString& name, const QString& text, QString* error = nullptr);
 // One element per item in list order, each value's text form as its text.
 // Stops at the first item that cannot be written and answers false (the items
-// before it stay); false for a null document, parent or list; true otherwise.
-bool XML_AppendNamedValues(QDomDocument& document, QDomElement& parent, const CNamedValues* values,
-                           QString* error = nullptr);
+// before it stay); false for a null parent or list; true otherwise.
+bool XML_AppendNamedValues(Element* parent, const CNamedValues* values, QString* error = nullptr);
 
-// The first child node whose name equals the name (letter case ignored); null
-// when none.
-QDomNode Xml_ChildByName(const QDomNode& node, const QString& name);
-// For an element with exactly one child: that child's text ("" for an element
-// child); otherwise the node's own value; trimmed. "" for a null node.
-QString Xml_Value(const QDomNode& node);
-// Xml_Value of every element child in order; nullopt for a null element.
-std::optional<QStringList> XML_ConvertNodeToArray(const QDomElement& element);
-// The element's children by the reading rules; null for a null element.
-CNamedValuesRef XML_ConvertNodeToNamedValues(const QDomElement& element);
+// ---- Reading ------------------------------------------------------------------
 
-// Removes every text node holding only white space below the node, so a
-// document written with indentation reads like a compact one.
-void Xml_DropBlankText(QDomNode node);
+// Reads the XML text in one pass and converts the first child node of the
+// root whose name equals childName (letter case ignored) by the reading rules.
+// nullopt with *error set for text that is no well-formed XML ("Could not load
+// XML") and for elements nested deeper than MaxDepth; a null list when that
+// first node is missing or no element. Time and memory grow linearly with the
+// text.
+std::optional<CNamedValuesRef> XML_ReadChildAsNamedValues(const QString& text, const QString& childName,
+                                                          QString* error = nullptr);
 
 }  // namespace modXml

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/values/CListedValues.h"
 #include "core/values/Exceptions.h"
 #include "core/values/modJSON.h"
@@ -229,3 +231,78 @@ TEST(JSON, DepthLimit) {
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->Value("x").IsNil());
 }
+
+namespace {
+
+TEST(JSON, ParseGivesWhatTheLibraryGives) {
+    // Against nlohmann's own ordered parse: member order, a repeated name at
+    // its first place with the last value (also past the point where names
+    // are hashed), every kind, nesting, and text that is no JSON.
+    QString many = QStringLiteral("{");
+    for (int i = 0; i < 40; ++i) many += QStringLiteral("\"k%1\":%2,").arg(i % 23).arg(i);
+    many += QStringLiteral("\"last\":[1,{\"a\":1,\"a\":[2]},\"x\"]}");
+    const char* texts[] = {
+        R"({"b":1,"a":2,"b":3})",
+        R"({"z":{"y":{"x":[true,false,null,1.5,-7,18446744073709551615,"\u00e4"]}},"a":{}})",
+        R"([{"a":1},[],{}])",
+        R"("text")",
+        R"( 42 )",
+        R"({"a":{"a":{"a":1},"a":2}})",
+        R"({})",
+        R"({"a":[1,2.5,"x",3],"b":["a",1,"b"],"c":[2.5,1],"d":[true],"e":[null,1],"f":[{}],"g":[[1],2]})",
+        R"({"h":[1,[2,[3]],{"x":[1]},3],"":5,"i":[18446744073709551615,1],"j":[1,18446744073709551615],"k":[]})",
+        R"({"a":{"b":1},"a":[1],"b":2,"":{"c":1},"b":{"d":[{"e":1}]}})",
+    };
+    QList<QByteArray> inputs{many.toUtf8()};
+    for (const char* text : texts) inputs << QByteArray(text);
+    for (const QByteArray& text : inputs) {
+        SCOPED_TRACE(text.toStdString());
+        JSON parsed;
+        ASSERT_EQ(modJSON::JSON_Parse(text.constData(), text.size(), 64, &parsed), modJSON::ParseResult::Ok);
+        const JSON expected = JSON::parse(text.constData(), text.constData() + text.size());
+        EXPECT_EQ(parsed.dump(), expected.dump());
+
+        // Straight into a list: the list the item gives, for objects only.
+        CNamedValuesRef direct;
+        const modJSON::ParseResult result = modJSON::JSON_ParseToNamedValues(text.constData(), text.size(), 64, &direct);
+        if (!expected.is_object()) {
+            EXPECT_EQ(result, modJSON::ParseResult::Invalid);
+            continue;
+        }
+        ASSERT_EQ(result, modJSON::ParseResult::Ok);
+        EXPECT_EQ(modJSON::JSON_ConvertNamedValuesToJSON(direct).dump(),
+                  modJSON::JSON_ConvertNamedValuesToJSON(modJSON::JSON_ConvertJSONToNamedValues(parsed)).dump());
+    }
+    for (const char* text : {"", "{", R"({"a":})", R"({"a":1}x)", "[1,]", "{'a':1}", "/* c */ {}"}) {
+        SCOPED_TRACE(text);
+        JSON parsed = JSON::object();
+        EXPECT_EQ(modJSON::JSON_Parse(text, qsizetype(strlen(text)), 64, &parsed), modJSON::ParseResult::Invalid);
+        EXPECT_EQ(parsed, JSON::object());  // left as it was
+        CNamedValuesRef direct;
+        EXPECT_EQ(modJSON::JSON_ParseToNamedValues(text, qsizetype(strlen(text)), 64, &direct),
+                  modJSON::ParseResult::Invalid);
+        EXPECT_FALSE(direct);
+    }
+}
+
+TEST(JSON, ParseStopsAtTheDepthLimit) {
+    auto nested = [](int levels) { return QByteArray(QByteArray("[").repeated(levels) + QByteArray("]").repeated(levels)); };
+    JSON parsed;
+    EXPECT_EQ(modJSON::JSON_Parse(nested(64).constData(), 128, 64, &parsed), modJSON::ParseResult::Ok);
+    EXPECT_EQ(modJSON::JSON_Parse(nested(65).constData(), 130, 64, &parsed), modJSON::ParseResult::TooDeep);
+    // Refused when the limit is passed, even though the text breaks off later.
+    const QByteArray deep = QByteArray("{\"a\":").repeated(100000);
+    EXPECT_EQ(modJSON::JSON_Parse(deep.constData(), deep.size(), 64, &parsed), modJSON::ParseResult::TooDeep);
+    CNamedValuesRef direct;
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(deep.constData(), deep.size(), 64, &direct),
+              modJSON::ParseResult::TooDeep);
+    // Containers passed over inside an array count as well.
+    const QByteArray inArray = "{\"a\":" + nested(63) + "}";
+    const QByteArray overArray = "{\"a\":" + nested(64) + "}";
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(inArray.constData(), inArray.size(), 64, &direct),
+              modJSON::ParseResult::Ok);
+    EXPECT_EQ(modJSON::JSON_ParseToNamedValues(overArray.constData(), overArray.size(), 64, &direct),
+              modJSON::ParseResult::TooDeep);
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "HttpWorld.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
+#include "net/http/CurlTrace.h"
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"
 #include "system/modSystem.h"
@@ -267,6 +269,12 @@ protected:
             {"/r5", QJsonObject{{"redirect", "/r6"}}},
             {"/r6", QJsonObject{{"redirect", "/echo"}}},
             {"/to-localhost", QJsonObject{{"redirect", "http://localhost:{port}/echo"}}},
+            {"/challenge",
+             QJsonObject{{"status", 401}, {"headers", QJsonObject{{"WWW-Authenticate", "Basic realm=\"pv\""}}}}},
+            {"/to-userinfo", QJsonObject{{"redirect", "http://u:Geheim77@127.0.0.1:{port}/echo"}}},
+            {"/to-user", QJsonObject{{"redirect", "//u@127.0.0.1:{port}/echo"}}},
+            {"/cookie", QJsonObject{{"status", 403},
+                                    {"headers", QJsonObject{{"Set-Cookie", "sid=Keks-Antwort; Path=/"}}}}},
         }));
     }
     QJsonObject echoed(const modStrings::EncodedText& body) { return QJsonDocument::fromJson(body.Bytes).object(); }
@@ -354,6 +362,7 @@ TEST_F(WebClientServerTest, RedirectsAtMostFiveAndCredentialsStayWithTheHost) {
     EXPECT_EQ(client.ErrorNumber(), CURLE_TOO_MANY_REDIRECTS);
 
     client.Set_HTTPAuth("lehrer", "geheim", "basic");
+    client.Set_CredentialHosts({"127.0.0.1"});
     auto bearer = headers({{"Authorization", "Bearer abc.def"}});
     const QJsonObject r = echoed(client.GetURLSynchronous(server.Url("/to-localhost"), 10, bearer.get()));
     EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "Host"), "localhost:" + QString::number(server.Port()));
@@ -371,7 +380,12 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     app.Set("http=auth", "basic");
     app.Set("http=proxy", "pu:Proxy77@127.0.0.1:" + QString::number(proxy.Port()));
     TestClient client(std::make_unique<NBCURLOpenSSL>());
-    auto bearer = headers({{"X-Token", "Bearer tok.EN-123"}});
+    client.Set_CredentialHosts({"127.0.0.1"});
+    auto bearer = headers({{"X-Token", "Bearer tok.EN-123"}, {"Cookie", "sid=Keks-Anfrage"}});
+    client.GetURLSynchronous(server.Url("/cookie"), 10, bearer.get());
+    const QString cookieTrace = client.ResponseDebug;
+    EXPECT_TRUE(cookieTrace.contains("< Set-Cookie: ****")) << cookieTrace.toStdString();
+    EXPECT_TRUE(cookieTrace.contains("> Cookie: ****")) << cookieTrace.toStdString();
     client.GetURLSynchronous(server.Url("/echo"), 10, bearer.get());
     ASSERT_FALSE(client.HasError()) << client.ErrorMessageAndNumber().toStdString();
 
@@ -385,13 +399,92 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     const QString log = app.AllLines();
     ASSERT_TRUE(log.contains("DEBUG"));
     EXPECT_TRUE(log.contains("Use Proxy ****@127.0.0.1:"));
-    for (const QString& text : {client.ResponseDebug, log}) {
-        for (const char* secret :
-             {"Geheim99", "bGVocmVyOkdlaGVpbTk5", "Proxy77", "cHU6UHJveHk3Nw==", "tok.EN-123", "pu:"}) {
+    for (const QString& text : {cookieTrace, client.ResponseDebug, log}) {
+        for (const char* secret : {"Geheim99", "bGVocmVyOkdlaGVpbTk5", "Proxy77", "cHU6UHJveHk3Nw==", "tok.EN-123", "pu:",
+                                   "Keks-Anfrage", "Keks-Antwort"}) {
             EXPECT_FALSE(text.contains(secret)) << secret << "\n" << text.toStdString();
         }
     }
     EXPECT_TRUE(client.ResponseDebug.contains("Authorization: Basic ****"));
+}
+
+TEST_F(WebClientServerTest, LoginGoesOnlyToCredentialHosts) {
+    // One server, two names: 127.0.0.1 is a credential host, localhost not.
+    const QString local = "http://localhost:" + QString::number(server.Port());
+    const QString basicLogin = "Basic bGVocmVyOmdlaGVpbQ==";
+    struct Case {
+        const char* types;
+        const char* path;  // "basic" sends at once, "any" after the challenge
+        bool listed;
+    } cases[] = {
+        {"basic", "/echo", true},
+        {"basic", "/echo", false},
+        {"any", "/challenge", true},
+        {"any", "/challenge", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + (c.listed ? " listed" : " other host"));
+        TestClient client(std::make_unique<NBCURLOpenSSL>());
+        client.Set_HTTPAuth("lehrer", "geheim", c.types);
+        client.Set_CredentialHosts({" 127.0.0.1 "});
+        const qsizetype before = server.Requests().size();
+        client.GetURLSynchronous((c.listed ? server.Url(c.path) : local + c.path), 10);
+        ASSERT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+        QStringList sent;
+        const QList<QJsonObject> requests = server.Requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            sent << TestSupport::HttpTestServer::Header(requests.at(i), "Authorization");
+        EXPECT_EQ(sent.contains(basicLogin), c.listed) << sent.join('|').toStdString();
+    }
+
+    // A download to another host goes without the login as well, and the
+    // next request to a credential host has it again.
+    QTemporaryDir dir;
+    TestClient client(std::make_unique<NBCURLOpenSSL>());
+    client.Set_HTTPAuth("lehrer", "geheim", "basic");
+    client.Set_CredentialHosts({"127.0.0.1"});
+    bool done = false;
+    client.DownloadComplete = [&](const FolderItem&) { done = true; };
+    ASSERT_TRUE(client.DownloadURToFile_Asynchronous(local + "/echo", FolderItem(dir.filePath("setup.zip"))));
+    ASSERT_TRUE(WaitUntil([&] { return done && client.DownloadThread()->isFinished(); }));
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(server.Requests().last(), "Authorization"), "");
+    client.GetURLSynchronous(server.Url("/echo"), 10);
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(server.Requests().last(), "Authorization"), basicLogin);
+}
+
+TEST_F(WebClientServerTest, RedirectWithUserInformationIsRefused) {
+    TestClient client(std::make_unique<NBCURLOpenSSL>());
+    for (const char* path : {"/to-userinfo", "/to-user"}) {
+        SCOPED_TRACE(path);
+        const qsizetype before = server.Requests().size();
+        client.GetURLSynchronous(server.Url(path), 10);
+        EXPECT_EQ(client.ErrorText(), QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben."));
+        EXPECT_NE(client.ErrorNumber(), 0);
+        EXPECT_EQ(server.Requests().size(), before + 1);  // the target was never asked
+        EXPECT_FALSE(client.ResponseHeader.contains("Geheim77"));
+    }
+    // An ordinary redirect still works on the same object.
+    client.GetURLSynchronous(server.Url("/r6"), 10);
+    EXPECT_EQ(client.ErrorNumber(), 0);
+    EXPECT_EQ(echoed(client.ResponseContent)["path"].toString(), "/echo");
+}
+
+TEST(WebClient, UserInformationInLocations) {
+    struct Case {
+        const char* location;
+        bool userInfo;
+    } cases[] = {
+        {"https://u:p@host/", true},       {"http://u@host:8080/x", true},   {"//u:p@host/x", true},
+        {"HTTPS://@host/", true},          {"https://host/a@b", false},      {"https://host/?to=u@x", false},
+        {"https://host#u@x", false},       {"/path/u@x", false},             {"relative?next=http://u@x", false},
+        {"https://host\\u@x/", false},    {"https://host:443/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(CurlTrace::HasUserInfo(c.location), c.userInfo);
+    }
+    EXPECT_EQ(CurlTrace::MaskSecrets("HTTP/1.1 403\r\nSet-Cookie: sid=abc; Path=/\r\ncookie:x=1\r\nX: 1"),
+              QStringLiteral("HTTP/1.1 403\r\nSet-Cookie: ****\r\ncookie:****\r\nX: 1"));
 }
 
 TEST(WebClientInit, NoSettingsStoreFails) {

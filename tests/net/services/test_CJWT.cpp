@@ -101,6 +101,22 @@ TEST_F(JWTTest, TokensOfAnotherIssuerVerifyOnTheirReceivedText) {
         EXPECT_FALSE(token.VerifySignature_SharedSecret(c.wrongKey));
         EXPECT_FALSE(token.VerifySignature_PublicKey(c.wrongKey));
 
+        // The same signature bytes in a text that is not the canonical one:
+        // padded, or with the unused bits after the last byte set.
+        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+        QString dirty = token.Signature;
+        dirty.back() = alphabet.at(alphabet.indexOf(dirty.back()) | 1);
+        const QString padded = token.Signature + QString(4 - token.Signature.size() % 4, QLatin1Char('='));
+        for (const QString& signature : {dirty, padded}) {
+            SCOPED_TRACE(signature.right(4).toStdString());
+            ASSERT_EQ(modWeb::DecodeBase64URL(signature), modWeb::DecodeBase64URL(token.Signature));
+            CJWT other(text->section('.', 0, 1) + '.' + signature);
+            EXPECT_FALSE(other.IsValid());
+            EXPECT_EQ(other.ErrorMessage, QStringLiteral("Signature is not Base64url"));
+            EXPECT_FALSE(other.VerifySignature_SharedSecret(c.goodKey));
+            EXPECT_FALSE(other.VerifySignature_PublicKey(c.goodKey));
+        }
+
         // One flipped signature byte.
         QByteArray raw = modWeb::DecodeBase64URL(token.Signature);
         raw[5] = char(raw[5] ^ 0x20);
@@ -158,6 +174,12 @@ TEST(JWT, StructureChecks) {
          "Payload is no JSON object"},
         {"signature not Base64url", B64(R"({"typ":"JWT","alg":"HS256"})") + '.' + body + ".a+b", false,
          "Signature is not Base64url"},
+        // {"exp":12} is "eyJleHAiOjEyfQ"; "eyJleHAiOjEyfR" decodes to the same bytes.
+        {"payload trailing bits", B64(R"({"typ":"JWT","alg":"HS256"})") + ".eyJleHAiOjEyfR.c2ln", false,
+         "Payload is not Base64url"},
+        {"payload padded", B64(R"({"typ":"JWT","alg":"HS256"})") + ".eyJleHAiOjEyfQ==.c2ln", false,
+         "Payload is not Base64url"},
+        {"canonical payload", B64(R"({"typ":"JWT","alg":"HS256"})") + ".eyJleHAiOjEyfQ.c2ln", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,3 @@
-#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -88,6 +87,8 @@ TEST(WebClientRules, QueryHeadersAndRedirects) {
         {"/relative/", "https://192.0.2.10/v1/", false},
         {"ftp://192.0.2.20/", "http://192.0.2.10/v1/", false},
         {"file:///etc/passwd", "http://192.0.2.10/v1/", false},
+        {"https://u:p@192.0.2.20/x/", "https://192.0.2.10/v1/", false},
+        {"https://u@192.0.2.20/x/", "https://192.0.2.10/v1/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -242,6 +243,14 @@ TEST_F(WebClientTest, ErrorTexts) {
         {"errorMessage code 0", 400, R"({"errorMessage":"No such user","error":0})", true, "No such user",
          "No such user (400)"},
         {"both", 400, R"({"message":"First","errorMessage":"Second"})", true, "First", "First (400)"},
+        // Codes beyond the integer range stop at its ends.
+        {"code 1e300", 400, R"({"errorMessage":"x","error":1e300})", true, "x (9223372036854775807)",
+         "x (9223372036854775807) (400)"},
+        {"code -1e300", 400, R"({"errorMessage":"x","error":-1e300})", true, "x (-9223372036854775808)",
+         "x (-9223372036854775808) (400)"},
+        {"code above Int64", 400, R"({"errorMessage":"x","error":18446744073709551615})", true,
+         "x (9223372036854775807)", "x (9223372036854775807) (400)"},
+        {"code 2.9", 400, R"({"errorMessage":"x","error":-2.9})", true, "x (-2)", "x (-2) (400)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +297,38 @@ TEST_F(WebClientTest, CertificateFailuresAreTold) {
     EXPECT_FALSE(refused->HasSSLError());
 }
 
+TEST_F(WebClientTest, AnswersAreBoundedInSizeAndDepth) {
+    // Objects and arrays count alike; 64 levels are read, 65 refused.
+    auto nested = [](int levels) {
+        QString text;
+        for (int i = 1; i < levels; ++i) text += i % 2 ? QStringLiteral("{\"a\":") : QStringLiteral("[");
+        text += levels % 2 ? QStringLiteral("{}") : QStringLiteral("[]");
+        for (int i = levels - 1; i >= 1; --i) text += i % 2 ? QLatin1Char('}') : QLatin1Char(']');
+        return text;
+    };
+    const qint64 limit = NBWebClient::kMaxAnswerBytes;
+    auto server = Serve({
+        {"/v1/deep64", Route(200, nested(64))},
+        {"/v1/deep65", Route(200, nested(65))},
+        {"/v1/full", QJsonObject{{"size", double(limit)}, {"content_type", "application/json"}}},
+        {"/v1/over", QJsonObject{{"size", double(limit + 1)}, {"content_type", "application/json"}}},
+    });
+    auto client = Client({server->Url("/v1/")});
+    EXPECT_TRUE(client->GetRequestNBWS("deep64", nullptr, nullptr));
+    EXPECT_FALSE(client->HasError()) << client->GetError().toStdString();
+
+    EXPECT_FALSE(client->GetRequestNBWS("deep65", nullptr, nullptr));
+    EXPECT_EQ(client->GetError(), QStringLiteral("Das JSON der Antwort ist tiefer als 64 Ebenen verschachtelt. (0)"));
+
+    // Exactly the limit arrives (and is no JSON); one byte more ends the
+    // transfer, and the endpoint counts as failed.
+    EXPECT_FALSE(client->GetRequestNBWS("full", nullptr, nullptr));
+    EXPECT_TRUE(client->GetError().startsWith(QStringLiteral("Could not load JSON: \n")));
+    EXPECT_FALSE(client->GetRequestNBWS("over", nullptr, nullptr));
+    EXPECT_EQ(client->GetError(), QStringLiteral("Die Antwort ist größer als 8 MiB und wurde abgebrochen. (23)"));
+    EXPECT_FALSE(client->Success());
+}
+
 // ---- Envelope -------------------------------------------------------------------
 
 QString Envelope(const QString& inner) {
@@ -298,10 +339,16 @@ QString Envelope(const QString& inner) {
 }
 
 // An answer whose "data" carries the text as it is.
-QString DataOnly(const char* xml) {
+QString DataOnly(const QString& xml) {
     TransportProtocol::JSON answer = TransportProtocol::JSON::object();
-    answer["data"] = modWeb::EncodeBase64Web(QString::fromUtf8(xml)).toStdString();
+    answer["data"] = modWeb::EncodeBase64Web(xml).toStdString();
     return QString::fromStdString(answer.dump());
+}
+
+// A document of that many element levels: root, service data, then <a>s.
+QString Levels(int levels) {
+    return QStringLiteral("<r><serviceData>") + QStringLiteral("<a>").repeated(levels - 2) +
+           QStringLiteral("</a>").repeated(levels - 2) + QStringLiteral("</serviceData></r>");
 }
 
 TEST_F(WebClientTest, EnvelopeRoundTrip) {
@@ -320,13 +367,10 @@ TEST_F(WebClientTest, EnvelopeRoundTrip) {
     ASSERT_TRUE(body.startsWith(QStringLiteral(R"({"version":1,"data":")")) && body.endsWith("\"}"))
         << body.toStdString();
     const QString data = body.mid(21, body.size() - 23);
-    QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(modWeb::DecodeBase64Web(data)));
-    EXPECT_EQ(sent.documentElement().tagName(), QStringLiteral("norbekWebServices"));
-    const QDomElement serviceData = sent.documentElement().firstChildElement("serviceData");
-    EXPECT_EQ(serviceData.attribute("version"), QStringLiteral("1"));
-    EXPECT_EQ(serviceData.firstChildElement("greeting").text(), QStringLiteral("Hello & welcome"));
-    EXPECT_EQ(serviceData.firstChildElement("bell").text(), QStringLiteral("ring?bell"));
+    EXPECT_EQ(modWeb::DecodeBase64Web(data).toStdString(),
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<norbekWebServices><serviceData version=\"1\">"
+                          "<greeting>Hello &amp; welcome</greeting><bell>ring?bell</bell></serviceData>"
+                          "</norbekWebServices>"));
 }
 
 TEST_F(WebClientTest, EnvelopeFailures) {
@@ -343,6 +387,7 @@ TEST_F(WebClientTest, EnvelopeFailures) {
         {"no XML", 200, DataOnly("<a><b>"), true, "Could not load XML (0)"},
         {"no data", 200, R"({"version":1})", false, ""},
         {"no service data", 200, DataOnly("<r/>"), false, ""},
+        {"65 levels", 200, DataOnly(Levels(65)), true, "Das XML der Antwort ist tiefer als 64 Ebenen verschachtelt. (0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +398,13 @@ TEST_F(WebClientTest, EnvelopeFailures) {
         EXPECT_EQ(client->HasError(), c.hasError);
         EXPECT_EQ(client->GetError(), c.error);
     }
+
+    auto deepest = Serve({{"*", Route(200, DataOnly(Levels(64)))}});
+    auto reader = Client({deepest->Url("/")});
+    CNamedValues none;
+    const CNamedValuesRef read = reader->PostRequestNBWS_TP("update", 1, &none, nullptr);
+    ASSERT_TRUE(read) << reader->GetError().toStdString();
+    EXPECT_EQ(read->Name(0), QStringLiteral("a"));
 
     // A value the envelope cannot carry fails before anything is sent.
     auto server = Serve({{"*", Route(200, Envelope("<state>OK</state>"))}});

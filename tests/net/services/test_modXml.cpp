@@ -24,6 +24,14 @@ CNamedValuesRef ReadAnswer(const QString& xml) {
     return document ? TransportProtocol::GetServiceDataAsNamedValues(*document) : nullptr;
 }
 
+// The XML text of the body sent for the values.
+QString SentXml(qint64 version, const CNamedValues& values) {
+    modXml::Document document = TransportProtocol::CreateXml(version);
+    EXPECT_TRUE(modXml::XML_AppendNamedValues(TransportProtocol::GetServiceData(document), &values));
+    const JSON body = TransportProtocol::CreateJSON(&document);
+    return modWeb::DecodeBase64Web(QString::fromStdString(body["data"].get<std::string>()));
+}
+
 TEST(modXml, CharacterCleanUpByXmlVersion) {
     struct Case {
         char32_t code;
@@ -49,8 +57,9 @@ TEST(modXml, CharacterCleanUpByXmlVersion) {
 }
 
 TEST(modXml, AppendingRefusesWhatTheWriterCannotTake) {
-    QDomDocument document = TransportProtocol::CreateXml(1);
-    QDomElement parent = TransportProtocol::GetServiceData(document);
+    modXml::Document document = TransportProtocol::CreateXml(1);
+    modXml::Element* parent = TransportProtocol::GetServiceData(document);
+    ASSERT_TRUE(parent);
     struct Case {
         const char* name;
         bool written;
@@ -66,29 +75,29 @@ TEST(modXml, AppendingRefusesWhatTheWriterCannotTake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        const QDomNode node = modXml::XML_AppendElement(document, parent, QString::fromUtf8(c.name), "x", &error);
-        EXPECT_EQ(!node.isNull(), c.written);
+        const modXml::Element* element = modXml::XML_AppendElement(parent, QString::fromUtf8(c.name), "x", &error);
+        EXPECT_EQ(element != nullptr, c.written);
         EXPECT_EQ(error, QString::fromUtf8(c.error));
     }
-    QDomDocument none;
-    QDomElement noParent;
-    EXPECT_TRUE(modXml::XML_AppendElement(none, parent, "a", "x").isNull());
-    EXPECT_TRUE(modXml::XML_AppendElement(document, noParent, "a", "x").isNull());
+    EXPECT_EQ(parent->Children.size(), 2u);
+    EXPECT_FALSE(modXml::XML_AppendElement(nullptr, "a", "x"));
 
     // A list stops at the first item it cannot write; the items before stay.
     CNamedValues values;
     values.Append("first", "1", false);
     values.Append("", "lost", false);
     values.Append("third", "3", false);
-    QDomDocument other = TransportProtocol::CreateXml(1);
-    QDomElement data = TransportProtocol::GetServiceData(other);
+    modXml::Document other = TransportProtocol::CreateXml(1);
+    modXml::Element* data = TransportProtocol::GetServiceData(other);
     QString error;
-    EXPECT_FALSE(modXml::XML_AppendNamedValues(other, data, &values, &error));
+    EXPECT_FALSE(modXml::XML_AppendNamedValues(data, &values, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(data.childNodes().count(), 1);
-    EXPECT_FALSE(modXml::XML_AppendNamedValues(other, data, nullptr));
+    ASSERT_EQ(data->Children.size(), 1u);
+    EXPECT_EQ(data->Children.front().Name, QStringLiteral("first"));
+    EXPECT_FALSE(modXml::XML_AppendNamedValues(data, nullptr));
     CNamedValues empty;
-    EXPECT_TRUE(modXml::XML_AppendNamedValues(other, data, &empty));
+    EXPECT_TRUE(modXml::XML_AppendNamedValues(data, &empty));
+    EXPECT_FALSE(modXml::XML_AppendNamedValues(nullptr, &empty));
 }
 
 TEST(modXml, EnvelopeWrittenAsTheServiceExpectsIt) {
@@ -98,35 +107,50 @@ TEST(modXml, EnvelopeWrittenAsTheServiceExpectsIt) {
     values.Append("bell", QString(QStringLiteral("ring") + QChar(0x07) + QStringLiteral("bell")), false);
     values.Append("keep", QStringLiteral("t\tn\nr\rä"), false);
     values.Append("empty", "", false);
-    QDomDocument document = TransportProtocol::CreateXml(1);
-    QDomElement data = TransportProtocol::GetServiceData(document);
-    ASSERT_TRUE(modXml::XML_AppendNamedValues(document, data, &values));
+    modXml::Document document = TransportProtocol::CreateXml(1);
+    ASSERT_TRUE(modXml::XML_AppendNamedValues(TransportProtocol::GetServiceData(document), &values));
 
-    const JSON body = TransportProtocol::CreateJSON(document);
+    const JSON body = TransportProtocol::CreateJSON(&document);
     const std::string dumped = body.dump();
     ASSERT_TRUE(dumped.rfind(R"({"version":1,"data":")", 0) == 0) << dumped;
-    const QString xml = modWeb::DecodeBase64Web(QString::fromStdString(body["data"].get<std::string>()));
 
-    QDomDocument sent;
-    ASSERT_TRUE(sent.setContent(xml));
-    const QDomElement root = sent.documentElement();
-    EXPECT_EQ(root.tagName(), QStringLiteral("norbekWebServices"));
-    ASSERT_EQ(root.childNodes().count(), 1);
-    const QDomElement serviceData = root.firstChildElement();
-    EXPECT_EQ(serviceData.tagName(), QStringLiteral("serviceData"));
-    EXPECT_EQ(serviceData.attribute("version"), QStringLiteral("1"));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<greeting>Hello &amp; welcome</greeting>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<count>3</count>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<bell>ring?bell</bell>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<empty/>")));
-    // Tab, line feed and carriage return survive the trip (CR as a reference,
-    // since a reader would otherwise fold it into a line feed).
-    EXPECT_EQ(serviceData.firstChildElement("keep").text(), QStringLiteral("t\tn\nr\rä"));
-    EXPECT_FALSE(serviceData.firstChildElement("empty").hasChildNodes());
+    // What the service reads back: tab, line feed and carriage return
+    // survive the trip (CR as a reference, since a reader would otherwise fold
+    // it into a line feed); the empty value has no child node.
+    const CNamedValuesRef read = ReadAnswer(modWeb::DecodeBase64Web(QString::fromStdString(body["data"].get<std::string>())));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Count(), 5);
+    EXPECT_EQ(read->Value("greeting").StringValue(), QStringLiteral("Hello & welcome"));
+    EXPECT_EQ(read->Value("count").StringValue(), QStringLiteral("3"));
+    EXPECT_EQ(read->Value("bell").StringValue(), QStringLiteral("ring?bell"));
+    EXPECT_EQ(read->Value("keep").StringValue(), QStringLiteral("t\tn\nr\rä"));
+    EXPECT_EQ(read->Value("empty").StringValue(), QString());
 
-    EXPECT_TRUE(TransportProtocol::CreateJSON(QDomDocument()).is_null());
-    const QDomDocument bare = TransportProtocol::CreateXml(7);
-    EXPECT_EQ(TransportProtocol::GetServiceData(bare).attribute("version"), QStringLiteral("7"));
+    EXPECT_TRUE(TransportProtocol::CreateJSON(nullptr).is_null());
+}
+
+TEST(modXml, EnvelopeTextIsByteExact) {
+    // The service compares nothing but these bytes: declaration, no line
+    // break after the root, "&" and "<" escaped, ">" only after "]]", quotes
+    // raw, CR as a reference, an empty value as an empty-element tag.
+    CNamedValues values;
+    values.Append("marks", QStringLiteral("a&b<c>d\"e'f"), false);
+    values.Append("cdataEnd", QStringLiteral("]]>x]]]>"), false);
+    values.Append("blanks", QStringLiteral("\t\n\r end "), false);
+    values.Append("wide", QStringLiteral("ä€😀"), false);
+    values.Append("crlf", QStringLiteral("x\r\ny"), false);
+    values.Append("empty", "", false);
+    values.Append("a:b.c-d_1", "", false);
+    values.Append("control", QString(QChar(0x01)), false);
+    const char* expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<norbekWebServices><serviceData version=\"7\">"
+        "<marks>a&amp;b&lt;c>d\"e'f</marks><cdataEnd>]]&gt;x]]]&gt;</cdataEnd>"
+        "<blanks>\t\n&#xd; end </blanks><wide>ä€😀</wide><crlf>x&#xd;\ny</crlf><empty/><a:b.c-d_1/>"
+        "<control>?</control></serviceData></norbekWebServices>";
+    EXPECT_EQ(SentXml(7, values).toStdString(), std::string(expected));
+    EXPECT_EQ(SentXml(1, CNamedValues()).toStdString(),
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<norbekWebServices><serviceData version=\"1\"/></norbekWebServices>"));
 }
 
 TEST(modXml, AnswerReadIntoNamedValuesCompactOrIndented) {
@@ -174,12 +198,85 @@ TEST(modXml, AnswersWithoutUsableData) {
     EXPECT_FALSE(TransportProtocol::GetXml(Answer("<a><b></a>"), &error));
     EXPECT_EQ(error, QStringLiteral("Could not load XML"));
 
-    const auto noServiceData = TransportProtocol::GetXml(Answer("<root><other/></root>"), &error);
-    ASSERT_TRUE(noServiceData);
-    EXPECT_FALSE(TransportProtocol::GetServiceDataAsNamedValues(*noServiceData));
-    EXPECT_FALSE(modXml::XML_ConvertNodeToNamedValues(QDomElement()));
-    EXPECT_FALSE(modXml::XML_ConvertNodeToArray(QDomElement()));
-    EXPECT_EQ(modXml::Xml_Value(QDomNode()), QString());
+    // The first node of the root named so decides, even when it is no element.
+    for (const char* xml : {"<root><other/></root>", "<root><?serviceData x?><serviceData><a/></serviceData></root>"}) {
+        SCOPED_TRACE(xml);
+        const auto noServiceData = TransportProtocol::GetXml(Answer(xml), &error);
+        ASSERT_TRUE(noServiceData);
+        EXPECT_FALSE(TransportProtocol::GetServiceDataAsNamedValues(*noServiceData));
+    }
+    for (const char* xml : {"", "<r/><r/>", "<r><serviceData></r>", "text", "<r>&undeclared;</r>"}) {
+        SCOPED_TRACE(xml);
+        error.clear();
+        EXPECT_FALSE(modXml::XML_ReadChildAsNamedValues(QString::fromUtf8(xml), "serviceData", &error));
+        EXPECT_EQ(error, QStringLiteral("Could not load XML"));
+    }
+}
+
+TEST(modXml, NodesOtherThanElementsCountAsChildren) {
+    struct Case {
+        const char* inner;
+        const char* value;  // the text of "v", or "list:n" / "nested:n" for its items
+    } cases[] = {
+        {"<![CDATA[ x ]]>", "x"},
+        {"<![CDATA[ ]]>", ""},
+        {"<!-- note -->", "note"},
+        {"<?target data ?>", "data"},
+        {"x<!--c-->y", "nested:0"},
+        {"<![CDATA[x]]><![CDATA[y]]>", "list:0"},
+        {"<!--a--><!--b--><i>1</i>", "list:1"},
+        {"\n  <i>1</i>\n  <I>2</I>\n", "list:2"},
+        {"<i>1</i>text", "nested:1"},
+        {"a&amp;b &#65;", "a&b A"},
+        {"<i><j>1</j><k>2</k></i><i>x</i>", "list:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inner);
+        const CNamedValuesRef values =
+            ReadAnswer(QStringLiteral("<r><serviceData><v>") + QString::fromUtf8(c.inner) + "</v></serviceData></r>");
+        ASSERT_TRUE(values);
+        const Variant v = values->Value("v");
+        const QString expected = QString::fromUtf8(c.value);
+        if (expected.startsWith("list:")) {
+            ASSERT_TRUE(v.IsArray());
+            EXPECT_EQ(v.ArrayValue()->size(), expected.mid(5).toInt());
+        } else if (expected.startsWith("nested:")) {
+            const auto nested = v.ObjectAs<CNamedValues>();
+            ASSERT_TRUE(nested);
+            EXPECT_EQ(nested->Count(), expected.mid(7).toInt());
+        } else {
+            EXPECT_EQ(v.Kind(), Variant::TypeText);
+            EXPECT_EQ(v.StringValue(), expected);
+        }
+    }
+    // A list item with children of its own has no text.
+    const CNamedValuesRef values =
+        ReadAnswer("<r><serviceData><v><i><j>1</j><k>2</k></i><i>x</i></v></serviceData></r>");
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->Value("v").ArrayValue()->at(0).StringValue(), QString());
+    EXPECT_EQ(values->Value("v").ArrayValue()->at(1).StringValue(), QStringLiteral("x"));
+}
+
+TEST(modXml, NestingIsBoundedAndWideAnswersRead) {
+    auto levels = [](int n) -> QString {
+        return QStringLiteral("<a>").repeated(n) + QStringLiteral("x") + QStringLiteral("</a>").repeated(n);
+    };
+    QString error;
+    EXPECT_TRUE(modXml::XML_ReadChildAsNamedValues(levels(modXml::MaxDepth), "a", &error)) << error.toStdString();
+    EXPECT_FALSE(modXml::XML_ReadChildAsNamedValues(levels(modXml::MaxDepth + 1), "a", &error));
+    EXPECT_EQ(error, QStringLiteral("Das XML der Antwort ist tiefer als 64 Ebenen verschachtelt."));
+    // Far deeper than any stack would take: refused at once, not parsed on.
+    EXPECT_FALSE(modXml::XML_ReadChildAsNamedValues(levels(200000), "a", &error));
+
+    // Many siblings, every one read in order.
+    QString wide = QStringLiteral("<r><serviceData>");
+    for (int i = 0; i < 20000; ++i) wide += QStringLiteral("<n%1>%1</n%1>").arg(i % 7);
+    wide += QStringLiteral("</serviceData></r>");
+    const auto read = modXml::XML_ReadChildAsNamedValues(wide, "serviceData");
+    ASSERT_TRUE(read && *read);
+    ASSERT_EQ((*read)->Count(), 20000);
+    EXPECT_EQ((*read)->Name(19997), QStringLiteral("n5"));
+    EXPECT_EQ((*read)->Value(19997).StringValue(), QStringLiteral("5"));
 }
 
 TEST(modXml, ServiceErrorOfAnEnvelopeAnswer) {

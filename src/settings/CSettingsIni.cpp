@@ -9,11 +9,13 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QtEndian>
 
 #include <string_view>
 #include <unordered_map>
@@ -262,44 +264,6 @@ bool ReadAll(int fd, qint64 size, QByteArray& bytes) {
     return true;
 }
 
-// Rewrites the existing file in place: it is never shortened before all new
-// bytes are in it, and gets its old bytes back when the writing fails. Used
-// only where no temporary file can take the file's place.
-TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return Failed(WriteOutcome::OpenFailed, errno);
-    struct stat status {};
-    QByteArray old;
-    // The old bytes are the way back; without them nothing is overwritten.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !ReadAll(fd, status.st_size, old)) {
-        const int error = errno;
-        ::close(fd);
-        return Failed(WriteOutcome::OpenFailed, error);
-    }
-    if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
-        Sync(fd) == 0) {
-        return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
-    }
-    const int error = errno;
-    // Back to the old bytes: they fit where they stood before.
-    qsizetype done = 0;
-    while (done < old.size()) {
-        const ssize_t n = ::pwrite(fd, old.constData() + done, size_t(old.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    if (::ftruncate(fd, off_t(old.size())) != 0) {
-        // Nothing more can be done; the error below reports the failed save.
-    }
-    Sync(fd);
-    ::close(fd);
-    return Failed(WriteOutcome::WriteFailed, error);
-}
-
 // A new temporary file in the folder, open for writing, mode 0600 and locked
 // (so that a load can tell a live save from the remains of a killed one).
 // Without a name where the file system offers unnamed files: then nothing
@@ -349,6 +313,222 @@ bool LinkTemporary(int fd, const QString& folder, const QString& fileName, QByte
             return false;
     }
     return false;
+}
+
+// ---- The companion of an in-place save -------------------------------------------------
+
+// How long a save waits for another instance's save of the same file, and a
+// load for a save in progress, before it gives up (a save then counts as not
+// opened and is tried again; a load reads the file as it is).
+constexpr int kSaveLockWaitMs = 1000;
+constexpr int kLoadLockWaitMs = 2000;
+
+// Takes the advisory lock (flock) on the file, waiting up to `milliseconds`
+// for its holder. False with errno EWOULDBLOCK when it stays taken; a file
+// system without such locks counts as locked.
+bool LockWithin(int fd, int operation, int milliseconds) {
+    for (int waited = 0;; waited += 5) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (waited >= milliseconds) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        QThread::msleep(5);
+    }
+}
+
+// The complete new bytes of an in-place save, written beside the file before
+// it is overwritten: "." + name + ".neu", the bytes followed by a trailer of
+// their length (8 bytes, little endian), their SHA-256 and a mark.
+constexpr char kCompanionMark[] = "PVSAVE01";
+constexpr qsizetype kCompanionTrailerSize = 8 + 32 + 8;
+
+QByteArray CompanionPath(const QString& folder, const QString& fileName) {
+    return QFile::encodeName(folder + QStringLiteral("/.") + fileName + QStringLiteral(".neu"));
+}
+
+QByteArray CompanionTrailer(QByteArrayView bytes) {
+    const quint64 length = qToLittleEndian(quint64(bytes.size()));
+    QByteArray trailer(reinterpret_cast<const char*>(&length), sizeof length);
+    trailer += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    trailer.append(kCompanionMark, 8);
+    return trailer;
+}
+
+// Whether the companion's bytes are complete: its trailer matches what
+// precedes it.
+bool CompanionComplete(QByteArrayView companion) {
+    if (companion.size() < kCompanionTrailerSize)
+        return false;
+    const qsizetype size = companion.size() - kCompanionTrailerSize;
+    return companion.sliced(size) == QByteArrayView(CompanionTrailer(companion.first(size)));
+}
+
+// Writes the companion complete (unnamed while it is written where the file
+// system allows, mode 0600, flushed) and puts it in place by a rename, over
+// any older one. `written` tells whether there is one now; a folder that
+// takes no new file gives none and no error.
+TryResult WriteCompanion(const QString& folder, const QString& fileName, const QByteArray& bytes, bool& written) {
+    written = false;
+    QByteArray namedPath;
+    const int fd = CreateTemporary(folder, fileName, namedPath);
+    if (fd < 0)
+        return {};
+    auto discard = [&](int error) {
+        ::close(fd);
+        if (!namedPath.isEmpty())
+            ::unlink(namedPath.constData());
+        return Failed(WriteOutcome::WriteFailed, error);
+    };
+    if (!WriteAll(fd, bytes) || !WriteAll(fd, CompanionTrailer(bytes)) || Sync(fd) != 0)
+        return discard(errno);
+    if (namedPath.isEmpty() && !LinkTemporary(fd, folder, fileName, namedPath))
+        return discard(errno);
+    if (::rename(namedPath.constData(), CompanionPath(folder, fileName).constData()) != 0)
+        return discard(errno);
+    ::close(fd);
+    SyncFolder(folder);
+    written = true;
+    return {};
+}
+
+// Finishes a save that was killed while it overwrote the file (open for
+// writing and locked): the companion's bytes go into the file, which keeps
+// its owner and mode, and the companion is removed. An incomplete companion
+// (killed while it was written) is removed and the file left as it is.
+void FinishInterruptedSave(int fd, const QByteArray& companionPath) {
+    const int companion = ::open(companionPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (companion < 0)
+        return;  // finished by the save that held the lock
+    struct stat status {};
+    QByteArray bytes;
+    const bool read =
+        ::fstat(companion, &status) == 0 && S_ISREG(status.st_mode) && ReadAll(companion, status.st_size, bytes);
+    ::close(companion);
+    if (!read)
+        return;
+    if (CompanionComplete(bytes)) {
+        const qsizetype size = bytes.size() - kCompanionTrailerSize;
+        qsizetype done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(size - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;  // the companion stays for the next load
+            done += n;
+        }
+        if (::ftruncate(fd, off_t(size)) != 0 || Sync(fd) != 0)
+            return;
+    }
+    ::unlink(companionPath.constData());
+}
+
+// Holds the settings file locked while it is read: a save of another
+// instance in progress is waited for, and a save that was killed while it
+// overwrote the file is finished first. A file that this process may not
+// write, or that stays locked, is read as it is.
+class ReadLock {
+public:
+    explicit ReadLock(const QString& requestedPath) {
+        const QString path = QFileInfo(requestedPath).canonicalFilePath();
+        if (path.isEmpty())
+            return;
+        const QFileInfo info(path);
+        const QByteArray companion = CompanionPath(info.absolutePath(), info.fileName());
+        const QByteArray native = QFile::encodeName(path);
+        struct stat status {};
+        const bool interrupted = ::lstat(companion.constData(), &status) == 0;
+        int fd = interrupted ? ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+        const bool writable = fd >= 0;
+        if (fd < 0)
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        eiFd = fd;
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            return;
+        if (LockWithin(fd, writable ? LOCK_EX : LOCK_SH, kLoadLockWaitMs) && writable)
+            FinishInterruptedSave(fd, companion);
+    }
+    ~ReadLock() {
+        if (eiFd >= 0)
+            ::close(eiFd);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+    // Whether a killed in-place save of the file left its companion.
+    static bool Interrupted(const QString& path) {
+        const QFileInfo info(path);
+        struct stat status {};
+        return ::lstat(CompanionPath(info.absolutePath(), info.fileName()).constData(), &status) == 0;
+    }
+
+private:
+    int eiFd = -1;
+};
+
+// Rewrites the existing file in place: it is never shortened before all new
+// bytes are in it, and gets its old bytes back when the writing fails. Used
+// only where no temporary file can take the file's place. The complete new
+// bytes go to the companion first (see WriteCompanion), so that a save killed
+// while it overwrites the file is finished by the next load; only where the
+// folder takes no new file at all is the file overwritten without one.
+TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Failed(WriteOutcome::OpenFailed, errno);
+    struct stat status {};
+    QByteArray old;
+    // The lock keeps a second instance from writing (or finishing a killed
+    // save) at the same time; the old bytes are the way back, and without
+    // them nothing is overwritten.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !LockWithin(fd, LOCK_EX, kSaveLockWaitMs) ||
+        !ReadAll(fd, status.st_size, old)) {
+        const int error = errno;
+        ::close(fd);
+        return Failed(WriteOutcome::OpenFailed, error);
+    }
+    const QFileInfo info(path);
+    const QByteArray companion = CompanionPath(info.absolutePath(), info.fileName());
+    bool companionWritten = false;
+    if (const TryResult result = WriteCompanion(info.absolutePath(), info.fileName(), bytes, companionWritten);
+        result.outcome != WriteOutcome::Done) {
+        ::close(fd);
+        return result;
+    }
+    if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
+        Sync(fd) == 0) {
+        // Complete: the companion has done its work. Should its removal not
+        // reach the disk, the next load writes the same bytes once more.
+        if (companionWritten)
+            ::unlink(companion.constData());
+        return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
+    }
+    const int error = errno;
+    // Back to the old bytes: they fit where they stood before.
+    qsizetype done = 0;
+    while (done < old.size()) {
+        const ssize_t n = ::pwrite(fd, old.constData() + done, size_t(old.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (::ftruncate(fd, off_t(old.size())) != 0) {
+        // Nothing more can be done; the error below reports the failed save.
+    }
+    Sync(fd);
+    // The save failed: no load may finish it later.
+    if (companionWritten)
+        ::unlink(companion.constData());
+    ::close(fd);
+    return Failed(WriteOutcome::WriteFailed, error);
 }
 
 // Writes a complete file beside the target and renames it over the target (or
@@ -443,6 +623,10 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     }
     if (!S_ISREG(status.st_mode))
         return Failed(WriteOutcome::OpenFailed, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    // A killed in-place save is finished first, so that no later load can
+    // put its older bytes over these.
+    if (ReadLock::Interrupted(path))
+        ReadLock{path};
     if (ForceInPlace())
         return WriteInPlace(path, bytes);
     // The file is shared with the service program: when another user owns it
@@ -467,6 +651,11 @@ TryResult WriteOnce(const QString& path, const QByteArray& bytes) {
 }
 
 void RemoveStaleCopies(const QString&) {}
+
+class ReadLock {
+public:
+    explicit ReadLock(const QString&) {}
+};
 #endif
 
 // Up to five tries to open the file for writing, waiting try x 200 ms after
@@ -585,6 +774,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
     RemoveStaleCopies(file.NativePath());
+    const ReadLock lock(file.NativePath());
     QFile device(file.NativePath());
     // Only a regular file: a folder, a device or a pipe in its place is none.
     if (!QFileInfo(device.fileName()).isFile() || !device.open(QIODevice::ReadOnly))

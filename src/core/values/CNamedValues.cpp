@@ -121,8 +121,10 @@ struct CNamedValues::NameIndex {
     // The name now is at position (already in the arrays): counted, and the
     // first of its name when no earlier item holds it.
     void Add(const QString& name, qint64 position) {
-        const auto found = entries.find(name);
-        if (found != entries.end()) {
+        // One hash and one search for both cases: a name that is new is in
+        // the table already when its slot is chosen.
+        const auto [found, added] = entries.try_emplace(name, Entry{0, 1});
+        if (!added) {
             ++found->second.count;
             qint64& first = positions[found->second.slot];
             if (position < first)
@@ -138,7 +140,7 @@ struct CNamedValues::NameIndex {
             freeSlots.pop_back();
             positions[slot] = position;
         }
-        entries.emplace(name, Entry{slot, 1});
+        found->second.slot = slot;
     }
 
     // The item at position, called name, loses that name; names holds the
@@ -255,8 +257,11 @@ qint64 CNamedValues::FindName(const QString& name) const {
     }
     if (!eoIndex) {
         auto index = std::make_unique<NameIndex>();
-        index->entries.reserve(size_t(size) * 2);
-        index->positions.reserve(size_t(size));
+        // As large as the list is to become (Reserve), so that filling a
+        // reserved list never rehashes the table.
+        const size_t expected = size_t(std::max(size * 2, eaNames.capacity()));
+        index->entries.reserve(expected);
+        index->positions.reserve(expected);
         for (qsizetype i = 0; i < size; ++i) {
             const auto [found, added] = index->entries.try_emplace(eaNames.at(i), NameIndex::Entry{0, 1});
             if (added) {

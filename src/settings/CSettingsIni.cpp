@@ -808,19 +808,33 @@ struct LoadedBytes {
     // A key of these bytes as text. Sections of one file mostly repeat the
     // same keys, so each distinct key is decoded once and its text shared by
     // every item that has it (up to a bounded number of distinct keys).
+    // A file whose keys hardly repeat (one long section) stops sharing after
+    // its first kMinSharedKeys distinct keys, which saves a table search per
+    // key.
     QString Key(QByteArrayView raw) const {
+        if (!sharing)
+            return decode(raw);
         const std::string_view name(raw.data(), size_t(raw.size()));
-        if (const auto found = keys.find(name); found != keys.end())
+        if (const auto found = keys.find(name); found != keys.end()) {
+            ++shared;
             return found->second;
+        }
         QString text = decode(raw);
         if (keys.size() < kMaxSharedKeys)
             keys.emplace(name, text);
+        if (keys.size() >= kMinSharedKeys && shared < keys.size()) {
+            sharing = false;
+            keys = {};
+        }
         return text;
     }
 
     static constexpr size_t kMaxSharedKeys = 4096;
+    static constexpr size_t kMinSharedKeys = 256;
     // Views into `bytes`, which stays unchanged while this exists.
     mutable std::unordered_map<std::string_view, QString> keys;
+    mutable size_t shared = 0;  // keys found in the table
+    mutable bool sharing = true;
 };
 
 }  // namespace

@@ -146,6 +146,42 @@ bool QtSave(QSettings& settings, const Fixture& fixture) {
     return settings.status() == QSettings::NoError;
 }
 
+// A fresh load and every key read typed, then (with `save`) one change saved.
+void StoreRound(benchmark::State& state, const Fixture& fixture, bool save) {
+    CSettingsIni store;
+    store.Load(FolderItem(fixture.path));
+    benchmark::DoNotOptimize(StoreReadAll(fixture, store));
+    if (save && !StoreSave(store))
+        state.SkipWithError("Save failed");
+}
+
+// The same through QSettings; the file must have a new modification time
+// (Fixture::Touch) so that no parsed copy of an earlier round is used.
+void QtRound(benchmark::State& state, const Fixture& fixture, bool save) {
+    QSettings settings(fixture.path, QSettings::IniFormat);
+    benchmark::DoNotOptimize(QtReadAll(fixture, settings));
+    if (save && !QtSave(settings, fixture))
+        state.SkipWithError("sync failed");
+}
+
+void StoreRounds(benchmark::State& state, bool save) {
+    Fixture& fixture = FixtureFor(int(state.range(0)));
+    for (auto _ : state)
+        StoreRound(state, fixture, save);
+    SetCounters(state, fixture);
+}
+
+void QtRounds(benchmark::State& state, bool save) {
+    Fixture& fixture = FixtureFor(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.Touch();
+        state.ResumeTiming();
+        QtRound(state, fixture, save);
+    }
+    SetCounters(state, fixture);
+}
+
 // ---- CSettingsIni ----------------------------------------------------------------------------
 
 void BM_CSettingsIni_Load(benchmark::State& state) {
@@ -173,18 +209,6 @@ void BM_CSettingsIni_Save(benchmark::State& state) {
     CSettingsIni store;
     store.Load(FolderItem(fixture.path));
     for (auto _ : state) {
-        if (!StoreSave(store))
-            state.SkipWithError("Save failed");
-    }
-    SetCounters(state, fixture);
-}
-
-void BM_CSettingsIni_All(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    for (auto _ : state) {
-        CSettingsIni store;
-        store.Load(FolderItem(fixture.path));
-        benchmark::DoNotOptimize(StoreReadAll(fixture, store));
         if (!StoreSave(store))
             state.SkipWithError("Save failed");
     }
@@ -227,41 +251,10 @@ void BM_QSettings_Save(benchmark::State& state) {
     SetCounters(state, fixture);
 }
 
-void BM_QSettings_All(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.Touch();
-        state.ResumeTiming();
-        QSettings settings(fixture.path, QSettings::IniFormat);
-        benchmark::DoNotOptimize(QtReadAll(fixture, settings));
-        if (!QtSave(settings, fixture))
-            state.SkipWithError("sync failed");
-    }
-    SetCounters(state, fixture);
-}
-
-void BM_CSettingsIni_LoadRead(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    for (auto _ : state) {
-        CSettingsIni store;
-        store.Load(FolderItem(fixture.path));
-        benchmark::DoNotOptimize(StoreReadAll(fixture, store));
-    }
-    SetCounters(state, fixture);
-}
-
-void BM_QSettings_LoadRead(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fixture.Touch();
-        state.ResumeTiming();
-        QSettings settings(fixture.path, QSettings::IniFormat);
-        benchmark::DoNotOptimize(QtReadAll(fixture, settings));
-    }
-    SetCounters(state, fixture);
-}
+void BM_CSettingsIni_LoadRead(benchmark::State& state) { StoreRounds(state, false); }
+void BM_QSettings_LoadRead(benchmark::State& state) { QtRounds(state, false); }
+void BM_CSettingsIni_All(benchmark::State& state) { StoreRounds(state, true); }
+void BM_QSettings_All(benchmark::State& state) { QtRounds(state, true); }
 
 // ---- Both sides in one benchmark, rounds alternated ------------------------------------------
 
@@ -272,27 +265,30 @@ double Median(std::vector<double> values) {
 }
 
 // Runs one round of each side per iteration, the side that goes first
-// alternating, and sets the counters described at the top. prepareQt runs
-// before the QSettings round, outside its time.
-template <typename StoreRound, typename QtRound, typename PrepareQt>
-void Alternate(benchmark::State& state, StoreRound storeRound, QtRound qtRound, PrepareQt prepareQt) {
+// alternating, and sets the counters described at the top. The file's new
+// modification time for QSettings is given outside its time.
+void AlternateSides(benchmark::State& state, bool save) {
     using Clock = std::chrono::steady_clock;
-    auto timed = [](auto& round) {
-        const auto start = Clock::now();
-        round();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
+    Fixture& fixture = FixtureFor(int(state.range(0)));
     std::vector<double> store, qt;
+    auto storeRound = [&] {
+        const auto start = Clock::now();
+        StoreRound(state, fixture, save);
+        store.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+    auto qtRound = [&] {
+        fixture.Touch();
+        const auto start = Clock::now();
+        QtRound(state, fixture, save);
+        qt.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
     for (auto _ : state) {
-        const bool storeFirst = store.size() % 2 == 0;
-        if (!storeFirst) {
-            prepareQt();
-            qt.push_back(timed(qtRound));
-        }
-        store.push_back(timed(storeRound));
-        if (storeFirst) {
-            prepareQt();
-            qt.push_back(timed(qtRound));
+        if (store.size() % 2 == 0) {
+            storeRound();
+            qtRound();
+        } else {
+            qtRound();
+            storeRound();
         }
     }
     std::vector<double> ratios;
@@ -311,41 +307,8 @@ void Alternate(benchmark::State& state, StoreRound storeRound, QtRound qtRound, 
     state.counters["keys"] = double(state.range(0));
 }
 
-void BM_Settings_LoadRead(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    Alternate(
-        state,
-        [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(fixture.path));
-            benchmark::DoNotOptimize(StoreReadAll(fixture, store));
-        },
-        [&] {
-            QSettings settings(fixture.path, QSettings::IniFormat);
-            benchmark::DoNotOptimize(QtReadAll(fixture, settings));
-        },
-        [&] { fixture.Touch(); });
-}
-
-void BM_Settings_All(benchmark::State& state) {
-    Fixture& fixture = FixtureFor(int(state.range(0)));
-    Alternate(
-        state,
-        [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(fixture.path));
-            benchmark::DoNotOptimize(StoreReadAll(fixture, store));
-            if (!StoreSave(store))
-                state.SkipWithError("Save failed");
-        },
-        [&] {
-            QSettings settings(fixture.path, QSettings::IniFormat);
-            benchmark::DoNotOptimize(QtReadAll(fixture, settings));
-            if (!QtSave(settings, fixture))
-                state.SkipWithError("sync failed");
-        },
-        [&] { fixture.Touch(); });
-}
+void BM_Settings_LoadRead(benchmark::State& state) { AlternateSides(state, false); }
+void BM_Settings_All(benchmark::State& state) { AlternateSides(state, true); }
 
 }  // namespace
 

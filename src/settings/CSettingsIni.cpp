@@ -250,6 +250,21 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
+// Writes every byte from the start of the file (not through the test seam).
+// False when not all were written.
+bool WriteAllFromStart(int fd, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 bool ReadAll(int fd, qint64 size, QByteArray& bytes) {
     bytes.resize(qsizetype(size));
     qint64 done = 0;
@@ -342,36 +357,44 @@ bool LockWithin(int fd, int operation, int milliseconds) {
 
 // The complete new bytes of an in-place save, written beside the file before
 // it is overwritten: "." + name + ".neu", the bytes followed by a trailer of
-// their length (8 bytes, little endian), their SHA-256 and a mark.
-constexpr char kCompanionMark[] = "PVSAVE01";
-constexpr qsizetype kCompanionTrailerSize = 8 + 32 + 8;
+// their length and the device and inode numbers of the file they are for
+// (8 bytes each, little endian), the SHA-256 of all that and a mark. A file
+// replaced since (by a rename or the privileged replacement) is another
+// inode: the companion is not for it.
+constexpr char kCompanionMark[] = "PVSAVE02";
+constexpr qsizetype kCompanionTrailerSize = 3 * 8 + 32 + 8;
 
 QByteArray CompanionPath(const QString& folder, const QString& fileName) {
     return QFile::encodeName(folder + QStringLiteral("/.") + fileName + QStringLiteral(".neu"));
 }
 
-QByteArray CompanionTrailer(QByteArrayView bytes) {
-    const quint64 length = qToLittleEndian(quint64(bytes.size()));
-    QByteArray trailer(reinterpret_cast<const char*>(&length), sizeof length);
-    trailer += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+QByteArray CompanionTrailer(QByteArrayView bytes, const struct stat& target) {
+    const quint64 fields[3] = {qToLittleEndian(quint64(bytes.size())), qToLittleEndian(quint64(target.st_dev)),
+                               qToLittleEndian(quint64(target.st_ino))};
+    QByteArray trailer(reinterpret_cast<const char*>(fields), sizeof fields);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(bytes);
+    hash.addData(trailer);
+    trailer += hash.result();
     trailer.append(kCompanionMark, 8);
     return trailer;
 }
 
-// Whether the companion's bytes are complete: its trailer matches what
-// precedes it.
-bool CompanionComplete(QByteArrayView companion) {
+// Whether the companion's bytes are complete and for the target: its trailer
+// matches what precedes it.
+bool CompanionCompleteFor(QByteArrayView companion, const struct stat& target) {
     if (companion.size() < kCompanionTrailerSize)
         return false;
     const qsizetype size = companion.size() - kCompanionTrailerSize;
-    return companion.sliced(size) == QByteArrayView(CompanionTrailer(companion.first(size)));
+    return companion.sliced(size) == QByteArrayView(CompanionTrailer(companion.first(size), target));
 }
 
 // Writes the companion complete (unnamed while it is written where the file
 // system allows, mode 0600, flushed) and puts it in place by a rename, over
 // any older one. `written` tells whether there is one now; a folder that
 // takes no new file gives none and no error.
-TryResult WriteCompanion(const QString& folder, const QString& fileName, const QByteArray& bytes, bool& written) {
+TryResult WriteCompanion(const QString& folder, const QString& fileName, const QByteArray& bytes,
+                         const struct stat& target, bool& written) {
     written = false;
     QByteArray namedPath;
     const int fd = CreateTemporary(folder, fileName, namedPath);
@@ -383,7 +406,7 @@ TryResult WriteCompanion(const QString& folder, const QString& fileName, const Q
             ::unlink(namedPath.constData());
         return Failed(WriteOutcome::WriteFailed, error);
     };
-    if (!WriteAll(fd, bytes) || !WriteAll(fd, CompanionTrailer(bytes)) || Sync(fd) != 0)
+    if (!WriteAll(fd, bytes) || !WriteAll(fd, CompanionTrailer(bytes, target)) || Sync(fd) != 0)
         return discard(errno);
     if (namedPath.isEmpty() && !LinkTemporary(fd, folder, fileName, namedPath))
         return discard(errno);
@@ -398,8 +421,12 @@ TryResult WriteCompanion(const QString& folder, const QString& fileName, const Q
 // Finishes a save that was killed while it overwrote the file (open for
 // writing and locked): the companion's bytes go into the file, which keeps
 // its owner and mode, and the companion is removed. An incomplete companion
-// (killed while it was written) is removed and the file left as it is.
+// (killed while it was written), or one for a file since replaced, is removed
+// and the file left as it is.
 void FinishInterruptedSave(int fd, const QByteArray& companionPath) {
+    struct stat target {};
+    if (::fstat(fd, &target) != 0)
+        return;
     const int companion = ::open(companionPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (companion < 0)
         return;  // finished by the save that held the lock
@@ -410,18 +437,11 @@ void FinishInterruptedSave(int fd, const QByteArray& companionPath) {
     ::close(companion);
     if (!read)
         return;
-    if (CompanionComplete(bytes)) {
+    if (CompanionCompleteFor(bytes, target)) {
         const qsizetype size = bytes.size() - kCompanionTrailerSize;
-        qsizetype done = 0;
-        while (done < size) {
-            const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(size - done), off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;  // the companion stays for the next load
-            done += n;
-        }
-        if (::ftruncate(fd, off_t(size)) != 0 || Sync(fd) != 0)
+        // On a failure the companion stays for the next load.
+        if (!WriteAllFromStart(fd, QByteArrayView(bytes).first(size)) || ::ftruncate(fd, off_t(size)) != 0 ||
+            Sync(fd) != 0)
             return;
     }
     ::unlink(companionPath.constData());
@@ -496,7 +516,7 @@ TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QByteArray companion = CompanionPath(info.absolutePath(), info.fileName());
     bool companionWritten = false;
-    if (const TryResult result = WriteCompanion(info.absolutePath(), info.fileName(), bytes, companionWritten);
+    if (const TryResult result = WriteCompanion(info.absolutePath(), info.fileName(), bytes, status, companionWritten);
         result.outcome != WriteOutcome::Done) {
         ::close(fd);
         return result;
@@ -511,15 +531,7 @@ TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
     }
     const int error = errno;
     // Back to the old bytes: they fit where they stood before.
-    qsizetype done = 0;
-    while (done < old.size()) {
-        const ssize_t n = ::pwrite(fd, old.constData() + done, size_t(old.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    WriteAllFromStart(fd, old);
     if (::ftruncate(fd, off_t(old.size())) != 0) {
         // Nothing more can be done; the error below reports the failed save.
     }

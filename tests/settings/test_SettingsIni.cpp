@@ -930,30 +930,32 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         ASSERT_GE(store.SaveAll_ToBytes(expected), 0);
     }
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SettingsIniTesting::SetForceInPlace(true);
-        struct stat target {};
-        ::stat(QFile::encodeName(file.path).constData(), &target);
-        SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            struct stat written {};
-            ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
-            if (written.st_ino == target.st_ino) {
-                device.write(bytes.data(), bytes.size() / 2);
-                _exit(0);  // killed in the middle of the overwrite
-            }
-            return device.write(bytes.data(), bytes.size());
-        });
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        store.SetAsString("b=z", QString(3000, u'n'));
-        (void)store.Save();
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A child saves in place and dies half-way through overwriting the file.
+    auto killMidOverwrite = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SettingsIniTesting::SetForceInPlace(true);
+            struct stat target {};
+            ::stat(QFile::encodeName(file.path).constData(), &target);
+            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                struct stat written {};
+                ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+                if (written.st_ino == target.st_ino) {
+                    device.write(bytes.data(), bytes.size() / 2);
+                    _exit(0);  // killed in the middle of the overwrite
+                }
+                return device.write(bytes.data(), bytes.size());
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            store.SetAsString("b=z", QString(3000, u'n'));
+            (void)store.Save();
+            _exit(1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(killMidOverwrite());
     const QByteArray torn = file.Bytes();
     ASSERT_NE(torn, old);
     ASSERT_NE(torn, expected);
@@ -968,38 +970,49 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         QByteArray companion;
         QByteArray before;  // the file when the load starts
         QByteArray after;   // the file the load leaves
+        bool replaced;      // the file replaced by another one (a rename) since
     };
     QByteArray flipped = complete;
     flipped[10] = char(flipped[10] ^ 1);
     const Case cases[] = {
-        {"complete", complete, torn, expected},
-        {"cut short", complete.chopped(1), old, old},
-        {"without trailer", expected, old, old},
-        {"one byte changed", flipped, old, old},
-        {"empty", QByteArray(), old, old},
+        {"complete", complete, torn, expected, false},
+        {"cut short", complete.chopped(1), old, old, false},
+        {"without trailer", expected, old, old, false},
+        {"one byte changed", flipped, old, old, false},
+        {"empty", QByteArray(), old, old, false},
+        {"for the file replaced since", complete, torn, torn, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(file.path, c.before);
+        if (c.replaced) {
+            const QString other = file.dir.path() + "/other";
+            WriteFile(other, c.before);
+            ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+        } else {
+            WriteFile(file.path, c.before);
+        }
         WriteFile(companion, c.companion);
         CSettingsIni store;
         store.Load(FolderItem(file.path));
         EXPECT_EQ(file.Bytes(), c.after);
         EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
-        EXPECT_EQ(store.AsString("b=z"), c.after == expected ? QString(3000, u'n') : QString("9"));
+        CSettingsIni image;
+        image.Load_FromBytes(c.after);
+        EXPECT_EQ(store.AsString("b=z"), image.AsString("b=z"));
         struct stat fileStatus {};
         ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &fileStatus), 0);
         EXPECT_EQ(fileStatus.st_mode & 07777, 0640u);
     }
 
-    // A save finishes a killed save before it writes, so that no later load
-    // can put the older bytes over its own.
-    WriteFile(file.path, torn);
-    WriteFile(companion, complete);
-    CSettingsIni store;
-    store.Load_FromBytes(old);
-    store.SetAsString("a=k", "neu");
-    EXPECT_EQ(store.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
+    // A save by rename after a killed one: no load may put the killed save's
+    // bytes over the new ones.
+    WriteFile(file.path, old);
+    ASSERT_TRUE(killMidOverwrite());
+    CSettingsIni saver;
+    saver.Load_FromBytes(old);
+    saver.SetAsString("a=k", "neu");
+    EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
     EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
     CSettingsIni reader;
     reader.Load(FolderItem(file.path));

@@ -46,8 +46,13 @@ inline Arguments Parse(int argc, char** argv) {
 }
 
 // One line for scripts/bench: the checksum and the phases in milliseconds.
+// load_ms is a lazy load on both sides (the file read and split into its
+// sections; a section's keys are parsed when it is first used, inside
+// read_ms), so load_read_ms, the load plus all typed reads, is the figure to
+// compare.
 inline void Report(long long checksum, double load, double read, double save) {
-    std::printf("checksum=%lld load_ms=%.3f read_ms=%.3f save_ms=%.3f\n", checksum, load, read, save);
+    std::printf("checksum=%lld load_ms=%.3f read_ms=%.3f load_read_ms=%.3f save_ms=%.3f\n", checksum, load, read,
+                load + read, save);
 }
 
 }  // namespace SettingsWork

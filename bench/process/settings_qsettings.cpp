@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     clock.start();
 
     QSettings settings(arguments.path, QSettings::IniFormat);
-    settings.contains(QStringLiteral("x"));  // loading is lazy: make it happen here
+    settings.contains(QStringLiteral("x"));  // the lazy load: the file read, its sections found
     const double load = clock.nsecsElapsed() / 1e6;
 
     long long checksum = 0;

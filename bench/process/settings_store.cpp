@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
 
     CSettingsIni store;
     store.Load(FolderItem(arguments.path));
-    store.Section_Count();  // loading is lazy: make it happen here
+    store.Section_Count();  // the lazy load: the file read, its sections found
     const double load = clock.nsecsElapsed() / 1e6;
 
     long long checksum = 0;

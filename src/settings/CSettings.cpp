@@ -30,6 +30,20 @@ QString LowerCase(QStringView text) {
     return result;
 }
 
+// Whether LowerCase(text) would give `lower`, for ASCII text (false from the
+// first character outside ASCII on).
+bool LowersTo(QStringView text, const QString& lower) {
+    if (text.size() != lower.size())
+        return false;
+    const QChar* const expected = lower.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 || ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c) != expected[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 // Removes every NUL and every line end (CR LF, CR, LF) of an RTF text.
 QString StripForRTF(const QString& text) {
     QString result;
@@ -63,7 +77,12 @@ bool CSettings::Decode(const QString& address, QString& section, QString& key, Q
         return true;
     }
     const qsizetype second = text.indexOf(u'=', first + 1);
-    section = LowerCase(text.first(first));
+    if (first > 0 && LowersTo(text.first(first), esDecodedSection)) {
+        section = esDecodedSection;
+    } else {
+        section = LowerCase(text.first(first));
+        esDecodedSection = section;
+    }
     if (second < 0) {
         key = LowerCase(text.sliced(first + 1));
         defaultValue.clear();

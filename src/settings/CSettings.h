@@ -240,6 +240,10 @@ private:
     void Section_ForgetRead(const CListedValuesRef& items);
 
     bool ebInitDone = false;
+    // The section name Decode gave last, lower case: getters mostly read
+    // several keys of one section in a row, and then share this text instead
+    // of lower-casing the section again.
+    mutable QString esDecodedSection;
     // The sections that only a read created (few: one per section a dialog
     // reads that the file lacks).
     std::vector<std::weak_ptr<CListedValues>> eaCreatedByRead;

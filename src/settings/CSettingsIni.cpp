@@ -9,11 +9,13 @@
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QtEndian>
 
 #include <string_view>
 #include <unordered_map>
@@ -248,6 +250,21 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
+// Writes every byte from the start of the file (not through the test seam).
+// False when not all were written.
+bool WriteAllFromStart(int fd, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 bool ReadAll(int fd, qint64 size, QByteArray& bytes) {
     bytes.resize(qsizetype(size));
     qint64 done = 0;
@@ -260,44 +277,6 @@ bool ReadAll(int fd, qint64 size, QByteArray& bytes) {
         done += n;
     }
     return true;
-}
-
-// Rewrites the existing file in place: it is never shortened before all new
-// bytes are in it, and gets its old bytes back when the writing fails. Used
-// only where no temporary file can take the file's place.
-TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return Failed(WriteOutcome::OpenFailed, errno);
-    struct stat status {};
-    QByteArray old;
-    // The old bytes are the way back; without them nothing is overwritten.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !ReadAll(fd, status.st_size, old)) {
-        const int error = errno;
-        ::close(fd);
-        return Failed(WriteOutcome::OpenFailed, error);
-    }
-    if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
-        Sync(fd) == 0) {
-        return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
-    }
-    const int error = errno;
-    // Back to the old bytes: they fit where they stood before.
-    qsizetype done = 0;
-    while (done < old.size()) {
-        const ssize_t n = ::pwrite(fd, old.constData() + done, size_t(old.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    if (::ftruncate(fd, off_t(old.size())) != 0) {
-        // Nothing more can be done; the error below reports the failed save.
-    }
-    Sync(fd);
-    ::close(fd);
-    return Failed(WriteOutcome::WriteFailed, error);
 }
 
 // A new temporary file in the folder, open for writing, mode 0600 and locked
@@ -349,6 +328,219 @@ bool LinkTemporary(int fd, const QString& folder, const QString& fileName, QByte
             return false;
     }
     return false;
+}
+
+// ---- The companion of an in-place save -------------------------------------------------
+
+// How long a save waits for another instance's save of the same file, and a
+// load for a save in progress, before it gives up (a save then counts as not
+// opened and is tried again; a load reads the file as it is).
+constexpr int kSaveLockWaitMs = 1000;
+constexpr int kLoadLockWaitMs = 2000;
+
+// Takes the advisory lock (flock) on the file, waiting up to `milliseconds`
+// for its holder. False with errno EWOULDBLOCK when it stays taken; a file
+// system without such locks counts as locked.
+bool LockWithin(int fd, int operation, int milliseconds) {
+    for (int waited = 0;; waited += 5) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (waited >= milliseconds) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        QThread::msleep(5);
+    }
+}
+
+// The complete new bytes of an in-place save, written beside the file before
+// it is overwritten: "." + name + ".neu", the bytes followed by a trailer of
+// their length and the device and inode numbers of the file they are for
+// (8 bytes each, little endian), the SHA-256 of all that and a mark. A file
+// replaced since (by a rename or the privileged replacement) is another
+// inode: the companion is not for it.
+constexpr char kCompanionMark[] = "PVSAVE02";
+constexpr qsizetype kCompanionTrailerSize = 3 * 8 + 32 + 8;
+
+QByteArray CompanionPath(const QString& folder, const QString& fileName) {
+    return QFile::encodeName(folder + QStringLiteral("/.") + fileName + QStringLiteral(".neu"));
+}
+
+QByteArray CompanionTrailer(QByteArrayView bytes, const struct stat& target) {
+    const quint64 fields[3] = {qToLittleEndian(quint64(bytes.size())), qToLittleEndian(quint64(target.st_dev)),
+                               qToLittleEndian(quint64(target.st_ino))};
+    QByteArray trailer(reinterpret_cast<const char*>(fields), sizeof fields);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(bytes);
+    hash.addData(trailer);
+    trailer += hash.result();
+    trailer.append(kCompanionMark, 8);
+    return trailer;
+}
+
+// Whether the companion's bytes are complete and for the target: its trailer
+// matches what precedes it.
+bool CompanionCompleteFor(QByteArrayView companion, const struct stat& target) {
+    if (companion.size() < kCompanionTrailerSize)
+        return false;
+    const qsizetype size = companion.size() - kCompanionTrailerSize;
+    return companion.sliced(size) == QByteArrayView(CompanionTrailer(companion.first(size), target));
+}
+
+// Writes the companion complete (unnamed while it is written where the file
+// system allows, mode 0600, flushed) and puts it in place by a rename, over
+// any older one. `written` tells whether there is one now; a folder that
+// takes no new file gives none and no error.
+TryResult WriteCompanion(const QString& folder, const QString& fileName, const QByteArray& bytes,
+                         const struct stat& target, bool& written) {
+    written = false;
+    QByteArray namedPath;
+    const int fd = CreateTemporary(folder, fileName, namedPath);
+    if (fd < 0)
+        return {};
+    auto discard = [&](int error) {
+        ::close(fd);
+        if (!namedPath.isEmpty())
+            ::unlink(namedPath.constData());
+        return Failed(WriteOutcome::WriteFailed, error);
+    };
+    if (!WriteAll(fd, bytes) || !WriteAll(fd, CompanionTrailer(bytes, target)) || Sync(fd) != 0)
+        return discard(errno);
+    if (namedPath.isEmpty() && !LinkTemporary(fd, folder, fileName, namedPath))
+        return discard(errno);
+    if (::rename(namedPath.constData(), CompanionPath(folder, fileName).constData()) != 0)
+        return discard(errno);
+    ::close(fd);
+    SyncFolder(folder);
+    written = true;
+    return {};
+}
+
+// Finishes a save that was killed while it overwrote the file (open for
+// writing and locked): the companion's bytes go into the file, which keeps
+// its owner and mode, and the companion is removed. An incomplete companion
+// (killed while it was written), or one for a file since replaced, is removed
+// and the file left as it is.
+void FinishInterruptedSave(int fd, const QByteArray& companionPath) {
+    struct stat target {};
+    if (::fstat(fd, &target) != 0)
+        return;
+    const int companion = ::open(companionPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (companion < 0)
+        return;  // finished by the save that held the lock
+    struct stat status {};
+    QByteArray bytes;
+    const bool read =
+        ::fstat(companion, &status) == 0 && S_ISREG(status.st_mode) && ReadAll(companion, status.st_size, bytes);
+    ::close(companion);
+    if (!read)
+        return;
+    if (CompanionCompleteFor(bytes, target)) {
+        const qsizetype size = bytes.size() - kCompanionTrailerSize;
+        // On a failure the companion stays for the next load.
+        if (!WriteAllFromStart(fd, QByteArrayView(bytes).first(size)) || ::ftruncate(fd, off_t(size)) != 0 ||
+            Sync(fd) != 0)
+            return;
+    }
+    ::unlink(companionPath.constData());
+}
+
+// Holds the settings file locked while it is read: a save of another
+// instance in progress is waited for, and a save that was killed while it
+// overwrote the file is finished first. A file that this process may not
+// write, or that stays locked, is read as it is.
+class ReadLock {
+public:
+    explicit ReadLock(const QString& requestedPath) {
+        const QString path = QFileInfo(requestedPath).canonicalFilePath();
+        if (path.isEmpty())
+            return;
+        const QFileInfo info(path);
+        const QByteArray companion = CompanionPath(info.absolutePath(), info.fileName());
+        const QByteArray native = QFile::encodeName(path);
+        struct stat status {};
+        const bool interrupted = ::lstat(companion.constData(), &status) == 0;
+        int fd = interrupted ? ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+        const bool writable = fd >= 0;
+        if (fd < 0)
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        eiFd = fd;
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            return;
+        if (LockWithin(fd, writable ? LOCK_EX : LOCK_SH, kLoadLockWaitMs) && writable)
+            FinishInterruptedSave(fd, companion);
+    }
+    ~ReadLock() {
+        if (eiFd >= 0)
+            ::close(eiFd);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+    // Whether a killed in-place save of the file left its companion.
+    static bool Interrupted(const QString& path) {
+        const QFileInfo info(path);
+        struct stat status {};
+        return ::lstat(CompanionPath(info.absolutePath(), info.fileName()).constData(), &status) == 0;
+    }
+
+private:
+    int eiFd = -1;
+};
+
+// Rewrites the existing file in place: it is never shortened before all new
+// bytes are in it, and gets its old bytes back when the writing fails. Used
+// only where no temporary file can take the file's place. The complete new
+// bytes go to the companion first (see WriteCompanion), so that a save killed
+// while it overwrites the file is finished by the next load; only where the
+// folder takes no new file at all is the file overwritten without one.
+TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Failed(WriteOutcome::OpenFailed, errno);
+    struct stat status {};
+    QByteArray old;
+    // The lock keeps a second instance from writing (or finishing a killed
+    // save) at the same time; the old bytes are the way back, and without
+    // them nothing is overwritten.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !LockWithin(fd, LOCK_EX, kSaveLockWaitMs) ||
+        !ReadAll(fd, status.st_size, old)) {
+        const int error = errno;
+        ::close(fd);
+        return Failed(WriteOutcome::OpenFailed, error);
+    }
+    const QFileInfo info(path);
+    const QByteArray companion = CompanionPath(info.absolutePath(), info.fileName());
+    bool companionWritten = false;
+    if (const TryResult result = WriteCompanion(info.absolutePath(), info.fileName(), bytes, status, companionWritten);
+        result.outcome != WriteOutcome::Done) {
+        ::close(fd);
+        return result;
+    }
+    if (::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
+        Sync(fd) == 0) {
+        // Complete: the companion has done its work. Should its removal not
+        // reach the disk, the next load writes the same bytes once more.
+        if (companionWritten)
+            ::unlink(companion.constData());
+        return ::close(fd) == 0 ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
+    }
+    const int error = errno;
+    // Back to the old bytes: they fit where they stood before.
+    WriteAllFromStart(fd, old);
+    if (::ftruncate(fd, off_t(old.size())) != 0) {
+        // Nothing more can be done; the error below reports the failed save.
+    }
+    Sync(fd);
+    // The save failed: no load may finish it later.
+    if (companionWritten)
+        ::unlink(companion.constData());
+    ::close(fd);
+    return Failed(WriteOutcome::WriteFailed, error);
 }
 
 // Writes a complete file beside the target and renames it over the target (or
@@ -443,6 +635,10 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     }
     if (!S_ISREG(status.st_mode))
         return Failed(WriteOutcome::OpenFailed, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    // A killed in-place save is finished first, so that no later load can
+    // put its older bytes over these.
+    if (ReadLock::Interrupted(path))
+        ReadLock{path};
     if (ForceInPlace())
         return WriteInPlace(path, bytes);
     // The file is shared with the service program: when another user owns it
@@ -467,6 +663,11 @@ TryResult WriteOnce(const QString& path, const QByteArray& bytes) {
 }
 
 void RemoveStaleCopies(const QString&) {}
+
+class ReadLock {
+public:
+    explicit ReadLock(const QString&) {}
+};
 #endif
 
 // Up to five tries to open the file for writing, waiting try x 200 ms after
@@ -595,6 +796,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
     RemoveStaleCopies(file.NativePath());
+    const ReadLock lock(file.NativePath());
     QFile device(file.NativePath());
     // Only a regular file: a folder, a device or a pipe in its place is none.
     if (!QFileInfo(device.fileName()).isFile() || !device.open(QIODevice::ReadOnly))
@@ -628,19 +830,33 @@ struct LoadedBytes {
     // A key of these bytes as text. Sections of one file mostly repeat the
     // same keys, so each distinct key is decoded once and its text shared by
     // every item that has it (up to a bounded number of distinct keys).
+    // A file whose keys hardly repeat (one long section) stops sharing after
+    // its first kMinSharedKeys distinct keys, which saves a table search per
+    // key.
     QString Key(QByteArrayView raw) const {
+        if (!sharing)
+            return decode(raw);
         const std::string_view name(raw.data(), size_t(raw.size()));
-        if (const auto found = keys.find(name); found != keys.end())
+        if (const auto found = keys.find(name); found != keys.end()) {
+            ++shared;
             return found->second;
+        }
         QString text = decode(raw);
         if (keys.size() < kMaxSharedKeys)
             keys.emplace(name, text);
+        if (keys.size() >= kMinSharedKeys && shared < keys.size()) {
+            sharing = false;
+            keys = {};
+        }
         return text;
     }
 
     static constexpr size_t kMaxSharedKeys = 4096;
+    static constexpr size_t kMinSharedKeys = 256;
     // Views into `bytes`, which stays unchanged while this exists.
     mutable std::unordered_map<std::string_view, QString> keys;
+    mutable size_t shared = 0;  // keys found in the table
+    mutable bool sharing = true;
 };
 
 }  // namespace

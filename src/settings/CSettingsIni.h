@@ -69,10 +69,22 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // rewritten in place instead: never shortened before the new bytes are all
 // written, and given its old bytes back when the writing fails (the process
 // must ignore SIGXFSZ, as the program's start-up does, for this to hold at a
-// file size limit). Opening is tried five times (waiting 200, 400, ... ms); a
-// failed write is not retried. Loading removes the temporary copies of the
-// file that a killed save left behind (those no live save holds, and all
-// older than ten minutes).
+// file size limit). Before it is overwritten, the complete new bytes with a
+// trailer (their length, the file's inode and a SHA-256) are written and
+// flushed to the companion
+// ".<name>.neu" beside it (mode 0600, unnamed until complete where the file
+// system allows), which is removed when the file is complete: a save killed at
+// any moment leaves the old bytes, the new ones, or a file that the next load
+// (or save) completes from the companion before it reads (keeping the file's
+// owner and mode); an incomplete companion, or one for a file replaced since,
+// is removed. Only where the folder
+// takes no new file at all is the file overwritten without a companion. An
+// in-place save holds an advisory lock (flock) on the file, and a load waits
+// for it (up to two seconds), so that two instances of the program never
+// write it at once and a load never reads a half-written file. Opening is
+// tried five times (waiting 200, 400, ... ms); a failed write is not retried.
+// Loading removes the temporary copies of the file that a killed save left
+// behind (those no live save holds, and all older than ten minutes).
 class CSettingsIni : public CSettings {
 public:
     CSettingsIni();

@@ -55,6 +55,13 @@ TEST(Settings, DecodeSplitsTheAddress) {
         {"system=sv", "system", "sv", ""},
         {"hosting=port=4430", "hosting", "port", "4430"},
         {"Update=Multi=2", "update", "multi", "2"},
+        // One section after another, as getters read: each gets its own name.
+        {"UPDATE=Auto", "update", "auto", ""},
+        {"Updatf=x", "updatf", "x", ""},
+        {"Update=x", "update", "x", ""},
+        {"Übung=k", "übung", "k", ""},
+        {"ÜBUNG=k", "übung", "k", ""},
+        {"=k", "", "k", ""},
         {"smtp=sendmail=/usr/sbin/sendmail -t -bm", "smtp", "sendmail", "/usr/sbin/sendmail -t -bm"},
         {"A=B=Default=With=Equals", "a", "b", "Default=With=Equals"},
         {"NoEquals", "noequals", "", ""},

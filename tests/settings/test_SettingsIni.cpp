@@ -14,8 +14,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1034,4 +1036,152 @@ TEST(SettingsIni, ASnapshotPutsTheStoreBackAsTheFileHoldsIt) {
         EXPECT_EQ(store.Save(), 3);
         EXPECT_EQ(file.Bytes(), "[a]\nx=1\ny=5\n\n[b]\nz=3\n");
     }
+}
+
+// An in-place save killed while it overwrites the file (the write into the
+// file itself stops half-way and the process ends): the companion holds the
+// new bytes, and the next load completes the file from it. A damaged
+// companion is removed and the file read as it is.
+TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
+    IniFile file("duplicates.ini");
+    ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0640), 0);
+    const QByteArray old = file.Bytes();
+    const QString companion = file.dir.path() + "/.settings.ini.neu";
+    QByteArray expected;
+    {
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        store.SetAsString("b=z", QString(3000, u'n'));
+        ASSERT_GE(store.SaveAll_ToBytes(expected), 0);
+    }
+
+    // A child saves in place and dies half-way through overwriting the file.
+    auto killMidOverwrite = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SettingsIniTesting::SetForceInPlace(true);
+            struct stat target {};
+            ::stat(QFile::encodeName(file.path).constData(), &target);
+            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                struct stat written {};
+                ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+                if (written.st_ino == target.st_ino) {
+                    device.write(bytes.data(), bytes.size() / 2);
+                    _exit(0);  // killed in the middle of the overwrite
+                }
+                return device.write(bytes.data(), bytes.size());
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            store.SetAsString("b=z", QString(3000, u'n'));
+            (void)store.Save();
+            _exit(1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(killMidOverwrite());
+    const QByteArray torn = file.Bytes();
+    ASSERT_NE(torn, old);
+    ASSERT_NE(torn, expected);
+    const QByteArray complete = ReadFile(companion);
+    ASSERT_FALSE(complete.isEmpty());
+    struct stat companionStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(companion).constData(), &companionStatus), 0);
+    EXPECT_EQ(companionStatus.st_mode & 07777, 0600u);
+
+    struct Case {
+        const char* name;
+        QByteArray companion;
+        QByteArray before;  // the file when the load starts
+        QByteArray after;   // the file the load leaves
+        bool replaced;      // the file replaced by another one (a rename) since
+    };
+    QByteArray flipped = complete;
+    flipped[10] = char(flipped[10] ^ 1);
+    const Case cases[] = {
+        {"complete", complete, torn, expected, false},
+        {"cut short", complete.chopped(1), old, old, false},
+        {"without trailer", expected, old, old, false},
+        {"one byte changed", flipped, old, old, false},
+        {"empty", QByteArray(), old, old, false},
+        {"for the file replaced since", complete, torn, torn, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replaced) {
+            const QString other = file.dir.path() + "/other";
+            WriteFile(other, c.before);
+            ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+        } else {
+            WriteFile(file.path, c.before);
+        }
+        WriteFile(companion, c.companion);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        EXPECT_EQ(file.Bytes(), c.after);
+        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+        CSettingsIni image;
+        image.Load_FromBytes(c.after);
+        EXPECT_EQ(store.AsString("b=z"), image.AsString("b=z"));
+        struct stat fileStatus {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &fileStatus), 0);
+        EXPECT_EQ(fileStatus.st_mode & 07777, 0640u);
+    }
+
+    // A save by rename after a killed one: no load may put the killed save's
+    // bytes over the new ones.
+    WriteFile(file.path, old);
+    ASSERT_TRUE(killMidOverwrite());
+    CSettingsIni saver;
+    saver.Load_FromBytes(old);
+    saver.SetAsString("a=k", "neu");
+    EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
+    EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+    CSettingsIni reader;
+    reader.Load(FolderItem(file.path));
+    EXPECT_EQ(reader.AsString("a=k"), "neu");
+    EXPECT_EQ(reader.AsString("b=z"), "9");
+}
+
+// Another instance holding the file's lock (in the middle of its save): an
+// in-place save waits until it is released, and a load reads what that save
+// left, never the bytes it is overwriting.
+TEST(SettingsIni, SavesAndLoadsWaitForAnotherInstancesSave) {
+    SeamGuard guard;
+    SettingsIniTesting::SetForceInPlace(true);
+    IniFile file("duplicates.ini");
+    const QByteArray old = file.Bytes();
+    const QByteArray native = QFile::encodeName(file.path);
+
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    store.SetAsString("a=k", "neu");
+    int holder = ::open(native.constData(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    QByteArray whileHeld;
+    std::thread other([&] {
+        QThread::msleep(300);
+        whileHeld = ReadFile(file.path);
+        ::close(holder);
+    });
+    EXPECT_EQ(store.Save(), 6);
+    other.join();
+    EXPECT_EQ(whileHeld, old);
+    EXPECT_TRUE(file.Bytes().contains("k=neu"));
+
+    holder = ::open(native.constData(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(::ftruncate(holder, 0), 0);  // the other save has only begun
+    std::thread writer([&] {
+        QThread::msleep(300);
+        const QByteArray bytes = "[a]\nk=fertig\n";
+        (void)!::pwrite(holder, bytes.constData(), size_t(bytes.size()), 0);
+        ::close(holder);
+    });
+    CSettingsIni reader;
+    reader.Load(FolderItem(file.path));
+    writer.join();
+    EXPECT_EQ(reader.AsString("a=k"), "fertig");
 }

@@ -1,8 +1,10 @@
-// Saves killed at random moments: a child process saves a 2,000-key settings
-// file in a loop and is killed with SIGKILL; after every kill the file holds
-// the old or the new complete content, and the next load leaves no
-// temporary copy behind. PV_KILL_TEST_ROUNDS asks for more kills than the
-// 200 of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
+// Saves killed at random moments, on the rename and on the in-place path: a
+// child process saves a 2,000-key settings file in a loop and is killed with
+// SIGKILL. After every kill the next load finds the old or the new complete
+// content, never an older one than the last save reported, and leaves nothing
+// but the file in the folder; by rename the file itself is complete at every
+// moment. PV_KILL_TEST_ROUNDS asks for more kills than the 200 per path of a
+// normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -45,8 +47,9 @@ QByteArray Image(qint64 generation) {
 
 // The child: loads the file and saves the next generation, again and again,
 // reporting each finished save through the pipe. Never returns.
-[[noreturn]] void SaveForever(const QString& path, int reportFd) {
+[[noreturn]] void SaveForever(const QString& path, int reportFd, bool inPlace) {
     std::signal(SIGXFSZ, SIG_IGN);
+    SettingsIniTesting::SetForceInPlace(inPlace);
     // What the parent sees after a kill does not depend on flushing to disk,
     // which would only make each save slower (PV_KILL_TEST_SYNC keeps it).
     SettingsIniTesting::SetSyncToDisk(qEnvironmentVariableIsSet("PV_KILL_TEST_SYNC"));
@@ -81,7 +84,12 @@ int Rounds() {
     return asked > 0 ? asked : 200;
 }
 
-TEST(SettingsIniKill, EveryKillLeavesTheOldOrTheNewCompleteFile) {
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Kills the saving child Rounds() times on one path and checks each outcome.
+void KillSavesAtRandomMoments(bool inPlace) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/Pedavo_Service.ini";
     TestSupport::WriteFile(path, Image(0));
@@ -89,10 +97,10 @@ TEST(SettingsIniKill, EveryKillLeavesTheOldOrTheNewCompleteFile) {
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    RecordProperty("seed", std::to_string(seed));
+    ::testing::Test::RecordProperty("seed", std::to_string(seed));
     std::uniform_int_distribution<int> delayUs(0, 15000);
 
-    int oldContent = 0, newContent = 0, copiesAfterKill = 0;
+    int oldContent = 0, newContent = 0, copiesAfterKill = 0, completedByLoad = 0;
     qint64 committed = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
@@ -102,7 +110,7 @@ TEST(SettingsIniKill, EveryKillLeavesTheOldOrTheNewCompleteFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            SaveForever(path, fds[1]);
+            SaveForever(path, fds[1], inPlace);
         }
         ::close(fds[1]);
         // Once the child saves, kill it at a random moment of its loop.
@@ -116,32 +124,44 @@ TEST(SettingsIniKill, EveryKillLeavesTheOldOrTheNewCompleteFile) {
         reported = ReadReports(fds[0], reported, 0);
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
-
-        const QByteArray bytes = TestSupport::ReadFile(path);
-        CSettingsIni reader;
-        reader.Load_FromBytes(bytes);
-        const qint64 found = reader.AsInteger_ByNames("stand", "generation", -1);
         SCOPED_TRACE("round " + std::to_string(round) + ", reported " + std::to_string(reported));
+
+        const QByteArray killed = TestSupport::ReadFile(path);
+        const QStringList left = Entries(dir.path());
+        copiesAfterKill += int(left.size()) - 1;
+        CSettingsIni next;
+        next.Load(FolderItem(path));
+        ASSERT_EQ(Entries(dir.path()), QStringList{"Pedavo_Service.ini"});
+        const qint64 found = next.AsInteger_ByNames("stand", "generation", -1);
+        const QByteArray bytes = TestSupport::ReadFile(path);
         // The generation last reported, or the one the kill interrupted.
         ASSERT_TRUE(found == reported || found == reported + 1) << "found generation " << found;
         ASSERT_EQ(bytes, Image(found)) << "the file is not complete";
+        if (killed != bytes) {
+            // Only an in-place save's companion may complete the file.
+            ASSERT_TRUE(inPlace) << "the rename left an incomplete file";
+            ASSERT_TRUE(left.contains(".Pedavo_Service.ini.neu"));
+            ++completedByLoad;
+        }
         (found == reported ? oldContent : newContent)++;
         committed = found;
-
-        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        copiesAfterKill += int(before.size()) - 1;
-        CSettingsIni next;
-        next.Load(FolderItem(path));
-        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList{"Pedavo_Service.ini"});
     }
-    RecordProperty("kills", rounds);
-    RecordProperty("old_content", oldContent);
-    RecordProperty("new_content", newContent);
-    RecordProperty("copies_after_kill", copiesAfterKill);
-    std::printf("kills %d: old content %d, new content %d, copies left by a kill %d (removed by the next load)\n",
-                rounds, oldContent, newContent, copiesAfterKill);
+    ::testing::Test::RecordProperty("kills", rounds);
+    ::testing::Test::RecordProperty("old_content", oldContent);
+    ::testing::Test::RecordProperty("new_content", newContent);
+    ::testing::Test::RecordProperty("copies_after_kill", copiesAfterKill);
+    ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
+    std::printf("%s: kills %d, old content %d, new content %d, torn 0, older than the last save 0, "
+                "files left by a kill %d (none after the next load), completed by the next load %d\n",
+                inPlace ? "in place" : "by rename", rounds, oldContent, newContent, copiesAfterKill,
+                completedByLoad);
     EXPECT_EQ(oldContent + newContent, rounds);
 }
+
+TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(false); }
+
+// The in-place path as where the file belongs to another user (forced, since
+// the tests may run as root, for whom the rename path always works).
+TEST(SettingsIniKill, EveryKillInPlaceLeavesWhatTheNextLoadCompletes) { KillSavesAtRandomMoments(true); }
 
 }  // namespace

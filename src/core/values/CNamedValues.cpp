@@ -24,9 +24,11 @@
 //   one pass over plain integers, no hashing and no rebuild.
 // Reordering (the sorts, a subclass changing eaNames) drops it through
 // Buffer_Clear; the next lookup rebuilds it. Small lists are searched
-// linearly: with the direct comparison of ASCII names (SameName) a search of
-// up to kIndexThreshold names costs about what hashing one name does, and the
-// many small sections of a settings file need no index memory. The hash folds each code point with
+// linearly, but over a flat array of the names' folded hashes (kept in step
+// the same way, and dropped with the index): a lookup hashes its name once
+// and compares names only where the hashes match, so the many small sections
+// of a settings file cost neither hash-table memory nor a name comparison per
+// item (loading a section looks up every key it adds). The hash folds each code point with
 // the same simple case folding that QString::compare(..., Qt::CaseInsensitive)
 // applies, so two names that compare equal always hash equal.
 // ---------------------------------------------------------------------------
@@ -119,8 +121,10 @@ struct CNamedValues::NameIndex {
     // The name now is at position (already in the arrays): counted, and the
     // first of its name when no earlier item holds it.
     void Add(const QString& name, qint64 position) {
-        const auto found = entries.find(name);
-        if (found != entries.end()) {
+        // One hash and one search for both cases: a name that is new is in
+        // the table already when its slot is chosen.
+        const auto [found, added] = entries.try_emplace(name, Entry{0, 1});
+        if (!added) {
             ++found->second.count;
             qint64& first = positions[found->second.slot];
             if (position < first)
@@ -136,7 +140,7 @@ struct CNamedValues::NameIndex {
             freeSlots.pop_back();
             positions[slot] = position;
         }
-        entries.emplace(name, Entry{slot, 1});
+        found->second.slot = slot;
     }
 
     // The item at position, called name, loses that name; names holds the
@@ -207,6 +211,8 @@ void CNamedValues::Name(qint64 position, const QString& name) {
     // an earlier item takes the cached name (the first match moves forward).
     if (eiBuffer_Position >= 0 && (position == eiBuffer_Position || SameName(name, esBuffer_Name)))
         Cache_Drop();
+    if (ebHashesValid && size_t(position) < eaNameHashes.size())
+        eaNameHashes[size_t(position)] = quint32(FoldHash{}(name));
     if (eoIndex && !SameName(eaNames.at(position), name)) {
         eoIndex->Remove(eaNames.at(position), position, eaNames);
         eaNames[position] = name;
@@ -235,16 +241,27 @@ void CNamedValues::Value(qint64 position, const Variant& value) {
 qint64 CNamedValues::FindName(const QString& name) const {
     const qsizetype size = eaNames.size();
     if (size < kIndexThreshold) {
+        if (!ebHashesValid || eaNameHashes.size() != size_t(size)) {
+            eaNameHashes.resize(size_t(size));
+            for (qsizetype i = 0; i < size; ++i)
+                eaNameHashes[size_t(i)] = quint32(FoldHash{}(eaNames.at(i)));
+            ebHashesValid = true;
+        }
+        const quint32 hash = quint32(FoldHash{}(name));
+        const quint32* const hashes = eaNameHashes.data();
         for (qsizetype i = 0; i < size; ++i) {
-            if (SameName(eaNames.at(i), name))
+            if (hashes[i] == hash && SameName(eaNames.at(i), name))
                 return i;
         }
         return -1;
     }
     if (!eoIndex) {
         auto index = std::make_unique<NameIndex>();
-        index->entries.reserve(size_t(size) * 2);
-        index->positions.reserve(size_t(size));
+        // As large as the list is to become (Reserve), so that filling a
+        // reserved list never rehashes the table.
+        const size_t expected = size_t(std::max(size * 2, eaNames.capacity()));
+        index->entries.reserve(expected);
+        index->positions.reserve(expected);
         for (qsizetype i = 0; i < size; ++i) {
             const auto [found, added] = index->entries.try_emplace(eaNames.at(i), NameIndex::Entry{0, 1});
             if (added) {
@@ -262,6 +279,18 @@ qint64 CNamedValues::FindName(const QString& name) const {
 
 void CNamedValues::Index_Drop() const {
     eoIndex.reset();
+    ebHashesValid = false;
+}
+
+void CNamedValues::Hashes_Insert(qsizetype position, const QString& name) {
+    if (!ebHashesValid)
+        return;
+    if (eaNames.size() >= kIndexThreshold || eaNameHashes.size() + 1 != size_t(eaNames.size())) {
+        ebHashesValid = false;
+        eaNameHashes = {};
+        return;
+    }
+    eaNameHashes.insert(eaNameHashes.begin() + position, quint32(FoldHash{}(name)));
 }
 
 void CNamedValues::Cache_Drop() const {
@@ -352,6 +381,7 @@ void CNamedValues::Append(const QString& name, const Variant& value, bool unique
     // No existing item moves: the cache stays; the index counts the name.
     if (eoIndex)
         eoIndex->Add(name, qint64(eaNames.size()) - 1);
+    Hashes_Insert(eaNames.size() - 1, name);
 }
 
 void CNamedValues::Insert(qint64 position, const QString& name, const Variant& value, bool unique) {
@@ -368,6 +398,7 @@ void CNamedValues::Insert(qint64 position, const QString& name, const Variant& v
         eoIndex->Shift(position, 1);
         eoIndex->Add(name, position);
     }
+    Hashes_Insert(qsizetype(position), name);
 }
 
 void CNamedValues::Change(const QString& name, const Variant& value, bool appendWhenMissing) {
@@ -398,6 +429,8 @@ void CNamedValues::Delete(qint64 position) {
         if (eaNames.size() <= kIndexThreshold)
             Index_Drop();
     }
+    if (ebHashesValid && size_t(position) < eaNameHashes.size())
+        eaNameHashes.erase(eaNameHashes.begin() + position);
     eaNames.removeAt(position);
     eaValues.removeAt(position);
 }
@@ -577,6 +610,7 @@ QString CNamedValues::ItemsAsText(const QString& separator) const {
 void CNamedValues::ApplyOrder(const ArraySort::Permutation& order) {
     ArraySort::ApplyPermutation(eaNames, order);
     ArraySort::ApplyPermutation(eaValues, order);
+    ebHashesValid = false;
 }
 
 void CNamedValues::SortByName(qint64 mode) {

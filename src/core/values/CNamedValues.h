@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "core/values/ArraySort.h"
 #include "core/values/Variant.h"
@@ -191,6 +192,14 @@ private:
     // Buffer_Clear for a change that keeps the name index in step itself.
     void Cache_Drop() const;
 
+    // Keeps eaNameHashes in step with a name added at position (after eaNames
+    // took it); past kIndexThreshold names the hashes are dropped.
+    void Hashes_Insert(qsizetype position, const QString& name);
+
     mutable std::unique_ptr<NameIndex> eoIndex;
     mutable bool ebKeepIndex = false;  // set while Cache_Drop runs Buffer_Clear
+    // Small lists: the folded hash of every name, while ebHashesValid (built on
+    // the first lookup, dropped with the index).
+    mutable std::vector<quint32> eaNameHashes;
+    mutable bool ebHashesValid = false;
 };

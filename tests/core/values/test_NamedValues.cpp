@@ -300,57 +300,66 @@ INSTANTIATE_TEST_SUITE_P(SmallAndIndexed, NamedValuesCache, ::testing::Values(0,
 // Random edits on a list with many duplicate names (in mixed letter case):
 // after every edit, every name is found where a plain search of Names() finds
 // it. Covers the kept-in-step index (deletes and renames of the first of
-// several items, inserts before it) and the small-list search alike, since
-// the list grows and shrinks across the index threshold.
+// several items, inserts before it), the kept-in-step name hashes of small
+// lists, and lists that grow and shrink across the index threshold.
 TEST(NamedValuesIndex, EditsKeepLookupsEqualToAPlainSearch) {
-    const QStringList pool = [] {
-        QStringList names;
-        for (int i = 0; i < 30; ++i) names << QStringLiteral("Name%1").arg(i);
-        names << QString() << QStringLiteral("Übung") << QStringLiteral("\u212Aey") << QStringLiteral("key");
-        return names;
-    }();
-    auto plainSearch = [](const QStringList& names, const QString& name) -> qint64 {
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (QString::compare(names[i], name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
+    struct Case {
+        const char* name;
+        int start;        // items before the edits
+        int shrinkAbove;  // deletes only while the list holds more
     };
-    quint32 seed = 12345;
-    auto random = [&seed](qint64 below) {
-        seed = seed * 1664525u + 1013904223u;
-        return below <= 0 ? qint64(0) : qint64((seed >> 8) % quint32(below));
-    };
-    auto anyName = [&] {
-        const QString name = pool[random(pool.size())];
-        return random(2) ? name.toUpper() : name;
-    };
+    const Case cases[] = {{"indexed", 120, 200}, {"small", 10, 30}, {"across the threshold", 50, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pool = [] {
+            QStringList names;
+            for (int i = 0; i < 30; ++i) names << QStringLiteral("Name%1").arg(i);
+            names << QString() << QStringLiteral("Übung") << QStringLiteral("\u212Aey") << QStringLiteral("key");
+            return names;
+        }();
+        auto plainSearch = [](const QStringList& names, const QString& name) -> qint64 {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (QString::compare(names[i], name, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return -1;
+        };
+        quint32 seed = 12345;
+        auto random = [&seed](qint64 below) {
+            seed = seed * 1664525u + 1013904223u;
+            return below <= 0 ? qint64(0) : qint64((seed >> 8) % quint32(below));
+        };
+        auto anyName = [&] {
+            const QString name = pool[random(pool.size())];
+            return random(2) ? name.toUpper() : name;
+        };
 
-    CNamedValues list, other;
-    for (int i = 0; i < 120; ++i) list.Append(anyName(), i, false);
-    for (int step = 0; step < 3000; ++step) {
-        const qint64 count = list.Count();
-        switch (random(count > 200 ? 9 : 6)) {
-        case 0: list.Append(anyName(), step, false); break;
-        case 1: list.Append(anyName(), step, true); break;
-        case 2: list.Insert(random(count + 1), anyName(), step, false); break;
-        case 3: if (count > 0) list.Name(random(count), anyName()); break;
-        case 4: list.Rename(anyName(), anyName()); break;
-        case 5: list.Change(anyName(), step, true); break;
-        case 6: list.Delete(random(count)); break;
-        case 7: list.DeleteByName(anyName()); break;
-        case 8: list.Move(&other, anyName()); break;
+        CNamedValues list, other;
+        for (int i = 0; i < c.start; ++i) list.Append(anyName(), i, false);
+        for (int step = 0; step < 3000; ++step) {
+            const qint64 count = list.Count();
+            switch (random(count > c.shrinkAbove ? 9 : 6)) {
+            case 0: list.Append(anyName(), step, false); break;
+            case 1: list.Append(anyName(), step, true); break;
+            case 2: list.Insert(random(count + 1), anyName(), step, false); break;
+            case 3: if (count > 0) list.Name(random(count), anyName()); break;
+            case 4: list.Rename(anyName(), anyName()); break;
+            case 5: list.Change(anyName(), step, true); break;
+            case 6: list.Delete(random(count)); break;
+            case 7: list.DeleteByName(anyName()); break;
+            case 8: list.Move(&other, anyName()); break;
+            }
+            if (step % 500 == 499)
+                list.SortByName(0);
+            const QStringList names = list.Names();
+            for (const QString& name : pool) {
+                SCOPED_TRACE(QStringLiteral("step %1, name %2").arg(step).arg(name).toStdString());
+                ASSERT_EQ(list.PosOfName(name), plainSearch(names, name));
+                ASSERT_EQ(list.PosOfName(name.toLower()), plainSearch(names, name));
+            }
         }
-        if (step % 500 == 499)
-            list.SortByName(0);
-        const QStringList names = list.Names();
-        for (const QString& name : pool) {
-            SCOPED_TRACE(QStringLiteral("step %1, name %2").arg(step).arg(name).toStdString());
-            ASSERT_EQ(list.PosOfName(name), plainSearch(names, name));
-            ASSERT_EQ(list.PosOfName(name.toLower()), plainSearch(names, name));
-        }
+        EXPECT_GT(other.Count(), 0);
     }
-    EXPECT_GT(other.Count(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,9 @@ inline void SendMouse(QObject* target, QEvent::Type type, QPointF local, QPointF
 // Drags with the left button from `from` to `to`, both in the widget's
 // coordinates; returns when the drop is done.
 inline void MouseDrag(QWidget* widget, QPoint from, QPoint to) {
+    // What the last drag left to be done later (its drag object) goes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     QWindow* window = widget->window()->windowHandle();
     const QPoint globalFrom = widget->mapToGlobal(from);
     const QPoint globalTo = widget->mapToGlobal(to);

@@ -14,6 +14,7 @@
 #include "ui/lists/lstPopup.h"
 #include "ui/look/btnButton.h"
 #include "ui/look/modCompat.h"
+#include "ui/look/Pictures.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ TEST(ControlLooks, ADisabledFieldShowsTheStartOfItsText) {
 }
 
 TEST(ControlLooks, ADisabledToolButtonFadesItsIcon) {
+    modPictures::SetResourcesDir(TestSupport::SourceDir() + QStringLiteral("/resources/Resources"));
     QWidget window;
     auto* button = new btnToolButton(&window);
     button->setGeometry(0, 0, 24, 24);

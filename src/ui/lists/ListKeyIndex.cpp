@@ -14,9 +14,16 @@ size_t FoldedHash(QStringView text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
-        hash ^= size_t(QChar::toCaseFolded(c)) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        if (c < 0x80) {
+            // ASCII folds to lower case; the table below is for the rest.
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        hash ^= size_t(c) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     }
     return hash;
 }

@@ -1,16 +1,28 @@
-// Filling the keyed lists row by row (Data_Add, with the re-selection of the
-// last reported key after every row) beside the platform list's own bulk
-// add of the same captions. The figures should grow linearly with the rows.
+// Filling the keyed lists beside the platform's plain list, like with like:
+// row by row (Data_Add, with the re-selection of the last reported key after
+// every row) against QListWidget::addItem per row, and one batch
+// (Data_AddStrings) against QListWidget::addItems.
+//
+// Each benchmark measures both sides in the same run: rounds alternate the
+// order of the sides (ours first, then the platform's first, ...), and the
+// counters give the medians of both sides in milliseconds and the median,
+// minimum and maximum of the per-round ratio ours / platform.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
 
 namespace {
+
+constexpr int kRounds = 21;
 
 QStringList MakeCaptions(qint64 count) {
     QStringList captions;
@@ -19,40 +31,91 @@ QStringList MakeCaptions(qint64 count) {
     return captions;
 }
 
-void Popup_DataAdd(benchmark::State& state) {
-    const QStringList captions = MakeCaptions(state.range(0));
-    for (auto _ : state) {
-        lstPopup popup;
-        popup.Last_Key = QStringLiteral("fehlt");  // every add looks the key up
-        for (const QString& caption : captions) popup.Data_Add(caption, caption, -1, false);
-        benchmark::DoNotOptimize(popup.Data_Count());
-    }
-    state.SetComplexityN(state.range(0));
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void ListBox_DataAdd(benchmark::State& state) {
-    const QStringList captions = MakeCaptions(state.range(0));
+double TimeMs(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Runs both sides kRounds times, alternating which goes first, and reports
+// the figures as counters.
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& platform) {
     for (auto _ : state) {
-        lstListBox list;
-        list.Last_Key = QStringLiteral("fehlt");
+        std::vector<double> oursMs, platformMs, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            double a = 0, b = 0;
+            if (round % 2 == 0) {
+                a = TimeMs(ours);
+                b = TimeMs(platform);
+            } else {
+                b = TimeMs(platform);
+                a = TimeMs(ours);
+            }
+            oursMs.push_back(a);
+            platformMs.push_back(b);
+            ratios.push_back(a / b);
+        }
+        state.counters["ours_ms"] = Median(oursMs);
+        state.counters["qt_ms"] = Median(platformMs);
+        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    }
+}
+
+void QListWidget_RowByRow(const QStringList& captions) {
+    QListWidget list;
+    for (const QString& caption : captions) list.addItem(caption);
+    benchmark::DoNotOptimize(list.count());
+}
+
+void QListWidget_Batch(const QStringList& captions) {
+    QListWidget list;
+    list.addItems(captions);
+    benchmark::DoNotOptimize(list.count());
+}
+
+// A fresh list of the kind filled with the captions as keys, the key last
+// reported missing so that every re-selection looks it up.
+template <class List>
+void Fill(const QStringList& captions, bool batch) {
+    List list;
+    list.Last_Key = QStringLiteral("fehlt");
+    if (batch)
+        list.Data_AddStrings(captions, true);
+    else
         for (const QString& caption : captions) list.Data_Add(caption, caption, -1, false);
-        benchmark::DoNotOptimize(list.Data_Count());
-    }
-    state.SetComplexityN(state.range(0));
+    benchmark::DoNotOptimize(list.Data_Count());
 }
 
-void QListWidget_addItems(benchmark::State& state) {
+template <class List>
+void RowByRow_vs_addItem(benchmark::State& state) {
     const QStringList captions = MakeCaptions(state.range(0));
-    for (auto _ : state) {
-        QListWidget list;
-        list.addItems(captions);
-        benchmark::DoNotOptimize(list.count());
-    }
-    state.SetComplexityN(state.range(0));
+    Compare(
+        state, [&] { Fill<List>(captions, false); }, [&] { QListWidget_RowByRow(captions); });
+}
+
+template <class List>
+void Batch_vs_addItems(benchmark::State& state) {
+    const QStringList captions = MakeCaptions(state.range(0));
+    Compare(
+        state, [&] { Fill<List>(captions, true); }, [&] { QListWidget_Batch(captions); });
 }
 
 }  // namespace
 
-BENCHMARK(Popup_DataAdd)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(ListBox_DataAdd)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(QListWidget_addItems)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(RowByRow_vs_addItem, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(RowByRow_vs_addItem, lstListBox)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch_vs_addItems, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch_vs_addItems, lstListBox)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

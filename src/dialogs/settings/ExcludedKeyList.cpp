@@ -33,6 +33,7 @@ ExcludedKeyList::ExcludedKeyList(QWidget* window, Texts texts, bool strict, int 
     btnRemoveAll = Frame::Place(new btnPushButton(QStringLiteral("Alle entfernen"), window), "btnRemoveAll", 282,
                                 listBottom - 41, 220, 24);
 
+    SettingsLists::KeyField_ReturnToAdd(*edtClassKey, *btnAdd);
     btnAdd->Action = [this] { Key_Add(edtClassKey->text()); };
     btnClipboard->Action = [this] { PasteFromClipboard(); };
     btnRemove->Action = [this] { Key_Remove(); };

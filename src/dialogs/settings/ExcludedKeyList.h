@@ -20,7 +20,9 @@ class lstCheckBox;
 // modKeys::Key_Trim (strict: also "!", "%", "§" and "-" go), never listed
 // twice (letter case ignored; adding a listed key ticks its row) and refused
 // with an error box when the settings file could not hold them as keys
-// (SettingsLists::Key_Check). Loaded keys are shown as stored.
+// (SettingsLists::Key_Check). Loaded keys are shown as stored. Return in the
+// key field moves the focus to "Hinzufügen" without adding
+// (SettingsLists::KeyField_ReturnToAdd); Control+Return confirms the dialog.
 class ExcludedKeyList {
 public:
     struct Texts {

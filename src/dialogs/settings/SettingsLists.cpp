@@ -2,7 +2,9 @@
 
 #include "core/text/modConvert.h"
 #include "settings/CSettings.h"
+#include "ui/controls/edtField.h"
 #include "ui/lists/lstCheckBox.h"
+#include "ui/look/FocusChain.h"
 #include "ui/messages/modMsgBoxes.h"
 
 #include <QHeaderView>
@@ -89,6 +91,17 @@ bool Key_Check(const QString& entry, QWidget* window) {
                                              "nicht mit „;“ oder „[“ beginnen."),
                               window);
     return false;
+}
+
+void KeyField_ReturnToAdd(edtField& field, QWidget& addButton) {
+    // Field and button are children of one window and go with it.
+    QWidget* add = &addButton;
+    field.OnKeyEndOfLine = [add](const QString&) {
+        if (KeyState::ControlKey())
+            return false;
+        add->setFocus(Qt::TabFocusReason);
+        return true;
+    };
 }
 
 }  // namespace SettingsLists

@@ -4,6 +4,7 @@
 
 class CSettings;
 class QWidget;
+class edtField;
 class lstCheckBox;
 
 // The lists of the import and filter dialogs that live as a section of the
@@ -46,6 +47,12 @@ QString Caption_OfClick(lstCheckBox& list, qint64 row);
 // written as: no "=", no line break, no NUL, and, after leading blanks, not
 // beginning with ";" or "[".
 bool Key_Storable(const QString& entry);
+
+// The Return rule of every key field beside a key list: Return or Enter
+// moves the focus to the list's add button and adds nothing, so that the
+// chain's Return walk never reaches the dialog's buttons and closes it over a
+// typed key; Control+Return goes on to the dialog's own handling (OK).
+void KeyField_ReturnToAdd(edtField& field, QWidget& addButton);
 
 // True for a storable entry; otherwise shows the error box "Der Eintrag ist
 // als Schlüssel nicht möglich: " + entry and answers false.

@@ -20,6 +20,7 @@ dlgSettings_NameList::dlgSettings_NameList(const Texts& texts)
     eoBtnRemove = Place(new btnPushButton(QString::fromUtf8(texts.removeCaption), this), "btnRemove", texts.removeLeft,
                         300, texts.removeWidth, 24);
 
+    SettingsLists::KeyField_ReturnToAdd(*eoEdtName, *eoBtnAdd);
     eoBtnAdd->Action = [this] { Path_Add(); };
     eoBtnRemove->Action = [this] { Path_Remove(); };
     eoLstExclude->CellClick = [this](qint64 row, qint64 column, qint64 x, qint64 y) {

@@ -14,7 +14,9 @@ class lstCheckBox;
 // space around it; a name already listed (letter case ignored) ticks its row
 // and keeps its letters; a name the settings file could not hold as a key is
 // refused through Name_Check (an error box unless the dialog says otherwise)
-// and stays in the field. Removing asks nothing. OK rewrites the section at
+// and stays in the field. Return in the field moves the focus to the add
+// button without adding (SettingsLists::KeyField_ReturnToAdd); Control+Return
+// confirms the dialog. Removing asks nothing. OK rewrites the section at
 // the end of the store and saves it through the frame's save check.
 class dlgSettings_NameList : public dlgSettingsFrame {
     Q_OBJECT

@@ -1,10 +1,7 @@
 #include "dlgSettings_DBUpdate_Task.h"
 
 #include "TaskFile.h"
-#include "ui/controls/btnPushButton.h"
-#include "ui/controls/edtField.h"
 #include "ui/lists/lstCheckBox.h"
-#include "ui/look/FocusChain.h"
 
 namespace {
 
@@ -25,16 +22,6 @@ const dlgSettings_NameList::Texts kTexts{
 
 dlgSettings_DBUpdate_Task::dlgSettings_DBUpdate_Task() : dlgSettings_NameList(kTexts) {
     lstExclude()->setObjectName(QStringLiteral("lstDatabases"));
-    // Return in the field moves on to "Datenbank hinzufügen" and adds nothing.
-    // The chain's Return walk passes over the two list buttons and reaches
-    // btnCancel, which confirms the dialog: the typed name would be dropped
-    // and the dialog closed. Control+Return still confirms.
-    edtName()->OnKeyEndOfLine = [this](const QString&) {
-        if (KeyState::ControlKey())
-            return false;
-        btnAdd()->setFocus(Qt::TabFocusReason);
-        return true;
-    };
 }
 
 CSettingsRef dlgSettings_DBUpdate_Task::Store() const {

@@ -61,7 +61,7 @@ dlgSettings_Export_Task::dlgSettings_Export_Task() : dlgSettingsFrame(QStringLit
     eoLabExports = Place(new labLabel(QStringLiteral("Export(e):"), this), "labExports", 20, 70, 440, 20);
     TaskFile::Bold(eoLabExports);
     eoLstExports = Place(new lstListBox(this), "lstExports", 20, 95, 440, 160);
-    eoLstExports->setDragDropMode(QAbstractItemView::InternalMove);
+    eoLstExports->RowsDraggable(true);
     eoLstExports->OnKeyChanged = [this] { Item_Refresh(); };
     eoLstExports->DoubleClick = [this] { Item_Modify(); };
     eoBtnAdd = Tool(this, "btnItem_Add", QStringLiteral("cmdIconName_Add"), 375);

@@ -7,7 +7,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-edtLineBase::edtLineBase(QWidget* parent) : QLineEdit(parent) {}
+edtLineBase::edtLineBase(QWidget* parent) : QLineEdit(parent) {
+    // A disabled field shows the start of its text: setting a text puts the
+    // caret, and with it the visible part, at the end.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isEnabled())
+            setCursorPosition(0);
+    });
+}
 
 void edtLineBase::Text_Focus(const QString& text) {
     setFocus(Qt::OtherFocusReason);
@@ -50,7 +57,10 @@ bool edtLineBase::event(QEvent* event) {
             return true;
         }
     }
-    return QLineEdit::event(event);
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        setCursorPosition(0);
+    return handled;
 }
 
 void edtLineBase::contextMenuEvent(QContextMenuEvent* event) {

@@ -14,7 +14,8 @@ class QMenu;
 // handling of the text controls (Tab and Return/Enter move the focus along the
 // chain; Control+Return/Enter pushes the window's "btnOK", or without one its
 // "btnNext"; in a password-masked field Ctrl+C and Ctrl+X do nothing), the
-// shared text context menu, Text_Focus and the Writeable switch.
+// shared text context menu, Text_Focus and the Writeable switch. A disabled
+// field shows the start of its text.
 class edtLineBase : public QLineEdit, public infNextFocusControl {
     Q_OBJECT
 public:

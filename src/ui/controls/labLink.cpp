@@ -9,7 +9,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -176,4 +178,17 @@ void labLink::contextMenuEvent(QContextMenuEvent* event) {
     ConstructContextualMenu(&menu);
     if (QAction* chosen = menu.exec(event->globalPos()))
         ContextualMenuAction(chosen);
+}
+
+void labLink::paintEvent(QPaintEvent* event) {
+    const QRect box = contentsRect();
+    const QString caption = text();
+    if (fontMetrics().horizontalAdvance(caption) <= box.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QString cut = fontMetrics().elidedText(caption, Qt::ElideRight, box.width());
+    style()->drawItemText(&painter, box, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), cut, foregroundRole());
 }

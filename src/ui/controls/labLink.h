@@ -15,7 +15,8 @@ class QMenu;
 // address in the browser (modSystem::Call_Homepage, which opens http, https
 // and mailto addresses only), and a context menu to open or copy the address.
 // It fits its width to its text within the laid-out box and keeps its
-// alignment inside that box. A caption "mailto:<address>" shows the address
+// alignment inside that box; a caption that still does not fit is shown
+// cut, ending in "…". A caption "mailto:<address>" shows the address
 // alone and makes the link's address "mailto:<address>".
 class labLink : public QLabel {
     Q_OBJECT
@@ -77,6 +78,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A caption wider than the box ends in "…".
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ResizeWidthByCaption();

@@ -6,6 +6,29 @@
 namespace ListsInternal {
 
 QString KeyLookupText(const Variant& key) {
+    return KeyMatchText(key).toCaseFolded();
+}
+
+size_t FoldedHash(QStringView text) {
+    size_t hash = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            // ASCII folds to lower case; the table below is for the rest.
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        hash ^= size_t(c) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
+QString KeyMatchText(const Variant& key) {
     if (key.IsNil())
         return QString();
     switch (key.Kind()) {
@@ -19,7 +42,7 @@ QString KeyLookupText(const Variant& key) {
             const double value = key.DoubleValue();
             if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
                 return QString::number(qint64(value));
-            return key.StringValue().toCaseFolded();
+            return key.StringValue();
         }
         case Variant::TypeObject:
             // Objects compare by identity.
@@ -27,7 +50,7 @@ QString KeyLookupText(const Variant& key) {
         default:
             if (key.IsArray())
                 return QStringLiteral("\x01arr:") + QString::number(quintptr(key.ArrayValue().get()), 16);
-            return key.StringValue().toCaseFolded();
+            return key.StringValue();
     }
 }
 
@@ -62,15 +85,22 @@ void KeyIndex::ModelChanged() {
         ebValid = false;
 }
 
+void KeyIndex::Note(int row, const QString& text) {
+    const size_t hash = FoldedHash(text);
+    for (auto it = eoFirstRow.constFind(hash); it != eoFirstRow.cend() && it.key() == hash; ++it)
+        if (QString::compare(eoKeyTextOfRow(*it), text, Qt::CaseInsensitive) == 0)
+            return;
+    eoFirstRow.insert(hash, row);
+}
+
 void KeyIndex::Rebuild() {
     eoFirstRow.clear();
     const int count = eoRowCount();
     eoFirstRow.reserve(count);
-    // QHash::insert replaces: walking back to front leaves the first holder.
-    for (int row = count - 1; row >= 0; --row) {
+    for (int row = 0; row < count; ++row) {
         const QString text = eoKeyTextOfRow(row);
         if (!text.isEmpty())
-            eoFirstRow.insert(text, row);
+            Note(row, text);
     }
     ebValid = true;
 }
@@ -80,7 +110,11 @@ int KeyIndex::FirstRow(const QString& lookupText) {
         return -1;
     if (!ebValid)
         Rebuild();
-    return eoFirstRow.value(lookupText, -1);
+    const size_t hash = FoldedHash(lookupText);
+    for (auto it = eoFirstRow.constFind(hash); it != eoFirstRow.cend() && it.key() == hash; ++it)
+        if (QString::compare(eoKeyTextOfRow(*it), lookupText, Qt::CaseInsensitive) == 0)
+            return *it;
+    return -1;
 }
 
 void KeyIndex::NoteAppended(int row, const QString& lookupText) {
@@ -88,8 +122,25 @@ void KeyIndex::NoteAppended(int row, const QString& lookupText) {
         ebValid = false;
         return;
     }
-    if (!lookupText.isEmpty() && !eoFirstRow.contains(lookupText))
-        eoFirstRow.insert(lookupText, row);
+    if (!lookupText.isEmpty())
+        Note(row, lookupText);
+}
+
+void KeyIndex::NoteAppendedRows(int firstRow, const QStringList& lookupTexts) {
+    if (firstRow + int(lookupTexts.size()) != eoRowCount()) {
+        ebValid = false;
+        return;
+    }
+    if (!ebValid) {
+        if (firstRow != 0)
+            return;
+        eoFirstRow.clear();
+        eoFirstRow.reserve(lookupTexts.size());
+        ebValid = true;
+    }
+    for (int i = 0; i < lookupTexts.size(); ++i)
+        if (!lookupTexts.at(i).isEmpty())
+            Note(firstRow + i, lookupTexts.at(i));
 }
 
 }  // namespace ListsInternal

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 
 #include "ListKeys.h"
 #include "core/text/modConvert.h"
@@ -145,25 +146,44 @@ void lstCheckBox::Data_AddGruppe(const QString& caption, const Variant& key, qin
 void lstCheckBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName, bool takeEmpty) {
     if (!values)
         return;
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
+    rows.reserve(values->Last() + 1);
     for (qint64 i = 0; i <= values->Last(); ++i) {
         const QString name = values->Name(i);
         const Variant value = values->Value(i);
         if (captionFromName) {
             if (name.isEmpty() && !takeEmpty)
                 continue;
-            Data_Add(name, value, false, -1, false);
+            rows.append({name, KeyToText(value)});
         } else {
             const QString caption = value.StringValue();
             if (caption.isEmpty() && !takeEmpty)
                 continue;
-            Data_Add(caption, name, false, -1, false);
+            rows.append({caption, name});
         }
     }
+    Data_AddRows(rows);
 }
 
 void lstCheckBox::Data_AddRow(const QString& caption, const Variant& key) {
     Data_Add(caption, key, false, -1, false);
+}
+
+void lstCheckBox::Data_AddRows(const QList<RowText>& rows) {
+    if (rows.isEmpty())
+        return;
+    const qint64 first = AppendRows(rows);
+    {
+        OwnCellChange own(*this);
+        {
+            // The check cells of the block, announced by one change.
+            const QSignalBlocker quiet(model());
+            for (qsizetype i = 0; i < rows.size(); ++i) MakeCheckCell(first + i, !rows.at(i).separator);
+        }
+        Q_EMIT model()->dataChanged(model()->index(int(first), kCheckColumn),
+                                    model()->index(rowCount() - 1, kCheckColumn));
+    }
+    Sel_Key(Last_Key, SelectedIndex());
 }
 
 void lstCheckBox::Data_AddSeparator(qint64 position) {

@@ -1,6 +1,7 @@
 #include "lstEditList.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "ListKeys.h"
+#include "TableRowDrag.h"
 #include "core/text/modConvert.h"
 #include "ui/look/Appearance.h"
 #include "ui/look/modColors.h"
@@ -81,9 +83,9 @@ void lstEditList::Open() {
     }
     horizontalHeader()->show();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Rows are not reordered by dragging: the platform's internal move of a
-    // table overwrites the cells it drops on.
-    setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Rows are reordered by dragging; the grid moves the row itself on the
+    // drop (TableRowDrag), the platform's own move would overwrite cells.
+    ListsInternal::RowDrag_Enable(*this, true);
     setGridStyle(Qt::DotLine);
     eiGroupCount = 0;
 }
@@ -200,7 +202,8 @@ void lstEditList::Row_AddGroup(const QString& fieldName, const QString& caption)
     const QString key = GroupKeyPrefix() + QStringLiteral(".") + QString::number(eiGroupCount);
     Row_Add(key);
     const int row = rowCount() - 1;
-    for (int c = 0; c < columnCount(); ++c) item(row, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    for (int c = 0; c < columnCount(); ++c)
+        item(row, c)->setFlags(ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     Cell_Text(fieldName, key, caption);
 }
 
@@ -420,6 +423,18 @@ void lstEditList::mousePressEvent(QMouseEvent* event) {
         OnCellClick(index.row(), index.column());
     if (Column_IsEditable(index.column()))
         OpenCell(index.row(), index.column());
+}
+
+void lstEditList::dropEvent(QDropEvent* event) {
+    const int moved = ListsInternal::RowDrop_Handle(*this, event);
+    if (moved < 0) {
+        event->ignore();
+        return;
+    }
+    stopAutoScroll();
+    setState(NoState);
+    setCurrentCell(moved, qMax(0, currentColumn()));
+    viewport()->update();
 }
 
 QWidget* lstEditList::GetNextFocusControl() {

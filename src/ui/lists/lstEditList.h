@@ -21,6 +21,8 @@ class QPainter;
 // a row (AutoAddingRow), and leaving a filled last row leaves an empty input
 // row. Group rows ("*GRUPPENZEILE*.<n>", n counted per grid) carry a caption
 // and are never edited. AutoNumbering shows row numbers in field column 1.
+// Once open, rows are reordered by dragging them by a cell that is not
+// edited; the row moves whole, with its key and every cell.
 class lstEditList : public QTableWidget, public infNextFocusControl {
     Q_OBJECT
 public:
@@ -99,6 +101,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

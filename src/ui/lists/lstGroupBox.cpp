@@ -11,6 +11,14 @@ void lstGroupBox::Data_Add(const QString& caption, const Variant& key, qint64 po
     lstListBox::Data_Add(QStringLiteral("-") + caption, key, position, unique);
 }
 
+void lstGroupBox::Data_AddRows(const QList<RowText>& rows) {
+    QList<RowText> items = rows;
+    for (RowText& row : items)
+        if (!row.separator)
+            row.caption = Data_StoredCaption(row.caption);
+    lstListBox::Data_AddRows(items);
+}
+
 void lstGroupBox::Data_AddGroup(const QString& caption, const Variant& key, qint64 position) {
     lstListBox::Data_Add(caption, key, position, false);
 }

@@ -31,4 +31,9 @@ public:
     bool Draw_CellBackground(CellGraphics& g, qint64 row) override;
     bool Draw_CellText(CellGraphics& g, qint64 row, qint64 x, qint64 y) override;
     void Draw_Open() override {}
+
+protected:
+    // Item rows of a batch ("-" + caption); its separators stay "-".
+    void Data_AddRows(const QList<RowText>& rows) override;
+    QString Data_StoredCaption(const QString& caption) const override { return QStringLiteral("-") + caption; }
 };

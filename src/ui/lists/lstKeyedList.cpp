@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QDropEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "ListKeys.h"
+#include "TableRowDrag.h"
 #include "core/values/Exceptions.h"
 #include "ui/look/modControls.h"
 
@@ -33,8 +36,8 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
     : QTableWidget(0, columns, parent),
       eiCaptionColumn(captionColumn),
       eiKeyColumn(keyColumn),
-      eoKeyIndex([this](int row) { return KeyText(row).toCaseFolded(); }, [this] { return rowCount(); }),
-      eoCaptionIndex([this](int row) { return CaptionText(row).toCaseFolded(); }, [this] { return rowCount(); }) {
+      eoKeyIndex([this](int row) { return KeyText(row); }, [this] { return rowCount(); }),
+      eoCaptionIndex([this](int row) { return CaptionText(row); }, [this] { return rowCount(); }) {
     setItemDelegate(new KeyedListDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -47,7 +50,9 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabKeyNavigation(false);
-    eoKeyIndex.Attach(model(), keyColumn);
+    // The key lives in the caption cell (kKeyTextRole); its changes go
+    // through SetKeyText, which drops the key index itself.
+    eoKeyIndex.Attach(model(), captionColumn);
     eoCaptionIndex.Attach(model(), captionColumn);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection&, const QItemSelection&) { Event_Change(); });
@@ -58,6 +63,12 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
 }
 
 lstKeyedList::~lstKeyedList() = default;
+
+QTableWidgetItem* lstKeyedList::NewCell(const QString& text, Qt::ItemFlags flags) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(flags);
+    return cell;
+}
 
 void lstKeyedList::Open() {
     if (ebOpened)
@@ -128,19 +139,61 @@ qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QS
         OwnCellChange cells(*this);
         insertRow(row);
         for (int c = 0; c < columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(c == eiCaptionColumn ? caption : c == eiKeyColumn ? keyText : QString());
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (c == eiKeyColumn)
+                continue;
+            auto* item = NewCell(c == eiCaptionColumn ? caption : QString(),
+                                 ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            if (c == eiCaptionColumn && !keyText.isEmpty())
+                item->setData(kKeyTextRole, keyText);
             setItem(row, c, item);
         }
     }
     if (append) {
-        eoKeyIndex.NoteAppended(row, keyText.toCaseFolded());
-        eoCaptionIndex.NoteAppended(row, caption.toCaseFolded());
+        eoKeyIndex.NoteAppended(row, keyText);
+        eoCaptionIndex.NoteAppended(row, caption);
     } else {
         eoKeyIndex.Invalidate();
         eoCaptionIndex.Invalidate();
     }
     return row;
+}
+
+qint64 lstKeyedList::AppendRows(const QList<RowText>& rows) {
+    const int first = rowCount();
+    if (rows.isEmpty())
+        return first;
+    const int columns = columnCount();
+    const Qt::ItemFlags flags = ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    QStringList keys;
+    keys.reserve(rows.size());
+    {
+        ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
+        OwnCellChange cells(*this);
+        // One insertion of all rows; the views learn of the cells' texts by
+        // one change of the whole block instead of one per cell.
+        setRowCount(first + int(rows.size()));
+        {
+            const QSignalBlocker quiet(model());
+            for (int i = 0; i < rows.size(); ++i) {
+                const RowText& row = rows.at(i);
+                keys.append(row.keyText);
+                for (int c = 0; c < columns; ++c) {
+                    if (c == eiKeyColumn)
+                        continue;
+                    auto* item = NewCell(c == eiCaptionColumn ? row.caption : QString(), flags);
+                    if (c == eiCaptionColumn && !row.keyText.isEmpty())
+                        item->setData(kKeyTextRole, row.keyText);
+                    setItem(first + i, c, item);
+                }
+            }
+        }
+        Q_EMIT model()->dataChanged(model()->index(first, 0), model()->index(rowCount() - 1, columns - 1));
+    }
+    // The key index takes the batch's keys at once; the caption index is
+    // built at the next lookup by caption, if any.
+    eoKeyIndex.NoteAppendedRows(first, keys);
+    eoCaptionIndex.Invalidate();
+    return first;
 }
 
 void lstKeyedList::RemoveRow(qint64 row) {
@@ -169,26 +222,26 @@ void lstKeyedList::SetCaptionText(qint64 row, const QString& caption) {
 
 QString lstKeyedList::KeyText(qint64 row) const {
     CheckRow(row);
-    QTableWidgetItem* cell = item(int(row), eiKeyColumn);
-    return cell ? cell->text() : QString();
+    QTableWidgetItem* cell = item(int(row), eiCaptionColumn);
+    return cell ? cell->data(kKeyTextRole).toString() : QString();
 }
 
 void lstKeyedList::SetKeyText(qint64 row, const QString& keyText) {
     CheckRow(row);
-    if (QTableWidgetItem* cell = item(int(row), eiKeyColumn))
-        cell->setText(keyText);
+    if (QTableWidgetItem* cell = item(int(row), eiCaptionColumn))
+        cell->setData(kKeyTextRole, keyText.isEmpty() ? QVariant() : QVariant(keyText));
     eoKeyIndex.Invalidate();
 }
 
 qint64 lstKeyedList::FindKey(const QString& keyText) const {
     if (keyText.isEmpty())
         return -1;
-    return eoKeyIndex.FirstRow(keyText.toCaseFolded());
+    return eoKeyIndex.FirstRow(keyText);
 }
 
 qint64 lstKeyedList::FindCaption(const QString& caption) const {
     if (!caption.isEmpty())
-        return eoCaptionIndex.FirstRow(caption.toCaseFolded());
+        return eoCaptionIndex.FirstRow(caption);
     // The index holds no empty captions; rows without one are rare.
     for (int row = 0; row < rowCount(); ++row) {
         QTableWidgetItem* cell = item(row, eiCaptionColumn);
@@ -287,6 +340,26 @@ void lstKeyedList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QTableWidget::mouseReleaseEvent(event);
+}
+
+void lstKeyedList::RowsDraggable(bool draggable) {
+    ListsInternal::RowDrag_Enable(*this, draggable);
+}
+
+void lstKeyedList::dropEvent(QDropEvent* event) {
+    int moved = -1;
+    {
+        OwnCellChange cells(*this);
+        moved = ListsInternal::RowDrop_Handle(*this, event);
+    }
+    if (moved < 0) {
+        event->ignore();
+        return;
+    }
+    stopAutoScroll();
+    setState(NoState);
+    SelectIndex(moved);
+    viewport()->update();
 }
 
 void lstKeyedList::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -32,7 +32,10 @@ struct CellGraphics {
 // list: a table of rows with a caption column and a hidden key column, a
 // single selection of whole rows, no header, no editing.
 //
-// - Keys are stored as text in the key column; the empty text is "no key".
+// - Keys are stored as text; the empty text is "no key". The key column
+//   stays as the hidden second column of the table; the key text itself is
+//   held by the row's caption cell (kKeyTextRole), so a row costs one cell
+//   less and the key goes wherever the caption cell goes.
 //   Case-insensitive indexes from key and from caption to the first row are
 //   kept with the rows, so lookups by key or caption are O(1) and a fill of n
 //   rows costs O(n). A tick or a colour change keeps both indexes.
@@ -40,6 +43,8 @@ struct CellGraphics {
 //   rows, calls Event_Change synchronously (nested when a handler selects).
 // - Cells are painted through the hooks CellBackgroundPaint and CellTextPaint
 //   (answer true: drawn, the platform skips that part).
+// - Rows the user may drag (RowsDraggable) are moved by the list itself on
+//   the drop; the selection follows the row.
 // - A double-click raises DoubleClick 1 ms later, and never after the list is
 //   gone. CellClick sees every mouse press on a row first.
 // Main thread only.
@@ -78,6 +83,11 @@ public:
     void Event_DoubleClick();
     void DoubleClick_Perform();
 
+    // Whole rows reordered by dragging (off until switched on): the dropped
+    // row moves with its caption, key and marks and stays selected.
+    void RowsDraggable(bool draggable);
+    bool RowsDraggable() const { return dragEnabled(); }
+
     // The platform's own type-ahead stays off: the lists have their own or none.
     void keyboardSearch(const QString&) override {}
 
@@ -100,6 +110,17 @@ protected:
     }
 
     // ---- rows ---------------------------------------------------------------------------
+    // One row of a batch: its caption and key text; separator marks a row
+    // that a subclass adds as its separator, whose caption it keeps as given.
+    struct RowText {
+        QString caption;
+        QString keyText;
+        bool separator = false;
+    };
+    // Appends the rows at the end in one model insertion, with the cells of
+    // InsertRow; the key and caption indexes are built again, once, at the
+    // next lookup. Answers the index of the first new row.
+    qint64 AppendRows(const QList<RowText>& rows);
     // Inserts a row (appended for a negative position or one past the end)
     // with the caption and the key text; answers its index.
     qint64 InsertRow(qint64 position, const QString& caption, const QString& keyText);
@@ -130,11 +151,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+    // The role of the caption cell that holds the row's key text.
+    static constexpr int kKeyTextRole = Qt::UserRole + 7;
+
 private:
     friend class KeyedListDelegate;
+    static QTableWidgetItem* NewCell(const QString& text, Qt::ItemFlags flags);
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void ApplyColumnWidths();
 

@@ -2,6 +2,8 @@
 
 #include "core/text/modStrings.h"
 
+#include <QSet>
+
 lstKeyedRows::ScopedNoUpdates::ScopedNoUpdates(QWidget* widget) : eoWidget(widget), ebWas(widget->updatesEnabled()) {
     eoWidget->setUpdatesEnabled(false);
 }
@@ -26,22 +28,31 @@ void lstKeyedRows::Data_AddItems(const QString& items, const QString& itemSepara
         return;
     const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
     const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
+    rows.reserve(parts.size());
     for (const QString& item : parts) {
         const QStringList fields = fieldSeparator.isEmpty() ? QStringList{item} : item.split(fieldSeparator);
         const QString key = fields.value(0);
-        const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
-        Data_AddRow(caption, key);
+        rows.append({fields.value(1).isEmpty() ? key : fields.value(1), key});
     }
+    Data_AddRows(rows);
 }
 
 void lstKeyedRows::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
+    rows.reserve(texts.size());
+    // The stored captions of the rows taken in this batch, case-folded: a
+    // text is passed over as if the rows before it were in the list.
+    QSet<QString> taken;
     for (const QString& text : texts) {
-        if (!allowDuplicates && Data_PosOfCaption(text) >= 0)
-            continue;
-        Data_AddRow(text, text);
+        if (!allowDuplicates) {
+            if (taken.contains(text.toCaseFolded()) || Data_PosOfCaption(text) >= 0)
+                continue;
+            taken.insert(Data_StoredCaption(text).toCaseFolded());
+        }
+        rows.append({text, text});
     }
+    Data_AddRows(rows);
 }
 
 // ---------------------------------------------------------------------------

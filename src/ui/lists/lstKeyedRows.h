@@ -22,10 +22,10 @@ public:
 
     // ---- filling ---------------------------------------------------------------------
     // "key<fieldSeparator>caption" items split by itemSeparator (a trailing one
-    // is dropped); a missing caption is the key.
+    // is dropped); a missing caption is the key. One batch (Data_AddRows).
     virtual void Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator);
     // Each text as caption and key; without allowDuplicates a caption present
-    // already is passed over.
+    // already, or earlier in the texts, is passed over. One batch (Data_AddRows).
     virtual void Data_AddStrings(const QStringList& texts, bool allowDuplicates);
 
     // ---- rows ------------------------------------------------------------------------
@@ -60,8 +60,14 @@ public:
 protected:
     // The selection rule (see the class comment).
     void Event_Change() override;
-    // Adds a plain row at the end, as Data_AddItems and Data_AddStrings do.
+    // Adds a plain row at the end, as one row of Data_AddRows would be added.
     virtual void Data_AddRow(const QString& caption, const Variant& key) = 0;
+    // Appends plain rows (and separators) at the end in one batch, as many
+    // Data_AddRow calls would leave the list, with the re-selection of
+    // Last_Key's row run once at the end.
+    virtual void Data_AddRows(const QList<RowText>& rows) = 0;
+    // The caption a plain row added with this caption is stored with.
+    virtual QString Data_StoredCaption(const QString& caption) const { return caption; }
 
     static QString KeyToText(const Variant& key);
     // Changes the caption font of the key's row; nothing when no row has the key.

@@ -51,7 +51,7 @@ void lstListBox::Data_AddFiles(const FolderItem& folder, const QString& filter, 
     if (folder.IsNull() || !folder.IsFolder())
         return;
     const QString extension = modFiles::GetFileExtension(filter);
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
     for (const QString& name : modFiles::Folder_EntryNames(folder)) {
         const FolderItem entry = folder.Child(name);
         if (entry.IsNull())
@@ -65,8 +65,9 @@ void lstListBox::Data_AddFiles(const FolderItem& folder, const QString& filter, 
             caption = modStrings::DecodeUmlaute(caption);
             caption.replace(QLatin1Char('_'), QLatin1Char(' '));
         }
-        Data_Add(caption, modExtends::Data_AbsolutePath(entry), -1, false);
+        rows.append({caption, KeyToText(modExtends::Data_AbsolutePath(entry))});
     }
+    Data_AddRows(rows);
 }
 
 void lstListBox::Data_AddFromListBox(lstListBox* source, bool move) {
@@ -93,25 +94,29 @@ void lstListBox::Data_AddFromPopupList(lstPopup* popup, bool clear) {
         return;
     if (clear)
         Data_Clear(false);
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
+    rows.reserve(popup->Data_Count());
     for (qint64 i = 0; i < popup->Data_Count(); ++i) {
         if (popup->Data_IsSeparator(i))
-            Data_AddSeparator(-1, false);
+            rows.append({QStringLiteral("-"), QString(), true});
         else
-            Data_Add(popup->Data_Caption(i), popup->Data_Key(i), -1, false);
+            rows.append({popup->Data_Caption(i), KeyToText(popup->Data_Key(i))});
     }
+    Data_AddRows(rows);
 }
 
 void lstListBox::Data_AddNamedValues(const CNamedValues* values, bool captionFromName) {
     if (!values)
         return;
-    ScopedNoUpdates quiet(this);
+    QList<RowText> rows;
+    rows.reserve(values->Last() + 1);
     for (qint64 i = 0; i <= values->Last(); ++i) {
         if (captionFromName)
-            Data_Add(values->Name(i), values->Value(i), -1, false);
+            rows.append({values->Name(i), KeyToText(values->Value(i))});
         else
-            Data_Add(values->Value(i).StringValue(), values->Name(i), -1, false);
+            rows.append({values->Value(i).StringValue(), values->Name(i)});
     }
+    Data_AddRows(rows);
 }
 
 void lstListBox::Data_AddSeparator(qint64 position, bool avoidDoubles) {
@@ -230,6 +235,13 @@ void lstListBox::Event_Change() {
 
 void lstListBox::Data_AddRow(const QString& caption, const Variant& key) {
     Data_Add(caption, key, -1, false);
+}
+
+void lstListBox::Data_AddRows(const QList<RowText>& rows) {
+    if (rows.isEmpty())
+        return;
+    AppendRows(rows);
+    Sel_Key(Last_Key, SelectedIndex());
 }
 
 bool lstListBox::Event_KeyDown(const QString& key) {

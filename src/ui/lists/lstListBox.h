@@ -19,8 +19,10 @@ class lstPopup;
 //   selection that lands on it moves on to the next row.
 // - OnKeyChanged is raised when the selection settles on a row whose key
 //   differs from Last_Key, or on a row without key; Last_Key takes the key
-//   after the handler. After every added row Last_Key's row is selected again,
-//   so a refill keeps the choice without OnKeyChanged.
+//   after the handler. After every Data_Add, and once after every batch
+//   (Data_AddItems, Data_AddStrings, Data_AddNamedValues, Data_AddFiles,
+//   Data_AddFromPopupList), Last_Key's row is selected again, so a refill
+//   keeps the choice without OnKeyChanged.
 // - A negative row argument stands for the selected row.
 // - OnKeyDown is raised after the type-ahead by first letter; Tab moves the
 //   focus along the chain unless the window handled it.
@@ -79,6 +81,7 @@ protected:
     void Event_Change() override;
     bool Event_KeyDown(const QString& key) override;
     void Data_AddRow(const QString& caption, const Variant& key) override;
+    void Data_AddRows(const QList<RowText>& rows) override;
     bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) override;
     bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) override;
     void changeEvent(QEvent* event) override;

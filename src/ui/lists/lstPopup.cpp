@@ -6,8 +6,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include "ListKeys.h"
@@ -23,14 +27,17 @@ namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
 
-// Draws the separator rows of the open list as a grey line.
-class PopupSeparatorDelegate : public QStyledItemDelegate {
+// Draws the separator rows of the open list as a grey line and leaves every
+// other row to the delegate the combo box chose for its style, so the rows
+// keep the style's own height and padding.
+class PopupSeparatorDelegate : public QAbstractItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    PopupSeparatorDelegate(QAbstractItemDelegate* styleDelegate, QObject* parent)
+        : QAbstractItemDelegate(parent), eoStyle(styleDelegate) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!lstPopup::IsSeparatorCaption(index.data(Qt::DisplayRole).toString())) {
-            QStyledItemDelegate::paint(painter, option, index);
+        if (!IsSeparator(index)) {
+            Style()->paint(painter, option, index);
             return;
         }
         if (option.state & QStyle::State_Selected)
@@ -41,10 +48,33 @@ public:
         painter->drawLine(option.rect.left() + 4, y, option.rect.right() - 4, y);
         painter->restore();
     }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return Style()->sizeHint(option, index);
+    }
+
+private:
+    static bool IsSeparator(const QModelIndex& index) {
+        return lstPopup::IsSeparatorCaption(index.data(Qt::DisplayRole).toString());
+    }
+
+    const QAbstractItemDelegate* Style() const { return eoStyle ? eoStyle.data() : &eoFallback; }
+
+    // Owned by the combo box, which made it.
+    QPointer<QAbstractItemDelegate> eoStyle;
+    QStyledItemDelegate eoFallback;
 };
+
+// The item data of a key: a text key as the text itself (held in the
+// QVariant without an allocation), any other key as the Variant.
+QVariant KeyData(const Variant& key) {
+    return key.Kind() == Variant::TypeText ? QVariant(key.StringValue()) : QVariant::fromValue(key);
+}
 
 Variant KeyOf(const QComboBox* combo, int row) {
     const QVariant data = combo->itemData(row, kKeyRole);
+    if (data.typeId() == QMetaType::QString)
+        return Variant(data.toString());
     return data.isValid() ? data.value<Variant>() : Variant();
 }
 
@@ -52,13 +82,15 @@ Variant KeyOf(const QComboBox* combo, int row) {
 
 lstPopup::lstPopup(QWidget* parent)
     : QComboBox(parent),
-      eoKeyIndex([this](int row) { return ListsInternal::KeyLookupText(KeyOf(this, row)); },
+      eoKeyIndex([this](int row) { return ListsInternal::KeyMatchText(KeyOf(this, row)); },
                  [this] { return count(); }) {
     setEditable(false);
     // A pop-up starts, and stays after filling, without a selection until one
     // is made; the platform would otherwise select row 0 of a first fill.
     setPlaceholderText(QStringLiteral(" "));
-    setItemDelegate(new PopupSeparatorDelegate(this));
+    // Set on the view: the combo box's own setter would delete its delegate.
+    if (QAbstractItemDelegate* styleDelegate = view()->itemDelegate())
+        view()->setItemDelegate(new PopupSeparatorDelegate(styleDelegate, this));
     eoKeyIndex.Attach(model());
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { Event_Change(); });
 }
@@ -70,6 +102,24 @@ void lstPopup::Open() {
         return;
     ebOpened = true;
     modControls::InitControl(this);
+}
+
+void lstPopup::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!option.currentIcon.isNull())
+        field.setLeft(field.left() + option.iconSize.width() + 4);
+    // The style writes the caption into the field unshortened.
+    option.currentText = option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - 2));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void lstPopup::showEvent(QShowEvent* event) {
@@ -87,12 +137,12 @@ void lstPopup::InsertRow(qint64 position, const QString& caption, const Variant&
         {
             ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
             addItem(caption, QVariant());
-            setItemData(rows, QVariant::fromValue(key), kKeyRole);
+            setItemData(rows, KeyData(key), kKeyRole);
         }
-        eoKeyIndex.NoteAppended(rows, ListsInternal::KeyLookupText(key));
+        eoKeyIndex.NoteAppended(rows, ListsInternal::KeyMatchText(key));
     } else {
         insertItem(int(position), caption);
-        setItemData(int(position), QVariant::fromValue(key), kKeyRole);
+        setItemData(int(position), KeyData(key), kKeyRole);
     }
 }
 
@@ -109,52 +159,113 @@ void lstPopup::Data_Add(const QString& caption, const Variant& key, qint64 posit
     Sel_Key(Last_Key, Sel_Pos());
 }
 
+void lstPopup::AppendRows(const QList<PopupRow>& rows) {
+    if (rows.isEmpty())
+        return;
+    for (const PopupRow& row : rows) List_SetMaxWidthOfNewCaption(row.caption);
+    auto* standard = qobject_cast<QStandardItemModel*>(model());
+    if (!standard) {
+        for (const PopupRow& row : rows) InsertRow(-1, row.caption, row.key);
+        return;
+    }
+    QList<QStandardItem*> items;
+    items.reserve(rows.size());
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const PopupRow& row : rows) {
+        auto* item = new QStandardItem(row.caption);
+        item->setData(KeyData(row.key), kKeyRole);
+        items.append(item);
+        keys.append(ListsInternal::KeyMatchText(row.key));
+    }
+    const int first = count();
+    {
+        // One insertion; the key index takes the batch's keys at once.
+        ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
+        standard->invisibleRootItem()->appendRows(items);
+    }
+    eoKeyIndex.NoteAppendedRows(first, keys);
+}
+
 void lstPopup::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator,
                              bool unique) {
     if (items.isEmpty())
         return;
     const QString text = modStrings::RemoveRightChar(items, itemSeparator, true);
     const QStringList parts = itemSeparator.isEmpty() ? QStringList{text} : text.split(itemSeparator);
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    auto restore = qScopeGuard([&] { setUpdatesEnabled(updates); });
+    QList<PopupRow> rows;
+    rows.reserve(parts.size());
+    // With unique: the batch's own rows by key, as the pop-up would find them
+    // had each been added on its own.
+    QHash<QString, qsizetype> batchRows;
     for (const QString& item : parts) {
         const QStringList fields = fieldSeparator.isEmpty() ? QStringList{item} : item.split(fieldSeparator);
         const QString key = fields.value(0);
         const QString caption = fields.value(1).isEmpty() ? key : fields.value(1);
-        Data_Add(caption, key, -1, unique);
+        if (unique) {
+            const qint64 existing = Data_PosOfKey(key);
+            if (existing >= 0) {
+                if (QString::compare(itemText(int(existing)), caption, Qt::CaseInsensitive) != 0)
+                    setItemText(int(existing), caption);
+                continue;
+            }
+            const QString lookup = ListsInternal::KeyLookupText(key);
+            if (const auto earlier = batchRows.constFind(lookup); earlier != batchRows.cend()) {
+                PopupRow& row = rows[*earlier];
+                if (QString::compare(row.caption, caption, Qt::CaseInsensitive) != 0)
+                    row.caption = caption;
+                continue;
+            }
+            if (!lookup.isEmpty())
+                batchRows.insert(lookup, rows.size());
+        }
+        rows.append({caption, key});
     }
+    AppendRows(rows);
+    Sel_Key(Last_Key, Sel_Pos());
 }
 
 void lstPopup::Data_AddNamedValues(const CNamedValues* values, bool captionFromName, bool allowEmpty,
                                    bool skipExistingKeys) {
     if (!values)
         return;
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    auto restore = qScopeGuard([&] { setUpdatesEnabled(updates); });
+    QList<PopupRow> rows;
+    rows.reserve(values->Last() + 1);
+    // The keys this batch adds, for skipExistingKeys.
+    QSet<QString> batchKeys;
+    auto present = [&](const Variant& key) {
+        return Data_PosOfKey(key) >= 0 || batchKeys.contains(ListsInternal::KeyLookupText(key));
+    };
+    auto take = [&](const QString& caption, const Variant& key) {
+        const QString lookup = ListsInternal::KeyLookupText(key);
+        if (!lookup.isEmpty())
+            batchKeys.insert(lookup);
+        rows.append({caption, key});
+    };
     for (qint64 i = 0; i <= values->Last(); ++i) {
         const QString name = values->Name(i);
         const Variant value = values->Value(i);
         if (name == SeparatorCaption() && value.StringValue() == SeparatorCaption()) {
-            Data_AddSeparator(-1, false);
+            rows.append({SeparatorCaptionToAdd(), Variant()});
             continue;
         }
         if (captionFromName) {
             if (!allowEmpty && name.isEmpty())
                 continue;
-            if (skipExistingKeys && Data_PosOfKey(value) >= 0)
+            if (skipExistingKeys && present(value))
                 continue;
-            Data_Add(name, value, -1, false);
+            take(name, value);
         } else {
             const QString caption = value.StringValue();
             if (!allowEmpty && caption.isEmpty())
                 continue;
-            if (skipExistingKeys && Data_PosOfKey(name) >= 0)
+            if (skipExistingKeys && present(name))
                 continue;
-            Data_Add(caption, name, -1, false);
+            take(caption, name);
         }
     }
+    AppendRows(rows);
+    Sel_Key(Last_Key, Sel_Pos());
 }
 
 void lstPopup::Data_AddSeparator(qint64 position, bool avoidDouble) {
@@ -174,22 +285,34 @@ void lstPopup::Data_AddSeparator(qint64 position, bool avoidDouble) {
 }
 
 void lstPopup::Data_AddStrings(const QStringList& strings, bool allowDuplicates) {
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
-    auto restore = qScopeGuard([&] { setUpdatesEnabled(updates); });
+    QList<PopupRow> rows;
+    rows.reserve(strings.size());
+    // The captions present, and those the batch adds, case-folded.
+    QSet<QString> captions;
+    if (!allowDuplicates)
+        for (int i = 0; i < count(); ++i) captions.insert(itemText(i).toCaseFolded());
     for (const QString& text : strings) {
-        if (!allowDuplicates && Data_PosOfCaption(text, true) >= 0)
-            continue;
-        Data_Add(text, text, -1, false);
+        if (!allowDuplicates) {
+            const QString folded = text.toCaseFolded();
+            if (captions.contains(folded))
+                continue;
+            captions.insert(folded);
+        }
+        rows.append({text, text});
     }
+    AppendRows(rows);
+    Sel_Key(Last_Key, Sel_Pos());
 }
 
 void lstPopup::Data_AddTable(CDataTableAncestor* table, const QString& fieldName) {
     if (!table)
         return;
     const QString field = fieldName.isEmpty() ? table->Field_Name(0) : fieldName;
+    QList<PopupRow> rows;
     for (table->Move_First(); !table->Move_EOT(); table->Move_Next())
-        Data_Add(table->Current_AsString(field), Variant(table->Current_RecordID()), -1, false);
+        rows.append({table->Current_AsString(field), Variant(table->Current_RecordID())});
+    AppendRows(rows);
+    Sel_Key(Last_Key, Sel_Pos());
 }
 
 void lstPopup::Data_Copy(lstPopup* source) {
@@ -197,13 +320,17 @@ void lstPopup::Data_Copy(lstPopup* source) {
     if (!source)
         return;
     const QString tenDashes(10, QChar(0x2014));
+    QList<PopupRow> rows;
+    rows.reserve(source->Data_Count());
     for (qint64 i = 0; i < source->Data_Count(); ++i) {
         const QString caption = source->Data_Caption(i);
         if (caption.left(10) == tenDashes)
-            Data_AddSeparator(i, false);
+            rows.append({SeparatorCaptionToAdd(), Variant()});
         else
-            Data_Add(caption, source->Data_Key(i), i, false);
+            rows.append({caption, source->Data_Key(i)});
     }
+    AppendRows(rows);
+    Sel_Key(Last_Key, Sel_Pos());
 }
 
 // ---------------------------------------------------------------------------
@@ -301,7 +428,7 @@ qint64 lstPopup::Data_PosOfCaption(const QString& caption, bool) const {
 qint64 lstPopup::Data_PosOfKey(const Variant& key) const {
     if (key.IsNil())
         return -1;
-    const int row = eoKeyIndex.FirstRow(ListsInternal::KeyLookupText(key));
+    const int row = eoKeyIndex.FirstRow(ListsInternal::KeyMatchText(key));
     if (row < 0)
         return -1;
     if (KeyOf(this, row).Compare(key) == 0)

@@ -34,10 +34,12 @@ class QMenu;
 // processed is put back to the row being established. A handler that throws
 // leaves the pop-up idle again; the exception goes on to the caller.
 //
-// Filling. After every added row the row of Last_Key is selected again, so a
-// cleared and refilled pop-up comes back to its key without OnKeyChanged.
-// Lookups by key use an index kept with the rows, so filling n rows costs
-// O(n). Main thread only.
+// Filling. After every Data_Add, and once after every batch (the other
+// Data_Add... operations and Data_Copy, each one model insertion), the row of
+// Last_Key is selected again, so a cleared and refilled pop-up comes back to
+// its key without OnKeyChanged. Lookups by key use an index kept with the
+// rows, built once after a batch, so filling n rows costs O(n). Main thread
+// only.
 class lstPopup : public QComboBox, public infNextFocusControl {
     Q_OBJECT
 public:
@@ -172,12 +174,20 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The closed pop-up's caption ends in "…" when it does not fit.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Event_Change();
     bool IsSeparatorWithoutKey(qint64 row) const;
     void LeaveSeparator();
     void InsertRow(qint64 position, const QString& caption, const Variant& key);
+    struct PopupRow {
+        QString caption;
+        Variant key;
+    };
+    // Appends the rows at the end in one model insertion.
+    void AppendRows(const QList<PopupRow>& rows);
 
     mutable ListsInternal::KeyIndex eoKeyIndex;
     bool ebOpened = false;

@@ -408,6 +408,19 @@ void btnButton_Toolbutton::Init() {
     ebShowBorder = false;
 }
 
+void btnButton_Toolbutton::Draw_Icon(QPainter& g) {
+    if (isEnabled()) {
+        btnButton::Draw_Icon(g);
+        return;
+    }
+    // Without a frame the icon alone tells the state; grey alone leaves a
+    // grey icon looking the same.
+    g.save();
+    g.setOpacity(0.4);
+    btnButton::Draw_Icon(g);
+    g.restore();
+}
+
 void btnButton_Toolbutton::EnabledPV(bool enabled) { Enabled(enabled); }
 
 void btnButton_Toolbutton::Icon(const PictureRef& picture) {

@@ -134,6 +134,8 @@ private:
 };
 
 // An icon-only tool button without a frame; a picture may be given directly.
+// Disabled, it draws its greyed icon faded, so that it reads as disabled
+// whatever the colours of the icon.
 class btnButton_Toolbutton : public btnButton {
     Q_OBJECT
 
@@ -141,6 +143,7 @@ public:
     explicit btnButton_Toolbutton(QWidget* parent = nullptr);
 
     void Init() override;
+    void Draw_Icon(QPainter& g) override;
     virtual void EnabledPV(bool enabled);
     // Drops the pictures (and the icon name) and takes the picture; no repaint.
     virtual void Icon(const PictureRef& picture);

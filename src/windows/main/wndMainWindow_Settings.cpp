@@ -11,8 +11,12 @@
 #include "windows/main/MainWindowRules.h"
 #include "wndMainWindow.h"
 
+#include <QScrollBar>
+
 void wndMainWindow::Settings_Editor_List() {
     QString key = eoSettings->Data_Key(-1).StringValue();
+    // The rebuilt list stands where the user left it.
+    const int scrolled = eoSettings->verticalScrollBar()->value();
     eoSettings->Data_Clear(false);
 
     App* app = App::Instance();
@@ -28,6 +32,8 @@ void wndMainWindow::Settings_Editor_List() {
     if (key.isEmpty())
         key = QStringLiteral("db");
     eoSettings->Sel_Key(key, 0);
+    eoSettings->doItemsLayout();
+    eoSettings->verticalScrollBar()->setValue(scrolled);
 }
 
 void wndMainWindow::Settings_Editor_Call(const QString& key) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QMenuBar>
+#include <QScrollBar>
 
 #include "MainWindowWorld.h"
 #include "app/MenuBars.h"
@@ -403,6 +404,19 @@ TEST_F(MainWindowTest, SettingsListRowsAndFirstSelection) {
     w->Settings_Editor_List();
     EXPECT_TRUE(list->Data_Caption(1).endsWith("System einschalten"));
     EXPECT_EQ(Selected(list), "db");  // kept by key
+}
+
+TEST_F(MainWindowTest, TheRebuiltSettingsListKeepsItsScrollPosition) {
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=1");
+    w->show();
+    lstGroupBox* list = w->lstSettings();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    w->Settings_Editor_List();
+    EXPECT_EQ(Selected(list), "db");
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(MainWindowTest, EveryItemKeyOpensItsOwnDialog) {

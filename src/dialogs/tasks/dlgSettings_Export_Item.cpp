@@ -61,8 +61,8 @@ dlgSettings_Export_Item::dlgSettings_Export_Item() : dlgSettingsFrame(QStringLit
     };
     // Shown with a plain modal show, so the buttons keep these places: on the
     // row of "Hilfe", not the frame's bottom row.
-    btnCancel()->setGeometry(188, 312, 100, 24);
-    btnOK()->setGeometry(300, 312, 80, 24);
+    btnCancel()->move(188, 312);
+    btnOK()->move(300, 312);
     // The result is 1 only for an accepted entry; Cancel answers 0.
     btnOK()->Action = [this] {
         if (!Save_Settings())

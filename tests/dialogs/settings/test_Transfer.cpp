@@ -348,7 +348,7 @@ TEST_F(TransferTest, ATypedNativeFolderIsShownCreatedAndStoredAsTyped) {
     EXPECT_EQ(dialog->labFile_InputFolder()->text(), folder);
     dialog->btnOK()->click();
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(FileBytes().contains("\ninput=" + folder.toUtf8() + "/\n")) << FileBytes().toStdString();
+    EXPECT_TRUE(FileBytes().contains(QByteArray("\ninput=" + folder.toUtf8() + "/\n"))) << FileBytes().toStdString();
 }
 
 TEST_F(TransferTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {

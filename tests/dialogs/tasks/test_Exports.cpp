@@ -154,9 +154,10 @@ TEST_F(ExportsTest, TheEntrysButtonsStandBesideHelpAndATypedNativeFolderIsCreate
         entry->show();
         const auto* help = entry->findChild<QWidget*>("btnHelp");
         ASSERT_TRUE(help);
-        EXPECT_EQ(help->geometry(), QRect(20, 312, 80, 24));
-        EXPECT_EQ(entry->btnCancel()->geometry(), QRect(188, 312, 100, 24));
-        EXPECT_EQ(entry->btnOK()->geometry(), QRect(300, 312, 80, 24));
+        // One row: the buttons' own height, their layout places and widths.
+        EXPECT_EQ(help->geometry(), QRect(20, 312, 80, help->height()));
+        EXPECT_EQ(entry->btnCancel()->geometry(), QRect(188, 312, 100, help->height()));
+        EXPECT_EQ(entry->btnOK()->geometry(), QRect(300, 312, 80, help->height()));
 
         TestSupport::TypeText(entry->edtKey(), "K");
         entry->edtFolder()->selectAll();

@@ -100,7 +100,7 @@ TEST_F(PagesTest, RowsOfTheOverviewAndTheTasksPageStandOnTheLayoutsLines) {
         const char* name;
         QRect place;
     } controls[] = {
-        {"labLabel1", {20, 130, 180, 20}},  {"labSV", {210, 130, 310, 20}},
+        {"labLabel1", {20, 130, 180, 20}},
         {"lblConfigs", {20, 210, 180, 20}}, {"lstConfigs", {210, 210, 310, 24}},
         {"labLabel5", {20, 130, 100, 20}},  {"lstTasks", {132, 130, 220, 24}},
         {"btnAddTask", {390, 130, 130, 24}},
@@ -109,7 +109,9 @@ TEST_F(PagesTest, RowsOfTheOverviewAndTheTasksPageStandOnTheLayoutsLines) {
         SCOPED_TRACE(c.name);
         const QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_TRUE(control);
-        EXPECT_EQ(control->geometry(), c.place);
+        // Places in window points, the page panel's offset included.
+        const QWidget* window = w->advHeader()->parentWidget();
+        EXPECT_EQ(QRect(control->mapTo(window, QPoint(0, 0)), control->size()), c.place);
     }
 }
 

@@ -62,7 +62,7 @@ void App::Init(const QString& name) {
             QStringLiteral("Einstellungsdatei schreibgeschützt"),
             QStringLiteral("Es können keine Änderungen in den Einstellungen gespeichert werden."),
             QStringLiteral("Bitte prüfen Sie die Benutzerrechte der Datei '") +
-                modExtends::Data_AbsolutePath(eoSettings_App->File()) + QLatin1Char('\''),
+                eoSettings_App->File().NativePath() + QLatin1Char('\''),
             nullptr);
     }
 }

@@ -77,6 +77,12 @@ QString FolderHeadText(const FolderItem& folder) {
     return text;
 }
 
+// A text that starts with "/" is a native absolute path of this system, not
+// a stored text whose separators all read alike; an address ("://") is none.
+bool IsNativeAbsolute(const QString& text) {
+    return text.startsWith(QLatin1Char('/')) && !text.contains(QLatin1String("://"));
+}
+
 bool EndsInSeparator(const QString& text) {
     return text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'));
 }
@@ -319,7 +325,12 @@ QString Path_Variable(const QString& text) {
 
 QString Path_Full(const QString& text, const QString&) {
     const QString expanded = text.contains(QLatin1Char('%')) ? Path_Variable(text) : text;
-    return Path_Trim(expanded, true);
+    QString full = Path_Trim(expanded, true);
+    // A native absolute path ("/tmp/x/Export") names its place from the root:
+    // its leading separator stands for the root volume.
+    if (IsNativeAbsolute(expanded))
+        full.prepend(FolderItem::RootVolumeName());
+    return full;
 }
 
 QString Path_Short(const QString& text, const QString&) {
@@ -359,6 +370,14 @@ QString Path_Short(const QString& text, const QString&) {
     return text;
 }
 
+QString Path_Native(const QString& text) {
+    const QString full = Path_Full(text);
+    if (full.isEmpty())
+        return text;
+    const FolderItem item = GetFolderItem_FromAbsolutePath(full);
+    return item ? item.NativePath() : text;
+}
+
 QString Path_Trim(const QString& text, bool normalise) {
     if (text.trimmed().isEmpty())
         return {};
@@ -382,6 +401,8 @@ QString Path_ReplaceSeparators(const QString& text) {
 FolderItem GetFolderItem_FromAbsolutePath(const QString& text) {
     if (text.isEmpty())
         return FolderItem_App();
+    if (IsNativeAbsolute(text))
+        return GetFolderItem_FromAbsolutePath(FolderItem::RootVolumeName() + Path_ReplaceSeparators(text));
     const QString native = FolderItem::NativeFromAbsolutePath(text);
     return native.isEmpty() ? FolderItem() : FolderItem(native);
 }

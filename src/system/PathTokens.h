@@ -91,11 +91,20 @@ FolderItem FolderItem_Zertifikat(const QString& name);
 // counted). Unknown tokens and lone "%" stay.
 QString Path_Variable(const QString& text);
 // Path_Variable when the text holds a "%", then Path_Trim with normalising.
+// A text that starts with "/" (after the expansion) is a native absolute path:
+// it gives the absolute path text of that place ("/tmp/x" -> "Root:tmp:x");
+// "\" and ":" in it separate as in every stored text, so the service reads
+// the stored text alike.
 // The second text changes nothing (every caller passes "").
 QString Path_Full(const QString& text, const QString& unused = QString());
 // A known folder at the head of an absolute path text written back as its
 // token ("%Desktop%:Export"); the text unchanged without a match.
 QString Path_Short(const QString& text, const QString& unused = QString());
+// The path as the user's system writes it, for texts that are only shown
+// ("/home/anna/Pedavo_Service"): tokens expanded, then the native path of the
+// place it names. A text that names no place comes back unchanged; "" stays "".
+// Stored values keep their own form.
+QString Path_Native(const QString& text);
 // "" for a blank text; with normalise the separators are replaced; a text of
 // four or more characters loses one trailing ":", "/" or "\".
 QString Path_Trim(const QString& text, bool normalise);
@@ -114,8 +123,9 @@ FolderItem FolderItem_Path(const QString& text);
 // The child "name" of FolderItem_Path(folderText) (the folder is created, the
 // child need not exist); none when the folder gives none.
 FolderItem FolderItem_File(const QString& folderText, const QString& name);
-// A reference for an absolute path text, without token expansion; the empty
-// text gives the program folder; a text that cannot be converted gives none.
+// A reference for an absolute path text, or for a native absolute path (a
+// text starting with "/"), without token expansion; the empty text gives the
+// program folder; a text that cannot be converted gives none.
 FolderItem GetFolderItem_FromAbsolutePath(const QString& text);
 FolderItem FolderItem_From(const QString& text);
 

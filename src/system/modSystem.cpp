@@ -189,7 +189,7 @@ bool App_StartedFromCache() {
 }
 
 QString App_Target() { return QStringLiteral("OS X"); }
-QString App_Target_About() { return QStringLiteral("macOS"); }
+QString App_Target_About() { return QStringLiteral("Linux"); }
 
 // ---- Machine values -------------------------------------------------------------
 

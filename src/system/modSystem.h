@@ -44,7 +44,9 @@ QString App_BranchCode();
 // True when the folder holding the application bundle is named "pedavo cache".
 bool App_StartedFromCache();
 QString App_Target();        // "OS X"
-QString App_Target_About();  // "macOS"
+// The platform the about box names, "Linux"; the update request keeps
+// sending its own platform values (Update_App_Plattform and the OS type).
+QString App_Target_About();
 
 // ---- Machine values ---------------------------------------------------------
 

@@ -96,8 +96,8 @@ TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
     const MessageDialog& box = Warnings()[0].Dialog;
     EXPECT_EQ(box.Title, "Einstellungsdatei schreibgeschützt");
     EXPECT_EQ(box.Message, "Es können keine Änderungen in den Einstellungen gespeichert werden.");
-    EXPECT_TRUE(box.Explanation.startsWith("Bitte prüfen Sie die Benutzerrechte der Datei '"));
-    EXPECT_TRUE(box.Explanation.contains(":Programme:Pedavo_Service.ini")) << box.Explanation.toStdString();
+    // The file as the system writes it, not the stored colon form.
+    EXPECT_EQ(box.Explanation, "Bitte prüfen Sie die Benutzerrechte der Datei '" + esProgram + "/Pedavo_Service.ini'");
     EXPECT_TRUE(app.NotWriteableWarned());
 
     app.Init("Zweigstelle.ini");

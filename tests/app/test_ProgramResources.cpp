@@ -22,8 +22,11 @@ TEST(ProgramResources, EveryPictureIsBundledAtItsSize) {
         SCOPED_TRACE(name.toStdString());
         const PictureRef picture = ProgramResources::Picture(name);
         ASSERT_TRUE(picture);
+        // The name ends in the width; icons are square, the product wordmark
+        // is 162 x 48 (and its twin twice that).
         const int size = name.section(QLatin1Char('_'), -1).toInt();
-        EXPECT_EQ(picture->size(), QSize(size, size));
+        const int height = name.startsWith(QLatin1String("picVLMPedavo_")) ? size * 48 / 162 : size;
+        EXPECT_EQ(picture->size(), QSize(size, height));
     }
     EXPECT_EQ(ProgramResources::pv_service_48()->width(), 48);
     EXPECT_EQ(ProgramResources::picVLMPedavo_324()->width(), 324);

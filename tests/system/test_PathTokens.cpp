@@ -177,6 +177,51 @@ TEST_F(PathTokens, FolderItemPathCreatesEveryMissingLevel) {
     EXPECT_EQ(logs.NativePath(), Native("tmp/Protokolle/2024"));
 }
 
+TEST_F(PathTokens, ATextStartingWithASlashIsANativePathFromTheRoot) {
+    const struct {
+        QString typed;
+        QString native;
+    } cases[] = {
+        {esRoot + "/x/Export", Native("x/Export")},
+        {esRoot + "/x/Export/", Native("x/Export")},
+        {esRoot + "//y\\z", Native("y/z")},  // stored separators still read alike
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(modFiles::FolderItem_From(modFiles::Path_Full(c.typed)).NativePath(), c.native);
+        EXPECT_EQ(modFiles::FolderItem_From(c.typed).NativePath(), c.native);
+        const FolderItem created = modFiles::FolderItem_Path(c.typed);
+        EXPECT_EQ(created.NativePath(), c.native);
+        EXPECT_TRUE(QFileInfo(c.native).isDir());
+        EXPECT_EQ(modFiles::Path_Native(c.typed), c.native);
+    }
+    EXPECT_EQ(modFiles::Path_Full(esRoot + "/x/"), FolderItem::AbsolutePathFromNative(esRoot + "/x"));
+    EXPECT_FALSE(modFiles::FolderItem_From(esRoot + "/x/../y"));  // no climbing, as in every path text
+    EXPECT_EQ(modFiles::Path_Full("/"), "Root:");
+    EXPECT_EQ(modFiles::FolderItem_Path("/").NativePath(), "/");
+    EXPECT_EQ(modFiles::Path_Full("http://a.de/x"), "http://a.de/x");
+}
+
+TEST_F(PathTokens, NativeShowsThePlaceAsTheSystemWritesIt) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"%temp%\\Protokolle", Native("tmp/Protokolle")},
+        {Text(Native("home/anna")) + "a:b", Native("home/anna/a/b")},
+        {Native("tmp") + "/c", Native("tmp/c")},
+        {"", ""},
+        {"   ", "   "},
+        {"%unbekannt%\\x", "%unbekannt%\\x"},  // names no place: as it is
+        {"Anderes:Ordner", "Anderes:Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(modFiles::Path_Native(c.text), c.shown);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Native("tmp/Protokolle")));  // showing creates nothing
+}
+
 TEST_F(PathTokens, FolderItemPathOfAnEmptyTextIsTheProgramFolder) {
     EXPECT_EQ(modFiles::FolderItem_Path(QString()).NativePath(), esProgram);
     EXPECT_EQ(modFiles::GetFolderItem_FromAbsolutePath(QString()).NativePath(), esProgram);

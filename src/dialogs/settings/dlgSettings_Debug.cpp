@@ -31,7 +31,7 @@ void dlgSettings_Debug::Load_Settings() {
     CSettings& store = *Settings_Sys();
     eoChkDebug->setChecked(store.AsBoolean(kDebug));
     eoChkNoFileMove->setChecked(!store.AsBoolean(kMoveFiles));
-    eoLabFolderLog->setToolTip(modFiles::Path_Full(store.AsString(SettingsAddress::kPathLog)));
+    eoLabFolderLog->setToolTip(modFiles::Path_Native(store.AsString(SettingsAddress::kPathLog)));
 }
 
 bool dlgSettings_Debug::Save_Settings() {

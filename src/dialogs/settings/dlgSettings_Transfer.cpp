@@ -82,8 +82,13 @@ dlgSettings_Transfer::dlgSettings_Transfer() : dlgSettingsFrame(QStringLiteral("
     eoRadFile->Action = [this] { ChangeTransfer(kFiles); };
     eoRadSOAP->Action = [this] { ChangeTransfer(kSoap); };
     eoRadHTTPS->Action = [this] { ChangeTransfer(kHttps); };
-    eoCntInputFolder->OnTextChanged = [this] { eoLabInputFolder->setText(eoCntInputFolder->Data_AbsoluteName()); };
-    eoCntInputFolder->OnFolderChanged = [this](const QString& path) { eoLabInputFolder->setText(path); };
+    // The label shows the folder as the system writes it; the field keeps the stored form.
+    eoCntInputFolder->OnTextChanged = [this] {
+        eoLabInputFolder->setText(modFiles::Path_Native(eoCntInputFolder->Data_AbsoluteName()));
+    };
+    eoCntInputFolder->OnFolderChanged = [this](const QString& path) {
+        eoLabInputFolder->setText(modFiles::Path_Native(path));
+    };
     eoChkUseProxy->OnChange = [this] { ChangeProxy(eoChkUseProxy->isChecked()); };
     eoChkUseProxyHttp->OnChange = [this] { ChangeProxy(eoChkUseProxyHttp->isChecked()); };
     eoChkSoapSSLCert->OnChange = [this] { ChangeSoapSSLCert(eoChkSoapSSLCert->isChecked()); };

@@ -59,6 +59,10 @@ dlgSettings_Export_Item::dlgSettings_Export_Item() : dlgSettingsFrame(QStringLit
     help->Action = [] {
         modSystem::Call_Wiki(QStringLiteral("pedavo:zusatzprogramme:service-schnittstelle:aufgaben:aufgaben"));
     };
+    // Shown with a plain modal show, so the buttons keep these places: on the
+    // row of "Hilfe", not the frame's bottom row.
+    btnCancel()->move(188, 312);
+    btnOK()->move(300, 312);
     // The result is 1 only for an accepted entry; Cancel answers 0.
     btnOK()->Action = [this] {
         if (!Save_Settings())

@@ -3,9 +3,11 @@
 
 #include "system/FileHelpers.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMutex>
 #include <QProcess>
+#include <QThread>
 
 namespace DesktopServices {
 namespace {
@@ -13,15 +15,73 @@ namespace {
 QMutex gMutex;
 std::function<bool(const QUrl&)> gOpener;
 ProcessRunner gProcessRunner;
+FailureReporter gReporter;
+
+void ReportFailure(const QUrl& url, const QString& reason) {
+    const FailureReporter reporter = TestSeams::Current(gMutex, gReporter);
+    if (reporter)
+        reporter(OpenFailureText(url), OpenFailureExplanation(url, reason));
+}
+
+// What xdg-open's exit code says (its documented codes 1 to 4).
+QString OpenerExitReason(int exitCode) {
+    switch (exitCode) {
+    case 2:
+        return QStringLiteral("Die Datei oder der Ordner existiert nicht.");
+    case 3:
+        return QStringLiteral("Es ist kein Programm eingerichtet, das dies öffnen kann.");
+    case 4:
+        return QStringLiteral("Das Programm zum Öffnen meldet einen Fehler.");
+    default:
+        return QStringLiteral("xdg-open endete mit dem Fehlercode ") + QString::number(exitCode) +
+               QLatin1Char('.');
+    }
+}
+
+// The system's own way when xdg-open cannot be started.
+void OpenWithoutOpener(const QUrl& url) {
+    if (!QDesktopServices::openUrl(url))
+        ReportFailure(url, QStringLiteral("Es ist kein Programm eingerichtet, das dies öffnen kann."));
+}
 
 bool SystemOpen(const QUrl& url) {
     const auto opener = TestSeams::Current(gMutex, gOpener);
-    if (opener)
-        return opener(url);
+    if (opener) {
+        const bool opened = opener(url);
+        if (!opened)
+            ReportFailure(url, QString());
+        return opened;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        // No event loop to hear the opener's end: started and left alone.
+        if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
+            return true;
+        return QDesktopServices::openUrl(url);
+    }
     // xdg-open gets the address as one argument; nothing is parsed by a shell.
-    if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}))
-        return true;
-    return QDesktopServices::openUrl(url);
+    // It is not waited for: its end (usually at once, after it has handed the
+    // item on) tells whether the item could be opened.
+    auto* process = new QProcess(application);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        OpenWithoutOpener(url);
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, url](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status != QProcess::NormalExit)
+                             ReportFailure(url, QStringLiteral("xdg-open wurde abgebrochen."));
+                         else if (exitCode != 0)
+                             ReportFailure(url, OpenerExitReason(exitCode));
+                     });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    return true;
 }
 
 int RunHelper(const QString& program, const QStringList& arguments) {
@@ -80,6 +140,26 @@ bool RevealInFileManager(const FolderItem& item) {
         return true;
     const FolderItem parent = item.Parent();
     return OpenLocalItem(parent ? parent : item);
+}
+
+QString OpenFailureText(const QUrl& url) {
+    if (IsOpenableUrl(url))
+        return QStringLiteral("Die Adresse konnte nicht geöffnet werden.");
+    if (url.isLocalFile() && FolderItem(url.toLocalFile()).IsFolder())
+        return QStringLiteral("Der Ordner konnte nicht geöffnet werden.");
+    return QStringLiteral("Die Datei konnte nicht geöffnet werden.");
+}
+
+QString OpenFailureExplanation(const QUrl& url, const QString& reason) {
+    const QString place = url.isLocalFile() ? FolderItem(url.toLocalFile()).NativePath() : url.toString();
+    return reason.isEmpty() ? place : place + QLatin1Char('\n') + reason;
+}
+
+void SetFailureReporter(FailureReporter reporter) {
+    if (reporter)
+        TestSeams::Remember("DesktopServices.FailureReporter", [] { SetFailureReporter({}); });
+    QMutexLocker lock(&gMutex);
+    gReporter = std::move(reporter);
 }
 
 void SetProcessRunnerForTests(ProcessRunner runner) {

@@ -22,6 +22,21 @@ bool OpenUrl(const QUrl& url);
 // folder). False for none or a missing item.
 bool OpenLocalItem(const FolderItem& item);
 
+// When the system cannot open an address, a file or a folder (no opener
+// program, no program for the item, the opener ending with an error code),
+// the failure reporter gets one German text and its explanation (the address
+// or native path and the reason). xdg-open runs without waiting for it; its
+// failure is reported when it ends, on the application's thread. Without a
+// reporter nothing is shown. The message library installs it at start-up.
+using FailureReporter = std::function<void(const QString& text, const QString& explanation)>;
+void SetFailureReporter(FailureReporter reporter);
+// The text and explanation of a failed opening: "Die Adresse ..." for web
+// and mail addresses, "Der Ordner ..." for folders, "Die Datei ..." for
+// anything else; the explanation is the address or native path, then the
+// reason on its own line when there is one.
+QString OpenFailureText(const QUrl& url);
+QString OpenFailureExplanation(const QUrl& url, const QString& reason);
+
 // Shows the item selected in a window of the user's file browser (the
 // freedesktop FileManager1 "ShowItems" call over D-Bus); when no file browser
 // answers, the item's parent folder is opened instead. False for none or a
@@ -34,7 +49,8 @@ using ProcessRunner = std::function<int(const QString& program, const QStringLis
 void SetProcessRunnerForTests(ProcessRunner runner);
 
 // Tests: receives every address or local file URL that would be opened and
-// answers whether it was opened; an empty function restores the system's.
+// answers whether it was opened (false counts as a failure of the system and
+// is reported); an empty function restores the system's.
 void SetOpenerForTests(std::function<bool(const QUrl&)> opener);
 
 }  // namespace DesktopServices

@@ -40,7 +40,14 @@ FolderItem ShowSystemDialog(const DialogRequest& request, QWidget* parent) {
     return chosen.isEmpty() ? FolderItem() : FolderItem(chosen.first());
 }
 
-FolderItem Show(const DialogRequest& request, QWidget* parent) {
+FolderItem Show(DialogRequest request, QWidget* parent) {
+    // A start folder that does not exist would make the system dialog open
+    // in some other folder with the missing name prefilled; the home folder
+    // with no name is the plain start instead.
+    if (!request.InitialFolder || !request.InitialFolder.IsFolder()) {
+        request.InitialFolder = modFiles::FolderItem_UserHome();
+        request.SuggestedName.clear();
+    }
     if (gAnswer)
         return gAnswer(request);
     return ShowSystemDialog(request, parent);

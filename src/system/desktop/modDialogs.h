@@ -17,7 +17,9 @@ namespace modDialogs {
 // file). The dialog opens at initialFolder when given, else at the current
 // path when it is a folder, else at its parent, else in the documents folder;
 // a current path that is no folder is suggested as the file name. The current
-// path is an absolute path text; tokens are not expanded here.
+// path is an absolute path text or a native one ("/home/anna/a.pvd"); tokens
+// are not expanded here. A start folder that does not exist gives the home
+// folder and no suggested name (for both dialogs).
 FolderItem Dlg_FileOpen(const QString& currentPath, const QString& filter, const QString& title,
                         const FolderItem& initialFolder = FolderItem(), QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/controls/ControlPlacement.h"
+#include "ui/controls/advPicture.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/look/Pictures.h"
@@ -71,42 +72,6 @@ private:
     QString esURL;
 };
 
-// The product picture, not centred: drawn from the top-left corner; the
-// double-resolution twin on screens with a backing scale factor of 1.5 or more.
-class AboutPicture final : public QLabel {
-public:
-    explicit AboutPicture(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
-    void Image(PictureRef normal, PictureRef doubled) {
-        eoNormal = std::move(normal);
-        eoDouble = std::move(doubled);
-        update();
-    }
-    bool HasImage() const { return eoNormal != nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        PictureRef picture = eoNormal;
-        if (devicePixelRatioF() >= 1.5 && eoDouble)
-            picture = eoDouble;
-        if (!picture || !eoNormal)
-            return;
-        // At its point size from the top-left corner; a picture larger than
-        // the control is scaled down to fit (keeping its proportions) rather
-        // than cut off.
-        QSize size = eoNormal->size();
-        if (size.width() > width() || size.height() > height())
-            size.scale(this->size(), Qt::KeepAspectRatio);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), size), *picture);
-    }
-
-private:
-    PictureRef eoNormal;
-    PictureRef eoDouble;
-};
-
 class AppIconCanvas final : public QWidget {
 public:
     explicit AppIconCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
@@ -160,7 +125,8 @@ QString dlgHelpAbout::HomepageUrl() { return QStringLiteral("https://www.pedavo.
 QString dlgHelpAbout::PrivacyPolicyUrl() { return QStringLiteral("https://www.pedavo.de/rechtliches/"); }
 
 void dlgHelpAbout::_CreateControls0() {
-    eoPicture = ControlPlacement::Place(new AboutPicture(this), QStringLiteral("advPicture_Pedavo"), {20, 23, 162, 48});
+    eoPicture = ControlPlacement::Place(new advPicture(this), QStringLiteral("advPicture_Pedavo"), {20, 23, 162, 48});
+    eoPicture->setAttribute(Qt::WA_TranslucentBackground);
 
     eoSepTop = Separator(this, QStringLiteral("sepTop"), 71, 95);
     eoVersionLabel = Label(this, QStringLiteral("labVersionLabel"), QStringLiteral("Version:"), 71, 110, 183, 20,
@@ -213,8 +179,8 @@ QString dlgHelpAbout::VersionCaption(qint64 stageCode, const QString& stageCapti
 void dlgHelpAbout::Event_Open() {
     infApp* app = AppAccess::App();
 
-    static_cast<AboutPicture*>(eoPicture)->Image(modPictures::Resource(QStringLiteral("picVLMPedavo_162")),
-                                                 modPictures::Resource(QStringLiteral("picVLMPedavo_324")));
+    // The picture control itself draws the 324-pixel twin on scaled screens.
+    eoPicture->Image(modPictures::Resource(QStringLiteral("picVLMPedavo_162")));
 
     const VersionData version = app ? app->AppVersion() : VersionData::ThisBuild();
     eoVersionLabel->setText(VersionCaption(version.StageCode, modSystem::App_StageCode(false, false)));
@@ -223,7 +189,7 @@ void dlgHelpAbout::Event_Open() {
     eoVersion->setText(QString(edition + QLatin1Char(' ') + modSystem::App_Version(true, true)).trimmed());
 
     const FolderItem bundle = modFiles::FolderItem_Exe();
-    eoVersion->setToolTip(bundle.IsNull() ? QString() : modExtends::Data_AbsolutePath(bundle));
+    eoVersion->setToolTip(bundle.IsNull() ? QString() : bundle.NativePath());
 
     const DateRef built = app ? app->AppBuildDate() : BuildDate();
     eoDate->setText(built ? modExtends::ShortDateNB(built) + QLatin1Char(' ') + modExtends::ShortTimeNB(built)

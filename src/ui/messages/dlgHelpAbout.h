@@ -5,6 +5,7 @@
 
 class QFrame;
 class QLabel;
+class advPicture;
 class btnPushButton;
 class labLabel;
 
@@ -35,7 +36,7 @@ public:
     // from 1.5 on, else "pv_service_48"; drawn into the whole 48 x 48 canvas.
     static QString AppIconName(double backingScale);
 
-    QLabel* advPicture_Pedavo() const { return eoPicture; }
+    advPicture* advPicture_Pedavo() const { return eoPicture; }
     labLabel* labVersionLabel() const { return eoVersionLabel; }
     labLabel* labVersion() const { return eoVersion; }
     labLabel* labDateTitle() const { return eoDateTitle; }
@@ -58,7 +59,7 @@ public:
 private:
     void _CreateControls0();
 
-    QLabel* eoPicture = nullptr;
+    advPicture* eoPicture = nullptr;
     QFrame* eoSepTop = nullptr;
     labLabel* eoVersionLabel = nullptr;
     labLabel* eoVersion = nullptr;

@@ -2,6 +2,7 @@
 
 #include "NBTaskDialogIndirect.h"
 #include "app/interfaces/AppAccess.h"
+#include "system/desktop/DesktopServices.h"
 #include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/LookMessages.h"
@@ -314,6 +315,10 @@ void InstallControlMessageHandlers() {
         modPVDialogs::Dialog_Show(window, parameter, parent);
     };
     modControlMessages::Install(std::move(handlers));
+    // An address, file or folder the system could not open: one warning box.
+    DesktopServices::SetFailureReporter([](const QString& text, const QString& explanation) {
+        MsgBox_OK_Warning(QString(), text, explanation, nullptr);
+    });
 }
 
 // ---- The queue ---------------------------------------------------------------------------

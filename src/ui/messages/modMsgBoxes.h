@@ -102,8 +102,9 @@ void MsgBox_ShowInternalID(const QString& name, const Variant& id);
 void InstallLookMessageHandler();
 
 // Points the controls' message handlers (modControlMessages) at the boxes of
-// this library, dlgInput::Execute and modPVDialogs::Dialog_Show. Call once at
-// start-up.
+// this library, dlgInput::Execute and modPVDialogs::Dialog_Show, and the
+// desktop's failure reporter (DesktopServices::SetFailureReporter) at a
+// warning box. Call once at start-up.
 void InstallControlMessageHandlers();
 
 // ---- The queue of worker-thread messages -------------------------------------------

@@ -182,7 +182,7 @@ void wndMainWindow::_CreateControls0() {
     eoConfigsLabel = Place(named(new labLabel(overview), "lblConfigs"), true, 20, 210, 180, 20);
     eoConfigsLabel->setText(QStringLiteral("Konfigurationsdatei:"));
     eoConfigsLabel->hide();
-    eoConfigs = Place(named(new lstPopup(overview), "lstConfigs"), true, 210, 208, 310, 24);
+    eoConfigs = Place(named(new lstPopup(overview), "lstConfigs"), true, 210, 210, 310, 24);
     eoConfigs->HelpTagWithValue = true;
     eoConfigs->hide();
     eoConfigs->OnKeyChanged = [this] { lstConfigs_OnKeyChanged(); };
@@ -238,7 +238,7 @@ void wndMainWindow::_CreateControls0() {
 
     // "Eigenständige Aufgaben".
     QWidget* tasks = Page(3);
-    eoLabel5 = Place(named(new labLabel(tasks), "labLabel5"), true, 20, 132, 100, 20);
+    eoLabel5 = Place(named(new labLabel(tasks), "labLabel5"), true, 20, 130, 100, 20);
     eoLabel5->setText(QStringLiteral("Aufgaben-Datei:"));
     eoTasks = Place(named(new lstPopup(tasks), "lstTasks"), true, 132, 130, 220, 24);
     eoTasks->HelpTagWithValue = true;
@@ -387,7 +387,7 @@ void wndMainWindow::Init() {
 
     const FolderItem program = Get_ServiceProgram();
     if (program)
-        eoExecute->setToolTip(modExtends::Data_AbsolutePath(program));
+        eoExecute->setToolTip(program.NativePath());
 
     Settings_Editor_List();
     Settings_Load();

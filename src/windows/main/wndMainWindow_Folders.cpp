@@ -64,7 +64,7 @@ void wndMainWindow::Files_Load(const QString& address) {
     if (!modExtends::IsFolderOrVolume(folder))
         return;
     eoFolder_Listed = folder;
-    eoFilesLabel->setToolTip(modExtends::Data_AbsolutePath(folder));
+    eoFilesLabel->setToolTip(folder.NativePath());
 
     // One reading of the folder serves the listing and the count.
     const QStringList names = modFiles::Folder_EntryNames(folder);
@@ -79,7 +79,7 @@ void wndMainWindow::Files_Load(const QString& address) {
 }
 
 void wndMainWindow::btnFolderOpen_Action() {
-    modFiles::ShowExplorer(modFiles::FolderItem_From(eoFilesLabel->toolTip()));
+    modFiles::ShowExplorer(eoFolder_Listed);
 }
 
 void wndMainWindow::btnFileOpen_Action() {

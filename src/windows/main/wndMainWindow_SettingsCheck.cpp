@@ -23,7 +23,7 @@ void wndMainWindow::Settings_Load() {
     }
 
     if (const auto ini = std::dynamic_pointer_cast<CSettingsIni>(settings))
-        eoSettingsButton->setToolTip(modExtends::Data_AbsolutePath(ini->File()));
+        eoSettingsButton->setToolTip(ini->File().NativePath());
 
     // A folder that cannot be had (not even created) counts as none, so the
     // overview says so instead of counting nothing.

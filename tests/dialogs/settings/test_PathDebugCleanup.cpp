@@ -75,7 +75,7 @@ TEST_F(FoldersTest, DebugStoresTheNegatedMoveAndStandardKeepsMissingKeysMissing)
     EXPECT_FALSE(dialog->chkDebug()->isChecked());
     EXPECT_FALSE(dialog->chkNoFileMove()->isChecked());
     EXPECT_EQ(dialog->btnDefault()->geometry(), QRect(20, 136, 100, 20));
-    EXPECT_EQ(dialog->labFolderLog()->toolTip(), Text(esMain) + "Protokolle");
+    EXPECT_EQ(dialog->labFolderLog()->toolTip(), esMain + "/Protokolle");  // shown as the system writes it
     dialog->chkDebug()->setChecked(true);
     dialog->btnDefault()->click();
     dialog->btnOK()->click();

@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QPointer>
+#include <QFileInfo>
 #include <cerrno>
 
 #include "DialogWorld.h"
 #include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Transfer.h"
+#include "support/TestInput.h"
 #include "system/FileHelpers.h"
 #include "system/modCrypt.h"
 #include "system/desktop/modDialogs.h"
@@ -317,7 +319,7 @@ TEST_F(TransferTest, TheFilesPageStoresTheFolderShortAndCreatesIt) {
     Open();
     dlgSettings_Transfer* dialog = Dialog();
     EXPECT_EQ(dialog->cntFile_InputFolder()->Data_Folder(), "%main%\\Eingang");
-    EXPECT_EQ(dialog->labFile_InputFolder()->text(), dialog->cntFile_InputFolder()->Data_AbsoluteName());
+    EXPECT_EQ(dialog->labFile_InputFolder()->text(), esMain + "/Eingang");  // as the system writes it
     dialog->cntFile_InputFolder()->edtFolder()->clear();
     EXPECT_EQ(dialog->labFile_InputFolder()->text(), "");
     const QString folder = Native("neu/tiefer");
@@ -334,6 +336,19 @@ TEST_F(TransferTest, TheFilesPageStoresTheFolderShortAndCreatesIt) {
     EXPECT_TRUE(QFileInfo(Native("Desktop/Eingang")).isDir());
     // "files" is the default the loading left in the store: not written.
     EXPECT_FALSE(FileBytes().contains("transfer=")) << FileBytes().toStdString();
+}
+
+TEST_F(TransferTest, ATypedNativeFolderIsShownCreatedAndStoredAsTyped) {
+    Solution();
+    Open();
+    dlgSettings_Transfer* dialog = Dialog();
+    const QString folder = Native("nativ/Eingang");
+    dialog->cntFile_InputFolder()->edtFolder()->selectAll();
+    TestSupport::Type(dialog->cntFile_InputFolder()->edtFolder(), folder + "/");
+    EXPECT_EQ(dialog->labFile_InputFolder()->text(), folder);
+    dialog->btnOK()->click();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(FileBytes().contains(QByteArray("\ninput=" + folder.toUtf8() + "/\n"))) << FileBytes().toStdString();
 }
 
 TEST_F(TransferTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {

@@ -3,11 +3,15 @@
 
 #include "dialogs/tasks/dlgSettings_Export_Item.h"
 #include "dialogs/tasks/dlgSettings_Export_Task.h"
+#include "support/TestInput.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstListBox.h"
+#include "system/desktop/modDialogs.h"
 #include "ui/look/btnButton.h"
+
+#include <QFileInfo>
 
 #include <functional>
 
@@ -135,6 +139,43 @@ TEST_F(ExportsTest, EntriesAreCheckedKeptWithBlanksAndTheExportFolderComesBackEm
     EXPECT_TRUE(Closed(dialog));
     EXPECT_EQ(ModalResult(), 0);
     EXPECT_EQ(Bytes(), "[task]\r\nname=export\r\n");
+}
+
+TEST_F(ExportsTest, TheEntrysButtonsStandBesideHelpAndATypedNativeFolderIsCreatedOpenedAndKept) {
+    OpenTask("[task]\r\nname=export\r\n");
+    QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+    const QString folder = esMain + "/nativ/Export";
+    std::vector<modDialogs::DialogRequest> requests;
+    modDialogs::SetDialogAnswerForTests([&](const modDialogs::DialogRequest& request) {
+        requests.push_back(request);
+        return FolderItem();
+    });
+    OnEntry([&](dlgSettings_Export_Item* entry) {
+        entry->show();
+        const auto* help = entry->findChild<QWidget*>("btnHelp");
+        ASSERT_TRUE(help);
+        // One row: the buttons' own height, their layout places and widths.
+        EXPECT_EQ(help->geometry(), QRect(20, 312, 80, help->height()));
+        EXPECT_EQ(entry->btnCancel()->geometry(), QRect(188, 312, 100, help->height()));
+        EXPECT_EQ(entry->btnOK()->geometry(), QRect(300, 312, 80, help->height()));
+
+        TestSupport::Type(entry->edtKey(), "K");
+        entry->edtFolder()->selectAll();
+        TestSupport::Type(entry->edtFolder(), folder);
+        TestSupport::Click(entry->btnFolderShow());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        ASSERT_FALSE(eaOpenedUrls.isEmpty());
+        EXPECT_EQ(eaOpenedUrls.last(), QUrl::fromLocalFile(folder));
+        TestSupport::Click(entry->btnFolder());
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].InitialFolder.NativePath(), folder);
+        EXPECT_EQ(entry->edtFolder()->text(), folder);  // the cancelled chooser changes nothing
+        TestSupport::Click(entry->btnOK());
+    });
+    dialog->Item_Add();
+    dialog->btnOK()->click();
+    EXPECT_TRUE(Closed(dialog));
+    EXPECT_EQ(Bytes(), "[task]\r\nname=export\r\n\r\n[exports]\r\nK=" + folder.toUtf8() + "\r\n");
 }
 
 TEST_F(ExportsTest, AQueryEntryIsTitledAbfrageAndCancelKeepsKeyAndPath) {

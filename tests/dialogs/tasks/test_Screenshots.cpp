@@ -69,7 +69,12 @@ TEST_F(ScreenshotTest, TaskEditors) {
             saved = dialog->grab().save(path);
             static_cast<dlgSettingsFrame*>(dialog)->btnCancel_Action();
         });
-        modPVDialogs::Dialog_Show(dialog, 0, nullptr);
+        // The entry dialog is shown as its opener shows it: a plain modal
+        // show that keeps its buttons where the layout puts them.
+        if (auto* entry = qobject_cast<dlgSettings_Export_Item*>(dialog))
+            entry->exec();
+        else
+            modPVDialogs::Dialog_Show(dialog, 0, nullptr);
         EXPECT_TRUE(saved) << path.toStdString();
     }
 }

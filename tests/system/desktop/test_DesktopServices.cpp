@@ -3,7 +3,12 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <functional>
+#include <optional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +111,109 @@ TEST(RevealInFileManager, AsksTheFileBrowserElseOpensTheParentFolder) {
     EXPECT_FALSE(DesktopServices::RevealInFileManager(FolderItem(root.path() + "/fehlt")));
     DesktopServices::SetProcessRunnerForTests({});
     DesktopServices::SetOpenerForTests({});
+}
+
+
+// The reporter's calls, each "text / explanation".
+class OpenFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(eoBin.isValid());
+        esPath = qEnvironmentVariable("PATH");
+        DesktopServices::SetFailureReporter([this](const QString& text, const QString& explanation) {
+            eaReports << text + " / " + explanation;
+        });
+    }
+    void TearDown() override {
+        qputenv("PATH", esPath.toLocal8Bit());
+        DesktopServices::SetFailureReporter({});
+        DesktopServices::SetOpenerForTests({});
+        DesktopServices::SetProcessRunnerForTests({});
+    }
+    // Only a stand-in xdg-open (or none at all) can be found: it notes its
+    // arguments and ends with the given code.
+    void FakeOpener(std::optional<int> exitCode) {
+        QFile::remove(eoBin.path() + "/xdg-open");
+        if (exitCode)
+            TestSupport::WriteFile(eoBin.path() + "/xdg-open",
+                                   "#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> '" + eoBin.path().toUtf8() +
+                                       "/calls'\nexit " + QByteArray::number(*exitCode) + "\n");
+        QFile::setPermissions(eoBin.path() + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", eoBin.path().toLocal8Bit());
+    }
+    QByteArray Calls() const { return TestSupport::ReadFile(eoBin.path() + "/calls"); }
+    // Lets the opener end and its end be heard.
+    static void Settle(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QTemporaryDir eoBin;
+    QString esPath;
+    QStringList eaReports;
+};
+
+TEST_F(OpenFailures, TheOpenersErrorCodeGivesOneReportSuccessNone) {
+    QTemporaryDir root;
+    const QString folder = root.path() + "/Protokolle";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString url = QStringLiteral("https://www.pedavo.de/a?b=c d");
+    const struct {
+        const char* name;
+        std::optional<int> code;
+        bool folder;
+        QString report;  // "" for none
+    } cases[] = {
+        {"success", 0, false, ""},
+        {"no program for it", 3, false,
+         "Die Adresse konnte nicht geöffnet werden. / https://www.pedavo.de/a?b=c d\n"
+         "Es ist kein Programm eingerichtet, das dies öffnen kann."},
+        {"folder, action failed", 4, true,
+         "Der Ordner konnte nicht geöffnet werden. / " + folder + "\nDas Programm zum Öffnen meldet einen Fehler."},
+        {"other code", 9, false,
+         "Die Adresse konnte nicht geöffnet werden. / https://www.pedavo.de/a?b=c d\n"
+         "xdg-open endete mit dem Fehlercode 9."},
+        {"no xdg-open at all", std::nullopt, false,
+         "Die Adresse konnte nicht geöffnet werden. / https://www.pedavo.de/a?b=c d\n"
+         "Es ist kein Programm eingerichtet, das dies öffnen kann."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eaReports.clear();
+        QFile::remove(eoBin.path() + "/calls");
+        FakeOpener(c.code);
+        EXPECT_TRUE(c.folder ? DesktopServices::OpenLocalItem(FolderItem(folder))
+                             : DesktopServices::OpenUrl(QUrl(url)));
+        Settle([&] { return !eaReports.isEmpty() || (c.code == 0 && !Calls().isEmpty()); });
+        EXPECT_EQ(eaReports, c.report.isEmpty() ? QStringList() : QStringList{c.report});
+        if (c.code) {
+            // The address arrives as one argument, encoded.
+            const QByteArray sent = c.folder ? QUrl::fromLocalFile(folder).toEncoded() : QUrl(url).toEncoded();
+            EXPECT_EQ(Calls(), "1:" + sent + "\n");
+        }
+    }
+}
+
+TEST_F(OpenFailures, ARefusingSystemIsReportedOnceAlsoAfterTheFileBrowsersFallback) {
+    QTemporaryDir root;
+    const QString file = root.path() + "/a.txt";
+    TestSupport::WriteFile(file, "x");
+    DesktopServices::SetOpenerForTests([](const QUrl&) { return false; });
+    DesktopServices::SetProcessRunnerForTests([](const QString&, const QStringList&) { return 1; });
+    EXPECT_FALSE(DesktopServices::OpenLocalItem(FolderItem(file)));
+    EXPECT_FALSE(DesktopServices::RevealInFileManager(FolderItem(file)));
+    EXPECT_FALSE(DesktopServices::OpenUrl(QUrl("mailto:info@pedavo.de")));
+    EXPECT_EQ(eaReports, (QStringList{"Die Datei konnte nicht geöffnet werden. / " + file,
+                                      "Der Ordner konnte nicht geöffnet werden. / " + root.path(),
+                                      "Die Adresse konnte nicht geöffnet werden. / mailto:info@pedavo.de"}));
+    // Refused addresses and missing items are no failure of the system.
+    eaReports.clear();
+    EXPECT_FALSE(DesktopServices::OpenUrl(QUrl("file:///etc")));
+    EXPECT_FALSE(DesktopServices::OpenLocalItem(FolderItem(root.path() + "/fehlt")));
+    EXPECT_TRUE(eaReports.isEmpty());
 }
 
 }  // namespace

@@ -102,6 +102,41 @@ TEST_F(Dialogs, FolderDialogStartFolders) {
     EXPECT_FALSE(QFileInfo::exists(Native("daten/fehlt")));  // nothing is created
 }
 
+TEST_F(Dialogs, AMissingStartFolderStartsAtHomeWithoutAName) {
+    TestSupport::WriteFile(Native("daten/f.pvd"), "x");
+    using Kind = modDialogs::DialogRequest::Kind;
+    struct Case {
+        Kind kind;
+        QString path;
+        QString folder;
+        QString name;
+    } cases[] = {
+        {Kind::FileOpen, Text(Native("fehlt/tiefer")) + "a.pvd", esHome, ""},
+        {Kind::FileOpen, Native("fehlt") + "/a.pvd", esHome, ""},
+        // Typed native paths open where they point.
+        {Kind::FileOpen, Native("daten") + "/f.pvd", Native("daten"), "f.pvd"},
+        {Kind::FileOpen, Native("daten") + "/neu.pvd", Native("daten"), "neu.pvd"},
+        {Kind::Folder, Native("daten"), Native("daten"), ""},
+        {Kind::Folder, Native("daten") + "/", Native("daten"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.kind == Kind::FileOpen)
+            modDialogs::Dlg_FileOpen(c.path, QString(), QString());
+        else
+            modDialogs::Dlg_Folder(c.path, QString());
+        EXPECT_EQ(Last().InitialFolder.NativePath(), c.folder);
+        EXPECT_EQ(Last().SuggestedName, c.name);
+    }
+    // Without a documents folder both dialogs fall back to the home folder.
+    QDir(Documents()).removeRecursively();
+    modDialogs::Dlg_Folder(Text(Native("fehlt")), QString());
+    EXPECT_EQ(Last().InitialFolder.NativePath(), esHome);
+    modDialogs::Dlg_FileOpen(QString(), QString(), QString());
+    EXPECT_EQ(Last().InitialFolder.NativePath(), esHome);
+    EXPECT_TRUE(Last().SuggestedName.isEmpty());
+}
+
 TEST_F(Dialogs, AVisibleParentMakesASheet) {
     QWidget parent;
     modDialogs::Dlg_Folder(QString(), QString(), &parent);

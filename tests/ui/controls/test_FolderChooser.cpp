@@ -1,5 +1,6 @@
 // The folder chooser: short path forms, the show button, Enter, the choose
 // dialog, and the question before a missing folder is created.
+#include "support/TestInput.h"
 #include "system/desktop/DesktopServices.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -191,4 +192,34 @@ TEST_F(FolderChooser, AMissingFolderIsCreatedOnlyOnYes) {
     folder.Data_Folder(Absolute(documents + "/Datei"));
     EXPECT_FALSE(folder.Folder_Exists(true));
     EXPECT_TRUE(QFileInfo(documents + "/Datei").isFile());
+}
+
+TEST_F(FolderChooser, ATypedNativePathIsTheFolderItNames) {
+    QWidget window;
+    cntFolder folder(&window);
+    window.show();
+    std::vector<modDialogs::DialogRequest> requests;
+    modDialogs::SetDialogAnswerForTests([&](const modDialogs::DialogRequest& request) {
+        requests.push_back(request);
+        return FolderItem();
+    });
+    const QString existing = documents + "/Berichte";
+    TestSupport::Type(folder.edtFolder(), existing);
+    EXPECT_EQ(folder.Data_Folder(), existing);  // kept as typed
+    EXPECT_TRUE(folder.btnShowFolder()->isEnabled());
+    folder.btnShowFolder()->Push();
+    EXPECT_EQ(opened, QStringList{existing});
+    folder.btnSearch()->Push();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].InitialFolder.NativePath(), existing);
+
+    // A missing one: no icon, and created on "Ja".
+    const QString missing = documents + "/Neu";
+    folder.edtFolder()->selectAll();
+    TestSupport::Type(folder.edtFolder(), missing + "/");
+    EXPECT_FALSE(folder.btnShowFolder()->isEnabled());
+    answer = 1;
+    EXPECT_TRUE(folder.Folder_Exists(true));
+    EXPECT_TRUE(QFileInfo(missing).isDir());
+    EXPECT_EQ(folder.Data_Item().NativePath(), missing);
 }

@@ -4,12 +4,16 @@
 #include "app/interfaces/AppObjectBase.h"
 #include "core/text/modExtends.h"
 #include "support/TestSupport.h"
+#include "system/PathTokens.h"
+#include "ui/controls/advPicture.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
 #include "ui/look/Pictures.h"
 #include "ui/messages/dlgHelpAbout.h"
 
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +50,8 @@ TEST_F(AboutBoxTest, FinalBuildTexts) {
     EXPECT_EQ(box.labVersion()->text(), "2024.1.1.0");
     const DateRef built = BuildDate();
     EXPECT_EQ(box.labDate()->text(), modExtends::ShortDateNB(built) + " " + modExtends::ShortTimeNB(built));
-    EXPECT_EQ(box.labEdition()->text(), "macOS");
+    // The platform it runs on; the tooltip keeps the values the update request sends.
+    EXPECT_EQ(box.labEdition()->text(), "Linux");
     EXPECT_EQ(box.labEdition()->toolTip(), "Framework: 64BitX86ARM, Cocoa");
     EXPECT_EQ(box.labWebsite()->text(), "www.pedavo.de");
     EXPECT_FALSE(box.labWebsiteTitle()->isHidden());
@@ -80,6 +85,49 @@ TEST_F(AboutBoxTest, StoreEditionShowsThePrivacyLinkInTheCaptionsPlace) {
     EXPECT_FALSE(box.labDatenschutzrichtlinie()->isHidden());
     EXPECT_EQ(box.labDatenschutzrichtlinie()->geometry(), QRect(71, 180, 183, 20));
     EXPECT_FALSE(box.labWebsite()->isHidden());
+}
+
+TEST_F(AboutBoxTest, TheProductPictureIsTheWordmarkFromTheCornerAndItsTwinOnScaledScreens) {
+    AppObjectBase app;
+    AppAccess::ScopedApp scope(&app);
+    dlgHelpAbout box;
+    advPicture* picture = box.advPicture_Pedavo();
+    EXPECT_EQ(picture->geometry(), QRect(20, 23, 162, 48));
+    EXPECT_FALSE(picture->FitImage());
+    EXPECT_FALSE(picture->CenterPicture());
+    const PictureRef normal = modPictures::Resource("picVLMPedavo_162");
+    const PictureRef twin = modPictures::Resource("picVLMPedavo_324");
+    ASSERT_TRUE(normal && twin);
+    EXPECT_EQ(picture->Image(), normal);
+    // A wide wordmark that fills the control, not the square service icon.
+    EXPECT_EQ(normal->size(), QSize(162, 48));
+    EXPECT_EQ(twin->size(), QSize(324, 96));
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        QImage surface(picture->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        surface.setDevicePixelRatio(scale);
+        surface.fill(Qt::transparent);
+        picture->render(&surface);
+        EXPECT_EQ(picture->LastDrawnPicture(), scale >= 1.5 ? twin : normal);
+        EXPECT_EQ(picture->LastDrawnRect(), QRect(0, 0, 162, 48));
+        qint64 painted = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x) painted += qAlpha(surface.pixel(x, y)) > 0;
+        EXPECT_GT(painted, surface.width() * surface.height() / 10) << "nothing drawn";
+    }
+}
+
+TEST_F(AboutBoxTest, TheVersionTooltipNamesTheBundleAsTheSystemWritesIt) {
+    QTemporaryDir root;
+    const QString bundle = root.path() + "/Pedavo Service.app";
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/MacOS"));
+    TestSupport::WriteFile(bundle + "/Contents/MacOS/Pedavo Service", "");
+    modFiles::Internal::SetExecutablePath(bundle + "/Contents/MacOS/Pedavo Service");
+    AppObjectBase app;
+    AppAccess::ScopedApp scope(&app);
+    dlgHelpAbout box;
+    EXPECT_EQ(box.labVersion()->toolTip(), bundle);
+    modFiles::Internal::ResetAll();
 }
 
 TEST_F(AboutBoxTest, IconForTheBackingScale) {

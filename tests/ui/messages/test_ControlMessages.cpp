@@ -3,6 +3,8 @@
 #include "app/interfaces/AppAccess.h"
 #include "app/interfaces/AppObjectBase.h"
 #include "ui/controls/ControlMessages.h"
+#include "system/desktop/DesktopServices.h"
+#include "system/desktop/modSystem_Desktop.h"
 #include "ui/messages/modMsgBoxes.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +58,18 @@ TEST_F(ControlMessagesTest, ScopedHandlersRestoreThePreviousSet) {
     }
     modControlMessages::MsgBox_Hint("T", "zwei");
     EXPECT_EQ(texts, QStringList{"eins"});
+}
+
+TEST_F(ControlMessagesTest, AnAddressTheSystemCannotOpenGivesOneWarningBox) {
+    modMsgBoxes::InstallControlMessageHandlers();
+    DesktopServices::SetOpenerForTests([](const QUrl&) { return false; });
+    QueueAnswer(MessageButtonPlace::Action);
+    modSystem::Call_Homepage("www.pedavo.de");
+    DesktopServices::SetOpenerForTests({});
+    DesktopServices::SetFailureReporter({});
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog box = LastShown();
+    EXPECT_EQ(box.Icon, MessageIcon::Caution);
+    EXPECT_EQ(box.Message, "Die Adresse konnte nicht geöffnet werden.");
+    EXPECT_EQ(box.Explanation, "http://www.pedavo.de");
 }

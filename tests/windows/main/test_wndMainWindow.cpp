@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, SettingsCheckFindings) {
     eoApp->Settings_Open();
     w->Settings_Load();
     EXPECT_EQ(w->labSV()->toolTip(), "Hilfe Nordlicht");
-    EXPECT_EQ(w->btnSettings()->toolTip(), Text(esProgram + "/Pedavo_Service.ini"));
+    EXPECT_EQ(w->btnSettings()->toolTip(), esProgram + "/Pedavo_Service.ini");
 }
 
 TEST_F(MainWindowTest, SettingsCheckWithoutController) {

@@ -94,6 +94,27 @@ protected:
 
 // ---- Folders page ---------------------------------------------------------------------------
 
+TEST_F(PagesTest, RowsOfTheOverviewAndTheTasksPageStandOnTheLayoutsLines) {
+    wndMainWindow* w = Open();
+    const struct {
+        const char* name;
+        QRect place;
+    } controls[] = {
+        {"labLabel1", {20, 130, 180, 20}},
+        {"lblConfigs", {20, 210, 180, 20}}, {"lstConfigs", {210, 210, 310, 24}},
+        {"labLabel5", {20, 130, 100, 20}},  {"lstTasks", {132, 130, 220, 24}},
+        {"btnAddTask", {390, 130, 130, 24}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        const QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_TRUE(control);
+        // Places in window points, the page panel's offset included.
+        const QWidget* window = w->advHeader()->parentWidget();
+        EXPECT_EQ(QRect(control->mapTo(window, QPoint(0, 0)), control->size()), c.place);
+    }
+}
+
 TEST_F(PagesTest, FolderRowsAndTheirAddresses) {
     wndMainWindow* w = Open();
     lstPopup* folders = w->lstFolder();
@@ -127,7 +148,7 @@ TEST_F(PagesTest, ListingCountsAndCaptions) {
     w->advHeader()->Value(QStringLiteral("files"));
     EXPECT_TRUE(QDir(export_).exists());
     EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
-    EXPECT_EQ(w->labFiles()->toolTip(), Text(export_));
+    EXPECT_EQ(w->labFiles()->toolTip(), export_);
 
     const auto reload = [w] { w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue()); };
     TestSupport::WriteFile(export_ + "/.nur-versteckt", {});
@@ -364,7 +385,7 @@ TEST_F(PagesTest, PedavoZusatzAsksBeforeASynchronisationOnly) {
 TEST_F(PagesTest, AFailedStartNamesTheConfigurationAndTheCause) {
     UseProgramFolder("Programme3");
     wndMainWindow* w = Open();
-    EXPECT_EQ(w->btnExecute()->toolTip(), Text(esConsole));
+    EXPECT_EQ(w->btnExecute()->toolTip(), esConsole);
     TerminalRecorder terminal;
     terminal.Starts = false;
     w->lstConfigs()->Data_Clear(false);

@@ -66,12 +66,11 @@ void wndMainWindow::Files_Load(const QString& address) {
     eoFolder_Listed = folder;
     eoFilesLabel->setToolTip(modExtends::Data_AbsolutePath(folder));
 
-    // One reading of the folder serves the listing and the count.
-    const QStringList names = modFiles::Folder_EntryNames(folder);
-    const qint64 total = names.size();
-    const qint64 looked = qMin(total, kMaxListed);
-    for (qint64 i = 0; i < looked; ++i) {
-        const QString& name = names.at(i);
+    // One pass over the folder gives the first names in name order and the
+    // count; an unchanged folder is not read again.
+    const modFiles::FolderScan scan = eoFilesScan.Scan(folder, kMaxListed);
+    const qint64 total = scan.Entries;
+    for (const QString& name : scan.FirstNames) {
         if (folder.Child(name).Visible())
             eoFiles->Data_Add(name, name, -1, false);
     }

@@ -3,7 +3,8 @@
 // ticks. The window is left to its own refresh timer; the probe only switches
 // the page header from "Übersicht" through "Einstellungen" and "Ordner" to
 // "Eigenständige Aufgaben", waiting PV_STALL_DWELL_MS (default 10,500 ms, so
-// that every page sees one refresh) on each, then prints one line per page
+// that every page sees one refresh) on each, from a second after the start,
+// then prints one line per page
 //   page=<key> longest_gap_ms=<ms> ticks=<n>
 // and quits. scripts/bench puts the program into a copy of the bundle, beside
 // a settings file whose input folder holds 100,000 files.
@@ -29,8 +30,10 @@ public:
         eoTick.setTimerType(Qt::PreciseTimer);
         eoTick.setInterval(2);
         connect(&eoTick, &QTimer::timeout, this, [this] { Tick(); });
-        // The first tick comes once the window's start-up is through.
-        QTimer::singleShot(0, this, [this] {
+        // Probing starts a second after the window was made, when its start-up
+        // (with the count that follows the first paint) is through: the
+        // figures are those of the pages, not of the start.
+        QTimer::singleShot(1000, this, [this] {
             eoClock.start();
             eoTick.start();
         });

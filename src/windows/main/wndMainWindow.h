@@ -217,8 +217,10 @@ private:
     std::shared_ptr<CSettings> eoSettings_Task;
     // The folder of the last listing on the page "Ordner".
     FolderItem eoFolder_Listed;
-    // The last readings of the input folder (its count) and of the folder of
-    // the page "Ordner", taken again only when the folder has changed.
+    // The last readings of the input folder (its count, and its listing on
+    // the page "Ordner") and of the other folders of that page, taken again
+    // only when the folder has changed; each keeps the first names the page lists.
+    static constexpr qsizetype kMaxFolderNames = 100;
     modFiles::FolderScanCache eoInputScan;
     modFiles::FolderScanCache eoFilesScan;
     // The input count waits for the window's first paint: the first picture

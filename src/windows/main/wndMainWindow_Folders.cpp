@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr qint64 kMaxListed = 100;
-
 // Entries from exchange partners are opened, never run: a file with an
 // execute bit or a desktop launcher is only shown in the file browser.
 bool RunsWhenOpened(const FolderItem& entry) {
@@ -67,8 +65,11 @@ void wndMainWindow::Files_Load(const QString& address) {
     eoFilesLabel->setToolTip(modExtends::Data_AbsolutePath(folder));
 
     // One pass over the folder gives the first names in name order and the
-    // count; an unchanged folder is not read again.
-    const modFiles::FolderScan scan = eoFilesScan.Scan(folder, kMaxListed);
+    // count; an unchanged folder is not read again. The input folder shares
+    // the reading of the overview's count.
+    modFiles::FolderScanCache& cache =
+        folder.NativePath() == eoFolder_Input.NativePath() ? eoInputScan : eoFilesScan;
+    const modFiles::FolderScan scan = cache.Scan(folder, kMaxFolderNames);
     const qint64 total = scan.Entries;
     for (const QString& name : scan.FirstNames) {
         if (folder.Child(name).Visible())

@@ -51,7 +51,7 @@ void wndMainWindow::InputFiles_Show() {
     if (eoFolder_Input.IsNull())
         eoInputFiles->setText(QStringLiteral("Ordner nicht gefunden"));
     else if (modExtends::IsFolderOrVolume(eoFolder_Input))
-        eoInputFiles->setText(InputFiles_Caption(eoInputScan.Scan(eoFolder_Input, 0).Files));
+        eoInputFiles->setText(InputFiles_Caption(eoInputScan.Scan(eoFolder_Input, kMaxFolderNames).Files));
     else
         eoInputFiles->setText(InputFiles_Caption(modFiles::CountFilesInFolder(eoFolder_Input)));
 }

@@ -3,7 +3,12 @@
 //  - BM_CountFiles_SortedStat: the former way (all names read and sorted,
 //    then every entry looked at on its own), kept here as the reference;
 //  - BM_CountFiles: modFiles::CountFilesInFolder;
-//  - BM_CountFiles_Find: `find DIR -mindepth 1 -maxdepth 1 ! -type d | wc -l`.
+//  - BM_CountFiles_Find: `find DIR -mindepth 1 -maxdepth 1 ! -type d | wc -l`;
+// and the listing of the page "Ordner" (the first 100 names in name order
+// and the number of entries) on the same folder:
+//  - BM_FirstNames_SortedStat: the former way (QDir's sorted listing of all
+//    names, which looks at every entry, then the first 100 taken);
+//  - BM_FirstNames_Scan: modFiles::Folder_Scan, one pass with a bounded pick.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,8 +85,31 @@ void BM_CountFiles_Find(benchmark::State& state) {
     state.counters["files"] = files;
 }
 
+void BM_FirstNames_SortedStat(benchmark::State& state) {
+    const FolderItem folder(Folder());
+    for (auto _ : state) {
+        const QStringList names = modFiles::Folder_EntryNames(folder);
+        qint64 visible = 0;
+        for (qsizetype i = 0; i < qMin<qsizetype>(names.size(), 100); ++i)
+            visible += folder.Child(names.at(i)).Visible();
+        benchmark::DoNotOptimize(visible + names.size());
+    }
+}
+
+void BM_FirstNames_Scan(benchmark::State& state) {
+    const FolderItem folder(Folder());
+    for (auto _ : state) {
+        const modFiles::FolderScan scan = modFiles::Folder_Scan(folder, 100);
+        qint64 visible = 0;
+        for (const QString& name : scan.FirstNames) visible += folder.Child(name).Visible();
+        benchmark::DoNotOptimize(visible + scan.Entries);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstNames_SortedStat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstNames_Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFiles_SortedStat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFiles_Find)->Unit(benchmark::kMillisecond);

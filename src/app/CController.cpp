@@ -16,6 +16,7 @@
 #include "system/modSystem.h"
 
 #include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -226,11 +228,12 @@ void CController::Hint_Log(const QString& message, const QString& source, bool h
 }
 
 void CController::WriteEntry(const FolderItem& file, bool& headerDone, const QString& title, const QString& text) {
-    if (!headerDone && !file.IsNull()) {
-        File_AppendHeader(file, title);
-        headerDone = true;
-    }
-    File_AppendLine(file, text, true);
+    if (file.IsNull())
+        return;
+    // The header and the first entry in one write.
+    QString lines = headerDone ? QString() : HeaderLines(title);
+    headerDone = true;
+    Append(file, lines + EntryLine(text, true));
 }
 
 // ---- Logging level and ignore list ---------------------------------------------------
@@ -304,6 +307,13 @@ bool CController::Open(const CSettingsRef& settings) {
                 headerDone = false;
             file = fresh;
         };
+        // The entries that setting up the four files writes reach each file
+        // in one write, however the set-up ends.
+        ebHoldingAppends = true;
+        struct Release {
+            CController& Controller;
+            ~Release() { Controller.WriteHeldAppends(); }
+        } release{*this};
         setUp(Debug_FolderItem, ebDebug_HeaderDone, "Debug");
         setUp(Error_FolderItem, ebError_HeaderDone, "Fehler");
         setUp(Hint_FolderItem, ebHint_HeaderDone, "Hinweise");
@@ -429,17 +439,22 @@ FolderItem CController::File_GetFolderItem(const QString& folderPath, const QStr
 void CController::File_AppendHeader(const FolderItem& file, const QString& title) {
     if (file.IsNull())
         return;
-    const QDateTime now = LocalNow();
-    File_AppendLine(file, QString(), false);
-    File_AppendLine(file, kDashes, false);
-    File_AppendLine(file, title + QStringLiteral(" vom ") + Stamp(now), false);
-    File_AppendLine(file, QStringLiteral("Version: ") + modSystem::App_Version(true, false), false);
-    File_AppendLine(file, kDashes, false);
+    Append(file, HeaderLines(title));
 }
 
 void CController::File_AppendLine(const FolderItem& file, const QString& text, bool stamped) {
     if (file.IsNull())
         return;
+    Append(file, EntryLine(text, stamped));
+}
+
+QString CController::HeaderLines(const QString& title) {
+    const QString lineEnd = modDecode::NativeLineEnd();
+    return lineEnd + kDashes + lineEnd + title + QStringLiteral(" vom ") + Stamp(LocalNow()) + lineEnd +
+           QStringLiteral("Version: ") + modSystem::App_Version(true, false) + lineEnd + kDashes + lineEnd;
+}
+
+QString CController::EntryLine(const QString& text, bool stamped) {
     const QString lineEnd = modDecode::NativeLineEnd();
     QString line = text;
     if (stamped && !text.isEmpty()) {
@@ -456,5 +471,26 @@ void CController::File_AppendLine(const FolderItem& file, const QString& text, b
             line = modStrings::RemoveRightChar(line, QString(), true);
         }
     }
-    AppendBytes(file, TextCodec::Encode(line + lineEnd, modDivers::System_TextEncoding().constData()));
+    return line + lineEnd;
+}
+
+void CController::Append(const FolderItem& file, const QString& text) {
+    const QByteArray bytes = TextCodec::Encode(text, modDivers::System_TextEncoding().constData());
+    if (!ebHoldingAppends) {
+        AppendBytes(file, bytes);
+        return;
+    }
+    for (auto& [held, heldBytes] : eaHeldAppends) {
+        if (held == file) {
+            heldBytes += bytes;
+            return;
+        }
+    }
+    eaHeldAppends.append({file, bytes});
+}
+
+void CController::WriteHeldAppends() {
+    ebHoldingAppends = false;
+    const auto held = std::exchange(eaHeldAppends, {});
+    for (const auto& [file, bytes] : held) AppendBytes(file, bytes);
 }

@@ -4,9 +4,12 @@
 #include "settings/CSettings.h"
 #include "system/FolderItem.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 class CProgress;
 class CController;
@@ -177,6 +180,16 @@ private:
     // stamped entry.
     void WriteEntry(const FolderItem& file, bool& headerDone, const QString& title, const QString& text);
     static CNamedValuesRef MarkHidden(CNamedValuesRef values);
+    // The five header lines, and one entry with its line end (see
+    // File_AppendHeader and File_AppendLine).
+    static QString HeaderLines(const QString& title);
+    static QString EntryLine(const QString& text, bool stamped);
+    // Appends the text, encoded, in one write; while appends are held, keeps
+    // it for WriteHeldAppends, which writes what each file got in one write.
+    void Append(const FolderItem& file, const QString& text);
+    void WriteHeldAppends();
+    bool ebHoldingAppends = false;
+    QList<std::pair<FolderItem, QByteArray>> eaHeldAppends;
 
     CSettingsRef eoSettings_Sys;
     CSettingsRef eoSettings_SV;

@@ -1,8 +1,6 @@
 #include "system/modCrypt.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include "system/CryptoLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,10 +30,13 @@ void SetError(const QString& text) {
 
 // The pending OpenSSL errors as one text (the queue is emptied).
 QString TakeOpenSslError(const QString& what) {
+    const CryptoApi* crypto = CryptoLibrary::Api();
+    if (!crypto)
+        return what + QStringLiteral(": ") + QString::fromUtf8(CryptoLibrary::kMissingText);
     QStringList parts;
-    while (const unsigned long code = ERR_get_error()) {
+    while (const unsigned long code = crypto->ERR_get_error()) {
         char buffer[256];
-        ERR_error_string_n(code, buffer, sizeof buffer);
+        crypto->ERR_error_string_n(code, buffer, sizeof buffer);
         parts << QString::fromLatin1(buffer);
     }
     return parts.isEmpty() ? what : what + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
@@ -55,24 +56,31 @@ QByteArray HexLower(const QByteArray& raw) {
     return modConvert::BinaryToHexString(raw, false).toLower().toLatin1();
 }
 
-QByteArray Digest(const EVP_MD* md, const QByteArray& data, const char* name) {
+// One of the table's digest entry points (EVP_md5, EVP_sha1, ...).
+using DigestOf = decltype(&::EVP_sha256) CryptoApi::*;
+
+QByteArray Digest(DigestOf digest, const QByteArray& data, const char* name) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!md || EVP_Digest(data.constData(), size_t(data.size()), out, &length, md, nullptr) != 1) {
+    const CryptoApi* crypto = CryptoLibrary::Api();
+    const EVP_MD* md = crypto ? (crypto->*digest)() : nullptr;
+    if (!md || crypto->EVP_Digest(data.constData(), size_t(data.size()), out, &length, md, nullptr) != 1) {
         SetError(TakeOpenSslError(QStringLiteral("%1 konnte nicht berechnet werden").arg(QLatin1String(name))));
         return QByteArray();
     }
     return QByteArray(reinterpret_cast<const char*>(out), int(length));
 }
 
-QByteArray Hmac(const EVP_MD* md, const QByteArray& message, const QByteArray& key, bool hex, const char* name) {
+QByteArray Hmac(DigestOf digest, const QByteArray& message, const QByteArray& key, bool hex, const char* name) {
     ClearError();
+    const CryptoApi* crypto = CryptoLibrary::Api();
+    const EVP_MD* md = crypto ? (crypto->*digest)() : nullptr;
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     // HMAC with an empty key is valid; OpenSSL wants a non-null pointer then.
     static const unsigned char kEmpty = 0;
     const void* keyData = key.isEmpty() ? static_cast<const void*>(&kEmpty) : key.constData();
-    if (!HMAC(md, keyData, int(key.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+    if (!md || !crypto->HMAC(md, keyData, int(key.size()), reinterpret_cast<const unsigned char*>(message.constData()),
               size_t(message.size()), out, &length)) {
         SetError(TakeOpenSslError(QStringLiteral("%1 konnte nicht berechnet werden").arg(QLatin1String(name))));
         return QByteArray();
@@ -81,46 +89,51 @@ QByteArray Hmac(const EVP_MD* md, const QByteArray& message, const QByteArray& k
     return hex ? HexLower(raw) : raw;
 }
 
-const EVP_CIPHER* AesEcbFor(qsizetype keyLength) {
+const EVP_CIPHER* AesEcbFor(const CryptoApi& crypto, qsizetype keyLength) {
     switch (keyLength) {
         case 16:
-            return EVP_aes_128_ecb();
+            return crypto.EVP_aes_128_ecb();
         case 24:
-            return EVP_aes_192_ecb();
+            return crypto.EVP_aes_192_ecb();
         case 32:
-            return EVP_aes_256_ecb();
+            return crypto.EVP_aes_256_ecb();
         default:
             return nullptr;
     }
 }
 
 struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { CryptoLibrary::Api()->EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 // Runs whole blocks through AES-ECB without padding. nullopt when the cipher
 // cannot be set up or fails (the error text is set).
 std::optional<QByteArray> RunEcb(const QByteArray& blocks, const QByteArray& key, bool encrypt) {
-    const EVP_CIPHER* cipher = AesEcbFor(key.size());
+    const CryptoApi* crypto = CryptoLibrary::Api();
+    if (!crypto) {
+        SetError(TakeOpenSslError(QStringLiteral("AES konnte nicht initialisiert werden")));
+        return std::nullopt;
+    }
+    const EVP_CIPHER* cipher = AesEcbFor(*crypto, key.size());
     if (!cipher) {
         SetError(QStringLiteral("Ungültige Schlüssellänge für AES: %1 Bytes").arg(key.size()));
         return std::nullopt;
     }
-    CipherContext context(EVP_CIPHER_CTX_new());
+    CipherContext context(crypto->EVP_CIPHER_CTX_new());
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
-    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1) {
+    if (!context || crypto->EVP_CipherInit_ex(context.get(), cipher, nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1) {
         SetError(TakeOpenSslError(QStringLiteral("AES konnte nicht initialisiert werden")));
         return std::nullopt;
     }
-    EVP_CIPHER_CTX_set_padding(context.get(), 0);
-    QByteArray out(blocks.size() + EVP_CIPHER_CTX_get_block_size(context.get()), Qt::Uninitialized);
+    crypto->EVP_CIPHER_CTX_set_padding(context.get(), 0);
+    QByteArray out(blocks.size() + crypto->EVP_CIPHER_CTX_get_block_size(context.get()), Qt::Uninitialized);
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
     int written = 0;
     int finalWritten = 0;
-    if (EVP_CipherUpdate(context.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(blocks.constData()),
+    if (crypto->EVP_CipherUpdate(context.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(blocks.constData()),
                          int(blocks.size())) != 1 ||
-        EVP_CipherFinal_ex(context.get(), outBytes + written, &finalWritten) != 1) {
+        crypto->EVP_CipherFinal_ex(context.get(), outBytes + written, &finalWritten) != 1) {
         SetError(TakeOpenSslError(QStringLiteral("AES-Verarbeitung fehlgeschlagen")));
         return std::nullopt;
     }
@@ -305,7 +318,7 @@ QString LastError() {
 
 QByteArray MD5NB(const QByteArray& data) {
     ClearError();
-    return Digest(EVP_md5(), data, "MD5");
+    return Digest(&CryptoApi::EVP_md5, data, "MD5");
 }
 
 QByteArray MD5NB(const QString& text, bool toWindows1252) {
@@ -314,7 +327,7 @@ QByteArray MD5NB(const QString& text, bool toWindows1252) {
 
 QByteArray SHA1NB(const QByteArray& data, bool hex) {
     ClearError();
-    const QByteArray raw = Digest(EVP_sha1(), data, "SHA-1");
+    const QByteArray raw = Digest(&CryptoApi::EVP_sha1, data, "SHA-1");
     return hex && !raw.isEmpty() ? HexLower(raw) : raw;
 }
 
@@ -324,16 +337,16 @@ QByteArray SHA1NB(const QString& text, bool hex, bool toWindows1252) {
 
 QByteArray SHA256NB(const QByteArray& data, bool hex) {
     ClearError();
-    const QByteArray raw = Digest(EVP_sha256(), data, "SHA-256");
+    const QByteArray raw = Digest(&CryptoApi::EVP_sha256, data, "SHA-256");
     return hex && !raw.isEmpty() ? HexLower(raw) : raw;
 }
 
 QByteArray HMAC_SHA256_NB(const QByteArray& message, const QByteArray& key, bool hex) {
-    return Hmac(EVP_sha256(), message, key, hex, "HMAC-SHA256");
+    return Hmac(&CryptoApi::EVP_sha256, message, key, hex, "HMAC-SHA256");
 }
 
 QByteArray HMAC_SHA512_NB(const QByteArray& message, const QByteArray& key, bool hex) {
-    return Hmac(EVP_sha512(), message, key, hex, "HMAC-SHA512");
+    return Hmac(&CryptoApi::EVP_sha512, message, key, hex, "HMAC-SHA512");
 }
 
 QByteArray Base64EncodeNB(const QByteArray& data) {

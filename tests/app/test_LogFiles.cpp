@@ -3,7 +3,9 @@
 #include "ControllerWorld.h"
 
 #include <QFileInfo>
+#include <QHash>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,47 @@ TEST_F(LogFiles, FirstOpenWithUnusableLogFolderDropsEverything) {
     eoController.Error("verloren", "X");
     EXPECT_EQ(eoController.Error_Count(), 5);
     EXPECT_EQ(QDir(esFolder).entryList(QDir::Files), QStringList{"kein_ordner"});
+}
+
+// Opening the controller writes the debug log's header and an entry for each
+// of the other three files; the log is opened for that once, and every later
+// entry opens it once.
+TEST_F(LogFiles, OpenWritesEachLogInOneOpening) {
+    Set("path=log", Text(esFolder));
+    Set("system=debug", "1");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(esFolder).constData(), IN_OPEN), 0);
+    const auto opened = [watch] {
+        QHash<QString, int> counts;
+        alignas(inotify_event) char buffer[8192];
+        ssize_t size;
+        while ((size = ::read(watch, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    ++counts[QString::fromUtf8(event->name).section(QLatin1Char('_'), 0, 0)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    };
+
+    ASSERT_TRUE(eoController.Open(eoSettings));
+    EXPECT_EQ(opened(), (QHash<QString, int>{{"Debug", 1}}));
+    const QString text = TextCodec::Decode(TestSupport::ReadFile(eoController.Debug_FolderItem.NativePath()), "macintosh");
+    EXPECT_TRUE(text.startsWith(Header("Debuginformationen")));
+    EXPECT_EQ(text.count(QStringLiteral("' initialisiert.")), 3);
+
+    eoController.Debug_Log("eine Zeile");
+    EXPECT_EQ(opened(), (QHash<QString, int>{{"Debug", 1}}));
+    // A first hint: its file and the change log each get their header and
+    // the entry in one opening.
+    eoController.Hint("Hinweis", "Quelle", false, nullptr);
+    const QHash<QString, int> hint = opened();
+    EXPECT_EQ(hint.value("Hinweise"), 1);
+    EXPECT_EQ(hint.value("Protokoll"), 1);
+    ::close(watch);
 }
 
 TEST_F(LogFiles, EntryLines) {

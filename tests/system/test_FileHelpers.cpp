@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 
 #include <QDir>
 #include <QFile>
@@ -521,6 +523,81 @@ TEST_F(FileHelpersTest, CountFilesInFolderCountsEveryKindOfEntryButFolders) {
     // A link to the folder is counted as the link it is: nothing inside.
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("big")), Path(QStringLiteral("link-big"))));
     EXPECT_EQ(modFiles::CountFilesInFolder(Item(QStringLiteral("link-big"))), 0);
+}
+
+TEST_F(FileHelpersTest, FolderScanPicksTheFirstNamesInTheOrderOfTheSortedListing) {
+    // Names whose order differs between a byte, a case-blind and a locale
+    // order, given in no order, and more of them than the kept first names.
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("scan/Unterordner")));
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("scan/.versteckt")));
+    const char* names[] = {"zeta.xml", "Alpha.xml", "alpha.xml", "\xc3\xa4rger.xml", "Zulu.xml", "10.xml",
+                           "9.xml",    "_x.xml",    ".dot",      "\xc3\x9c" "ber.xml", "a b.xml", "\xf0\x9f\x98\x80.xml",
+                           "\xef\xbc\xa1.xml"};
+    for (const char* name : names) WriteFile(Path(QStringLiteral("scan/") + QString::fromUtf8(name)), {});
+    for (int i = 149; i >= 0; --i) WriteFile(Path(QStringLiteral("scan/m%1.xml").arg(i, 3, 10, QLatin1Char('0'))), {});
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("nirgends")), Path(QStringLiteral("scan/ins-leere"))));
+
+    const FolderItem folder = Item(QStringLiteral("scan"));
+    const QStringList sorted = modFiles::Folder_EntryNames(folder);
+    ASSERT_EQ(sorted.size(), 13 + 150 + 3);
+    for (const qsizetype first : {qsizetype(0), qsizetype(1), qsizetype(5), qsizetype(100), sorted.size(),
+                                  sorted.size() + 10}) {
+        SCOPED_TRACE(first);
+        const modFiles::FolderScan scan = modFiles::Folder_Scan(folder, first);
+        EXPECT_TRUE(scan.Read);
+        EXPECT_EQ(scan.Entries, sorted.size());
+        EXPECT_EQ(scan.Files, sorted.size() - 2);  // both sub-folders left out
+        EXPECT_EQ(scan.FirstNames, sorted.mid(0, first));
+    }
+
+    for (const QString& none : {QStringLiteral("scan/a b.xml"), QStringLiteral("fehlt")}) {
+        SCOPED_TRACE(none.toStdString());
+        const modFiles::FolderScan scan = modFiles::Folder_Scan(Item(none), 10);
+        EXPECT_FALSE(scan.Read);
+        EXPECT_EQ(scan.Entries, 0);
+        EXPECT_TRUE(scan.FirstNames.isEmpty());
+    }
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("scan")), Path(QStringLiteral("link-scan"))));
+    EXPECT_EQ(modFiles::Folder_Scan(Item(QStringLiteral("link-scan")), 10).Entries, 0);
+}
+
+TEST_F(FileHelpersTest, FolderScanCacheNeverAnswersWithAStaleListing) {
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("alt")));
+    ASSERT_TRUE(QDir(eoDir.path()).mkpath(QStringLiteral("neu")));
+    WriteFile(Path(QStringLiteral("alt/b.xml")), {});
+    WriteFile(Path(QStringLiteral("neu/x.xml")), {});
+    // A folder last changed an hour ago: its scan is kept.
+    const auto age = [this](const char* name) {
+        const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path(QString::fromLatin1(name))).constData(), times, 0), 0);
+    };
+    age("alt");
+    modFiles::FolderScanCache cache;
+    const FolderItem old = Item(QStringLiteral("alt"));
+    EXPECT_EQ(cache.Scan(old, 10).FirstNames, QStringList{"b.xml"});
+    EXPECT_EQ(cache.Scan(old, 10).FirstNames, QStringList{"b.xml"});
+
+    // A new entry, and the folder's times set back as they were: the change
+    // time still tells.
+    WriteFile(Path(QStringLiteral("alt/a.xml")), {});
+    age("alt");
+    EXPECT_EQ(cache.Scan(old, 10).FirstNames, (QStringList{"a.xml", "b.xml"}));
+    EXPECT_EQ(cache.Scan(old, 1).FirstNames, QStringList{"a.xml"});  // another bound, another scan
+
+    // A folder changed just now is read again at every call, so a change
+    // within the same tick of the file system's clock is not missed.
+    const FolderItem recent = Item(QStringLiteral("neu"));
+    EXPECT_EQ(cache.Scan(recent, 10).Entries, 1);
+    WriteFile(Path(QStringLiteral("neu/y.xml")), {});
+    EXPECT_EQ(cache.Scan(recent, 10).Entries, 2);
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("neu/x.xml"))));
+    EXPECT_EQ(cache.Scan(recent, 10).FirstNames, QStringList{"y.xml"});
+
+    // A folder that went away, or another folder at the same path.
+    ASSERT_TRUE(QDir(Path(QStringLiteral("neu"))).removeRecursively());
+    EXPECT_FALSE(cache.Scan(recent, 10).Read);
+    ASSERT_TRUE(QDir(eoDir.path()).rename(QStringLiteral("alt"), QStringLiteral("neu")));
+    EXPECT_EQ(cache.Scan(recent, 10).Entries, 2);
 }
 
 TEST_F(FileHelpersTest, DeleteAllRemovesTreesButNeverFollowsLinks) {

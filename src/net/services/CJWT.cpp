@@ -1,8 +1,7 @@
 #include "net/services/CJWT.h"
 
-#include <openssl/crypto.h>
-
 #include "net/services/modWeb.h"
+#include "system/CryptoLibrary.h"
 #include "system/modCrypt.h"
 #include "system/modRSA.h"
 
@@ -87,7 +86,11 @@ std::optional<QString> DecodeObject(const QString& segment, const char* what, JS
 bool SameText(const QString& a, const QString& b) {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
-    return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+    if (x.size() != y.size())
+        return false;
+    if (const CryptoApi* crypto = CryptoLibrary::Api())
+        return crypto->CRYPTO_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+    return false;
 }
 
 }  // namespace

@@ -322,6 +322,14 @@ void wndMainWindow::closeEvent(QCloseEvent* event) {
 
 bool wndMainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !ebPainted) {
+        ebPainted = true;
+        // Behind the paint that is delivered now, so it reaches the screen first.
+        QTimer::singleShot(0, this, [this] {
+            if (ebInputCountDue)
+                InputFiles_Show();
+        });
+    }
     // A switch of the system appearance reaches the window as a change of
     // the application palette.
     if (event->type() == QEvent::ApplicationPaletteChange && ebAppearanceConnected)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/interfaces/AppInterfaces.h"
+#include "system/FileHelpers.h"
 #include "system/FolderItem.h"
 #include "windows/main/MainWindowAccess.h"
 
@@ -216,6 +217,17 @@ private:
     std::shared_ptr<CSettings> eoSettings_Task;
     // The folder of the last listing on the page "Ordner".
     FolderItem eoFolder_Listed;
+    // The last readings of the input folder (its count, and its listing on
+    // the page "Ordner") and of the other folders of that page, taken again
+    // only when the folder has changed; each keeps the first names the page lists.
+    static constexpr qsizetype kMaxFolderNames = 100;
+    modFiles::FolderScanCache eoInputScan;
+    modFiles::FolderScanCache eoFilesScan;
+    // The input count waits for the window's first paint: the first picture
+    // shows "unbekannt", the count follows from the event loop.
+    bool ebPainted = false;
+    bool ebInputCountDue = false;
+    void InputFiles_Show();
     // The chosen task file is missing; its button waits for a task that loads.
     bool ebTaskMissing = false;
     bool ebTaskSettingsUsed = false;

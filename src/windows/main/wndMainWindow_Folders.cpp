@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr qint64 kMaxListed = 100;
-
 // Entries from exchange partners are opened, never run: a file with an
 // execute bit or a desktop launcher is only shown in the file browser.
 bool RunsWhenOpened(const FolderItem& entry) {
@@ -66,12 +64,14 @@ void wndMainWindow::Files_Load(const QString& address) {
     eoFolder_Listed = folder;
     eoFilesLabel->setToolTip(folder.NativePath());
 
-    // One reading of the folder serves the listing and the count.
-    const QStringList names = modFiles::Folder_EntryNames(folder);
-    const qint64 total = names.size();
-    const qint64 looked = qMin(total, kMaxListed);
-    for (qint64 i = 0; i < looked; ++i) {
-        const QString& name = names.at(i);
+    // One pass over the folder gives the first names in name order and the
+    // count; an unchanged folder is not read again. The input folder shares
+    // the reading of the overview's count.
+    modFiles::FolderScanCache& cache =
+        folder.NativePath() == eoFolder_Input.NativePath() ? eoInputScan : eoFilesScan;
+    const modFiles::FolderScan scan = cache.Scan(folder, kMaxFolderNames);
+    const qint64 total = scan.Entries;
+    for (const QString& name : scan.FirstNames) {
         if (folder.Child(name).Visible())
             eoFiles->Data_Add(name, name, -1, false);
     }

@@ -47,11 +47,21 @@ void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
 
 // ---- Data refresh --------------------------------------------------------------------------
 
-void wndMainWindow::Data_Load(bool full) {
+void wndMainWindow::InputFiles_Show() {
+    ebInputCountDue = false;
     if (eoFolder_Input.IsNull())
         eoInputFiles->setText(QStringLiteral("Ordner nicht gefunden"));
+    else if (modExtends::IsFolderOrVolume(eoFolder_Input))
+        eoInputFiles->setText(InputFiles_Caption(eoInputScan.Scan(eoFolder_Input, kMaxFolderNames).Files));
     else
         eoInputFiles->setText(InputFiles_Caption(modFiles::CountFilesInFolder(eoFolder_Input)));
+}
+
+void wndMainWindow::Data_Load(bool full) {
+    if (ebPainted)
+        InputFiles_Show();
+    else
+        ebInputCountDue = true;
 
     if (!full && eoTasks->Data_Count() > 0)
         return;

@@ -22,6 +22,7 @@
 #include "app/ControllerWorld.h"
 #include "app/interfaces/AppAccess.h"
 #include "settings/CSettingsIni.h"
+#include "ui/controls/labLabel.h"
 #include "system/desktop/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
 #include "windows/main/DialogRegistry.h"
@@ -88,12 +89,14 @@ protected:
                                                            "\r\n[path]\r\nmain=" + Text(esMain).toUtf8() + "\r\n");
     }
 
-    // Binds the settings (App::Init) and opens the window, which runs Init.
+    // Binds the settings (App::Init) and opens the window, which runs Init;
+    // returns once the window has painted and shows its input count.
     wndMainWindow* Open(const QByteArray& system = "sv=Nordlicht\r\nenabled=1") {
         WriteIni("Pedavo_Service.ini", system);
         eoApp->Init(QString());
         eoWindow = wndMainWindow::Shared();
         eoWindow->show();
+        WaitFor([this] { return eoWindow->labInputFiles()->text() != QLatin1String("unbekannt"); });
         return eoWindow;
     }
 

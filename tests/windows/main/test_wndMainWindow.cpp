@@ -247,6 +247,22 @@ TEST_F(MainWindowTest, InputFileCount) {
     EXPECT_EQ(w->labInputFiles()->text(), "0 Dateien");
 }
 
+TEST_F(MainWindowTest, InputCountFollowsTheFirstPaint) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    eoApp->Init(QString());
+    eoWindow = wndMainWindow::Shared();
+    eoWindow->show();
+    // Init has run (the check wrote its hint), the folder is not counted yet.
+    EXPECT_NE(eoWindow->labHint_Text()->text(), "Konfiguration wird geladen...");
+    EXPECT_EQ(eoWindow->labInputFiles()->text(), "unbekannt");
+    TestSupport::WriteFile(esMain + "/Eingang/a.xml", "x");
+    EXPECT_TRUE(WaitFor([this] { return eoWindow->labInputFiles()->text() == "1 Datei"; }));
+    // After the first paint every refresh counts at once.
+    TestSupport::WriteFile(esMain + "/Eingang/b.xml", "x");
+    eoWindow->Data_Load(false);
+    EXPECT_EQ(eoWindow->labInputFiles()->text(), "2 Dateien");
+}
+
 TEST_F(MainWindowTest, ConfigurationListOfTheProgramFolder) {
     wndMainWindow* w = Open();
     EXPECT_EQ(w->lstConfigs()->Data_Count(), 1);

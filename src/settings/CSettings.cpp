@@ -69,14 +69,25 @@ bool CSettings::Decode(const QString& address, QString& section, QString& key, Q
     // The two splits of modDecode::Decode_TwoFields at the first "=", done on
     // views: every getter decodes its address, so this runs for every read.
     const QStringView text(address);
-    const qsizetype first = text.indexOf(u'=');
+    // Both "=" in one pass over the (short) address.
+    qsizetype first = -1;
+    qsizetype second = -1;
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] != u'=')
+            continue;
+        if (first >= 0) {
+            second = i;
+            break;
+        }
+        first = i;
+    }
     if (first < 0) {
         section = LowerCase(address);
         key.clear();
         defaultValue.clear();
         return true;
     }
-    const qsizetype second = text.indexOf(u'=', first + 1);
     if (first > 0 && LowersTo(text.first(first), esDecodedSection)) {
         section = esDecodedSection;
     } else {
@@ -306,7 +317,21 @@ void CSettings::Delete_ByNames(const QString& section, const QString& key) {
 
 CListedValuesRef CSettings::Section_Find(const QString& name) {
     Init();
-    return eoSections->ValueOfName(name).ObjectAs<CListedValues>();
+    // An exactly equal name finds the same list as the case-blind search:
+    // section names are unique regardless of letter case.
+    if (eoFoundSection && name == esFoundSectionName)
+        return eoFoundSection;
+    CListedValuesRef items = eoSections->ValueOfName(name).ObjectAs<CListedValues>();
+    if (items) {
+        eoFoundSection = items;
+        esFoundSectionName = name;
+    }
+    return items;
+}
+
+void CSettings::Section_ForgetFound() {
+    eoFoundSection.reset();
+    esFoundSectionName.clear();
 }
 
 bool CSettings::Section_Exists(const QString& name) { return Section_Find(name) != nullptr; }
@@ -354,6 +379,7 @@ void CSettings::Section_AddByValues(const QString& name, const CListedValuesRef&
         Section_ForgetRead(eoSections->ValueOfName(name).ObjectAs<CListedValues>());
         Section_ForgetRead(values);
     }
+    Section_ForgetFound();
     eoSections->Change(name, values ? ::Variant(values) : ::Variant(), true);
     IsModified = true;
 }
@@ -365,6 +391,7 @@ void CSettings::Section_Delete(const QString& name) {
         return;
     // Release the store's reference before the entry goes; a caller that
     // still holds the list keeps its items.
+    Section_ForgetFound();
     eoSections->Value(position, ::Variant());
     eoSections->Delete(position);
     IsModified = true;
@@ -491,6 +518,7 @@ qint64 CSettings::Save() {
 // ---- Whole store ---------------------------------------------------------------------
 
 void CSettings::Clear() {
+    Section_ForgetFound();
     eoSections->Clear();
     eaCreatedByRead.clear();
     ebInitDone = false;
@@ -579,6 +607,7 @@ CSettings::SnapshotRef CSettings::Snapshot_Take() {
 void CSettings::Snapshot_Restore(const SnapshotRef& snapshot) {
     if (!snapshot)
         return;
+    Section_ForgetFound();
     eoSections->Clear();
     for (const auto& section : snapshot->sections) {
         if (section->list)

@@ -238,12 +238,20 @@ private:
     // marked as created by a read.
     CListedValuesRef Section_AddForRead(const QString& name);
     void Section_ForgetRead(const CListedValuesRef& items);
+    // Forgets the last list Section_Find gave (a section is replaced or
+    // deleted, or the store emptied).
+    void Section_ForgetFound();
 
     bool ebInitDone = false;
     // The section name Decode gave last, lower case: getters mostly read
     // several keys of one section in a row, and then share this text instead
     // of lower-casing the section again.
     mutable QString esDecodedSection;
+    // The list Section_Find found last, under the name it was asked for:
+    // getters mostly read several keys of one section in a row. Kept in step
+    // by every change that replaces or removes a section's list.
+    CListedValuesRef eoFoundSection;
+    QString esFoundSectionName;
     // The sections that only a read created (few: one per section a dialog
     // reads that the file lacks).
     std::vector<std::weak_ptr<CListedValues>> eaCreatedByRead;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A backend in memory: writable, counts its loads and the items handed to
@@ -289,6 +291,46 @@ TEST(Settings, DeleteAndSections) {
     EXPECT_EQ(store.AsString("new=k"), "v");
     EXPECT_EQ(store.Section_Name(store.Section_Count() - 1), "new");
     EXPECT_EQ(store.Section_Name(99), "");
+}
+
+// Getters that read one section in a row find its list once; every change
+// that replaces or removes the list must be seen by the next read.
+TEST(Settings, ReadsSeeASectionReplacedOrRemoved) {
+    auto replacement = std::make_shared<CListedValues>();
+    replacement->Append("port", ::Variant("25"), ::Variant(), QString(), 0, false);
+    struct Case {
+        const char* change;
+        std::function<void(CSettings&, const CSettings::SnapshotRef&)> apply;
+        CListedValuesRef expected;  // Section_Find("smtp") afterwards
+        const char* read;           // AsString("smtp=port=-") afterwards
+    };
+    const Case cases[] = {
+        {"replaced", [&](CSettings& s, const auto&) { s.Section_AddByValues("SMTP", replacement); }, replacement,
+         "25"},
+        {"replaced by none", [](CSettings& s, const auto&) { s.Section_AddByValues("Smtp", nullptr); }, nullptr,
+         nullptr},
+        {"deleted", [](CSettings& s, const auto&) { s.Section_Delete("SMTP"); }, nullptr, "-"},
+        {"cleared", [](CSettings& s, const auto&) { s.Clear(); }, nullptr, "-"},
+        {"restored to before it existed", [](CSettings& s, const auto& before) { s.Snapshot_Restore(before); },
+         nullptr, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CSettings store;
+        const CSettings::SnapshotRef before = store.Snapshot_Take();
+        store.SetAsString("smtp=port", "587");
+        const CListedValuesRef old = store.Section_Find("smtp");
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(store.AsString("smtp=port=-"), "587");
+        EXPECT_EQ(store.Section_Find("smtp"), old);
+
+        c.apply(store, before);
+        EXPECT_EQ(store.Section_Find("smtp"), c.expected);
+        if (c.read) {
+            EXPECT_EQ(store.AsString("smtp=port=-"), c.read);
+            EXPECT_NE(store.Section_Find("smtp"), old);
+        }
+    }
 }
 
 TEST(Settings, SaveResults) {

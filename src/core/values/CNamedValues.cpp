@@ -454,6 +454,9 @@ void CNamedValues::Reserve(qint64 count) {
         return;
     eaNames.reserve(qsizetype(count));
     eaValues.reserve(qsizetype(count));
+    // A list that stays small keeps the folded hash of every name beside it.
+    if (count < kIndexThreshold)
+        eaNameHashes.reserve(size_t(count));
 }
 
 void CNamedValues::Buffer_Clear() const {

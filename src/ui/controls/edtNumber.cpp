@@ -3,27 +3,13 @@
 #include "TextControlRules.h"
 #include "core/text/modConvert.h"
 #include "core/text/modFormat.h"
+#include "core/values/Variant.h"
 #include "ui/look/modControls.h"
 
 #include <QKeyEvent>
 #include <cmath>
-#include <limits>
 
 namespace {
-
-// The whole part of a value as an Int64, saturated as AlphaToInt reads a
-// text: at or above 2^63 the largest value, at or below -2^63 the smallest,
-// NaN 0 (a plain conversion is undefined there and wraps in practice).
-qint64 WholePart(double value) {
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (std::isnan(value))
-        return 0;
-    if (value >= kLimit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -kLimit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(value));
-}
 
 // Caret and selection of a line edit, put back after its text was rewritten
 // where they still fit.
@@ -80,7 +66,7 @@ void edtNumber::showEvent(QShowEvent* event) {
 
 QString edtNumber::Data_Format_Trim(double value) const {
     if (Digits == 0)
-        return modConvert::IntToAlpha(WholePart(value));
+        return modConvert::IntToAlpha(Numbers::ClampToInt64(value));
     return modFormat::Format_Float(value, Digits, true);
 }
 

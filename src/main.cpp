@@ -9,9 +9,16 @@
 int main(int argc, char** argv) {
     RegisterSettingsDialogs();
     RegisterTaskDialogs();
-    // Download folders of an update that a killed run left behind.
-    dlgMainUpdateService::RemoveStaleSetupFolders();
     return Startup::Run(
-        argc, argv, [] { return static_cast<QWidget*>(wndMainWindow::Shared()); },
+        argc, argv,
+        [] {
+            if (wndMainWindow* window = wndMainWindow::Existing())
+                return static_cast<QWidget*>(window);
+            wndMainWindow* window = wndMainWindow::Shared();
+            // Download folders of an update that a killed run left behind,
+            // once the window is on screen.
+            window->Call_AfterFirstPaint([] { dlgMainUpdateService::RemoveStaleSetupFolders(); });
+            return static_cast<QWidget*>(window);
+        },
         [](bool byUser) { return dlgMainUpdateService::Update_Execute(byUser); });
 }

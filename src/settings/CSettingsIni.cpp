@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -597,10 +598,13 @@ void RemoveStaleCopies(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     const QDir folder = info.absoluteDir();
-    const QStringList entries =
-        folder.entryList({u'.' + fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // The names are checked here: a name filter would build a pattern for
+    // every load.
+    QDirIterator entries(folder.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& entry : entries) {
+    while (entries.hasNext()) {
+        entries.next();
+        const QString entry = entries.fileName();
         if (!IsCopyName(entry, fileName))
             continue;
         const QByteArray copy = QFile::encodeName(folder.absoluteFilePath(entry));

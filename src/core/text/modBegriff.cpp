@@ -150,8 +150,10 @@ private:
 };
 
 const PluralTable& pluralTable() {
-    static const PluralTable table;  // built once; thread-safe initialisation
-    return table;
+    // Built once (thread-safe initialisation) and never torn down, so the
+    // program's exit does not spend time on it.
+    static const PluralTable* const table = new PluralTable();
+    return *table;
 }
 
 // The singular table, consulted only for count 1 with the inclusive form.

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 #include "app/App.h"
 #include "app/CData.h"
@@ -202,6 +203,26 @@ void wndMainWindow::_CreateControls0() {
         QStringLiteral("Auf neues Update prüfen und allenfalls aktuelle Programmversion installieren."));
     eoUpdate->Action = [this] { btnUpdate_Action(); };
 
+    eoSepEnd = Place(named(new QFrame(area), "sepEnd"), false, 0, 530, kWidth, 4);
+    eoSepEnd->setFrameShape(QFrame::HLine);
+    eoSepEnd->setFrameShadow(QFrame::Sunken);
+}
+
+void wndMainWindow::_CreateControls1() {
+    eoBetaInfo = Place(new labSubtitle(eoArea), false, 320, 14, 200, 20);
+    eoBetaInfo->setObjectName(QStringLiteral("labBetaInfo"));
+    eoBetaInfo->setText(QStringLiteral("Beta"));
+    OpenBold(eoBetaInfo);
+    eoBetaInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    eoBetaInfo->hide();
+}
+
+void wndMainWindow::_CreatePages() {
+    const auto named = [](auto* control, const char* name) {
+        control->setObjectName(QString::fromLatin1(name));
+        return control;
+    };
+
     // "Einstellungen".
     QWidget* settings = Page(1);
     eoSettings = Place(named(new lstGroupBox(settings), "lstSettings"), true, 20, 130, 500, 355);
@@ -263,18 +284,36 @@ void wndMainWindow::_CreateControls0() {
     eoTaskSettingsButton->setEnabled(false);
     eoTaskSettingsButton->Action = [this] { btnTaskSettings_Action(); };
 
-    eoSepEnd = Place(named(new QFrame(area), "sepEnd"), false, 0, 530, kWidth, 4);
-    eoSepEnd->setFrameShape(QFrame::HLine);
-    eoSepEnd->setFrameShadow(QFrame::Sunken);
+    // Controls made for a page on screen are shown with it.
+    for (int i = 1; i < eoTabs->count(); ++i) {
+        QWidget* page = Page(i);
+        if (!page->isVisible())
+            continue;
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                control->show();
+    }
 }
 
-void wndMainWindow::_CreateControls1() {
-    eoBetaInfo = Place(new labSubtitle(eoArea), false, 320, 14, 200, 20);
-    eoBetaInfo->setObjectName(QStringLiteral("labBetaInfo"));
-    eoBetaInfo->setText(QStringLiteral("Beta"));
-    OpenBold(eoBetaInfo);
-    eoBetaInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    eoBetaInfo->hide();
+void wndMainWindow::Pages_Ensure() {
+    if (Pages_Built())
+        return;
+    _CreatePages();
+    if (!esServiceProgramTip.isEmpty())
+        eoExecute->setToolTip(esServiceProgramTip);
+    if (!ebInitDone)
+        return;
+    // Init's steps for these pages, in Init's order.
+    Settings_Editor_List();
+    Settings_Load_Page();
+    Files_Init();
+    Tasks_Load(true);
+}
+
+wndMainWindow* wndMainWindow::Pages() const {
+    auto* window = const_cast<wndMainWindow*>(this);
+    window->Pages_Ensure();
+    return window;
 }
 
 void wndMainWindow::AddMenuHandlers() {
@@ -324,10 +363,14 @@ bool wndMainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Paint && !ebPainted) {
         ebPainted = true;
-        // Behind the paint that is delivered now, so it reaches the screen first.
+        // Behind the paint that is delivered now, so it reaches the screen
+        // first: the input count; then, one turn of the event loop later so
+        // that whatever came in meanwhile goes first, the pages the first
+        // picture does not show.
         QTimer::singleShot(0, this, [this] {
             if (ebInputCountDue)
                 InputFiles_Show();
+            QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
         });
     }
     // A switch of the system appearance reaches the window as a change of
@@ -335,6 +378,22 @@ bool wndMainWindow::event(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange && ebAppearanceConnected)
         Style_Init();
     return handled;
+}
+
+void wndMainWindow::Call_AfterFirstPaint(std::function<void()> work) {
+    if (!work)
+        return;
+    if (ebAfterPaintDone)
+        work();
+    else
+        eaAfterFirstPaint.append(std::move(work));
+}
+
+void wndMainWindow::AfterFirstPaint() {
+    Pages_Ensure();
+    ebAfterPaintDone = true;
+    const QList<std::function<void()>> due = std::exchange(eaAfterFirstPaint, {});
+    for (const auto& work : due) work();
 }
 
 void wndMainWindow::Event_Open() {
@@ -394,14 +453,20 @@ void wndMainWindow::Init() {
     }
 
     const FolderItem program = Get_ServiceProgram();
-    if (program)
-        eoExecute->setToolTip(program.NativePath());
+    if (program) {
+        esServiceProgramTip = program.NativePath();
+        if (Pages_Built())
+            eoExecute->setToolTip(esServiceProgramTip);
+    }
 
+    // Before the first paint the steps of the pages not yet built wait for
+    // them (Pages_Ensure); what the overview shows is done now.
     Settings_Editor_List();
     Settings_Load();
     Load_Ini();
     Files_Init();
     Data_Load(true);
+    ebInitDone = true;
 
     eoRefreshTimer->setSingleShot(false);
     eoRefreshTimer->start();
@@ -428,11 +493,13 @@ void wndMainWindow::btnClose_Action() {
 
 void wndMainWindow::advRefreshTimer_Action() {
     Data_Load(false);
-    if (Page_Current() == QLatin1String("files"))
+    if (Page_Current() == QLatin1String("files") && Pages_Built())
         Files_Load(eoFolder->Data_Key(-1).StringValue());
 }
 
 void wndMainWindow::advHeader_OnChanged(const QString& key) {
+    if (key != QLatin1String("overview"))
+        Pages_Ensure();
     if (key == QLatin1String("files"))
         Files_Load(eoFolder->Data_Key(-1).StringValue());
 }

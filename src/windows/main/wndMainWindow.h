@@ -68,7 +68,7 @@ public:
     QWidget* Window() override { return this; }
     std::shared_ptr<CData> Data() const override { return eoData; }
     std::shared_ptr<CSettings> Settings_Task() const override { return eoSettings_Task; }
-    lstPopup* lstTasks() const override { return eoTasks; }
+    lstPopup* lstTasks() const override { return Pages()->eoTasks; }
     void Data_Load(bool full) override;
 
     // ---- infWnd: both answer none -------------------------------------------------
@@ -82,6 +82,9 @@ public:
     // is cleared however Init ends; a failure still reaches the caller.
     void Init();
     bool IsIniting() const { return ebIsIniting; }
+    // Runs work that the first picture does not need after the window's
+    // first paint, beside the pages built then; at once when that has passed.
+    void Call_AfterFirstPaint(std::function<void()> work);
     // The current look's window background; redraws the page header.
     void Style_Init();
     // The key of the current page as text ("" when none).
@@ -134,19 +137,19 @@ public:
     labLabel* labWiki() const { return eoWiki; }
     btnPushButton* btnWiki() const { return eoWikiButton; }
     btnPushButton* btnUpdate() const { return eoUpdate; }
-    lstGroupBox* lstSettings() const { return eoSettings; }
-    btnPushButton* btnExecute() const { return eoExecute; }
-    btnPushButton* btnSettings() const { return eoSettingsButton; }
-    btnPushButton* btnFileOpen() const { return eoFileOpen; }
-    lstListBox* lstFiles() const { return eoFiles; }
-    labLabel* labFiles() const { return eoFilesLabel; }
-    btnPushButton* btnFolderOpen() const { return eoFolderOpen; }
-    lstPopup* lstFolder() const { return eoFolder; }
-    labLabel* labLabel5() const { return eoLabel5; }
-    btnPushButton* btnAddTask() const { return eoAddTask; }
-    lstGroupBox* lstTaskSettings() const { return eoTaskSettings; }
-    btnPushButton* btnExecuteTask() const { return eoExecuteTask; }
-    btnPushButton* btnTaskSettings() const { return eoTaskSettingsButton; }
+    lstGroupBox* lstSettings() const { return Pages()->eoSettings; }
+    btnPushButton* btnExecute() const { return Pages()->eoExecute; }
+    btnPushButton* btnSettings() const { return Pages()->eoSettingsButton; }
+    btnPushButton* btnFileOpen() const { return Pages()->eoFileOpen; }
+    lstListBox* lstFiles() const { return Pages()->eoFiles; }
+    labLabel* labFiles() const { return Pages()->eoFilesLabel; }
+    btnPushButton* btnFolderOpen() const { return Pages()->eoFolderOpen; }
+    lstPopup* lstFolder() const { return Pages()->eoFolder; }
+    labLabel* labLabel5() const { return Pages()->eoLabel5; }
+    btnPushButton* btnAddTask() const { return Pages()->eoAddTask; }
+    lstGroupBox* lstTaskSettings() const { return Pages()->eoTaskSettings; }
+    btnPushButton* btnExecuteTask() const { return Pages()->eoExecuteTask; }
+    btnPushButton* btnTaskSettings() const { return Pages()->eoTaskSettingsButton; }
     QFrame* sepEnd() const { return eoSepEnd; }
     labSubtitle* labBetaInfo() const { return eoBetaInfo; }
 
@@ -175,6 +178,16 @@ private:
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
+    // The pages "Einstellungen", "Ordner" and "Eigenständige Aufgaben" are
+    // built right after the window's first paint, or at their first use if
+    // that comes earlier. Once Init has run, building them runs Init's steps
+    // for them in Init's order: settings list, the settings check's row,
+    // folder list, task list.
+    void _CreatePages();
+    void Pages_Ensure();
+    bool Pages_Built() const { return eoSettings != nullptr; }
+    // The pages, built if need be (for the accessors).
+    wndMainWindow* Pages() const;
     void AddMenuHandlers();
 
     // Handlers of the controls.
@@ -227,7 +240,19 @@ private:
     // shows "unbekannt", the count follows from the event loop.
     bool ebPainted = false;
     bool ebInputCountDue = false;
+    bool ebAfterPaintDone = false;
+    QList<std::function<void()>> eaAfterFirstPaint;
+    void AfterFirstPaint();
     void InputFiles_Show();
+    // The task list of the data refresh (full: also when it holds rows).
+    void Tasks_Load(bool full);
+    // What the start-up found for the page "Einstellungen": the settings
+    // check's row, the settings file and the service program (tooltips).
+    bool ebInitDone = false;
+    QString esCheckRow;
+    QString esSettingsFileTip;
+    QString esServiceProgramTip;
+    void Settings_Load_Page();
     // The chosen task file is missing; its button waits for a task that loads.
     bool ebTaskMissing = false;
     bool ebTaskSettingsUsed = false;

@@ -32,6 +32,8 @@ bool RunsWhenOpened(const FolderItem& entry) {
 }  // namespace
 
 void wndMainWindow::Files_Init() {
+    if (!Pages_Built())
+        return;
     eoFolder->Data_Clear(false);
     const struct {
         const char16_t* Caption;
@@ -53,6 +55,7 @@ void wndMainWindow::lstFolder_OnKeyChanged() {
 }
 
 void wndMainWindow::Files_Load(const QString& address) {
+    Pages_Ensure();
     eoFiles->Data_Clear(false);
     App* app = App::Instance();
     const auto controller = app ? app->Controller() : nullptr;

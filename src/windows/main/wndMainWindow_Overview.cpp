@@ -62,7 +62,12 @@ void wndMainWindow::Data_Load(bool full) {
         InputFiles_Show();
     else
         ebInputCountDue = true;
+    Tasks_Load(full);
+}
 
+void wndMainWindow::Tasks_Load(bool full) {
+    if (!Pages_Built())
+        return;
     if (!full && eoTasks->Data_Count() > 0)
         return;
     eoTasks->Sel_Store();

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 
 void wndMainWindow::Settings_Editor_List() {
+    if (!Pages_Built())
+        return;
     QString key = eoSettings->Data_Key(-1).StringValue();
     // The rebuilt list stands where the user left it.
     const int scrolled = eoSettings->verticalScrollBar()->value();
@@ -37,6 +39,7 @@ void wndMainWindow::Settings_Editor_List() {
 }
 
 void wndMainWindow::Settings_Editor_Call(const QString& key) {
+    Pages_Ensure();
     App* app = App::Instance();
     if (app)
         app->ModalResult = 0;

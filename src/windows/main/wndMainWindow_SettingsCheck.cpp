@@ -18,12 +18,13 @@ void wndMainWindow::Settings_Load() {
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
     if (!controller || !settings) {
         const auto finding = MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, false);
+        esCheckRow.clear();
         Hint_Show(finding.Level, finding.Text);
         return;
     }
 
-    if (const auto ini = std::dynamic_pointer_cast<CSettingsIni>(settings))
-        eoSettingsButton->setToolTip(ini->File().NativePath());
+    const auto ini = std::dynamic_pointer_cast<CSettingsIni>(settings);
+    esSettingsFileTip = ini ? ini->File().NativePath() : QString();
 
     // A folder that cannot be had (not even created) counts as none, so the
     // overview says so instead of counting nothing.
@@ -39,7 +40,16 @@ void wndMainWindow::Settings_Load() {
         MainWindowRules::Settings_Check(true, true, sv, settings->AsBoolean(SettingsAddress::kSystemEnabled));
     if (sv.isEmpty())
         eoSV->Text(QStringLiteral("unbekannt"));
-    if (!finding.Row.isEmpty())
-        eoSettings->Sel_Key(finding.Row, 0);
+    esCheckRow = finding.Row;
+    Settings_Load_Page();
     Hint_Show(finding.Level, finding.Text);
+}
+
+void wndMainWindow::Settings_Load_Page() {
+    if (!Pages_Built())
+        return;
+    if (!esSettingsFileTip.isEmpty())
+        eoSettingsButton->setToolTip(esSettingsFileTip);
+    if (!esCheckRow.isEmpty())
+        eoSettings->Sel_Key(esCheckRow, 0);
 }

@@ -20,6 +20,7 @@ void wndMainWindow::lstTasks_OnKeyChanged() {
 }
 
 void wndMainWindow::Task_Settings_Load() {
+    Pages_Ensure();
     eoSettings_Task = nullptr;
     if (eoTasks->Data_Count() == 0) {
         Task_Settings_List();
@@ -58,6 +59,7 @@ void wndMainWindow::Task_Settings_Load() {
 }
 
 void wndMainWindow::Task_Settings_List() {
+    Pages_Ensure();
     eoTaskSettings->Data_Clear(false);
     if (eoTasks->Data_Count() == 0 || !eoSettings_Task)
         return;
@@ -72,6 +74,7 @@ void wndMainWindow::Task_Settings_List() {
 }
 
 void wndMainWindow::Task_Settings_Call(const QString& key) {
+    Pages_Ensure();
     const bool creating = key == QLatin1String("new");
     if (eoTasks->Data_Key(-1).StringValue().trimmed().isEmpty() && !creating)
         return;

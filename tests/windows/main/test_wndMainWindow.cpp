@@ -263,6 +263,60 @@ TEST_F(MainWindowTest, InputCountFollowsTheFirstPaint) {
     EXPECT_EQ(eoWindow->labInputFiles()->text(), "2 Dateien");
 }
 
+// The pages the first picture does not show wait for it; once built they
+// hold what Init's steps give them (settings list on the check's row,
+// tooltips, folder list on "Eingang").
+TEST_F(MainWindowTest, ThePagesNotShownFirstAreBuiltRightAfterTheFirstPaint) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht");
+    eoApp->Init(QString());
+    eoWindow = wndMainWindow::Shared();
+    QStringList done;
+    eoWindow->Call_AfterFirstPaint([&] {
+        done << (eoWindow->findChild<lstGroupBox*>("lstSettings") ? "pages built" : "no pages");
+    });
+    eoWindow->show();
+    EXPECT_NE(eoWindow->labHint_Text()->text(), "Konfiguration wird geladen...");
+    EXPECT_EQ(eoWindow->findChild<lstGroupBox*>("lstSettings"), nullptr);
+    EXPECT_EQ(eoWindow->findChild<lstPopup*>("lstFolder"), nullptr);
+    EXPECT_EQ(eoWindow->findChild<lstPopup*>("lstTasks"), nullptr);
+    EXPECT_TRUE(done.isEmpty());
+
+    ASSERT_TRUE(WaitFor([&] { return !done.isEmpty(); }));
+    EXPECT_EQ(done, QStringList{"pages built"});
+    auto* settings = eoWindow->findChild<lstGroupBox*>("lstSettings");
+    auto* folder = eoWindow->findChild<lstPopup*>("lstFolder");
+    ASSERT_TRUE(settings && folder);
+    EXPECT_EQ(settings->Data_Count(), 22);
+    EXPECT_EQ(Selected(settings), "enable");
+    EXPECT_EQ(eoWindow->findChild<btnPushButton*>("btnSettings")->toolTip(), esProgram + "/Pedavo_Service.ini");
+    EXPECT_EQ(folder->Data_Count(), 8);
+    EXPECT_EQ(folder->Data_Key(-1).StringValue(), "path=input=%main%\\Eingang");
+    // Built once; work asked for later runs at once.
+    EXPECT_EQ(eoWindow->findChildren<lstGroupBox*>().size(), 2);
+    eoWindow->Call_AfterFirstPaint([&] { done << "later"; });
+    EXPECT_EQ(done.last(), "later");
+}
+
+// Asked for before the first paint, a page's control is built at once, with
+// the steps Init has already run for it; the paint builds nothing twice.
+TEST_F(MainWindowTest, APageControlAskedForBeforeTheFirstPaintIsBuiltThen) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht");
+    eoApp->Init(QString());
+    eoWindow = wndMainWindow::Shared();
+    eoWindow->show();
+    ASSERT_EQ(eoWindow->findChild<lstPopup*>("lstFolder"), nullptr);
+    lstPopup* folder = eoWindow->lstFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Data_Count(), 8);
+    EXPECT_EQ(Selected(eoWindow->lstSettings()), "enable");
+    lstGroupBox* settings = eoWindow->lstSettings();
+    ASSERT_TRUE(WaitFor([this] { return eoWindow->labInputFiles()->text() != QLatin1String("unbekannt"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eoWindow->lstSettings(), settings);
+    EXPECT_EQ(eoWindow->findChildren<lstGroupBox*>().size(), 2);
+    EXPECT_EQ(eoWindow->findChildren<lstPopup*>().size(), 3);
+}
+
 TEST_F(MainWindowTest, ConfigurationListOfTheProgramFolder) {
     wndMainWindow* w = Open();
     EXPECT_EQ(w->lstConfigs()->Data_Count(), 1);

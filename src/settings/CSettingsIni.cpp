@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -598,13 +597,10 @@ void RemoveStaleCopies(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     const QDir folder = info.absoluteDir();
-    // The names are checked here: a name filter would build a pattern for
-    // every load.
-    QDirIterator entries(folder.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList entries =
+        folder.entryList({u'.' + fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    while (entries.hasNext()) {
-        entries.next();
-        const QString entry = entries.fileName();
+    for (const QString& entry : entries) {
         if (!IsCopyName(entry, fileName))
             continue;
         const QByteArray copy = QFile::encodeName(folder.absoluteFilePath(entry));

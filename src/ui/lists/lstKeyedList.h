@@ -117,10 +117,28 @@ protected:
         QString keyText;
         bool separator = false;
     };
+    // The rows of a batch as the list reads them: RowText rows, or texts that
+    // are each a row's caption and key (no separators). Refers to the list
+    // it was made from, which outlives it.
+    class RowBatch {
+    public:
+        RowBatch(const QList<RowText>& rows) : eoRows(&rows) {}
+        RowBatch(const QStringList& texts) : eoTexts(&texts) {}
+        qsizetype size() const { return eoRows ? eoRows->size() : eoTexts->size(); }
+        bool isEmpty() const { return size() == 0; }
+        const QString& caption(qsizetype i) const { return eoRows ? eoRows->at(i).caption : eoTexts->at(i); }
+        const QString& keyText(qsizetype i) const { return eoRows ? eoRows->at(i).keyText : eoTexts->at(i); }
+        bool separator(qsizetype i) const { return eoRows && eoRows->at(i).separator; }
+
+    private:
+        const QList<RowText>* eoRows = nullptr;
+        const QStringList* eoTexts = nullptr;
+    };
     // Appends the rows at the end in one model insertion, with the cells of
-    // InsertRow; the key and caption indexes are built again, once, at the
-    // next lookup. Answers the index of the first new row.
-    qint64 AppendRows(const QList<RowText>& rows);
+    // InsertRow; the key index takes the batch's keys at once, the caption
+    // index is built again at the next lookup by caption. Answers the index
+    // of the first new row.
+    qint64 AppendRows(const RowBatch& rows);
     // Inserts a row (appended for a negative position or one past the end)
     // with the caption and the key text; answers its index.
     qint64 InsertRow(qint64 position, const QString& caption, const QString& keyText);
@@ -160,7 +178,9 @@ protected:
 
 private:
     friend class KeyedListDelegate;
-    static QTableWidgetItem* NewCell(const QString& text, Qt::ItemFlags flags);
+    friend class KeyedListCell;
+    // A cell with the text, the key text (caption cells; empty: none) and the flags.
+    static QTableWidgetItem* NewCell(const QString& text, const QString& keyText, Qt::ItemFlags flags);
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void ApplyColumnWidths();
 

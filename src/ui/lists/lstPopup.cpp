@@ -170,13 +170,10 @@ void lstPopup::AppendRows(const QList<PopupRow>& rows) {
     }
     QList<QStandardItem*> items;
     items.reserve(rows.size());
-    QStringList keys;
-    keys.reserve(rows.size());
     for (const PopupRow& row : rows) {
         auto* item = new QStandardItem(row.caption);
         item->setData(KeyData(row.key), kKeyRole);
         items.append(item);
-        keys.append(ListsInternal::KeyMatchText(row.key));
     }
     const int first = count();
     {
@@ -184,7 +181,8 @@ void lstPopup::AppendRows(const QList<PopupRow>& rows) {
         ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
         standard->invisibleRootItem()->appendRows(items);
     }
-    eoKeyIndex.NoteAppendedRows(first, keys);
+    eoKeyIndex.NoteAppendedRows(first, int(rows.size()),
+                                [&rows](int i) { return ListsInternal::KeyMatchText(rows.at(i).key); });
 }
 
 void lstPopup::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator,

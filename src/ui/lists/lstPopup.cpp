@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -69,6 +70,56 @@ private:
 // QVariant without an allocation), any other key as the Variant.
 QVariant KeyData(const Variant& key) {
     return key.Kind() == Variant::TypeText ? QVariant(key.StringValue()) : QVariant::fromValue(key);
+}
+
+// A row of the pop-up. A row whose key is its caption holds the text once
+// and answers the key role with it; before its caption changes it keeps the
+// caption it had as its key, so the key never follows a new caption. A copy
+// keeps the state.
+class PopupItem : public QStandardItem {
+public:
+    PopupItem(const QString& caption, bool keyIsCaption) : QStandardItem(caption), ebKeyIsCaption(keyIsCaption) {}
+
+    QStandardItem* clone() const override { return new PopupItem(*this); }
+
+    QVariant data(int role) const override {
+        if (role == kKeyRole && ebKeyIsCaption)
+            return QStandardItem::data(Qt::DisplayRole);
+        return QStandardItem::data(role);
+    }
+
+    void multiData(QModelRoleDataSpan roleDataSpan) const override {
+        QStandardItem::multiData(roleDataSpan);
+        if (ebKeyIsCaption)
+            for (QModelRoleData& roleData : roleDataSpan)
+                if (roleData.role() == kKeyRole)
+                    roleData.setData(data(kKeyRole));
+    }
+
+    void setData(const QVariant& value, int role) override {
+        if (ebKeyIsCaption && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            // Kept quietly: the key role was there all along for the views.
+            const QSignalBlocker quiet(model());
+            QStandardItem::setData(QStandardItem::data(Qt::DisplayRole), kKeyRole);
+        }
+        if (role == kKeyRole || role == Qt::DisplayRole || role == Qt::EditRole)
+            ebKeyIsCaption = false;
+        QStandardItem::setData(value, role);
+    }
+
+private:
+    PopupItem(const PopupItem&) = default;
+
+    bool ebKeyIsCaption;
+};
+
+// The item of a row with the caption and the key.
+QStandardItem* NewItem(const QString& caption, const Variant& key) {
+    const bool keyIsCaption = key.Kind() == Variant::TypeText && !caption.isEmpty() && key.StringValue() == caption;
+    auto* item = new PopupItem(caption, keyIsCaption);
+    if (!keyIsCaption)
+        item->setData(KeyData(key), kKeyRole);
+    return item;
 }
 
 Variant KeyOf(const QComboBox* combo, int row) {
@@ -159,22 +210,18 @@ void lstPopup::Data_Add(const QString& caption, const Variant& key, qint64 posit
     Sel_Key(Last_Key, Sel_Pos());
 }
 
-void lstPopup::AppendRows(const QList<PopupRow>& rows) {
+void lstPopup::AppendRows(const RowBatch& rows) {
     if (rows.isEmpty())
         return;
-    for (const PopupRow& row : rows) List_SetMaxWidthOfNewCaption(row.caption);
+    for (qsizetype i = 0; i < rows.size(); ++i) List_SetMaxWidthOfNewCaption(rows.caption(i));
     auto* standard = qobject_cast<QStandardItemModel*>(model());
     if (!standard) {
-        for (const PopupRow& row : rows) InsertRow(-1, row.caption, row.key);
+        for (qsizetype i = 0; i < rows.size(); ++i) InsertRow(-1, rows.caption(i), rows.key(i));
         return;
     }
     QList<QStandardItem*> items;
     items.reserve(rows.size());
-    for (const PopupRow& row : rows) {
-        auto* item = new QStandardItem(row.caption);
-        item->setData(KeyData(row.key), kKeyRole);
-        items.append(item);
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i) items.append(NewItem(rows.caption(i), rows.key(i)));
     const int first = count();
     {
         // One insertion; the key index takes the batch's keys at once.
@@ -182,7 +229,7 @@ void lstPopup::AppendRows(const QList<PopupRow>& rows) {
         standard->invisibleRootItem()->appendRows(items);
     }
     eoKeyIndex.NoteAppendedRows(first, int(rows.size()),
-                                [&rows](int i) { return ListsInternal::KeyMatchText(rows.at(i).key); });
+                                [&rows](int i) { return ListsInternal::KeyMatchText(rows.key(i)); });
 }
 
 void lstPopup::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator,
@@ -283,20 +330,22 @@ void lstPopup::Data_AddSeparator(qint64 position, bool avoidDouble) {
 }
 
 void lstPopup::Data_AddStrings(const QStringList& strings, bool allowDuplicates) {
-    QList<PopupRow> rows;
+    if (allowDuplicates) {
+        AppendRows(strings);
+        Sel_Key(Last_Key, Sel_Pos());
+        return;
+    }
+    QStringList rows;
     rows.reserve(strings.size());
     // The captions present, and those the batch adds, case-folded.
     QSet<QString> captions;
-    if (!allowDuplicates)
-        for (int i = 0; i < count(); ++i) captions.insert(itemText(i).toCaseFolded());
+    for (int i = 0; i < count(); ++i) captions.insert(itemText(i).toCaseFolded());
     for (const QString& text : strings) {
-        if (!allowDuplicates) {
-            const QString folded = text.toCaseFolded();
-            if (captions.contains(folded))
-                continue;
-            captions.insert(folded);
-        }
-        rows.append({text, text});
+        const QString folded = text.toCaseFolded();
+        if (captions.contains(folded))
+            continue;
+        captions.insert(folded);
+        rows.append(text);
     }
     AppendRows(rows);
     Sel_Key(Last_Key, Sel_Pos());

@@ -186,8 +186,23 @@ private:
         QString caption;
         Variant key;
     };
+    // The rows of a batch: PopupRow rows, or texts that are each a row's
+    // caption and text key. Refers to the list it was made from.
+    class RowBatch {
+    public:
+        RowBatch(const QList<PopupRow>& rows) : eoRows(&rows) {}
+        RowBatch(const QStringList& texts) : eoTexts(&texts) {}
+        qsizetype size() const { return eoRows ? eoRows->size() : eoTexts->size(); }
+        bool isEmpty() const { return size() == 0; }
+        const QString& caption(qsizetype i) const { return eoRows ? eoRows->at(i).caption : eoTexts->at(i); }
+        Variant key(qsizetype i) const { return eoRows ? eoRows->at(i).key : Variant(eoTexts->at(i)); }
+
+    private:
+        const QList<PopupRow>* eoRows = nullptr;
+        const QStringList* eoTexts = nullptr;
+    };
     // Appends the rows at the end in one model insertion.
-    void AppendRows(const QList<PopupRow>& rows);
+    void AppendRows(const RowBatch& rows);
 
     mutable ListsInternal::KeyIndex eoKeyIndex;
     bool ebOpened = false;

@@ -75,7 +75,7 @@ QVariant KeyData(const Variant& key) {
 // A row of the pop-up. A row whose key is its caption holds the text once
 // and answers the key role with it; before its caption changes it keeps the
 // caption it had as its key, so the key never follows a new caption. A copy
-// keeps the state.
+// keeps the state. (QStandardItem::multiData reads the roles through data().)
 class PopupItem : public QStandardItem {
 public:
     PopupItem(const QString& caption, bool keyIsCaption) : QStandardItem(caption), ebKeyIsCaption(keyIsCaption) {}
@@ -86,14 +86,6 @@ public:
         if (role == kKeyRole && ebKeyIsCaption)
             return QStandardItem::data(Qt::DisplayRole);
         return QStandardItem::data(role);
-    }
-
-    void multiData(QModelRoleDataSpan roleDataSpan) const override {
-        QStandardItem::multiData(roleDataSpan);
-        if (ebKeyIsCaption)
-            for (QModelRoleData& roleData : roleDataSpan)
-                if (roleData.role() == kKeyRole)
-                    roleData.setData(data(kKeyRole));
     }
 
     void setData(const QVariant& value, int role) override {

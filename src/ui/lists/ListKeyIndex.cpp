@@ -1,8 +1,10 @@
 #include "ListKeyIndex.h"
 
 #include <QAbstractItemModel>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ListsInternal {
 
@@ -11,24 +13,47 @@ QString KeyLookupText(const Variant& key) {
 }
 
 size_t FoldedHash(QStringView text) {
-    // FNV-1a over the folded code points. ASCII folds to lower case by
-    // arithmetic; any other code unit takes the full folding of its code
-    // point, as QString::compare does (a surrogate pair folds as one).
-    size_t hash = 0xcbf29ce484222325ULL;
+    // A polynomial over the folded code points, hash = hash * P + c, so four
+    // ASCII units at once give the same value as one after the other. ASCII
+    // folds to lower case by arithmetic; any other code unit takes the full
+    // folding of its code point, as QString::compare does (a surrogate pair
+    // folds as one code point).
+    constexpr quint64 P = 0x100000001b3ULL;
+    constexpr quint64 P2 = P * P;
+    constexpr quint64 P3 = P2 * P;
+    constexpr quint64 P4 = P3 * P;
+    constexpr quint64 kLanes = 0x0001000100010001ULL;
+    quint64 hash = 0xcbf29ce484222325ULL;
     const char16_t* units = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = units[i];
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 4 <= n) {
+            quint64 word;
+            std::memcpy(&word, units + i, sizeof word);
+            word = qFromLittleEndian(word);
+            if ((word & (kLanes * 0xff80)) == 0) {
+                // Bit 7 of a lane: at least 'A', and not past 'Z'.
+                const quint64 upper = (word + kLanes * (0x80 - 'A')) & ~(word + kLanes * (0x80 - 'Z' - 1)) &
+                                      (kLanes * 0x80);
+                word |= upper >> 2;
+                hash = hash * P4 + (word & 0xffff) * P3 + ((word >> 16) & 0xffff) * P2 +
+                       ((word >> 32) & 0xffff) * P + (word >> 48);
+                i += 4;
+                continue;
+            }
+        }
+        char32_t c = units[i++];
         if (c < 0x80) {
             c |= char32_t(c - u'A' < 26u) << 5;
         } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
-                c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
+            if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(units[i]))
+                c = QChar::surrogateToUcs4(char16_t(c), units[i++]);
             c = QChar::toCaseFolded(c);
         }
-        hash = (hash ^ c) * 0x100000001b3ULL;
+        hash = hash * P + c;
     }
-    return hash;
+    return size_t(hash);
 }
 
 QString KeyMatchText(const Variant& key) {

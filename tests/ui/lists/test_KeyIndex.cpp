@@ -22,9 +22,12 @@ TEST(FoldedHash, TextsEqualWithoutRegardToCaseHashAlike) {
         {"", "", true},
         {"Eintrag 17 der Liste", "EINTRAG 17 DER LISTE", true},
         {"Eintrag 17", "Eintrag 71", false},
-        {"@[`{", "@[`{", true},                                    // the neighbours of the ASCII letters
-        {"@", "`", false},
-        {"[", "{", false},
+        {"abcdEFGHijkl", "ABCDefghIJKL", true},                     // four units at a time
+        {"@", "`", false},                                           // the neighbours of the ASCII letters,
+        {"[", "{", false},                                           // one unit and four at a time
+        {"@@@@", "````", false},
+        {"[[[[", "{{{{", false},
+        {"Az@[", "aZ@[", true},
         {QString::fromUtf8("Straße"), "STRASSE", false},           // no expansion to two letters
         {QString::fromUtf8("straße"), QString::fromUtf8("STRAẞE"), true},
         {QString::fromUtf8("ΣΟΦΟΣ"), QString::fromUtf8("σοφος"), true},  // final sigma

@@ -28,6 +28,7 @@ TEST(FoldedHash, TextsEqualWithoutRegardToCaseHashAlike) {
         {"@@@@", "````", false},
         {"[[[[", "{{{{", false},
         {"Az@[", "aZ@[", true},
+        {QString::fromUtf8("ÄÖÜÉ"), QString::fromUtf8("äöüé"), true},  // Latin-1 letters take the table
         {QString::fromUtf8("Straße"), "STRASSE", false},           // no expansion to two letters
         {QString::fromUtf8("straße"), QString::fromUtf8("STRAẞE"), true},
         {QString::fromUtf8("ΣΟΦΟΣ"), QString::fromUtf8("σοφος"), true},  // final sigma

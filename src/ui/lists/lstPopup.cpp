@@ -176,16 +176,25 @@ void lstPopup::showEvent(QShowEvent* event) {
 
 void lstPopup::InsertRow(qint64 position, const QString& caption, const Variant& key) {
     const int rows = count();
+    auto* standard = qobject_cast<QStandardItemModel*>(model());
+    // The pop-up's own model takes the finished item; at the maximum count
+    // the combo box's own insertion applies its rule.
+    auto place = [&](int row) {
+        if (standard && rows < maxCount()) {
+            standard->insertRow(row, NewItem(caption, key));
+        } else {
+            insertItem(row, caption);
+            setItemData(row, KeyData(key), kKeyRole);
+        }
+    };
     if (position < 0 || position >= rows) {
         {
             ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
-            addItem(caption, QVariant());
-            setItemData(rows, KeyData(key), kKeyRole);
+            place(rows);
         }
         eoKeyIndex.NoteAppended(rows, ListsInternal::KeyMatchText(key));
     } else {
-        insertItem(int(position), caption);
-        setItemData(int(position), KeyData(key), kKeyRole);
+        place(int(position));
     }
 }
 

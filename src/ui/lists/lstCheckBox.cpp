@@ -178,7 +178,7 @@ void lstCheckBox::Data_AddRows(const RowBatch& rows) {
         {
             // The check cells of the block, announced by one change.
             const QSignalBlocker quiet(model());
-            for (qsizetype i = 0; i < rows.size(); ++i) MakeCheckCell(first + i, !rows.separator(i));
+            for (qsizetype i = 0; i < rows.size(); ++i) MakeCheckCell(first + i, !IsSeparatorOf(rows, i));
         }
         Q_EMIT model()->dataChanged(model()->index(int(first), kCheckColumn),
                                     model()->index(rowCount() - 1, kCheckColumn));

@@ -14,9 +14,10 @@ void lstGroupBox::Data_Add(const QString& caption, const Variant& key, qint64 po
 void lstGroupBox::Data_AddRows(const RowBatch& rows) {
     QList<RowText> items;
     items.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        items.append({rows.separator(i) ? rows.caption(i) : Data_StoredCaption(rows.caption(i)), rows.keyText(i),
-                      rows.separator(i)});
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool separator = IsSeparatorOf(rows, i);
+        items.append({separator ? rows.caption(i) : Data_StoredCaption(rows.caption(i)), KeyTextOf(rows, i), separator});
+    }
     lstListBox::Data_AddRows(items);
 }
 

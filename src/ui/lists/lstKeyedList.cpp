@@ -214,7 +214,7 @@ qint64 lstKeyedList::AppendRows(const RowBatch& rows) {
                         continue;
                     const bool captionCell = c == eiCaptionColumn;
                     setItem(first + i, c,
-                            NewCell(captionCell ? rows.caption(i) : QString(), captionCell ? rows.keyText(i) : QString(),
+                            NewCell(captionCell ? rows.caption(i) : QString(), captionCell ? KeyTextOf(rows, i) : QString(),
                                     flags));
                 }
             }
@@ -223,7 +223,7 @@ qint64 lstKeyedList::AppendRows(const RowBatch& rows) {
     }
     // The key index takes the batch's keys at once; the caption index is
     // built at the next lookup by caption, if any.
-    eoKeyIndex.NoteAppendedRows(first, int(rows.size()), [&rows](int i) { return rows.keyText(i); });
+    eoKeyIndex.NoteAppendedRows(first, int(rows.size()), [&rows](int i) { return KeyTextOf(rows, i); });
     eoCaptionIndex.Invalidate();
     return first;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ListKeyIndex.h"
+#include "ListRowBatch.h"
 #include "core/values/Variant.h"
 #include "ui/look/FocusChain.h"
 
@@ -117,23 +118,16 @@ protected:
         QString keyText;
         bool separator = false;
     };
-    // The rows of a batch as the list reads them: RowText rows, or texts that
-    // are each a row's caption and key (no separators). Refers to the list
-    // it was made from, which outlives it.
-    class RowBatch {
-    public:
-        RowBatch(const QList<RowText>& rows) : eoRows(&rows) {}
-        RowBatch(const QStringList& texts) : eoTexts(&texts) {}
-        qsizetype size() const { return eoRows ? eoRows->size() : eoTexts->size(); }
-        bool isEmpty() const { return size() == 0; }
-        const QString& caption(qsizetype i) const { return eoRows ? eoRows->at(i).caption : eoTexts->at(i); }
-        const QString& keyText(qsizetype i) const { return eoRows ? eoRows->at(i).keyText : eoTexts->at(i); }
-        bool separator(qsizetype i) const { return eoRows && eoRows->at(i).separator; }
-
-    private:
-        const QList<RowText>* eoRows = nullptr;
-        const QStringList* eoTexts = nullptr;
-    };
+    using RowBatch = ListsInternal::RowBatch<RowText>;
+    // The key text of a batch's row, and whether the row is a separator.
+    static const QString& KeyTextOf(const RowBatch& rows, qsizetype i) {
+        const RowText* row = rows.row(i);
+        return row ? row->keyText : rows.caption(i);
+    }
+    static bool IsSeparatorOf(const RowBatch& rows, qsizetype i) {
+        const RowText* row = rows.row(i);
+        return row && row->separator;
+    }
     // Appends the rows at the end in one model insertion, with the cells of
     // InsertRow; the key index takes the batch's keys at once, the caption
     // index is built again at the next lookup by caption. Answers the index

@@ -217,12 +217,12 @@ void lstPopup::AppendRows(const RowBatch& rows) {
     for (qsizetype i = 0; i < rows.size(); ++i) List_SetMaxWidthOfNewCaption(rows.caption(i));
     auto* standard = qobject_cast<QStandardItemModel*>(model());
     if (!standard) {
-        for (qsizetype i = 0; i < rows.size(); ++i) InsertRow(-1, rows.caption(i), rows.key(i));
+        for (qsizetype i = 0; i < rows.size(); ++i) InsertRow(-1, rows.caption(i), BatchKey(rows, i));
         return;
     }
     QList<QStandardItem*> items;
     items.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) items.append(NewItem(rows.caption(i), rows.key(i)));
+    for (qsizetype i = 0; i < rows.size(); ++i) items.append(NewItem(rows.caption(i), BatchKey(rows, i)));
     const int first = count();
     {
         // One insertion; the key index takes the batch's keys at once.
@@ -230,7 +230,7 @@ void lstPopup::AppendRows(const RowBatch& rows) {
         standard->invisibleRootItem()->appendRows(items);
     }
     eoKeyIndex.NoteAppendedRows(first, int(rows.size()),
-                                [&rows](int i) { return ListsInternal::KeyMatchText(rows.key(i)); });
+                                [&rows](int i) { return ListsInternal::KeyMatchText(BatchKey(rows, i)); });
 }
 
 void lstPopup::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator,

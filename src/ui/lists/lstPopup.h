@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ListKeyIndex.h"
+#include "ListRowBatch.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Variant.h"
 #include "ui/look/FocusChain.h"
@@ -186,21 +187,12 @@ private:
         QString caption;
         Variant key;
     };
-    // The rows of a batch: PopupRow rows, or texts that are each a row's
-    // caption and text key. Refers to the list it was made from.
-    class RowBatch {
-    public:
-        RowBatch(const QList<PopupRow>& rows) : eoRows(&rows) {}
-        RowBatch(const QStringList& texts) : eoTexts(&texts) {}
-        qsizetype size() const { return eoRows ? eoRows->size() : eoTexts->size(); }
-        bool isEmpty() const { return size() == 0; }
-        const QString& caption(qsizetype i) const { return eoRows ? eoRows->at(i).caption : eoTexts->at(i); }
-        Variant key(qsizetype i) const { return eoRows ? eoRows->at(i).key : Variant(eoTexts->at(i)); }
-
-    private:
-        const QList<PopupRow>* eoRows = nullptr;
-        const QStringList* eoTexts = nullptr;
-    };
+    using RowBatch = ListsInternal::RowBatch<PopupRow>;
+    // The key of a batch's row.
+    static Variant BatchKey(const RowBatch& rows, qsizetype i) {
+        const PopupRow* row = rows.row(i);
+        return row ? row->key : Variant(rows.caption(i));
+    }
     // Appends the rows at the end in one model insertion.
     void AppendRows(const RowBatch& rows);
 

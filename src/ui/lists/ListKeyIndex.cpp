@@ -193,11 +193,6 @@ void KeyIndex::NoteAppended(int row, const QString& lookupText) {
         Note(row, lookupText);
 }
 
-void KeyIndex::PrepareAppend(int firstRow, int count) {
-    if (!ebValid && firstRow == 0)
-        Clear(count);
-}
-
 void KeyIndex::NoteAppendedRows(int firstRow, int count, const std::function<QString(int i)>& textOf) {
     if (firstRow + count != eoRowCount()) {
         ebValid = false;

@@ -62,7 +62,6 @@ public:
     };
     // A row appended at the end with this key (the first holder keeps its place).
     void NoteAppended(int row, const QString& lookupText);
-    void PrepareAppend(int firstRow, int count);
     // The rows firstRow to firstRow + count - 1 appended at the end, with the
     // key text textOf(i) for row firstRow + i. An index that was dropped is
     // built from these texts when they are all the rows (firstRow 0), and

@@ -199,7 +199,6 @@ qint64 lstKeyedList::AppendRows(const RowBatch& rows) {
         return first;
     const int columns = columnCount();
     const Qt::ItemFlags flags = ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    eoKeyIndex.PrepareAppend(first, int(rows.size()));
     {
         ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
         OwnCellChange cells(*this);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -44,9 +45,28 @@ double TimeMs(const std::function<void()>& work) {
     return clock.nsecsElapsed() / 1e6;
 }
 
+// glibc hands the free top of its heap back to the system once it exceeds
+// the trim threshold, and raises that threshold only when a large mapped
+// block is freed. In a fresh process that has freed no large block, a list of
+// 10,000 rows is handed back after nearly every round and its pages fault in
+// again in the next one; which side pays for that then depends on the sizes
+// of the first blocks either side happened to free, not on the fill. A
+// program that has run a while has freed large blocks (a file read, an image):
+// one freed here puts the process in that state before either side runs.
+void SettleAllocator() {
+    static const bool settled = [] {
+        void* block = std::malloc(size_t(8) << 20);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        return true;
+    }();
+    Q_UNUSED(settled)
+}
+
 // Runs both sides kRounds times, alternating which goes first, and reports
 // the figures as counters.
 void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& platform) {
+    SettleAllocator();
     for (auto _ : state) {
         std::vector<double> oursMs, platformMs, ratios;
         for (int round = 0; round < kRounds; ++round) {

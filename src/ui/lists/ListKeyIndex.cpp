@@ -1,7 +1,10 @@
 #include "ListKeyIndex.h"
 
 #include <QAbstractItemModel>
+#include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ListsInternal {
 
@@ -10,22 +13,47 @@ QString KeyLookupText(const Variant& key) {
 }
 
 size_t FoldedHash(QStringView text) {
-    size_t hash = 0;
+    // A polynomial over the folded code points, hash = hash * P + c, so four
+    // ASCII units at once give the same value as one after the other. ASCII
+    // folds to lower case by arithmetic; any other code unit takes the full
+    // folding of its code point, as QString::compare does (a surrogate pair
+    // folds as one code point).
+    constexpr quint64 P = 0x100000001b3ULL;
+    constexpr quint64 P2 = P * P;
+    constexpr quint64 P3 = P2 * P;
+    constexpr quint64 P4 = P3 * P;
+    constexpr quint64 kLanes = 0x0001000100010001ULL;
+    quint64 hash = 0xcbf29ce484222325ULL;
+    const char16_t* units = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text.at(i).unicode();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 4 <= n) {
+            quint64 word;
+            std::memcpy(&word, units + i, sizeof word);
+            word = qFromLittleEndian(word);
+            if ((word & (kLanes * 0xff80)) == 0) {
+                // Bit 7 of a lane: at least 'A', and not past 'Z'.
+                const quint64 upper = (word + kLanes * (0x80 - 'A')) & ~(word + kLanes * (0x80 - 'Z' - 1)) &
+                                      (kLanes * 0x80);
+                word |= upper >> 2;
+                hash = hash * P4 + (word & 0xffff) * P3 + ((word >> 16) & 0xffff) * P2 +
+                       ((word >> 32) & 0xffff) * P + (word >> 48);
+                i += 4;
+                continue;
+            }
+        }
+        char32_t c = units[i++];
         if (c < 0x80) {
-            // ASCII folds to lower case; the table below is for the rest.
-            if (c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
+            c |= char32_t(c - u'A' < 26u) << 5;
         } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+            if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(units[i]))
+                c = QChar::surrogateToUcs4(char16_t(c), units[i++]);
             c = QChar::toCaseFolded(c);
         }
-        hash ^= size_t(c) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        hash = hash * P + c;
     }
-    return hash;
+    return size_t(hash);
 }
 
 QString KeyMatchText(const Variant& key) {
@@ -85,18 +113,61 @@ void KeyIndex::ModelChanged() {
         ebValid = false;
 }
 
+void KeyIndex::Clear(qsizetype expected) {
+    size_t size = 16;
+    int bits = 4;
+    while (size < size_t(expected) * 2) {
+        size <<= 1;
+        ++bits;
+    }
+    if (eaSlots.size() == size)
+        std::fill(eaSlots.begin(), eaSlots.end(), Slot());
+    else
+        eaSlots.assign(size, Slot());
+    eiShift = 32 - bits;
+    eiUsed = 0;
+}
+
+void KeyIndex::Grow() {
+    std::vector<Slot> old;
+    old.swap(eaSlots);
+    Clear(qsizetype(old.size()));
+    const size_t mask = eaSlots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.rowPlus1 == 0)
+            continue;
+        size_t at = Home(slot.hash);
+        while (eaSlots[at].rowPlus1 != 0) at = (at + 1) & mask;
+        eaSlots[at] = slot;
+        ++eiUsed;
+    }
+}
+
+size_t KeyIndex::Place(quint32 mixed, const QString& text) const {
+    const size_t mask = eaSlots.size() - 1;
+    size_t at = Home(mixed);
+    for (; eaSlots[at].rowPlus1 != 0; at = (at + 1) & mask) {
+        const Slot& slot = eaSlots[at];
+        if (slot.hash == mixed &&
+            QString::compare(eoKeyTextOfRow(slot.rowPlus1 - 1), text, Qt::CaseInsensitive) == 0)
+            break;
+    }
+    return at;
+}
+
 void KeyIndex::Note(int row, const QString& text) {
-    const size_t hash = FoldedHash(text);
-    for (auto it = eoFirstRow.constFind(hash); it != eoFirstRow.cend() && it.key() == hash; ++it)
-        if (QString::compare(eoKeyTextOfRow(*it), text, Qt::CaseInsensitive) == 0)
-            return;
-    eoFirstRow.insert(hash, row);
+    const quint32 mixed = Mixed(FoldedHash(text));
+    const size_t at = Place(mixed, text);
+    if (eaSlots[at].rowPlus1 != 0)
+        return;
+    eaSlots[at] = Slot{mixed, row + 1};
+    if (++eiUsed * 2 > qsizetype(eaSlots.size()))
+        Grow();
 }
 
 void KeyIndex::Rebuild() {
-    eoFirstRow.clear();
     const int count = eoRowCount();
-    eoFirstRow.reserve(count);
+    Clear(count);
     for (int row = 0; row < count; ++row) {
         const QString text = eoKeyTextOfRow(row);
         if (!text.isEmpty())
@@ -110,11 +181,7 @@ int KeyIndex::FirstRow(const QString& lookupText) {
         return -1;
     if (!ebValid)
         Rebuild();
-    const size_t hash = FoldedHash(lookupText);
-    for (auto it = eoFirstRow.constFind(hash); it != eoFirstRow.cend() && it.key() == hash; ++it)
-        if (QString::compare(eoKeyTextOfRow(*it), lookupText, Qt::CaseInsensitive) == 0)
-            return *it;
-    return -1;
+    return eaSlots[Place(Mixed(FoldedHash(lookupText)), lookupText)].rowPlus1 - 1;
 }
 
 void KeyIndex::NoteAppended(int row, const QString& lookupText) {
@@ -126,21 +193,22 @@ void KeyIndex::NoteAppended(int row, const QString& lookupText) {
         Note(row, lookupText);
 }
 
-void KeyIndex::NoteAppendedRows(int firstRow, const QStringList& lookupTexts) {
-    if (firstRow + int(lookupTexts.size()) != eoRowCount()) {
+void KeyIndex::NoteAppendedRows(int firstRow, int count, const std::function<QString(int i)>& textOf) {
+    if (firstRow + count != eoRowCount()) {
         ebValid = false;
         return;
     }
     if (!ebValid) {
         if (firstRow != 0)
             return;
-        eoFirstRow.clear();
-        eoFirstRow.reserve(lookupTexts.size());
+        Clear(count);
         ebValid = true;
     }
-    for (int i = 0; i < lookupTexts.size(); ++i)
-        if (!lookupTexts.at(i).isEmpty())
-            Note(firstRow + i, lookupTexts.at(i));
+    for (int i = 0; i < count; ++i) {
+        const QString text = textOf(i);
+        if (!text.isEmpty())
+            Note(firstRow + i, text);
+    }
 }
 
 }  // namespace ListsInternal

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "core/values/Variant.h"
 
@@ -21,7 +21,8 @@ QString KeyLookupText(const Variant& key);
 QString KeyMatchText(const Variant& key);
 
 // A hash of the text's case folding (full code points): texts equal without
-// regard to case hash alike.
+// regard to case (QString::compare with Qt::CaseInsensitive) hash alike.
+// Runs of ASCII letters fold without a table look-up.
 size_t FoldedHash(QStringView text);
 
 // A case-insensitive index from a key's text to the first row holding it,
@@ -61,21 +62,43 @@ public:
     };
     // A row appended at the end with this key (the first holder keeps its place).
     void NoteAppended(int row, const QString& lookupText);
-    // Rows appended at the end from firstRow on, one key text each. An index
-    // that was dropped is built from these texts when they are all the rows
-    // (firstRow 0), and otherwise left to the next lookup.
-    void NoteAppendedRows(int firstRow, const QStringList& lookupTexts);
+    // The rows firstRow to firstRow + count - 1 appended at the end, with the
+    // key text textOf(i) for row firstRow + i. An index that was dropped is
+    // built from these texts when they are all the rows (firstRow 0), and
+    // otherwise left to the next lookup.
+    void NoteAppendedRows(int firstRow, int count, const std::function<QString(int i)>& textOf);
 
 private:
     void Rebuild();
     void ModelChanged();
     // Notes the row unless an earlier row holds a matching text.
     void Note(int row, const QString& text);
+    // The place of the row whose text matches, or the free place where the
+    // text belongs.
+    size_t Place(quint32 mixed, const QString& text) const;
+    // Empties the table, sized for that many distinct texts.
+    void Clear(qsizetype expected);
+    // Doubles the table; the stored hashes place the rows again.
+    void Grow();
+
+    // One place of the open-addressing table: the upper half of the mixed
+    // hash of the folded text and the first row holding it, plus one (0: the
+    // place is free). Eight bytes a place: the table of a long list stays
+    // small, and the stored half places the rows again when it grows.
+    struct Slot {
+        quint32 hash = 0;
+        qint32 rowPlus1 = 0;
+    };
+    static quint32 Mixed(size_t hash) { return quint32((hash * 0x9e3779b97f4a7c15ULL) >> 32); }
+    // The place where probing for the mixed hash starts.
+    size_t Home(quint32 mixed) const { return mixed >> eiShift; }
 
     std::function<QString(int)> eoKeyTextOfRow;
     std::function<int()> eoRowCount;
-    // Hash of the folded text -> the first row of each distinct text.
-    QMultiHash<size_t, int> eoFirstRow;
+    // A power of two long and at most half used; probed linearly.
+    std::vector<Slot> eaSlots;
+    qsizetype eiUsed = 0;
+    int eiShift = 32;
     bool ebValid = false;
     int eiSuspended = 0;
 };

@@ -169,7 +169,7 @@ void lstCheckBox::Data_AddRow(const QString& caption, const Variant& key) {
     Data_Add(caption, key, false, -1, false);
 }
 
-void lstCheckBox::Data_AddRows(const QList<RowText>& rows) {
+void lstCheckBox::Data_AddRows(const RowBatch& rows) {
     if (rows.isEmpty())
         return;
     const qint64 first = AppendRows(rows);
@@ -178,7 +178,7 @@ void lstCheckBox::Data_AddRows(const QList<RowText>& rows) {
         {
             // The check cells of the block, announced by one change.
             const QSignalBlocker quiet(model());
-            for (qsizetype i = 0; i < rows.size(); ++i) MakeCheckCell(first + i, !rows.at(i).separator);
+            for (qsizetype i = 0; i < rows.size(); ++i) MakeCheckCell(first + i, !IsSeparatorOf(rows, i));
         }
         Q_EMIT model()->dataChanged(model()->index(int(first), kCheckColumn),
                                     model()->index(rowCount() - 1, kCheckColumn));

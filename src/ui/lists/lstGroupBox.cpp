@@ -11,11 +11,13 @@ void lstGroupBox::Data_Add(const QString& caption, const Variant& key, qint64 po
     lstListBox::Data_Add(QStringLiteral("-") + caption, key, position, unique);
 }
 
-void lstGroupBox::Data_AddRows(const QList<RowText>& rows) {
-    QList<RowText> items = rows;
-    for (RowText& row : items)
-        if (!row.separator)
-            row.caption = Data_StoredCaption(row.caption);
+void lstGroupBox::Data_AddRows(const RowBatch& rows) {
+    QList<RowText> items;
+    items.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool separator = IsSeparatorOf(rows, i);
+        items.append({separator ? rows.caption(i) : Data_StoredCaption(rows.caption(i)), KeyTextOf(rows, i), separator});
+    }
     lstListBox::Data_AddRows(items);
 }
 

@@ -34,6 +34,6 @@ public:
 
 protected:
     // Item rows of a batch ("-" + caption); its separators stay "-".
-    void Data_AddRows(const QList<RowText>& rows) override;
+    void Data_AddRows(const RowBatch& rows) override;
     QString Data_StoredCaption(const QString& caption) const override { return QStringLiteral("-") + caption; }
 };

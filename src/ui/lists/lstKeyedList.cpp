@@ -64,8 +64,44 @@ lstKeyedList::lstKeyedList(int columns, int captionColumn, int keyColumn, QWidge
 
 lstKeyedList::~lstKeyedList() = default;
 
-QTableWidgetItem* lstKeyedList::NewCell(const QString& text, Qt::ItemFlags flags) {
-    auto* cell = new QTableWidgetItem(text);
+// A cell of the keyed lists. A caption cell whose key is its caption holds
+// the text once and answers the key role with it; before its caption changes
+// it keeps the caption it had as its key, so the key never follows a new
+// caption. A copy keeps the state.
+class KeyedListCell : public QTableWidgetItem {
+public:
+    KeyedListCell(const QString& text, bool keyIsText) : QTableWidgetItem(text), ebKeyIsText(keyIsText) {}
+
+    QTableWidgetItem* clone() const override { return new KeyedListCell(*this); }
+
+    QVariant data(int role) const override {
+        if (role == lstKeyedList::kKeyTextRole && ebKeyIsText)
+            return QTableWidgetItem::data(Qt::DisplayRole);
+        return QTableWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& value) override {
+        if (ebKeyIsText && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            // Kept quietly: the key role was there all along for the views.
+            const QSignalBlocker quiet(tableWidget() ? tableWidget()->model() : nullptr);
+            QTableWidgetItem::setData(lstKeyedList::kKeyTextRole, QTableWidgetItem::data(Qt::DisplayRole));
+        }
+        if (role == lstKeyedList::kKeyTextRole || role == Qt::DisplayRole || role == Qt::EditRole)
+            ebKeyIsText = false;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    KeyedListCell(const KeyedListCell&) = default;
+
+    bool ebKeyIsText;
+};
+
+QTableWidgetItem* lstKeyedList::NewCell(const QString& text, const QString& keyText, Qt::ItemFlags flags) {
+    const bool keyIsText = !keyText.isEmpty() && keyText == text;
+    auto* cell = new KeyedListCell(text, keyIsText);
+    if (!keyText.isEmpty() && !keyIsText)
+        cell->setData(kKeyTextRole, keyText);
     cell->setFlags(flags);
     return cell;
 }
@@ -141,11 +177,10 @@ qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QS
         for (int c = 0; c < columnCount(); ++c) {
             if (c == eiKeyColumn)
                 continue;
-            auto* item = NewCell(c == eiCaptionColumn ? caption : QString(),
-                                 ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-            if (c == eiCaptionColumn && !keyText.isEmpty())
-                item->setData(kKeyTextRole, keyText);
-            setItem(row, c, item);
+            const bool captionCell = c == eiCaptionColumn;
+            setItem(row, c,
+                    NewCell(captionCell ? caption : QString(), captionCell ? keyText : QString(),
+                            ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable)));
         }
     }
     if (append) {
@@ -158,14 +193,12 @@ qint64 lstKeyedList::InsertRow(qint64 position, const QString& caption, const QS
     return row;
 }
 
-qint64 lstKeyedList::AppendRows(const QList<RowText>& rows) {
+qint64 lstKeyedList::AppendRows(const RowBatch& rows) {
     const int first = rowCount();
     if (rows.isEmpty())
         return first;
     const int columns = columnCount();
     const Qt::ItemFlags flags = ListsInternal::RowDrag_Flags(*this, Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    QStringList keys;
-    keys.reserve(rows.size());
     {
         ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
         OwnCellChange cells(*this);
@@ -175,15 +208,13 @@ qint64 lstKeyedList::AppendRows(const QList<RowText>& rows) {
         {
             const QSignalBlocker quiet(model());
             for (int i = 0; i < rows.size(); ++i) {
-                const RowText& row = rows.at(i);
-                keys.append(row.keyText);
                 for (int c = 0; c < columns; ++c) {
                     if (c == eiKeyColumn)
                         continue;
-                    auto* item = NewCell(c == eiCaptionColumn ? row.caption : QString(), flags);
-                    if (c == eiCaptionColumn && !row.keyText.isEmpty())
-                        item->setData(kKeyTextRole, row.keyText);
-                    setItem(first + i, c, item);
+                    const bool captionCell = c == eiCaptionColumn;
+                    setItem(first + i, c,
+                            NewCell(captionCell ? rows.caption(i) : QString(), captionCell ? KeyTextOf(rows, i) : QString(),
+                                    flags));
                 }
             }
         }
@@ -191,7 +222,7 @@ qint64 lstKeyedList::AppendRows(const QList<RowText>& rows) {
     }
     // The key index takes the batch's keys at once; the caption index is
     // built at the next lookup by caption, if any.
-    eoKeyIndex.NoteAppendedRows(first, keys);
+    eoKeyIndex.NoteAppendedRows(first, int(rows.size()), [&rows](int i) { return KeyTextOf(rows, i); });
     eoCaptionIndex.Invalidate();
     return first;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ListKeyIndex.h"
+#include "ListRowBatch.h"
 #include "core/values/Variant.h"
 #include "ui/look/FocusChain.h"
 
@@ -117,10 +118,21 @@ protected:
         QString keyText;
         bool separator = false;
     };
+    using RowBatch = ListsInternal::RowBatch<RowText>;
+    // The key text of a batch's row, and whether the row is a separator.
+    static const QString& KeyTextOf(const RowBatch& rows, qsizetype i) {
+        const RowText* row = rows.row(i);
+        return row ? row->keyText : rows.caption(i);
+    }
+    static bool IsSeparatorOf(const RowBatch& rows, qsizetype i) {
+        const RowText* row = rows.row(i);
+        return row && row->separator;
+    }
     // Appends the rows at the end in one model insertion, with the cells of
-    // InsertRow; the key and caption indexes are built again, once, at the
-    // next lookup. Answers the index of the first new row.
-    qint64 AppendRows(const QList<RowText>& rows);
+    // InsertRow; the key index takes the batch's keys at once, the caption
+    // index is built again at the next lookup by caption. Answers the index
+    // of the first new row.
+    qint64 AppendRows(const RowBatch& rows);
     // Inserts a row (appended for a negative position or one past the end)
     // with the caption and the key text; answers its index.
     qint64 InsertRow(qint64 position, const QString& caption, const QString& keyText);
@@ -160,7 +172,9 @@ protected:
 
 private:
     friend class KeyedListDelegate;
-    static QTableWidgetItem* NewCell(const QString& text, Qt::ItemFlags flags);
+    friend class KeyedListCell;
+    // A cell with the text, the key text (caption cells; empty: none) and the flags.
+    static QTableWidgetItem* NewCell(const QString& text, const QString& keyText, Qt::ItemFlags flags);
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void ApplyColumnWidths();
 

@@ -39,18 +39,20 @@ void lstKeyedRows::Data_AddItems(const QString& items, const QString& itemSepara
 }
 
 void lstKeyedRows::Data_AddStrings(const QStringList& texts, bool allowDuplicates) {
-    QList<RowText> rows;
+    if (allowDuplicates) {
+        Data_AddRows(texts);
+        return;
+    }
+    QStringList rows;
     rows.reserve(texts.size());
     // The stored captions of the rows taken in this batch, case-folded: a
     // text is passed over as if the rows before it were in the list.
     QSet<QString> taken;
     for (const QString& text : texts) {
-        if (!allowDuplicates) {
-            if (taken.contains(text.toCaseFolded()) || Data_PosOfCaption(text) >= 0)
-                continue;
-            taken.insert(Data_StoredCaption(text).toCaseFolded());
-        }
-        rows.append({text, text});
+        if (taken.contains(text.toCaseFolded()) || Data_PosOfCaption(text) >= 0)
+            continue;
+        taken.insert(Data_StoredCaption(text).toCaseFolded());
+        rows.append(text);
     }
     Data_AddRows(rows);
 }

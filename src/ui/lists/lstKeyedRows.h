@@ -65,7 +65,7 @@ protected:
     // Appends plain rows (and separators) at the end in one batch, as many
     // Data_AddRow calls would leave the list, with the re-selection of
     // Last_Key's row run once at the end.
-    virtual void Data_AddRows(const QList<RowText>& rows) = 0;
+    virtual void Data_AddRows(const RowBatch& rows) = 0;
     // The caption a plain row added with this caption is stored with.
     virtual QString Data_StoredCaption(const QString& caption) const { return caption; }
 

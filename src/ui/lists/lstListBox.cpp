@@ -237,7 +237,7 @@ void lstListBox::Data_AddRow(const QString& caption, const Variant& key) {
     Data_Add(caption, key, -1, false);
 }
 
-void lstListBox::Data_AddRows(const QList<RowText>& rows) {
+void lstListBox::Data_AddRows(const RowBatch& rows) {
     if (rows.isEmpty())
         return;
     AppendRows(rows);

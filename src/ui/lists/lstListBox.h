@@ -81,7 +81,7 @@ protected:
     void Event_Change() override;
     bool Event_KeyDown(const QString& key) override;
     void Data_AddRow(const QString& caption, const Variant& key) override;
-    void Data_AddRows(const QList<RowText>& rows) override;
+    void Data_AddRows(const RowBatch& rows) override;
     bool CellBackgroundPaint(CellGraphics& g, qint64 row, qint64 column) override;
     bool CellTextPaint(CellGraphics& g, qint64 row, qint64 column, qint64 x, qint64 y) override;
     void changeEvent(QEvent* event) override;

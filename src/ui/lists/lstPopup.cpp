@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -69,6 +70,48 @@ private:
 // QVariant without an allocation), any other key as the Variant.
 QVariant KeyData(const Variant& key) {
     return key.Kind() == Variant::TypeText ? QVariant(key.StringValue()) : QVariant::fromValue(key);
+}
+
+// A row of the pop-up. A row whose key is its caption holds the text once
+// and answers the key role with it; before its caption changes it keeps the
+// caption it had as its key, so the key never follows a new caption. A copy
+// keeps the state. (QStandardItem::multiData reads the roles through data().)
+class PopupItem : public QStandardItem {
+public:
+    PopupItem(const QString& caption, bool keyIsCaption) : QStandardItem(caption), ebKeyIsCaption(keyIsCaption) {}
+
+    QStandardItem* clone() const override { return new PopupItem(*this); }
+
+    QVariant data(int role) const override {
+        if (role == kKeyRole && ebKeyIsCaption)
+            return QStandardItem::data(Qt::DisplayRole);
+        return QStandardItem::data(role);
+    }
+
+    void setData(const QVariant& value, int role) override {
+        if (ebKeyIsCaption && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            // Kept quietly: the key role was there all along for the views.
+            const QSignalBlocker quiet(model());
+            QStandardItem::setData(QStandardItem::data(Qt::DisplayRole), kKeyRole);
+        }
+        if (role == kKeyRole || role == Qt::DisplayRole || role == Qt::EditRole)
+            ebKeyIsCaption = false;
+        QStandardItem::setData(value, role);
+    }
+
+private:
+    PopupItem(const PopupItem&) = default;
+
+    bool ebKeyIsCaption;
+};
+
+// The item of a row with the caption and the key.
+QStandardItem* NewItem(const QString& caption, const Variant& key) {
+    const bool keyIsCaption = key.Kind() == Variant::TypeText && !caption.isEmpty() && key.StringValue() == caption;
+    auto* item = new PopupItem(caption, keyIsCaption);
+    if (!keyIsCaption)
+        item->setData(KeyData(key), kKeyRole);
+    return item;
 }
 
 Variant KeyOf(const QComboBox* combo, int row) {
@@ -133,16 +176,25 @@ void lstPopup::showEvent(QShowEvent* event) {
 
 void lstPopup::InsertRow(qint64 position, const QString& caption, const Variant& key) {
     const int rows = count();
+    auto* standard = qobject_cast<QStandardItemModel*>(model());
+    // The pop-up's own model takes the finished item; at the maximum count
+    // the combo box's own insertion applies its rule.
+    auto place = [&](int row) {
+        if (standard && rows < maxCount()) {
+            standard->insertRow(row, NewItem(caption, key));
+        } else {
+            insertItem(row, caption);
+            setItemData(row, KeyData(key), kKeyRole);
+        }
+    };
     if (position < 0 || position >= rows) {
         {
             ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
-            addItem(caption, QVariant());
-            setItemData(rows, KeyData(key), kKeyRole);
+            place(rows);
         }
         eoKeyIndex.NoteAppended(rows, ListsInternal::KeyMatchText(key));
     } else {
-        insertItem(int(position), caption);
-        setItemData(int(position), KeyData(key), kKeyRole);
+        place(int(position));
     }
 }
 
@@ -159,32 +211,26 @@ void lstPopup::Data_Add(const QString& caption, const Variant& key, qint64 posit
     Sel_Key(Last_Key, Sel_Pos());
 }
 
-void lstPopup::AppendRows(const QList<PopupRow>& rows) {
+void lstPopup::AppendRows(const RowBatch& rows) {
     if (rows.isEmpty())
         return;
-    for (const PopupRow& row : rows) List_SetMaxWidthOfNewCaption(row.caption);
+    for (qsizetype i = 0; i < rows.size(); ++i) List_SetMaxWidthOfNewCaption(rows.caption(i));
     auto* standard = qobject_cast<QStandardItemModel*>(model());
     if (!standard) {
-        for (const PopupRow& row : rows) InsertRow(-1, row.caption, row.key);
+        for (qsizetype i = 0; i < rows.size(); ++i) InsertRow(-1, rows.caption(i), BatchKey(rows, i));
         return;
     }
     QList<QStandardItem*> items;
     items.reserve(rows.size());
-    QStringList keys;
-    keys.reserve(rows.size());
-    for (const PopupRow& row : rows) {
-        auto* item = new QStandardItem(row.caption);
-        item->setData(KeyData(row.key), kKeyRole);
-        items.append(item);
-        keys.append(ListsInternal::KeyMatchText(row.key));
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i) items.append(NewItem(rows.caption(i), BatchKey(rows, i)));
     const int first = count();
     {
         // One insertion; the key index takes the batch's keys at once.
         ListsInternal::KeyIndex::OwnAppend own(eoKeyIndex);
         standard->invisibleRootItem()->appendRows(items);
     }
-    eoKeyIndex.NoteAppendedRows(first, keys);
+    eoKeyIndex.NoteAppendedRows(first, int(rows.size()),
+                                [&rows](int i) { return ListsInternal::KeyMatchText(BatchKey(rows, i)); });
 }
 
 void lstPopup::Data_AddItems(const QString& items, const QString& itemSeparator, const QString& fieldSeparator,
@@ -285,20 +331,22 @@ void lstPopup::Data_AddSeparator(qint64 position, bool avoidDouble) {
 }
 
 void lstPopup::Data_AddStrings(const QStringList& strings, bool allowDuplicates) {
-    QList<PopupRow> rows;
+    if (allowDuplicates) {
+        AppendRows(strings);
+        Sel_Key(Last_Key, Sel_Pos());
+        return;
+    }
+    QStringList rows;
     rows.reserve(strings.size());
     // The captions present, and those the batch adds, case-folded.
     QSet<QString> captions;
-    if (!allowDuplicates)
-        for (int i = 0; i < count(); ++i) captions.insert(itemText(i).toCaseFolded());
+    for (int i = 0; i < count(); ++i) captions.insert(itemText(i).toCaseFolded());
     for (const QString& text : strings) {
-        if (!allowDuplicates) {
-            const QString folded = text.toCaseFolded();
-            if (captions.contains(folded))
-                continue;
-            captions.insert(folded);
-        }
-        rows.append({text, text});
+        const QString folded = text.toCaseFolded();
+        if (captions.contains(folded))
+            continue;
+        captions.insert(folded);
+        rows.append(text);
     }
     AppendRows(rows);
     Sel_Key(Last_Key, Sel_Pos());

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ListKeyIndex.h"
+#include "ListRowBatch.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Variant.h"
 #include "ui/look/FocusChain.h"
@@ -186,8 +187,14 @@ private:
         QString caption;
         Variant key;
     };
+    using RowBatch = ListsInternal::RowBatch<PopupRow>;
+    // The key of a batch's row.
+    static Variant BatchKey(const RowBatch& rows, qsizetype i) {
+        const PopupRow* row = rows.row(i);
+        return row ? row->key : Variant(rows.caption(i));
+    }
     // Appends the rows at the end in one model insertion.
-    void AppendRows(const QList<PopupRow>& rows);
+    void AppendRows(const RowBatch& rows);
 
     mutable ListsInternal::KeyIndex eoKeyIndex;
     bool ebOpened = false;

@@ -131,14 +131,21 @@ lstPopup::lstPopup(QWidget* parent)
     // A pop-up starts, and stays after filling, without a selection until one
     // is made; the platform would otherwise select row 0 of a first fill.
     setPlaceholderText(QStringLiteral(" "));
-    // Set on the view: the combo box's own setter would delete its delegate.
-    if (QAbstractItemDelegate* styleDelegate = view()->itemDelegate())
-        view()->setItemDelegate(new PopupSeparatorDelegate(styleDelegate, this));
     eoKeyIndex.Attach(model());
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { Event_Change(); });
 }
 
 lstPopup::~lstPopup() = default;
+
+void lstPopup::showPopup() {
+    if (!ebSeparatorDelegate) {
+        ebSeparatorDelegate = true;
+        // Set on the view: the combo box's own setter would delete its delegate.
+        if (QAbstractItemDelegate* styleDelegate = view()->itemDelegate())
+            view()->setItemDelegate(new PopupSeparatorDelegate(styleDelegate, this));
+    }
+    QComboBox::showPopup();
+}
 
 void lstPopup::Open() {
     if (ebOpened)

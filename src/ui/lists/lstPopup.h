@@ -167,6 +167,9 @@ public:
     FocusKind FocusChain_Kind() const override { return FocusKind::Popup; }
     bool FocusChain_EnterStop() const override { return EnterStop; }
 
+    // The open list draws separator rows as lines.
+    void showPopup() override;
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -179,6 +182,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The open list's view is made by the combo box when it is first needed;
+    // the separator delegate goes onto it then, not with every pop-up made.
+    bool ebSeparatorDelegate = false;
     void Event_Change();
     bool IsSeparatorWithoutKey(qint64 row) const;
     void LeaveSeparator();

@@ -693,7 +693,16 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, int& error) {
     return false;
 }
 
-bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+// One pass over the text: every key and value of a save is checked.
+bool HasLineEnd(const QString& text) {
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] <= u'\r' && (units[i] == u'\r' || units[i] == u'\n'))
+            return true;
+    }
+    return false;
+}
 
 // Whether the encoder (of that encoding) writes the text so that it reads
 // back unchanged. ASCII is held by every encoding of the files.
@@ -862,7 +871,7 @@ struct LoadedBytes {
 }  // namespace
 
 struct CSettingsIni::UnreadPart {
-    std::shared_ptr<const LoadedBytes> source;
+    std::shared_ptr<LoadedBytes> source;
     QString section;       // the header's text, as Item_Add is given it
     qsizetype start, end;  // the lines after the header, up to the next one
     qint64 items;          // how many of them are items
@@ -890,7 +899,7 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
     // are decoded, each straight from the file's bytes.
-    const auto source = std::make_shared<const LoadedBytes>(
+    const auto source = std::make_shared<LoadedBytes>(
         LoadedBytes{bytes, TextCodec::Decoder(encoding),
                     !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset))});
 
@@ -978,6 +987,16 @@ void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
     for (const UnreadPart& part : unread->parts)
         Part_Read(unread->items, part);
     IsModified = modified;
+    // The bytes of a load that no unread part needs any more become the buffer
+    // of the next save, whose bytes are about as many: memory that is in use
+    // already instead of fresh pages.
+    for (UnreadPart& part : unread->parts) {
+        const std::shared_ptr<LoadedBytes> source = std::move(part.source);
+        if (source.use_count() == 1 && source->bytes.isDetached() &&
+            source->bytes.capacity() > eaSaveBuffer.capacity()) {
+            eaSaveBuffer = std::move(source->bytes);
+        }
+    }
 }
 
 void CSettingsIni::Sections_ReadAllUnread() {
@@ -1013,6 +1032,7 @@ void CSettingsIni::Section_Delete(const QString& name) {
 
 void CSettingsIni::Clear() {
     eaUnread.clear();
+    eaSaveBuffer = QByteArray();
     CSettings::Clear();
 }
 
@@ -1031,13 +1051,22 @@ QByteArray CSettingsIni::LineEnd() const {
 }
 
 void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
-    stream.append(line);
-    stream.append(LineEnd());
+    // One step for the line and its end: a save writes every item this way.
+    static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
+    const QByteArrayView end = (WindowsANSI || WindowsANSIorUTF8) ? QByteArrayView("\r\n", 2) : QByteArrayView(native);
+    const qsizetype at = stream.size();
+    stream.resize(at + line.size() + end.size());
+    char* const out = stream.data() + at;
+    if (!line.isEmpty())
+        std::memcpy(out, line.data(), size_t(line.size()));
+    std::memcpy(out + line.size(), end.data(), size_t(end.size()));
 }
 
 qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     output.clear();
     Sections_ReadAllUnread();
+    output = std::exchange(eaSaveBuffer, QByteArray());
+    output.truncate(0);
     const qint64 sectionCount = Section_Count();
     // One converter for every line; a character the encoding cannot hold
     // becomes "?".
@@ -1072,15 +1101,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
 
     qint64 written = 0;
     bool firstSection = true;
-    // One text and one byte buffer for every line, so that a line costs no
-    // allocation of its own.
-    QString line;
+    // One byte buffer for every line, so that a line costs no allocation of
+    // its own. Its parts are encoded one after the other: "[", "]" and "="
+    // are ASCII, so they split no character, and each part encodes as it
+    // would inside the whole line.
     QByteArray bytes;
-    auto writeLine = [&] {
-        bytes.truncate(0);
-        encoder.Append(bytes, line);
-        Item_Save_WriteLine(output, bytes);
-    };
     // The section with the empty name has no header of its own: only above
     // the first header do items read back into it, so it is written first.
     for (qint64 n = 0; n < sectionCount; ++n) {
@@ -1109,9 +1134,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;
         if (!name.isEmpty()) {
-            line.truncate(0);
-            line.append(u'[').append(name).append(u']');
-            writeLine();
+            bytes.truncate(0);
+            bytes.append('[');
+            encoder.Append(bytes, name);
+            bytes.append(']');
+            Item_Save_WriteLine(output, bytes);
         }
         else if (!holdsValues)
             Item_Save_WriteLine(output, "[]");  // kept as a section, as every empty one
@@ -1126,9 +1153,10 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             QString value = items->Value(j).StringValue();
             if (HasLineEnd(value))
                 value = modDecode::Text_Encode(value);
-            line.truncate(0);
+            bytes.truncate(0);
             if (key.isEmpty()) {
-                line.append(u'=').append(value);
+                bytes.append('=');
+                encoder.Append(bytes, value);
             } else {
                 // Keys that would read back as something else: a comment, a
                 // shorter key, another line or a header.
@@ -1142,13 +1170,15 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
                     return refuse(
                         QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
                 }
-                line.append(key);
-                if (!value.isEmpty())
-                    line.append(u'=').append(value);
-                else if (ReadsAsHeader(key))
-                    line.append(u'=');  // "[x]" alone would start a section
+                encoder.Append(bytes, key);
+                if (!value.isEmpty()) {
+                    bytes.append('=');
+                    encoder.Append(bytes, value);
+                } else if (ReadsAsHeader(key)) {
+                    bytes.append('=');  // "[x]" alone would start a section
+                }
             }
-            writeLine();
+            Item_Save_WriteLine(output, bytes);
             ++written;
         }
     }

@@ -185,6 +185,9 @@ private:
     // holds them empty until then: reach a section's items through
     // Section_Find.
     std::unordered_map<const CListedValues*, std::unique_ptr<UnreadSection>> eaUnread;
+    // The bytes of the last load once all its sections are read, kept (empty,
+    // with their room) for the next save to write into; until then or Clear.
+    QByteArray eaSaveBuffer;
 };
 
 // Seams for tests of the file writer. Not for program code.

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -860,12 +861,37 @@ struct LoadedBytes {
         return text;
     }
 
+    // A value of these bytes as text. Short values repeat across sections
+    // (flags, small numbers): one that was decoded a moment ago shares its
+    // text, found in a small table by its bytes; a longer value is decoded.
+    QString Value(QByteArrayView raw) const {
+        if (raw.isEmpty() || raw.size() > qsizetype(sizeof(quint64)))
+            return decode(raw);
+        quint64 packed = 0;
+        std::memcpy(&packed, raw.data(), size_t(raw.size()));
+        ShortValue& slot = shortValues[((packed * 0x9E3779B97F4A7C15ull) >> 58) ^ quint64(raw.size())];
+        if (slot.size != raw.size() || slot.packed != packed) {
+            slot.text = decode(raw);
+            slot.packed = packed;
+            slot.size = raw.size();
+        }
+        return slot.text;
+    }
+
     static constexpr size_t kMaxSharedKeys = 4096;
     static constexpr size_t kMinSharedKeys = 256;
     // Views into `bytes`, which stays unchanged while this exists.
     mutable std::unordered_map<std::string_view, QString> keys;
     mutable size_t shared = 0;  // keys found in the table
     mutable bool sharing = true;
+    // The last short value decoded per slot (its bytes packed, the first
+    // ones lowest): 64 slots by a hash of the bytes.
+    struct ShortValue {
+        quint64 packed = 0;
+        qsizetype size = 0;  // 0: free
+        QString text;
+    };
+    mutable std::array<ShortValue, 64> shortValues;
 };
 
 }  // namespace
@@ -965,7 +991,7 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
         if (equals < 0) {
             Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
         } else {
-            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.decode(text.sliced(equals + 1)),
+            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.Value(text.sliced(equals + 1)),
                        true, 0);
         }
     }

@@ -884,8 +884,8 @@ struct LoadedBytes {
     mutable std::unordered_map<std::string_view, QString> keys;
     mutable size_t shared = 0;  // keys found in the table
     mutable bool sharing = true;
-    // The last short value decoded per slot (its bytes packed, the first
-    // ones lowest): 64 slots by a hash of the bytes.
+    // The last short value decoded per slot (its bytes packed into the
+    // number, the rest zero): 64 slots by a hash of the bytes.
     struct ShortValue {
         quint64 packed = 0;
         qsizetype size = 0;  // 0: free
@@ -1069,17 +1069,20 @@ QString CSettingsIni::WriteToStream() {
 
 // ---- Writing -----------------------------------------------------------------------------------
 
-QByteArray CSettingsIni::LineEnd() const {
-    if (WindowsANSI || WindowsANSIorUTF8)
-        return QByteArrayLiteral("\r\n");
+namespace {
+
+QByteArrayView LineEndOf(bool windows) {
     static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
-    return native;
+    return windows ? QByteArrayView("\r\n", 2) : QByteArrayView(native);
 }
+
+}  // namespace
+
+QByteArray CSettingsIni::LineEnd() const { return LineEndOf(WindowsANSI || WindowsANSIorUTF8).toByteArray(); }
 
 void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
     // One step for the line and its end: a save writes every item this way.
-    static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
-    const QByteArrayView end = (WindowsANSI || WindowsANSIorUTF8) ? QByteArrayView("\r\n", 2) : QByteArrayView(native);
+    const QByteArrayView end = LineEndOf(WindowsANSI || WindowsANSIorUTF8);
     const qsizetype at = stream.size();
     stream.resize(at + line.size() + end.size());
     char* const out = stream.data() + at;

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -597,14 +598,23 @@ TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exist
 void RemoveStaleCopies(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
-    const QDir folder = info.absoluteDir();
-    const QStringList entries =
-        folder.entryList({u'.' + fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QString folder = info.absolutePath();
+    // The folder's names read directly: a name filter of QDir would build a
+    // pattern matcher first, which costs more than the whole listing.
+    std::vector<QString> entries;
+    if (DIR* const listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* const entry = ::readdir(listing)) {
+            if (entry->d_name[0] != '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (IsCopyName(name, fileName))
+                entries.push_back(name);
+        }
+        ::closedir(listing);
+    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString& entry : entries) {
-        if (!IsCopyName(entry, fileName))
-            continue;
-        const QByteArray copy = QFile::encodeName(folder.absoluteFilePath(entry));
+        const QByteArray copy = QFile::encodeName(folder + u'/' + entry);
         struct stat status {};
         if (::lstat(copy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;

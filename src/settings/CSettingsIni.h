@@ -185,8 +185,8 @@ private:
     // holds them empty until then: reach a section's items through
     // Section_Find.
     std::unordered_map<const CListedValues*, std::unique_ptr<UnreadSection>> eaUnread;
-    // The bytes of the last load once all its sections are read, kept (empty,
-    // with their room) for the next save to write into; until then or Clear.
+    // The bytes of a load once all its sections are read: the next save
+    // empties them and writes into their room. Held until then or Clear.
     QByteArray eaSaveBuffer;
 };
 

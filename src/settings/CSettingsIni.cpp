@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -812,6 +813,26 @@ bool CSettingsIni::IsWritable() {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+namespace {
+
+// Makes the pages of a fresh buffer present in one call, before read() fills
+// them: faulting them in one by one costs about twice as much for a large
+// file. Nothing happens where the system lacks the call.
+void PrepareForWriting(char* data, qsizetype size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+}  // namespace
+
 bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
@@ -826,6 +847,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     QByteArray bytes;
     if (const qint64 size = device.size(); size > 0 && !device.isSequential()) {
         bytes.resize(size);
+        PrepareForWriting(bytes.data(), bytes.size());
         const qint64 read = device.read(bytes.data(), size);
         if (read < 0)
             return false;
@@ -843,6 +865,9 @@ namespace {
 
 // The bytes of one load, shared by the parts of it that are still unread.
 struct LoadedBytes {
+    LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, bool onlyLineFeeds)
+        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds) {}
+
     QByteArray bytes;
     TextCodec::Decoder decode;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
@@ -936,8 +961,7 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     // are ASCII in every encoding the file may have); only names and values
     // are decoded, each straight from the file's bytes.
     const auto source = std::make_shared<LoadedBytes>(
-        LoadedBytes{bytes, TextCodec::Decoder(encoding),
-                    !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset))});
+        bytes, encoding, !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)));
 
     // Only the headers are looked at now: the parts of the file between them
     // become the sections' unread lines. A header without items adds nothing.

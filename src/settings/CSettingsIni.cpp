@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -29,8 +30,10 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -596,14 +599,23 @@ TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exist
 void RemoveStaleCopies(const QString& path) {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
-    const QDir folder = info.absoluteDir();
-    const QStringList entries =
-        folder.entryList({u'.' + fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QString folder = info.absolutePath();
+    // The folder's names read directly: a name filter of QDir would build a
+    // pattern matcher first, which costs more than the whole listing.
+    std::vector<QString> entries;
+    if (DIR* const listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* const entry = ::readdir(listing)) {
+            if (entry->d_name[0] != '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (IsCopyName(name, fileName))
+                entries.push_back(name);
+        }
+        ::closedir(listing);
+    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString& entry : entries) {
-        if (!IsCopyName(entry, fileName))
-            continue;
-        const QByteArray copy = QFile::encodeName(folder.absoluteFilePath(entry));
+        const QByteArray copy = QFile::encodeName(folder + u'/' + entry);
         struct stat status {};
         if (::lstat(copy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
@@ -693,7 +705,16 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, int& error) {
     return false;
 }
 
-bool HasLineEnd(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+// One pass over the text: every key and value of a save is checked.
+bool HasLineEnd(const QString& text) {
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] <= u'\r' && (units[i] == u'\r' || units[i] == u'\n'))
+            return true;
+    }
+    return false;
+}
 
 // Whether the encoder (of that encoding) writes the text so that it reads
 // back unchanged. ASCII is held by every encoding of the files.
@@ -792,6 +813,26 @@ bool CSettingsIni::IsWritable() {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+namespace {
+
+// Makes the pages of a fresh buffer present in one call, before read() fills
+// them: faulting them in one by one costs about twice as much for a large
+// file. Nothing happens where the system lacks the call.
+void PrepareForWriting(char* data, qsizetype size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+}  // namespace
+
 bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
@@ -806,6 +847,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     QByteArray bytes;
     if (const qint64 size = device.size(); size > 0 && !device.isSequential()) {
         bytes.resize(size);
+        PrepareForWriting(bytes.data(), bytes.size());
         const qint64 read = device.read(bytes.data(), size);
         if (read < 0)
             return false;
@@ -823,6 +865,9 @@ namespace {
 
 // The bytes of one load, shared by the parts of it that are still unread.
 struct LoadedBytes {
+    LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, bool onlyLineFeeds)
+        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds) {}
+
     QByteArray bytes;
     TextCodec::Decoder decode;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
@@ -851,18 +896,43 @@ struct LoadedBytes {
         return text;
     }
 
+    // A value of these bytes as text. Short values repeat across sections
+    // (flags, small numbers): one that was decoded a moment ago shares its
+    // text, found in a small table by its bytes; a longer value is decoded.
+    QString Value(QByteArrayView raw) const {
+        if (raw.isEmpty() || raw.size() > qsizetype(sizeof(quint64)))
+            return decode(raw);
+        quint64 packed = 0;
+        std::memcpy(&packed, raw.data(), size_t(raw.size()));
+        ShortValue& slot = shortValues[((packed * 0x9E3779B97F4A7C15ull) >> 58) ^ quint64(raw.size())];
+        if (slot.size != raw.size() || slot.packed != packed) {
+            slot.text = decode(raw);
+            slot.packed = packed;
+            slot.size = raw.size();
+        }
+        return slot.text;
+    }
+
     static constexpr size_t kMaxSharedKeys = 4096;
     static constexpr size_t kMinSharedKeys = 256;
     // Views into `bytes`, which stays unchanged while this exists.
     mutable std::unordered_map<std::string_view, QString> keys;
     mutable size_t shared = 0;  // keys found in the table
     mutable bool sharing = true;
+    // The last short value decoded per slot (its bytes packed into the
+    // number, the rest zero): 64 slots by a hash of the bytes.
+    struct ShortValue {
+        quint64 packed = 0;
+        qsizetype size = 0;  // 0: free
+        QString text;
+    };
+    mutable std::array<ShortValue, 64> shortValues;
 };
 
 }  // namespace
 
 struct CSettingsIni::UnreadPart {
-    std::shared_ptr<const LoadedBytes> source;
+    std::shared_ptr<LoadedBytes> source;
     QString section;       // the header's text, as Item_Add is given it
     qsizetype start, end;  // the lines after the header, up to the next one
     qint64 items;          // how many of them are items
@@ -890,9 +960,8 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
     // are decoded, each straight from the file's bytes.
-    const auto source = std::make_shared<const LoadedBytes>(
-        LoadedBytes{bytes, TextCodec::Decoder(encoding),
-                    !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset))});
+    const auto source = std::make_shared<LoadedBytes>(
+        bytes, encoding, !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)));
 
     // Only the headers are looked at now: the parts of the file between them
     // become the sections' unread lines. A header without items adds nothing.
@@ -956,7 +1025,7 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
         if (equals < 0) {
             Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
         } else {
-            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.decode(text.sliced(equals + 1)),
+            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.Value(text.sliced(equals + 1)),
                        true, 0);
         }
     }
@@ -978,6 +1047,16 @@ void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
     for (const UnreadPart& part : unread->parts)
         Part_Read(unread->items, part);
     IsModified = modified;
+    // The bytes of a load that no unread part needs any more become the buffer
+    // of the next save, whose bytes are about as many: memory that is in use
+    // already instead of fresh pages.
+    for (UnreadPart& part : unread->parts) {
+        const std::shared_ptr<LoadedBytes> source = std::move(part.source);
+        if (source.use_count() == 1 && source->bytes.isDetached() &&
+            source->bytes.capacity() > eaSaveBuffer.capacity()) {
+            eaSaveBuffer = std::move(source->bytes);
+        }
+    }
 }
 
 void CSettingsIni::Sections_ReadAllUnread() {
@@ -1013,6 +1092,7 @@ void CSettingsIni::Section_Delete(const QString& name) {
 
 void CSettingsIni::Clear() {
     eaUnread.clear();
+    eaSaveBuffer = QByteArray();
     CSettings::Clear();
 }
 
@@ -1023,21 +1103,33 @@ QString CSettingsIni::WriteToStream() {
 
 // ---- Writing -----------------------------------------------------------------------------------
 
-QByteArray CSettingsIni::LineEnd() const {
-    if (WindowsANSI || WindowsANSIorUTF8)
-        return QByteArrayLiteral("\r\n");
+namespace {
+
+QByteArrayView LineEndOf(bool windows) {
     static const QByteArray native = modDecode::NativeLineEnd().toLatin1();
-    return native;
+    return windows ? QByteArrayView("\r\n", 2) : QByteArrayView(native);
 }
 
+}  // namespace
+
+QByteArray CSettingsIni::LineEnd() const { return LineEndOf(WindowsANSI || WindowsANSIorUTF8).toByteArray(); }
+
 void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) {
-    stream.append(line);
-    stream.append(LineEnd());
+    // One step for the line and its end: a save writes every item this way.
+    const QByteArrayView end = LineEndOf(WindowsANSI || WindowsANSIorUTF8);
+    const qsizetype at = stream.size();
+    stream.resize(at + line.size() + end.size());
+    char* const out = stream.data() + at;
+    if (!line.isEmpty())
+        std::memcpy(out, line.data(), size_t(line.size()));
+    std::memcpy(out + line.size(), end.data(), size_t(end.size()));
 }
 
 qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     output.clear();
     Sections_ReadAllUnread();
+    output = std::exchange(eaSaveBuffer, QByteArray());
+    output.truncate(0);
     const qint64 sectionCount = Section_Count();
     // One converter for every line; a character the encoding cannot hold
     // becomes "?".
@@ -1072,15 +1164,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
 
     qint64 written = 0;
     bool firstSection = true;
-    // One text and one byte buffer for every line, so that a line costs no
-    // allocation of its own.
-    QString line;
+    // One byte buffer for every line, so that a line costs no allocation of
+    // its own. Its parts are encoded one after the other: "[", "]" and "="
+    // are ASCII, so they split no character, and each part encodes as it
+    // would inside the whole line.
     QByteArray bytes;
-    auto writeLine = [&] {
-        bytes.truncate(0);
-        encoder.Append(bytes, line);
-        Item_Save_WriteLine(output, bytes);
-    };
     // The section with the empty name has no header of its own: only above
     // the first header do items read back into it, so it is written first.
     for (qint64 n = 0; n < sectionCount; ++n) {
@@ -1109,9 +1197,11 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;
         if (!name.isEmpty()) {
-            line.truncate(0);
-            line.append(u'[').append(name).append(u']');
-            writeLine();
+            bytes.truncate(0);
+            bytes.append('[');
+            encoder.Append(bytes, name);
+            bytes.append(']');
+            Item_Save_WriteLine(output, bytes);
         }
         else if (!holdsValues)
             Item_Save_WriteLine(output, "[]");  // kept as a section, as every empty one
@@ -1126,9 +1216,10 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
             QString value = items->Value(j).StringValue();
             if (HasLineEnd(value))
                 value = modDecode::Text_Encode(value);
-            line.truncate(0);
+            bytes.truncate(0);
             if (key.isEmpty()) {
-                line.append(u'=').append(value);
+                bytes.append('=');
+                encoder.Append(bytes, value);
             } else {
                 // Keys that would read back as something else: a comment, a
                 // shorter key, another line or a header.
@@ -1142,13 +1233,15 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
                     return refuse(
                         QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
                 }
-                line.append(key);
-                if (!value.isEmpty())
-                    line.append(u'=').append(value);
-                else if (ReadsAsHeader(key))
-                    line.append(u'=');  // "[x]" alone would start a section
+                encoder.Append(bytes, key);
+                if (!value.isEmpty()) {
+                    bytes.append('=');
+                    encoder.Append(bytes, value);
+                } else if (ReadsAsHeader(key)) {
+                    bytes.append('=');  // "[x]" alone would start a section
+                }
             }
-            writeLine();
+            Item_Save_WriteLine(output, bytes);
             ++written;
         }
     }

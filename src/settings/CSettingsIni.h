@@ -185,6 +185,9 @@ private:
     // holds them empty until then: reach a section's items through
     // Section_Find.
     std::unordered_map<const CListedValues*, std::unique_ptr<UnreadSection>> eaUnread;
+    // The bytes of a load once all its sections are read: the next save
+    // empties them and writes into their room. Held until then or Clear.
+    QByteArray eaSaveBuffer;
 };
 
 // Seams for tests of the file writer. Not for program code.

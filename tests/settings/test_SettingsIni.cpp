@@ -465,6 +465,68 @@ TEST(SettingsIni, EveryWayToASectionSeesItsItems) {
     EXPECT_EQ(cleared.Section_Count(), 0);
 }
 
+// Once every section of a load is read, the load's buffer (still holding the
+// file's old bytes) becomes the buffer of the next save: what the save writes
+// is the store and nothing of the old bytes, and no section still unread, and
+// no caller holding the bytes, loses them.
+TEST(SettingsIni, ASaveIntoTheLoadsBufferWritesOnlyTheStore) {
+    const QByteArray longValue(300, 'x');
+    const QByteArray file = "; comment\n[a]\nk=1\nlong=" + longValue + "\n[b]\nx=1\n[A]\nm=2\n[c]\ny=3\n";
+    struct Case {
+        const char* name;
+        std::function<void(CSettingsIni&)> use;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"one change in another section, the rest read by the save",
+         [](CSettingsIni& s) { s.SetAsString("b=x", "2"); },
+         "[a]\nk=1\nlong=" + longValue + "\nm=2\n\n[b]\nx=2\n\n[c]\ny=3\n"},
+        {"a long value shortened after every section was read",
+         [](CSettingsIni& s) {
+             EXPECT_EQ(s.AsInteger("c=y"), 3);
+             EXPECT_EQ(s.AsInteger("b=x"), 1);
+             s.SetAsString("a=long", "y");
+         },
+         "[a]\nk=1\nlong=y\nm=2\n\n[b]\nx=1\n\n[c]\ny=3\n"},
+        {"a change that restores the old value",
+         [](CSettingsIni& s) {
+             s.SetAsString("c=y", "4");
+             s.SetAsString("c=y", "3");
+         },
+         "[a]\nk=1\nlong=" + longValue + "\nm=2\n\n[b]\nx=1\n\n[c]\ny=3\n"},
+        {"a key deleted and added again, a section deleted unread",
+         [](CSettingsIni& s) {
+             s.Delete("a=k");
+             s.SetAsString("a=k", "1");
+             s.Section_Delete("b");
+         },
+         "[a]\nlong=" + longValue + "\nm=2\nk=1\n\n[c]\ny=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        WriteFile(ini.path, file);
+        CSettingsIni store;
+        store.Load(FolderItem(ini.path));
+        c.use(store);
+        EXPECT_GE(store.Save(), 0);
+        EXPECT_EQ(ini.Bytes(), c.written);
+        // A second save has no load's buffer left and writes the same.
+        store.IsModified = true;
+        EXPECT_GE(store.Save(), 0);
+        EXPECT_EQ(ini.Bytes(), c.written);
+    }
+
+    // Bytes the caller still holds stay as they were.
+    const QByteArray held = file;
+    CSettingsIni store;
+    store.Load_FromBytes(held);
+    QByteArray bytes;
+    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 5);
+    EXPECT_EQ(held, file);
+    EXPECT_EQ(bytes, "[a]\nk=1\nlong=" + longValue + "\nm=2\n\n[b]\nx=1\n\n[c]\ny=3\n");
+}
+
 TEST(SettingsIni, MissingFileFallsBackToLowerOrTitleCaseName) {
     QTemporaryDir dir;
     WriteFile(dir.path() + "/pedavo service.ini", "[a]\nk=lower\n");

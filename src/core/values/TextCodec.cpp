@@ -65,6 +65,9 @@ struct SingleByteTable {
     const std::array<char16_t, 128>& high;
     // The upper half by character, sorted for a binary search.
     std::array<std::pair<char16_t, char>, 128> reverse;
+    // The byte of each character U+0080..U+00FF (the umlauts of German
+    // texts), 0 where the encoding lacks it: found without a search.
+    std::array<char, 128> latin1;
 };
 
 namespace {
@@ -76,8 +79,18 @@ constexpr std::array<std::pair<char16_t, char>, 128> MakeReverse(const std::arra
     return reverse;
 }
 
-constexpr SingleByteTable kMacRoman{kMacRomanHigh, MakeReverse(kMacRomanHigh)};
-constexpr SingleByteTable kWindows1252{kWindows1252High, MakeReverse(kWindows1252High)};
+constexpr std::array<char, 128> MakeLatin1(const std::array<char16_t, 128>& high) {
+    std::array<char, 128> latin1{};
+    for (size_t i = 0; i < high.size(); ++i) {
+        if (high[i] >= 0x80 && high[i] <= 0xFF)
+            latin1[high[i] - 0x80] = char(0x80 + i);
+    }
+    return latin1;
+}
+
+constexpr SingleByteTable kMacRoman{kMacRomanHigh, MakeReverse(kMacRomanHigh), MakeLatin1(kMacRomanHigh)};
+constexpr SingleByteTable kWindows1252{kWindows1252High, MakeReverse(kWindows1252High),
+                                       MakeLatin1(kWindows1252High)};
 
 const SingleByteTable* TableFor(const char* encoding) {
     if (!encoding)
@@ -116,6 +129,10 @@ void EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable&
             out[written++] = char(unit);
             continue;
         }
+        if (unit <= 0xFF && table.latin1[unit - 0x80] != 0) {
+            out[written++] = table.latin1[unit - 0x80];
+            continue;
+        }
         const auto found = std::lower_bound(table.reverse.begin(), table.reverse.end(), unit,
                                             [](const std::pair<char16_t, char>& entry, char16_t key) {
                                                 return entry.first < key;
@@ -128,7 +145,8 @@ void EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable&
             ++i;
         out[written++] = replacement;
     }
-    bytes.truncate(start + written);
+    if (written != size)
+        bytes.truncate(start + written);
 }
 
 QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement) {

@@ -49,10 +49,11 @@ QByteArray WriteEncoding(const Mode& mode) {
 }
 
 // The text as the mode's file gives it back: what the encoding cannot hold
-// becomes "?".
+// becomes "?"; a U+FEFF it starts with stays, as a name or value is text
+// throughout.
 QString ThroughEncoding(const QString& text, const Mode& mode) {
     const QByteArray encoding = WriteEncoding(mode);
-    return TextCodec::Decode(TextCodec::Encode(text, encoding.constData()), encoding.constData());
+    return TextCodec::Decoder(encoding)(TextCodec::Encode(text, encoding.constData()));
 }
 
 inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }

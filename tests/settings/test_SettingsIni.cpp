@@ -262,6 +262,29 @@ TEST(SettingsIni, AnsiOrUtf8ModeReadsTheByteOrderMarkAsUtf8) {
     EXPECT_EQ(withoutMark.AsString("schüler=name"), "Jürgen Bär €");
 }
 
+// Only the file's start holds a byte order mark: a name or value that starts
+// with U+FEFF further down keeps it, through the load and every save.
+TEST(SettingsIni, AUFEFFInsideTheFileIsText) {
+    const QByteArray file("\xEF\xBB\xBF[a]\r\n\xEF\xBB\xBF\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n");
+    CSettingsIni store;
+    store.WindowsANSIorUTF8 = true;
+    store.Load_FromBytes(file);
+    EXPECT_EQ(store.AsString(QStringLiteral("a=\uFEFF\uFEFFk")), QStringLiteral("\uFEFFv"));
+    // The mode writes its mark on a line of its own.
+    const QByteArray written("\xEF\xBB\xBF\r\n[a]\r\n\xEF\xBB\xBF\xEF\xBB\xBFk=\xEF\xBB\xBFv\r\n");
+    QByteArray saved;
+    ASSERT_GE(store.SaveAll_ToBytes(saved), 0);
+    EXPECT_EQ(saved, written);
+
+    CSettingsIni again;
+    again.WindowsANSIorUTF8 = true;
+    again.Load_FromBytes(saved);
+    EXPECT_EQ(again.AsString(QStringLiteral("a=\uFEFF\uFEFFk")), QStringLiteral("\uFEFFv"));
+    QByteArray savedAgain;
+    ASSERT_GE(again.SaveAll_ToBytes(savedAgain), 0);
+    EXPECT_EQ(savedAgain, written);
+}
+
 // Items of the section with the empty name read back into it only above the
 // first header: written anywhere else they joined the section before them.
 TEST(SettingsIni, EmptySectionNameIsWrittenFirst) {

@@ -271,9 +271,18 @@ Decoder::Decoder(const QByteArray& encoding) : esEncoding(encoding), epTable(Tab
 QString Decoder::operator()(QByteArrayView bytes) const {
     if (epTable)
         return DecodeTable(bytes, *epTable);
-    if (ebUtf8)
+    // A piece of a file is text throughout: a U+FEFF it starts with is one
+    // of its characters, not a byte order mark to drop.
+    if (ebUtf8) {
+        // fromUtf8 drops exactly one leading mark; it is given back.
+        if (bytes.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)))
+            return QChar(0xFEFF) + QString::fromUtf8(bytes);
         return QString::fromUtf8(bytes);
-    return Decode(QByteArray::fromRawData(bytes.data(), bytes.size()), esEncoding.constData());
+    }
+    QStringDecoder decoder(esEncoding.constData(), QStringConverter::Flag::ConvertInitialBom);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 }  // namespace TextCodec

@@ -64,8 +64,9 @@ private:
 };
 
 // Decode for many pieces in a row (the keys and values of a file): the
-// encoding name is looked up once. Each call gives exactly what Decode gives
-// for those bytes.
+// encoding name is looked up once. Each call gives what Decode gives for
+// those bytes, except that a U+FEFF the piece starts with stays: a piece of
+// a file is text throughout, and only the file's own start holds a mark.
 class Decoder final {
 public:
     explicit Decoder(const QByteArray& encoding);

@@ -51,6 +51,13 @@ void OpenBold(Control* control) {
     control->setFont(font);
 }
 
+// Gives a control its object name.
+template <class Control>
+Control* Named(Control* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
 // Puts a control at its design rectangle (client-area coordinates) inside
 // its parent, the client area or a page of the panel.
 template <class Control>
@@ -125,22 +132,18 @@ QWidget* wndMainWindow::Page(int index) const {
 
 void wndMainWindow::_CreateControls0() {
     QWidget* area = eoArea;
-    const auto named = [](auto* control, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        return control;
-    };
 
     // Hint area.
-    eoHinweise = Place(named(new labSubtitle(area), "labHinweise"), false, 20, 14, 300, 20);
+    eoHinweise = Place(Named(new labSubtitle(area), "labHinweise"), false, 20, 14, 300, 20);
     eoHinweise->setText(QStringLiteral("Hinweise"));
     OpenBold(eoHinweise);
-    eoHint_Text = Place(named(new labLabel(area), "labHint_Text"), false, 20, 40, 500, 40);
+    eoHint_Text = Place(Named(new labLabel(area), "labHint_Text"), false, 20, 40, 500, 40);
     eoHint_Text->setText(QStringLiteral("Konfiguration wird geladen..."));
     eoHint_Text->setWordWrap(true);
     eoHint_Text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     eoHint_Text->TextColor(Color(128, 128, 128));
 
-    eoClose = Place(named(new btnPushButton(area), "btnClose"), false, 420, 540, 100, 24);
+    eoClose = Place(Named(new btnPushButton(area), "btnClose"), false, 420, 540, 100, 24);
     eoClose->setText(QStringLiteral("S&chliessen"));
     eoClose->setDefault(true);
     eoClose->Action = [this] { btnClose_Action(); };
@@ -151,14 +154,14 @@ void wndMainWindow::_CreateControls0() {
     eoRefreshTimer->setSingleShot(false);
     connect(eoRefreshTimer, &QTimer::timeout, this, [this] { advRefreshTimer_Action(); });
 
-    eoHeader = Place(named(new advPageHeader(area), "advHeader"), false, 0, 90, kWidth, 25);
+    eoHeader = Place(Named(new advPageHeader(area), "advHeader"), false, 0, 90, kWidth, 25);
     eoHeader->setFocusPolicy(Qt::NoFocus);
     eoHeader->setAttribute(Qt::WA_TranslucentBackground);
     eoHeader->OnChanged = [this](advPageHeader*, const Variant& key, qint64) {
         advHeader_OnChanged(key.StringValue());
     };
 
-    eoTabs = Place(named(new advPagePanel(area), "advTabs"), false, 0, kPageTop, kWidth, 410);
+    eoTabs = Place(Named(new advPagePanel(area), "advTabs"), false, 0, kPageTop, kWidth, 410);
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget();
         page->setObjectName(QStringLiteral("advTabs_Page%1").arg(i));
@@ -168,42 +171,42 @@ void wndMainWindow::_CreateControls0() {
 
     // "Übersicht".
     QWidget* overview = Page(0);
-    eoLabel1 = Place(named(new labLabel(overview), "labLabel1"), true, 20, 130, 180, 20);
+    eoLabel1 = Place(Named(new labLabel(overview), "labLabel1"), true, 20, 130, 180, 20);
     eoLabel1->setText(QStringLiteral("Schulverwaltungslösung:"));
-    eoSV = Place(named(new labLink(overview), "labSV"), true, 210, 130, 310, 20);
+    eoSV = Place(Named(new labLink(overview), "labSV"), true, 210, 130, 310, 20);
     eoSV->Text(QStringLiteral("unbekannt"));
     OpenBold(eoSV);
     eoSV->OnClick = [this] { return labSV_OnClick(); };
-    eoLabel4 = Place(named(new labLabel(overview), "labLabel4"), true, 20, 170, 180, 20);
+    eoLabel4 = Place(Named(new labLabel(overview), "labLabel4"), true, 20, 170, 180, 20);
     eoLabel4->setText(QStringLiteral("Dateien im Eingang:"));
-    eoInputFiles = Place(named(new labLabel(overview), "labInputFiles"), true, 210, 170, 310, 20);
+    eoInputFiles = Place(Named(new labLabel(overview), "labInputFiles"), true, 210, 170, 310, 20);
     eoInputFiles->setText(QStringLiteral("unbekannt"));
     OpenBold(eoInputFiles);
     eoInputFiles->TextColor(Color(64, 128, 0));
-    eoConfigsLabel = Place(named(new labLabel(overview), "lblConfigs"), true, 20, 210, 180, 20);
+    eoConfigsLabel = Place(Named(new labLabel(overview), "lblConfigs"), true, 20, 210, 180, 20);
     eoConfigsLabel->setText(QStringLiteral("Konfigurationsdatei:"));
     eoConfigsLabel->hide();
-    eoConfigs = Place(named(new lstPopup(overview), "lstConfigs"), true, 210, 210, 310, 24);
+    eoConfigs = Place(Named(new lstPopup(overview), "lstConfigs"), true, 210, 210, 310, 24);
     eoConfigs->HelpTagWithValue = true;
     eoConfigs->hide();
     eoConfigs->OnKeyChanged = [this] { lstConfigs_OnKeyChanged(); };
-    eoWiki = Place(named(new labLabel(overview), "labWiki"), true, 20, 440, 500, 45);
+    eoWiki = Place(Named(new labLabel(overview), "labWiki"), true, 20, 440, 500, 45);
     eoWiki->setText(QStringLiteral(
         "Ausführliche Anleitungen und Hilfestellungen zur Datenschnittstelle finden Sie auf unserem Wiki."));
     eoWiki->setToolTip(QStringLiteral("Das Wiki von Pedavo Service aufrufen.."));
     eoWiki->setWordWrap(true);
     eoWiki->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    eoWikiButton = Place(named(new btnPushButton(overview), "btnWiki"), true, 20, 495, 180, 24);
+    eoWikiButton = Place(Named(new btnPushButton(overview), "btnWiki"), true, 20, 495, 180, 24);
     eoWikiButton->setText(QStringLiteral("&Anleitung öffnen"));
     eoWikiButton->setToolTip(QStringLiteral("Online-Anleitung (Wiki) auf unserer Website öffnen."));
     eoWikiButton->Action = [this] { btnWiki_Action(); };
-    eoUpdate = Place(named(new btnPushButton(overview), "btnUpdate"), true, 340, 495, 180, 24);
+    eoUpdate = Place(Named(new btnPushButton(overview), "btnUpdate"), true, 340, 495, 180, 24);
     eoUpdate->setText(QStringLiteral("&Update suchen...."));
     eoUpdate->setToolTip(
         QStringLiteral("Auf neues Update prüfen und allenfalls aktuelle Programmversion installieren."));
     eoUpdate->Action = [this] { btnUpdate_Action(); };
 
-    eoSepEnd = Place(named(new QFrame(area), "sepEnd"), false, 0, 530, kWidth, 4);
+    eoSepEnd = Place(Named(new QFrame(area), "sepEnd"), false, 0, 530, kWidth, 4);
     eoSepEnd->setFrameShape(QFrame::HLine);
     eoSepEnd->setFrameShadow(QFrame::Sunken);
 }
@@ -218,68 +221,63 @@ void wndMainWindow::_CreateControls1() {
 }
 
 void wndMainWindow::_CreatePages() {
-    const auto named = [](auto* control, const char* name) {
-        control->setObjectName(QString::fromLatin1(name));
-        return control;
-    };
-
     // "Einstellungen".
     QWidget* settings = Page(1);
-    eoSettings = Place(named(new lstGroupBox(settings), "lstSettings"), true, 20, 130, 500, 355);
+    eoSettings = Place(Named(new lstGroupBox(settings), "lstSettings"), true, 20, 130, 500, 355);
     eoSettings->Ident = 16;
     eoSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     eoSettings->DoubleClick = [this] { lstSettings_DoubleClick(); };
     eoSettings->OnKeyDown = [this](const QString& key) { return lstSettings_OnKeyDown(key); };
-    eoExecute = Place(named(new btnPushButton(settings), "btnExecute"), true, 20, 495, 180, 24);
+    eoExecute = Place(Named(new btnPushButton(settings), "btnExecute"), true, 20, 495, 180, 24);
     eoExecute->setText(QStringLiteral("Abgleich einmalig &starten"));
     eoExecute->setToolTip(QStringLiteral("Datenabgleich gemäss Einstellungen nun ausführen."));
     eoExecute->Action = [this] { btnExecute_Action(); };
-    eoSettingsButton = Place(named(new btnPushButton(settings), "btnSettings"), true, 340, 495, 180, 24);
+    eoSettingsButton = Place(Named(new btnPushButton(settings), "btnSettings"), true, 340, 495, 180, 24);
     eoSettingsButton->setText(QStringLiteral("&Einstellung ändern..."));
     eoSettingsButton->Action = [this] { btnSettings_Action(); };
 
     // "Ordner".
     QWidget* files = Page(2);
-    eoFileOpen = Place(named(new btnPushButton(files), "btnFileOpen"), true, 340, 495, 180, 24);
+    eoFileOpen = Place(Named(new btnPushButton(files), "btnFileOpen"), true, 340, 495, 180, 24);
     eoFileOpen->setText(QStringLiteral("&Datei öffnen"));
     eoFileOpen->Action = [this] { btnFileOpen_Action(); };
-    eoFiles = Place(named(new lstListBox(files), "lstFiles"), true, 20, 195, 500, 290);
+    eoFiles = Place(Named(new lstListBox(files), "lstFiles"), true, 20, 195, 500, 290);
     eoFiles->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     eoFiles->DoubleClick = [this] { lstFiles_DoubleClick(); };
-    eoFilesLabel = Place(named(new labLabel(files), "labFiles"), true, 20, 170, 500, 20);
+    eoFilesLabel = Place(Named(new labLabel(files), "labFiles"), true, 20, 170, 500, 20);
     eoFilesLabel->setText(QStringLiteral("Keine Dateien:"));
-    eoFolderOpen = Place(named(new btnPushButton(files), "btnFolderOpen"), true, 390, 130, 130, 24);
+    eoFolderOpen = Place(Named(new btnPushButton(files), "btnFolderOpen"), true, 390, 130, 130, 24);
     eoFolderOpen->setText(QStringLiteral("&Ordner öffnen"));
     eoFolderOpen->setToolTip(QStringLiteral("Ordnerinhalt öffnen."));
     eoFolderOpen->Action = [this] { btnFolderOpen_Action(); };
-    eoFolder = Place(named(new lstPopup(files), "lstFolder"), true, 20, 130, 240, 24);
+    eoFolder = Place(Named(new lstPopup(files), "lstFolder"), true, 20, 130, 240, 24);
     eoFolder->HelpTagWithValue = true;
     OpenBold(eoFolder);
     eoFolder->OnKeyChanged = [this] { lstFolder_OnKeyChanged(); };
 
     // "Eigenständige Aufgaben".
     QWidget* tasks = Page(3);
-    eoLabel5 = Place(named(new labLabel(tasks), "labLabel5"), true, 20, 130, 100, 20);
+    eoLabel5 = Place(Named(new labLabel(tasks), "labLabel5"), true, 20, 130, 100, 20);
     eoLabel5->setText(QStringLiteral("Aufgaben-Datei:"));
-    eoTasks = Place(named(new lstPopup(tasks), "lstTasks"), true, 132, 130, 220, 24);
+    eoTasks = Place(Named(new lstPopup(tasks), "lstTasks"), true, 132, 130, 220, 24);
     eoTasks->HelpTagWithValue = true;
     eoTasks->setEnabled(false);
     eoTasks->OnKeyChanged = [this] { lstTasks_OnKeyChanged(); };
-    eoAddTask = Place(named(new btnPushButton(tasks), "btnAddTask"), true, 390, 130, 130, 24);
+    eoAddTask = Place(Named(new btnPushButton(tasks), "btnAddTask"), true, 390, 130, 130, 24);
     eoAddTask->setText(QStringLiteral("Neue Aufgabe"));
     eoAddTask->Action = [this] { btnAddTask_Action(); };
-    eoTaskSettings = Place(named(new lstGroupBox(tasks), "lstTaskSettings"), true, 20, 175, 500, 310);
+    eoTaskSettings = Place(Named(new lstGroupBox(tasks), "lstTaskSettings"), true, 20, 175, 500, 310);
     eoTaskSettings->Ident = 16;
     eoTaskSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     eoTaskSettings->DoubleClick = [this] { lstTaskSettings_DoubleClick(); };
     eoTaskSettings->OnKeyDown = [this](const QString& key) { return lstTaskSettings_OnKeyDown(key); };
     eoTaskSettings->CellClick = [this](qint64, qint64, qint64, qint64) { return lstTaskSettings_CellClick(); };
-    eoExecuteTask = Place(named(new btnPushButton(tasks), "btnExecuteTask"), true, 20, 495, 180, 24);
+    eoExecuteTask = Place(Named(new btnPushButton(tasks), "btnExecuteTask"), true, 20, 495, 180, 24);
     eoExecuteTask->setText(QStringLiteral("Aufgabe einmalig &starten"));
     eoExecuteTask->setToolTip(QStringLiteral("Ausgewählte Aufgabe nun ausführen."));
     eoExecuteTask->setEnabled(false);
     eoExecuteTask->Action = [this] { btnExecuteTask_Action(); };
-    eoTaskSettingsButton = Place(named(new btnPushButton(tasks), "btnTaskSettings"), true, 340, 495, 180, 24);
+    eoTaskSettingsButton = Place(Named(new btnPushButton(tasks), "btnTaskSettings"), true, 340, 495, 180, 24);
     eoTaskSettingsButton->setText(QStringLiteral("&Einstellung ändern..."));
     eoTaskSettingsButton->setEnabled(false);
     eoTaskSettingsButton->Action = [this] { btnTaskSettings_Action(); };
@@ -299,8 +297,6 @@ void wndMainWindow::Pages_Ensure() {
     if (Pages_Built())
         return;
     _CreatePages();
-    if (!esServiceProgramTip.isEmpty())
-        eoExecute->setToolTip(esServiceProgramTip);
     if (!ebInitDone)
         return;
     // Init's steps for these pages, in Init's order.
@@ -453,11 +449,9 @@ void wndMainWindow::Init() {
     }
 
     const FolderItem program = Get_ServiceProgram();
-    if (program) {
+    // Shown on the page "Einstellungen" by the settings check's step.
+    if (program)
         esServiceProgramTip = program.NativePath();
-        if (Pages_Built())
-            eoExecute->setToolTip(esServiceProgramTip);
-    }
 
     // Before the first paint the steps of the pages not yet built wait for
     // them (Pages_Ensure); what the overview shows is done now.

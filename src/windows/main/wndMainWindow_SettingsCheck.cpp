@@ -48,6 +48,8 @@ void wndMainWindow::Settings_Load() {
 void wndMainWindow::Settings_Load_Page() {
     if (!Pages_Built())
         return;
+    if (!esServiceProgramTip.isEmpty())
+        eoExecute->setToolTip(esServiceProgramTip);
     if (!esSettingsFileTip.isEmpty())
         eoSettingsButton->setToolTip(esSettingsFileTip);
     if (!esCheckRow.isEmpty())

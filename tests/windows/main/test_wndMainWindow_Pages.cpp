@@ -442,4 +442,7 @@ TEST_F(PagesTest, TheConsoleProgramIsFoundInTheResources) {
     QDir(resources + "/ServiceConsoleApp").removeRecursively();
     TestSupport::WriteFile(resources + "/ServiceConsoleApp", "#!/bin/sh\n");
     EXPECT_EQ(w->Get_ServiceProgram().NativePath(), resources + "/ServiceConsoleApp");
+    // The next start-up names it on the button.
+    w->Init();
+    EXPECT_EQ(w->btnExecute()->toolTip(), resources + "/ServiceConsoleApp");
 }

@@ -19,9 +19,11 @@
 # 2 GiB and at most 50 times the archive's size (the declared sizes and the
 # bytes actually unpacked both count), and the new bundle holds
 # Contents/MacOS/<program name> as a regular executable file for this
-# machine (ELF of the same class, byte order and machine). One reader
-# checks and unpacks, so the names checked are the names written. Installed
-# modes lose the group and other write bits and the set-id bits.
+# machine (ELF of the same class, byte order and machine, whose header,
+# program header table and loadable segments lie within the file, and which
+# names an interpreter when it is dynamic). One reader checks and unpacks, so
+# the names checked are the names written. Installed modes lose the group and
+# other write bits, the set-id bits and the sticky bit.
 if [ "$#" -ne 7 ]; then echo 5; exit 0; fi
 archive=$1
 bundle=$3
@@ -43,8 +45,8 @@ import os, re, stat, struct, sys, zipfile
 MAX_ENTRIES = 20000
 MAX_TOTAL = 2 << 30
 MAX_RATIO = 50
-# Group and other write, set-user-id and set-group-id.
-DROPPED_BITS = 0o6022
+# Group and other write, set-user-id, set-group-id and sticky.
+DROPPED_BITS = 0o7022
 
 archive_path, work, program = sys.argv[1], sys.argv[2], re.sub(r"\\(.)", r"\1", sys.argv[3])
 # The new version must hold the program the current one starts: the named
@@ -168,13 +170,44 @@ except OSError:
 if not stat.S_ISREG(info.st_mode) or not info.st_mode & stat.S_IXUSR:
     refuse("program is no executable file")
 with open(executable, "rb") as f:
-    header = f.read(20)
-# ELF: magic, class and byte order (bytes 4 and 5), type and machine (16 to 19).
-if len(header) < 20 or header[:4] != b"\x7fELF" or header[4:6] != machine_header[4:6]:
-    refuse("program is not for this machine")
-order = "<" if header[5] == 1 else ">"
-if struct.unpack(order + "H", header[16:18])[0] not in (2, 3) or header[18:20] != machine_header[18:20]:
-    refuse("program is not for this machine")
+    program_size = os.fstat(f.fileno()).st_size
+    header = f.read(64)
+    # ELF: magic, class and byte order (bytes 4 and 5), type and machine (16 to 19).
+    if len(header) < 20 or header[:4] != b"\x7fELF" or header[4:6] != machine_header[4:6]:
+        refuse("program is not for this machine")
+    order = "<" if header[5] == 1 else ">"
+    if struct.unpack(order + "H", header[16:18])[0] not in (2, 3) or header[18:20] != machine_header[18:20]:
+        refuse("program is not for this machine")
+    # The system loads the program from its program header table: the header,
+    # the table and every loadable segment must lie within the file, and a
+    # dynamic program needs the entry naming its interpreter.
+    wide = header[4] == 2
+    header_size, entry_size = (64, 56) if wide else (52, 32)
+    if len(header) < header_size:
+        refuse("program is cut short")
+    fields = struct.unpack_from(order + ("HHIQQQIHHHHHH" if wide else "HHIIIIIHHHHHH"), header, 16)
+    table_offset, table_entry_size, table_entries = fields[4], fields[8], fields[9]
+    if (table_entry_size != entry_size or table_entries == 0
+            or table_offset + table_entries * entry_size > program_size):
+        refuse("program header table outside the file")
+    f.seek(table_offset)
+    table = f.read(table_entries * entry_size)
+if len(table) != table_entries * entry_size:
+    refuse("program header table outside the file")
+PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
+kinds = set()
+for at in range(0, len(table), entry_size):
+    if wide:
+        kind, _, offset, _, _, file_size = struct.unpack_from(order + "IIQQQQ", table, at)
+    else:
+        kind, offset, _, _, file_size = struct.unpack_from(order + "IIIII", table, at)
+    if kind in (PT_LOAD, PT_INTERP) and offset + file_size > program_size:
+        refuse("program segment outside the file")
+    kinds.add(kind)
+if PT_LOAD not in kinds:
+    refuse("program without loadable segment")
+if PT_DYNAMIC in kinds and PT_INTERP not in kinds:
+    refuse("dynamic program without interpreter")
 sys.stdout.write(new_bundle)
 PY
 ) || { echo 10; exit 0; }

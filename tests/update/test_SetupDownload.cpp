@@ -365,6 +365,17 @@ def entry(z, name, data=b"", mode=0o100644, extra=b""):
     info.extra = extra
     z.writestr(info, data)
 
+def without_interpreter(program):
+    # The interpreter entry of the program header table made a null entry.
+    wide, order = program[4] == 2, "<" if program[5] == 1 else ">"
+    offset = struct.unpack_from(order + ("Q" if wide else "I"), program, 32 if wide else 28)[0]
+    size, count = struct.unpack_from(order + "HH", program, 54 if wide else 42)
+    changed = bytearray(program)
+    for at in range(offset, offset + size * count, size):
+        if struct.unpack_from(order + "I", changed, at)[0] == 3:
+            struct.pack_into(order + "I", changed, at, 0)
+    return bytes(changed)
+
 def build(kind, z):
     if kind == "program links to /bin/sh":
         entry(z, app + "MacOS/Pedavo Service", "/bin/sh", 0o120777)
@@ -372,6 +383,17 @@ def build(kind, z):
         entry(z, app + "MacOS/Pedavo Service", program[:18] + b"\xfe\xfe" + program[20:], 0o100755)
     elif kind == "program is a shell script":
         entry(z, app + "MacOS/Pedavo Service", b"#!/bin/sh\nexit 0\n", 0o100755)
+    elif kind == "program cut to its first 64 bytes":
+        entry(z, app + "MacOS/Pedavo Service", program[:64], 0o100755)
+    elif kind == "ELF header followed by shell text":
+        # Long enough that the program header table lies within the file.
+        text = b"#!/bin/sh\n" + b"exit 0\n" * 1000
+        entry(z, app + "MacOS/Pedavo Service", program[:64] + text, 0o100755)
+    elif kind == "dynamic program without interpreter":
+        entry(z, app + "MacOS/Pedavo Service", without_interpreter(program), 0o100755)
+    elif kind == "sticky folder":
+        entry(z, app + "Resources/", b"", 0o041755)
+        entry(z, app + "MacOS/Pedavo Service", program, 0o100755)
     elif kind == "modes 0777 and set-id":
         entry(z, app + "Resources/", b"", 0o040777)
         entry(z, app + "MacOS/Pedavo Service", program, 0o106777)
@@ -432,6 +454,9 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         {"no program", "10"},
         {"program for another machine", "10"},
         {"program is a shell script", "10"},
+        {"program cut to its first 64 bytes", "10"},
+        {"ELF header followed by shell text", "10"},
+        {"dynamic program without interpreter", "10"},
         {"../evil", "10"},
         {"Unicode path field", "10"},
         {"20,001 entries", "10"},
@@ -439,6 +464,7 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         {"corrupt", "10"},
         {"missing", "5"},
         {"modes 0777 and set-id", "0"},
+        {"sticky folder", "0"},
         {"sound", "0"},
     };
     QStringList builder{QStringLiteral("-c"), QString::fromUtf8(kArchiveBuilder), archives.path()};
@@ -470,8 +496,10 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         if (installed) {
             const QString program = bundle + "/Contents/MacOS/Pedavo Service";
             EXPECT_EQ(mode(program), 0755);
-            EXPECT_EQ(mode(bundle + "/Contents/version"), c.Kind[0] == 'm' ? 0755 : 0644);
-            if (c.Kind[0] == 'm')
+            const QString kind = QString::fromLatin1(c.Kind);
+            const bool tamed = kind == QLatin1String("modes 0777 and set-id");
+            EXPECT_EQ(mode(bundle + "/Contents/version"), tamed ? 0755 : 0644);
+            if (tamed || kind == QLatin1String("sticky folder"))
                 EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
             EXPECT_EQ(QProcess::execute(program, {}), 0);
         }

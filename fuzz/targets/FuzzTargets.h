@@ -36,7 +36,10 @@ int StorageTexts(const uint8_t* data, size_t size);
 // JSON text into named values and back: the JSON written is the input as the
 // conversion's rules map it (members with the empty name dropped, arrays kept
 // by the kind of their first element, ...), converting it again gives it back,
-// and its text parses to it.
+// and its text parses to it. The parsers of web answers, with the web client's
+// size and depth limits, read the text as nlohmann's parser does: JSON_Parse
+// the same item (too deep beyond the limit), JSON_ParseToNamedValues the list
+// of that item when it is an object.
 int JsonNamedValues(const uint8_t* data, size_t size);
 // The colon path text: decoding the text of a native path gives the path
 // back, and decoding any text gives a path whose text decodes to it again.

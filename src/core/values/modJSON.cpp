@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/values/Exceptions.h"
+#include "core/values/TextCodec.h"
 
 namespace modJSON {
 
@@ -18,8 +19,11 @@ std::string Utf8(const QString& text) {
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
+// A U+FEFF a string starts with is one of its characters, not a byte order
+// mark to drop (as QString::fromUtf8 alone would).
 QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    static const TextCodec::Decoder utf8("UTF-8");
+    return utf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // An integer that Int64 can hold: signed integers, and unsigned ones up to the

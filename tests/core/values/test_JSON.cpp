@@ -86,6 +86,25 @@ TEST(JSON, ReadsEveryKind) {
     EXPECT_EQ(*texts.ArrayValue(), (VariantList{"a", "b"}));
 }
 
+// A U+FEFF that a name, a text or an array's text starts with is one of its
+// characters (JSON has no byte order mark inside a string): both readers
+// keep it.
+TEST(JSON, LeadingByteOrderMarkInsideTextsStays) {
+    const QByteArray text("{\"\xEF\xBB\xBF" "a\":\"\xEF\xBB\xBF" "b\",\"c\":[\"\xEF\xBB\xBF\"]}");
+    const QString mark(QChar(0xFEFF));
+    CNamedValuesRef direct;
+    ASSERT_EQ(modJSON::JSON_ParseToNamedValues(text.constData(), text.size(), 64, &direct), modJSON::ParseResult::Ok);
+    const CNamedValuesRef converted = Read(text.constData());
+    for (const CNamedValuesRef& list : {direct, converted}) {
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Names(), QStringList({mark + "a", "c"}));
+        EXPECT_EQ(list->Value(mark + "a").StringValue(), mark + "b");
+        ASSERT_TRUE(list->Value("c").ArrayValue());
+        EXPECT_EQ(*list->Value("c").ArrayValue(), VariantList{mark});
+        EXPECT_EQ(modJSON::JSON_ConvertNamedValuesToJSON(list).dump(), Parse(text.constData()).dump());
+    }
+}
+
 TEST(JSON, ArraysReadByFirstElement) {
     struct Case {
         const char* json;

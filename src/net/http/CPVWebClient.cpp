@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +12,7 @@
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
 #include "net/http/CurlTrace.h"
+#include "net/http/CurlUrl.h"
 #include "settings/CSettings.h"
 #include "system/FileHelpers.h"
 #include "system/modSystem.h"
@@ -247,9 +247,16 @@ void CPVWebClient::Set_Proxy(const QString& proxy, qint64 port, qint64 type) {
 
 void CPVWebClient::Set_CredentialHosts(const QStringList& hosts) {
     esCredentialHosts.clear();
-    for (const QString& host : hosts)
-        if (!host.trimmed().isEmpty())
-            esCredentialHosts << host.trimmed().toLower();
+    eaCredentialOrigins.clear();
+    for (const QString& host : hosts) {
+        const QString entry = host.trimmed();
+        if (entry.isEmpty())
+            continue;
+        esCredentialHosts << entry;
+        const QString url = entry.contains(QLatin1String("://")) ? entry : QStringLiteral("https://") + entry;
+        if (const std::optional<CurlUrl::Parts> origin = CurlUrl::Request(CurlUrl::AnyLibrary(), url.toUtf8()))
+            eaCredentialOrigins << *origin;
+    }
 }
 
 void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
@@ -257,7 +264,15 @@ void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
 }
 
 void CPVWebClient::ApplyLoginFor(const QString& url) {
-    const bool listed = esCredentialHosts.contains(QUrl(url).host().toLower());
+    // The origin as libcurl reads the URL; libcurl keeps the login on a
+    // redirect only to that same origin.
+    const std::optional<CurlUrl::Parts> target = CurlUrl::Request(CurlUrl::AnyLibrary(), url.toUtf8());
+    const bool listed = target && std::any_of(eaCredentialOrigins.cbegin(), eaCredentialOrigins.cend(),
+                                              [&](const CurlUrl::Parts& origin) {
+                                                  return origin.Scheme == target->Scheme &&
+                                                         origin.Port == target->Port &&
+                                                         origin.Host.compare(target->Host, Qt::CaseInsensitive) == 0;
+                                              });
     eoCURL->SetHTTPUsername(listed ? esHTTPUser : QString());
     eoCURL->SetHTTPPassword(listed ? esHTTPPassword : QString());
 }
@@ -556,6 +571,9 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     QFile* stream = eoDownloadBinaryStream.get();
     eiDownloadReceived = 0;
     ebDownloadTooLarge = false;
+    esDownloadTooLargeText = esDownloadLimitText.isEmpty()
+                                 ? QStringLiteral("Der Download ist grösser als angekündigt.")
+                                 : esDownloadLimitText;
     eoCURL->SetWriteSink([this, stream, limit = eiDownloadLimit](const char* data, qint64 size) {
         // Nothing beyond the limit reaches the file: the piece that crosses it ends the transfer.
         if (limit > 0 && size > limit - eiDownloadReceived) {
@@ -595,8 +613,11 @@ void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
     const qint64 lastError = eoCURL->GetLastError();
     if (ebDownloadTooLarge) {
         Error = CURLE_WRITE_ERROR;
-        ErrorMessage = QStringLiteral("Der Download ist grösser als angekündigt.");
+        ErrorMessage = esDownloadTooLargeText;
         reported = FolderItem();
+        // What arrived up to the limit is no usable file.
+        if (eoDownloadBinaryStream)
+            eoDownloadBinaryStream->remove();
     } else if (LastResult != 0 || lastError != 0) {
         Error = lastError != 0 ? lastError : LastResult;
         ErrorMessage = eoCURL->GetLastErrorMessage();

@@ -38,6 +38,12 @@ struct CurlApi {
     CURLcode (*mime_filename)(curl_mimepart* part, const char* name) = nullptr;
     CURLcode (*mime_type)(curl_mimepart* part, const char* type) = nullptr;
     CURLcode (*mime_data)(curl_mimepart* part, const char* data, size_t size) = nullptr;
+    // libcurl's own URL parser (CurlUrl.h reads URLs with it).
+    CURLU* (*url)() = nullptr;
+    void (*url_cleanup)(CURLU* handle) = nullptr;
+    CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags) = nullptr;
+    CURLUcode (*url_get)(CURLU* handle, CURLUPart part, char** content, unsigned int flags) = nullptr;
+    void (*free)(void* pointer) = nullptr;
 };
 
 namespace CurlLibrary {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/interfaces/AppAccess.h"
 #include "core/text/modConvert.h"
 #include "core/values/CNamedValues.h"
@@ -604,10 +607,20 @@ void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
     eoCURL->SetWriteSink({});
     eoCURL->SetCollectOutputData(true);
     bool written = true;
+    // What arrived up to a limit is no usable file: it goes, but only while
+    // its name still names the file this download wrote.
+    bool removeFile = false;
     if (eoDownloadBinaryStream) {
         written = eoDownloadBinaryStream->flush();
+        struct stat opened {};
+        struct stat named {};
+        removeFile = ebDownloadTooLarge && ::fstat(eoDownloadBinaryStream->handle(), &opened) == 0 &&
+                     ::lstat(QFile::encodeName(eoDownloadFile.NativePath()).constData(), &named) == 0 &&
+                     opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
         eoDownloadBinaryStream->close();
     }
+    if (removeFile)
+        ::unlink(QFile::encodeName(eoDownloadFile.NativePath()).constData());
 
     FolderItem reported = eoDownloadFile;
     const qint64 lastError = eoCURL->GetLastError();
@@ -615,9 +628,6 @@ void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
         Error = CURLE_WRITE_ERROR;
         ErrorMessage = esDownloadTooLargeText;
         reported = FolderItem();
-        // What arrived up to the limit is no usable file.
-        if (eoDownloadBinaryStream)
-            eoDownloadBinaryStream->remove();
     } else if (LastResult != 0 || lastError != 0) {
         Error = lastError != 0 ? lastError : LastResult;
         ErrorMessage = eoCURL->GetLastErrorMessage();

@@ -14,6 +14,7 @@
 #include "core/text/modConvert.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
+#include "net/http/CurlLibrary.h"
 #include "net/http/CurlTrace.h"
 #include "net/http/CurlUrl.h"
 #include "settings/CSettings.h"
@@ -257,7 +258,7 @@ void CPVWebClient::Set_CredentialHosts(const QStringList& hosts) {
             continue;
         esCredentialHosts << entry;
         const QString url = entry.contains(QLatin1String("://")) ? entry : QStringLiteral("https://") + entry;
-        if (const std::optional<CurlUrl::Parts> origin = CurlUrl::Request(CurlUrl::AnyLibrary(), url.toUtf8()))
+        if (const std::optional<CurlUrl::Parts> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8()))
             eaCredentialOrigins << *origin;
     }
 }
@@ -269,7 +270,7 @@ void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
 void CPVWebClient::ApplyLoginFor(const QString& url) {
     // The origin as libcurl reads the URL; libcurl keeps the login on a
     // redirect only to that same origin.
-    const std::optional<CurlUrl::Parts> target = CurlUrl::Request(CurlUrl::AnyLibrary(), url.toUtf8());
+    const std::optional<CurlUrl::Parts> target = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
     const bool listed = target && std::any_of(eaCredentialOrigins.cbegin(), eaCredentialOrigins.cend(),
                                               [&](const CurlUrl::Parts& origin) {
                                                   return origin.Scheme == target->Scheme &&

@@ -94,6 +94,20 @@ const CurlApi* External() {
     return gExternal.get();
 }
 
+const CurlApi* Any() {
+    {
+        QMutexLocker lock(&gMutex);
+        for (const SystemLibrary* slot : {&gOpenSSL, &gNative})
+            if (slot->api)
+                return slot->api.get();
+        if (gExternal)
+            return gExternal.get();
+    }
+    if (const CurlApi* api = OpenSSL())
+        return api;
+    return Native();
+}
+
 bool LoadExternal(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())

@@ -55,6 +55,11 @@ const CurlApi* Native();
 
 // The external library's table; null until LoadExternal has succeeded.
 const CurlApi* External();
+// For work that needs some libcurl rather than a particular build (reading
+// URLs): a library the process has opened already (OpenSSL, system, external,
+// in that order), else the first of OpenSSL() and Native() that opens; null
+// when none does.
+const CurlApi* Any();
 // Opens the library file and makes it the external library of the process.
 // True when it is loaded, also when that very file is loaded already; false
 // (and the previous external library stays) when it cannot be opened or is no

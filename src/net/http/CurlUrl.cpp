@@ -103,7 +103,7 @@ bool RedirectHasUserInfo(const CurlApi* api, const QByteArray& current, const QB
 }
 
 bool HasUserInfo(const QByteArray& url) {
-    const CurlApi* api = AnyLibrary();
+    const CurlApi* api = CurlLibrary::Any();
     if (!api)
         return true;
     const std::optional<Parts> parts = Request(api, url);
@@ -123,14 +123,6 @@ QByteArray HeaderValue(const QByteArray& line) {
         end = text.size();
     while (end > start && IsCurlSpace(text.at(end - 1))) --end;
     return text.mid(start, end - start);
-}
-
-const CurlApi* AnyLibrary() {
-    if (const CurlApi* api = CurlLibrary::OpenSSL())
-        return api;
-    if (const CurlApi* api = CurlLibrary::Native())
-        return api;
-    return CurlLibrary::External();
 }
 
 }  // namespace CurlUrl

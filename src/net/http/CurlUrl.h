@@ -36,18 +36,13 @@ std::optional<Parts> Redirect(const CurlApi* api, const QByteArray& current, con
 // the target.
 bool RedirectHasUserInfo(const CurlApi* api, const QByteArray& current, const QByteArray& location);
 
-// Whether the text, set as a request's URL, names user information; true
-// without a parser, false for a text libcurl refuses.
+// Whether the text, set as a request's URL, names user information (read by
+// CurlLibrary::Any); true without a library, false for a text libcurl refuses.
 bool HasUserInfo(const QByteArray& url);
 
 // The value of a header line ("Location: value\r\n") as libcurl takes it: from
 // the first non-blank after the colon up to the first CR (else LF, else the
 // end), trailing blanks dropped.
 QByteArray HeaderValue(const QByteArray& line);
-
-// A parser for URLs that no transfer object reads yet: the first libcurl
-// build that opens (OpenSSL, the system's own TLS, the external library);
-// null when none does.
-const CurlApi* AnyLibrary();
 
 }  // namespace CurlUrl

@@ -5,6 +5,7 @@
 #include "HttpWorld.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
+#include "net/http/CurlLibrary.h"
 #include "net/http/CurlTrace.h"
 #include "net/http/CurlUrl.h"
 #include "support/HttpTestServer.h"
@@ -554,7 +555,7 @@ TEST(WebClientRedirect, UserInformationInTheTargetIsRefused) {
 }
 
 TEST(WebClient, RedirectTargetsAsLibcurlReadsThem) {
-    const CurlApi* api = CurlUrl::AnyLibrary();
+    const CurlApi* api = CurlLibrary::Any();
     ASSERT_NE(api, nullptr);
     const QByteArray current = "https://127.0.0.1:8443/a/b?x=1";
     struct Case {

@@ -190,6 +190,11 @@ public:
     static void SetBundlePathForTests(const QString& path);
     // Tests: replaces the detached start of the new program after an install.
     static void SetLauncherForTests(std::function<bool(const QString& program)> launcher);
+    // The most bytes the installer unpacks from an update (the figure its
+    // script states); a download without an announced size ends there.
+    static qint64 InstallerLimit();
+    // Tests: another figure for InstallerLimit; 0 restores the installer's.
+    static void SetInstallerLimitForTests(qint64 bytes);
 
     // ---- Controls ---------------------------------------------------------------------
     labTitle* labMainTitle() const { return eoMainTitle; }

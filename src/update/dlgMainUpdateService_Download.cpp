@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,7 @@ namespace {
 const QString kEOL = QStringLiteral("\n");
 QString gBundlePath;
 std::function<bool(const QString&)> gLauncher;
+qint64 gInstallerLimitForTests = 0;
 
 void Log(const QString& text) {
     if (infApp* app = AppAccess::App())
@@ -90,6 +92,16 @@ void dlgMainUpdateService::SetBundlePathForTests(const QString& path) {
 }
 void dlgMainUpdateService::SetLauncherForTests(std::function<bool(const QString&)> launcher) {
     gLauncher = std::move(launcher);
+}
+
+qint64 dlgMainUpdateService::InstallerLimit() {
+    // The build reads the figure from the installer script itself.
+    static_assert(qint64(PV_INSTALLER_MAX_BYTES) > 0);
+    return gInstallerLimitForTests > 0 ? gInstallerLimitForTests : qint64(PV_INSTALLER_MAX_BYTES);
+}
+
+void dlgMainUpdateService::SetInstallerLimitForTests(qint64 bytes) {
+    gInstallerLimitForTests = std::max<qint64>(0, bytes);
 }
 
 bool dlgMainUpdateService::SetupNameIsSafe(const QString& name) {
@@ -279,8 +291,17 @@ void dlgMainUpdateService::Download_Setup_Server_Start() {
         }
         self->Socket_DownloadComplete();
     };
-    // More bytes than announced end the transfer.
-    client->Set_DownloadLimit(eiFileSize > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(eiFileSize));
+    // More bytes than announced end the transfer; without an announced size
+    // (none, zero or negative) the installer's own limit does.
+    if (eiFileSize > 0 && eiFileSize <= quint64(std::numeric_limits<qint64>::max())) {
+        client->Set_DownloadLimit(qint64(eiFileSize));
+    } else {
+        const qint64 limit = InstallerLimit();
+        client->Set_DownloadLimit(
+            limit, QStringLiteral("Der Download ohne angekündigte Grösse überschreitet die Obergrenze der "
+                                  "Installation von %1 MiB.")
+                       .arg(QString::number(double(limit) / 1048576.0, 'g', 6)));
+    }
     // Only https is fetched: a plain address (or a redirect to one) is refused.
     const bool started = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && created &&
                          client->DownloadURToFile_Asynchronous(address, FolderItem(eoSetupFile));

@@ -672,6 +672,53 @@ TEST_F(SetupDownload, EveryEndButAnInstallationRemovesTheDownloadFolder) {
     }
 }
 
+TEST_F(SetupDownload, WithoutAnAnnouncedSizeTheInstallerLimitEndsTheDownload) {
+    EXPECT_EQ(dlgMainUpdateService::InstallerLimit(), qint64(2) << 30);
+    // A small limit in the installer's place, so that nothing writes 2 GiB.
+    dlgMainUpdateService::SetInstallerLimitForTests(100000);
+    const QByteArray archive = Pattern(60000);
+    auto server = Serve(QJsonObject{
+        {"/big/Setup.zip", QJsonObject{{"size", 3000000}, {"chunks", 30}}},
+        {"/small/Setup.zip", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}},
+    });
+    const QString reached =
+        QStringLiteral("Download fehlgeschlagen: Der Download ohne angekündigte Grösse überschreitet die Obergrenze "
+                       "der Installation von 0.0953674 MiB. (23)");
+    struct Case {
+        const char* Name;
+        const char* Path;
+        quint64 Size;
+        qint64 Page;
+    };
+    const Case cases[] = {
+        {"no size, over the limit", "/big/Setup.zip", 0, 9},
+        {"negative size, over the limit", "/big/Setup.zip", quint64(-5), 9},
+        // Under the limit the download stands; only the size check cannot be made.
+        {"no size, under the limit", "/small/Setup.zip", 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype logged = eoApp.LogLines().size();
+        dlgMainUpdateService wizard;
+        Offer(wizard, {server->Url(QString::fromLatin1(c.Path))}, QStringLiteral("Setup.zip"), c.Size, Sha1(archive));
+        wizard.advPages()->Page_Goto(6);
+        ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == c.Page; }))
+            << wizard.advPages()->Page_Current();
+        const QStringList lines = eoApp.LogLines().mid(logged);
+        EXPECT_EQ(lines.contains(reached), c.Page == 9) << lines.join('\n').toStdString();
+        if (c.Page == 9) {
+            EXPECT_EQ(wizard.esError_Title, QStringLiteral("Download unvollständig"));
+            EXPECT_TRUE(DownloadFolders().isEmpty());
+        } else {
+            EXPECT_EQ(TestSupport::ReadFile(wizard.eoSetupFile), archive);
+        }
+        wizard.close();
+        EXPECT_TRUE(DownloadFolders().isEmpty());
+    }
+    dlgMainUpdateService::SetInstallerLimitForTests(0);
+    EXPECT_EQ(dlgMainUpdateService::InstallerLimit(), qint64(2) << 30);
+}
+
 TEST_F(SetupDownload, StaleDownloadFoldersGoHeldOnesStay) {
     auto server = Serve(QJsonObject{{"/slow/Setup.zip", QJsonObject{{"size", 3000000}, {"chunks", 300}, {"chunk_delay", 0.03}}}});
     const QDir temp(eoTemp.path());

@@ -4,15 +4,19 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/interfaces/AppAccess.h"
 #include "core/text/modConvert.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
+#include "net/http/CurlLibrary.h"
 #include "net/http/CurlTrace.h"
+#include "net/http/CurlUrl.h"
 #include "settings/CSettings.h"
 #include "system/FileHelpers.h"
 #include "system/modSystem.h"
@@ -247,9 +251,16 @@ void CPVWebClient::Set_Proxy(const QString& proxy, qint64 port, qint64 type) {
 
 void CPVWebClient::Set_CredentialHosts(const QStringList& hosts) {
     esCredentialHosts.clear();
-    for (const QString& host : hosts)
-        if (!host.trimmed().isEmpty())
-            esCredentialHosts << host.trimmed().toLower();
+    eaCredentialOrigins.clear();
+    for (const QString& host : hosts) {
+        const QString entry = host.trimmed();
+        if (entry.isEmpty())
+            continue;
+        esCredentialHosts << entry;
+        const QString url = entry.contains(QLatin1String("://")) ? entry : QStringLiteral("https://") + entry;
+        if (const std::optional<CurlUrl::Parts> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8()))
+            eaCredentialOrigins << *origin;
+    }
 }
 
 void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
@@ -257,7 +268,15 @@ void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
 }
 
 void CPVWebClient::ApplyLoginFor(const QString& url) {
-    const bool listed = esCredentialHosts.contains(QUrl(url).host().toLower());
+    // The origin as libcurl reads the URL; libcurl keeps the login on a
+    // redirect only to that same origin.
+    const std::optional<CurlUrl::Parts> target = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
+    const bool listed = target && std::any_of(eaCredentialOrigins.cbegin(), eaCredentialOrigins.cend(),
+                                              [&](const CurlUrl::Parts& origin) {
+                                                  return origin.Scheme == target->Scheme &&
+                                                         origin.Port == target->Port &&
+                                                         origin.Host.compare(target->Host, Qt::CaseInsensitive) == 0;
+                                              });
     eoCURL->SetHTTPUsername(listed ? esHTTPUser : QString());
     eoCURL->SetHTTPPassword(listed ? esHTTPPassword : QString());
 }
@@ -556,6 +575,9 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     QFile* stream = eoDownloadBinaryStream.get();
     eiDownloadReceived = 0;
     ebDownloadTooLarge = false;
+    esDownloadTooLargeText = esDownloadLimitText.isEmpty()
+                                 ? QStringLiteral("Der Download ist grösser als angekündigt.")
+                                 : esDownloadLimitText;
     eoCURL->SetWriteSink([this, stream, limit = eiDownloadLimit](const char* data, qint64 size) {
         // Nothing beyond the limit reaches the file: the piece that crosses it ends the transfer.
         if (limit > 0 && size > limit - eiDownloadReceived) {
@@ -586,16 +608,26 @@ void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {
     eoCURL->SetWriteSink({});
     eoCURL->SetCollectOutputData(true);
     bool written = true;
+    // What arrived up to a limit is no usable file: it goes, but only while
+    // its name still names the file this download wrote.
+    bool removeFile = false;
     if (eoDownloadBinaryStream) {
         written = eoDownloadBinaryStream->flush();
+        struct stat opened {};
+        struct stat named {};
+        removeFile = ebDownloadTooLarge && ::fstat(eoDownloadBinaryStream->handle(), &opened) == 0 &&
+                     ::lstat(QFile::encodeName(eoDownloadFile.NativePath()).constData(), &named) == 0 &&
+                     opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
         eoDownloadBinaryStream->close();
     }
+    if (removeFile)
+        ::unlink(QFile::encodeName(eoDownloadFile.NativePath()).constData());
 
     FolderItem reported = eoDownloadFile;
     const qint64 lastError = eoCURL->GetLastError();
     if (ebDownloadTooLarge) {
         Error = CURLE_WRITE_ERROR;
-        ErrorMessage = QStringLiteral("Der Download ist grösser als angekündigt.");
+        ErrorMessage = esDownloadTooLargeText;
         reported = FolderItem();
     } else if (LastResult != 0 || lastError != 0) {
         Error = lastError != 0 ? lastError : LastResult;

@@ -10,6 +10,7 @@
 
 #include "core/text/modStrings.h"
 #include "net/http/CThreadEvents.h"
+#include "net/http/CurlUrl.h"
 #include "net/http/NBCURLAbstract.h"
 #include "system/FolderItem.h"
 
@@ -32,12 +33,13 @@ class CNamedValues;
 // "cache-control: no-cache" unless the caller gives its own.
 //
 // Secrets: passwords are handed to libcurl only, and the server login only
-// for a URL whose host is one of the credential hosts (libcurl itself drops it
-// on a redirect to another host). A redirect whose Location carries user
-// information is refused (the transfer fails). The debug trace
-// ("http=debug=1") is kept in ResponseDebug and logged with the values of
-// Authorization, Proxy-Authorization, Cookie and Set-Cookie, Bearer tokens
-// and "user:pass@" masked; the "Use Proxy " log line shows no credentials.
+// for a URL whose scheme, host and port are those of a credential origin
+// (libcurl itself drops it on a redirect to another one). A redirect whose
+// Location, as libcurl would follow it, carries user information is refused
+// (the transfer fails). The debug trace ("http=debug=1") is kept in
+// ResponseDebug and logged with the values of Authorization,
+// Proxy-Authorization and every cookie header, Bearer tokens and "user:pass@"
+// masked; the "Use Proxy " log line shows no credentials.
 //
 // Threads: a request runs on the calling thread and locks nothing; one
 // object serves one call at a time. Cancel may come from another thread.
@@ -87,9 +89,12 @@ public:
     // "host" or "host:port" (the port in the text wins); nothing is set for an
     // empty host or a port below 1.
     virtual void Set_Proxy(const QString& proxy, qint64 port, qint64 type);
-    // The hosts (letter case ignored) the server login of Set_HTTPAuth may go
-    // to; a request or download to any other host goes without it. Empty
-    // (the start): to none.
+    // The origins the server login of Set_HTTPAuth may go to, each
+    // "[scheme://]host[:port]" (a path after it does not count): scheme
+    // https when none is given, the scheme's default port when none is given,
+    // the host's letter case ignored. A request or download goes with the
+    // login only when its URL, as libcurl reads it, has a listed scheme, host
+    // and port. Empty (the start): to none.
     virtual void Set_CredentialHosts(const QStringList& hosts);
     QStringList CredentialHosts() const { return esCredentialHosts; }
     // Bytes a synchronous answer body may have (0: no limit); a larger one
@@ -148,8 +153,13 @@ public:
     virtual bool DownloadURToFile_Asynchronous(const QString& url, const FolderItem& file,
                                                const CNamedValues* headers = nullptr);
     // The most bytes a download started afterwards may deliver: once more
-    // arrive, the transfer stops and the download fails. 0: no limit.
-    void Set_DownloadLimit(qint64 maxBytes) { eiDownloadLimit = maxBytes; }
+    // arrive, the transfer stops, the download fails with CURLE_WRITE_ERROR
+    // and the text (none: "Der Download ist grösser als angekündigt."), and
+    // its file is removed. 0: no limit.
+    void Set_DownloadLimit(qint64 maxBytes, const QString& exceededText = QString()) {
+        eiDownloadLimit = maxBytes;
+        esDownloadLimitText = exceededText;
+    }
     // The worker of the current or last download (none before the first).
     const CThreadEvents* DownloadThread() const { return eoDownloadThread.get(); }
 
@@ -202,14 +212,15 @@ private:
     void DownloadThreadOnDispatchEvent(CThreadEvents* worker, const QString& name,
                                        const CThreadEvents::EventData& data);
 
-    // Hands the server login to the transfer object when the URL's host is a
-    // credential host, and clears it otherwise.
+    // Hands the server login to the transfer object when the URL's origin is
+    // a credential origin, and clears it otherwise.
     void ApplyLoginFor(const QString& url);
 
     bool ebDebug = false;
     QString esHTTPUser;  // as set by Set_HTTPAuth
     QString esHTTPPassword;
-    QStringList esCredentialHosts;  // lower case
+    QStringList esCredentialHosts;  // as set, trimmed
+    QList<CurlUrl::Parts> eaCredentialOrigins;
     qint64 eiResponseLimit = 0;
     qint64 LastResult = 0;
     bool ebAddedHandler_CurlProgress = false;
@@ -221,6 +232,9 @@ private:
     bool ebAddedHandler_DownloadThread_Run = false;
     bool ebAddedHandler_DownloadThread_Dispatch = false;
     qint64 eiDownloadLimit = 0;
+    QString esDownloadLimitText;
+    // The text of the running download's limit, taken when it starts.
+    QString esDownloadTooLargeText;
     // Written by the download's write sink on the worker, read there after the transfer.
     qint64 eiDownloadReceived = 0;
     bool ebDownloadTooLarge = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/http/CurlTrace.h"
+#include "net/http/CurlUrl.h"
 
 namespace {
 
@@ -390,8 +391,7 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     if (line.startsWith("HTTP/")) {
         t->eiHeaderStatus = line.split(' ').value(1).toInt();
     } else if (t->eiHeaderStatus >= 300 && t->eiHeaderStatus <= 399 &&
-               line.left(9).compare("location:", Qt::CaseInsensitive) == 0 &&
-               CurlTrace::HasUserInfo(line.mid(9).trimmed())) {
+               line.left(9).compare("location:", Qt::CaseInsensitive) == 0 && t->RedirectHasUserInfo(line)) {
         // Following it would send the user information to a host the request
         // was not meant for, under the old Host header.
         t->ebRefusedRedirect = true;
@@ -400,6 +400,15 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     if (t->ebCollectHeader)
         t->eoHeader.append(line);
     return size * count;
+}
+
+bool CurlTransfer::RedirectHasUserInfo(const QByteArray& locationLine) {
+    // The target as libcurl follows it: this library's parser, resolved
+    // against the URL whose answer this is.
+    char* current = nullptr;
+    if (eoApi->easy_getinfo(eoHandle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+        return true;
+    return CurlUrl::RedirectHasUserInfo(eoApi, current, CurlUrl::HeaderValue(locationLine));
 }
 
 size_t CurlTransfer::OnRead(char* buffer, size_t size, size_t count, void* self) {

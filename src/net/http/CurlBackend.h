@@ -83,6 +83,10 @@ private:
     curl_mimepart* AddPart(const QByteArray& name, const QByteArray& data, const QByteArray& fileName,
                            const QByteArray& type);
 
+    // Whether following the Location of that header line would take user
+    // information along (see CurlUrl::RedirectHasUserInfo).
+    bool RedirectHasUserInfo(const QByteArray& locationLine);
+
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnRead(char* buffer, size_t size, size_t count, void* self);

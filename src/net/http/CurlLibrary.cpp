@@ -44,6 +44,11 @@ std::unique_ptr<CurlApi> openLibrary(const QString& file) {
     bind(api->mime_filename, "curl_mime_filename");
     bind(api->mime_type, "curl_mime_type");
     bind(api->mime_data, "curl_mime_data");
+    bind(api->url, "curl_url");
+    bind(api->url_cleanup, "curl_url_cleanup");
+    bind(api->url_set, "curl_url_set");
+    bind(api->url_get, "curl_url_get");
+    bind(api->free, "curl_free");
     if (!complete || api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         dlclose(handle);
         return nullptr;
@@ -87,6 +92,20 @@ const CurlApi* Native() {
 const CurlApi* External() {
     QMutexLocker lock(&gMutex);
     return gExternal.get();
+}
+
+const CurlApi* Any() {
+    {
+        QMutexLocker lock(&gMutex);
+        for (const SystemLibrary* slot : {&gOpenSSL, &gNative})
+            if (slot->api)
+                return slot->api.get();
+        if (gExternal)
+            return gExternal.get();
+    }
+    if (const CurlApi* api = OpenSSL())
+        return api;
+    return Native();
 }
 
 bool LoadExternal(const QString& path) {

@@ -38,6 +38,12 @@ struct CurlApi {
     CURLcode (*mime_filename)(curl_mimepart* part, const char* name) = nullptr;
     CURLcode (*mime_type)(curl_mimepart* part, const char* type) = nullptr;
     CURLcode (*mime_data)(curl_mimepart* part, const char* data, size_t size) = nullptr;
+    // libcurl's own URL parser (CurlUrl.h reads URLs with it).
+    CURLU* (*url)() = nullptr;
+    void (*url_cleanup)(CURLU* handle) = nullptr;
+    CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags) = nullptr;
+    CURLUcode (*url_get)(CURLU* handle, CURLUPart part, char** content, unsigned int flags) = nullptr;
+    void (*free)(void* pointer) = nullptr;
 };
 
 namespace CurlLibrary {
@@ -49,6 +55,11 @@ const CurlApi* Native();
 
 // The external library's table; null until LoadExternal has succeeded.
 const CurlApi* External();
+// For work that needs some libcurl rather than a particular build (reading
+// URLs): a library the process has opened already (OpenSSL, system, external,
+// in that order), else the first of OpenSSL() and Native() that opens; null
+// when none does.
+const CurlApi* Any();
 // Opens the library file and makes it the external library of the process.
 // True when it is loaded, also when that very file is loaded already; false
 // (and the previous external library stays) when it cannot be opened or is no

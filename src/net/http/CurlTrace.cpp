@@ -1,7 +1,6 @@
 #include "CurlTrace.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace CurlTrace {
 
@@ -9,7 +8,8 @@ QString MaskSecrets(const QString& text) {
     static const QRegularExpression authHeader(
         QStringLiteral("((?:proxy-)?authorization:[ \\t]*)(?:([A-Za-z][A-Za-z0-9_-]*)[ \\t]+)?[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression cookieHeader(QStringLiteral("((?:set-)?cookie:[ \\t]*)[^\\r\\n]*"),
+    // Every header that carries cookies: Cookie, Set-Cookie, Set-Cookie2.
+    static const QRegularExpression cookieHeader(QStringLiteral("((?:set-)?cookie2?[ \\t]*:[ \\t]*)[^\\r\\n]*"),
                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bearer(QStringLiteral("(bearer[ \\t]+)[^\\s\"',;]+"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -37,23 +37,6 @@ QString MaskSecrets(const QString& text) {
     masked.replace(bearer, QStringLiteral("\\1****"));
     masked.replace(userInfo, QStringLiteral("\\1****@"));
     return masked;
-}
-
-bool HasUserInfo(const QByteArray& url) {
-    qsizetype start = url.indexOf("://");
-    const auto schemeChar = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-               c == '.';
-    };
-    if (start > 0 && std::all_of(url.begin(), url.begin() + start, schemeChar))
-        start += 3;
-    else if (url.startsWith("//"))
-        start = 2;
-    else
-        return false;  // a relative reference keeps the current authority
-    qsizetype end = start;
-    while (end < url.size() && url[end] != '/' && url[end] != '?' && url[end] != '#' && url[end] != '\\') ++end;
-    return url.mid(start, end - start).contains('@');
 }
 
 }  // namespace CurlTrace

@@ -9,15 +9,12 @@ namespace CurlTrace {
 // The text with the secrets replaced by "****":
 //  - the value of every "Authorization:" and "Proxy-Authorization:" header
 //    line (the scheme word stays: "Authorization: Basic ****");
-//  - the value of every "Cookie:" and "Set-Cookie:" header line;
+//  - the value of every cookie header line: "Cookie:", "Set-Cookie:" and
+//    "Set-Cookie2:", in any letter case;
 //  - every token after "Bearer ";
 //  - the credentials of "user:password@host" and "scheme://user:password@host"
 //    ("****@host").
 // Everything else stays as it was.
 QString MaskSecrets(const QString& text);
-
-// Whether an absolute or scheme-relative URL names user information ("@"
-// in its authority, "https://u:p@host/", "//u@host").
-bool HasUserInfo(const QByteArray& url);
 
 }  // namespace CurlTrace

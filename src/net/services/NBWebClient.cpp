@@ -7,6 +7,7 @@
 #include "app/interfaces/AppAccess.h"
 #include "core/values/modJSON.h"
 #include "net/http/CurlTrace.h"
+#include "net/http/CurlUrl.h"
 #include "net/services/ServiceEndpoints.h"
 
 namespace {
@@ -123,7 +124,7 @@ QString NBWebClient::GetResponseHeaderField(const QString& name) {
 
 bool NBWebClient::RedirectAllowed(const QString& location, const QString& currentUrl) {
     const QUrl target(location);
-    if (!target.isValid() || target.host().isEmpty() || CurlTrace::HasUserInfo(location.toUtf8()))
+    if (!target.isValid() || target.host().isEmpty() || CurlUrl::HasUserInfo(location.toUtf8()))
         return false;
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("https"))

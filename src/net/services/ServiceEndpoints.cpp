@@ -54,13 +54,14 @@ QStringList CredentialHosts() {
         NBAuthService::kHostProduction2, NBAuthService::kHostBeta,   NBAuthService::kHostStage,
         NBAuthService::kHostLocal,
     };
-    QStringList hosts;
+    QStringList origins;
     for (const char* address : addresses) {
-        const QString host = QUrl(Entry(HostSetting(address), QString(), 1)).host().toLower();
-        if (!host.isEmpty() && !hosts.contains(host))
-            hosts << host;
+        // The entry itself, so that its port is read as the requests read it.
+        const QString origin = Entry(HostSetting(address), QString(), 1);
+        if (!QUrl(origin).host().isEmpty() && !origins.contains(origin, Qt::CaseInsensitive))
+            origins << origin;
     }
-    return hosts;
+    return origins;
 }
 
 }  // namespace ServiceEndpoints

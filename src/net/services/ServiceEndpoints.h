@@ -23,9 +23,10 @@ QString HostSetting(const char* address);
 // are reached over https only, whatever the verification switches say.
 QString Entry(const QString& host, const QString& path, qint64 version);
 
-// The hosts of every host setting of section "api" (update and login
-// services, each configured value or its default), lower case, without
-// scheme, port or path: the only hosts the web-service login may go to.
+// The endpoint origins of every host setting of section "api" (update and
+// login services, each configured value or its default): the base entry
+// (Entry with no path) of each, once. Their scheme, host and port are the
+// only ones the web-service login may go to (CPVWebClient::Set_CredentialHosts).
 QStringList CredentialHosts();
 
 }  // namespace ServiceEndpoints

@@ -112,31 +112,36 @@ TEST_F(DownloadTest, CancelStopsEventsAndTheNextDownloadRunsNormally) {
     EXPECT_EQ(TestSupport::ReadFile(target("d.bin")), pattern(30000000));
 }
 
-TEST_F(DownloadTest, ALimitStopsTheDownloadThatExceedsIt) {
+TEST_F(DownloadTest, ALimitStopsTheDownloadThatExceedsItAndLeavesNoFile) {
     struct Case {
         const char* Name;
         qint64 Limit;
+        QString Text;  // the limit's own error text, or none
         bool Fails;
     };
     // 30,000,000 bytes arrive in many pieces; only the one that crosses the limit ends it.
-    for (const Case& c : {Case{"one byte short", 29999999, true}, Case{"exactly the size", 30000000, false},
-                          Case{"far below", 100000, true}}) {
+    for (const Case& c : {Case{"one byte short", 29999999, {}, true}, Case{"exactly the size", 30000000, {}, false},
+                          Case{"far below", 100000, {}, true},
+                          Case{"far below, own text", 100000, QStringLiteral("Zu gross."), true}}) {
         SCOPED_TRACE(c.Name);
         TestClient client(std::make_unique<NBCURLOpenSSL>());
         Outcome outcome;
         listen(client, outcome);
-        client.Set_DownloadLimit(c.Limit);
+        client.Set_DownloadLimit(c.Limit, c.Text);
         const QString file = target(QString::fromLatin1(c.Name));
         ASSERT_TRUE(client.DownloadURToFile_Asynchronous(server.Url("/large"), FolderItem(file)));
         ASSERT_TRUE(WaitUntil([&] { return outcome.completions == 1; }));
-        const QByteArray written = TestSupport::ReadFile(file);
-        EXPECT_LE(written.size(), c.Limit);
-        EXPECT_EQ(written, pattern(written.size()));
         EXPECT_EQ(outcome.file.IsNull(), c.Fails);
         EXPECT_EQ(client.HasError(), c.Fails);
-        if (c.Fails)
-            EXPECT_TRUE(client.ErrorMessageAndNumber().startsWith("Der Download ist grösser als angekündigt."))
-                << client.ErrorMessageAndNumber().toStdString();
+        if (c.Fails) {
+            EXPECT_EQ(outcome.error, CURLE_WRITE_ERROR);
+            EXPECT_EQ(client.ErrorMessageAndNumber(),
+                      (c.Text.isEmpty() ? QStringLiteral("Der Download ist grösser als angekündigt.") : c.Text) +
+                          QStringLiteral(" (23)"));
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(TestSupport::ReadFile(file), pattern(30000000));
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 #include "HttpWorld.h"
 #include "core/values/CNamedValues.h"
 #include "core/values/Exceptions.h"
+#include "net/http/CurlLibrary.h"
 #include "net/http/CurlTrace.h"
+#include "net/http/CurlUrl.h"
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"
 #include "system/modSystem.h"
@@ -271,13 +273,15 @@ protected:
             {"/to-localhost", QJsonObject{{"redirect", "http://localhost:{port}/echo"}}},
             {"/challenge",
              QJsonObject{{"status", 401}, {"headers", QJsonObject{{"WWW-Authenticate", "Basic realm=\"pv\""}}}}},
-            {"/to-userinfo", QJsonObject{{"redirect", "http://u:Geheim77@127.0.0.1:{port}/echo"}}},
-            {"/to-user", QJsonObject{{"redirect", "//u@127.0.0.1:{port}/echo"}}},
             {"/cookie", QJsonObject{{"status", 403},
-                                    {"headers", QJsonObject{{"Set-Cookie", "sid=Keks-Antwort; Path=/"}}}}},
+                                    {"headers", QJsonObject{{"Set-Cookie", "sid=Keks-Antwort; Path=/"},
+                                                            {"Set-Cookie2", "sid2=Keks-Zwei; Version=1"},
+                                                            {"SET-COOKIE", "sid3=Keks-Gross"}}}}},
         }));
     }
     QJsonObject echoed(const modStrings::EncodedText& body) { return QJsonDocument::fromJson(body.Bytes).object(); }
+    // The server's own origin, as a credential entry.
+    QString origin() const { return "http://127.0.0.1:" + QString::number(server.Port()); }
 
     HttpTestApp app;
     HttpTestServer server;
@@ -362,7 +366,7 @@ TEST_F(WebClientServerTest, RedirectsAtMostFiveAndCredentialsStayWithTheHost) {
     EXPECT_EQ(client.ErrorNumber(), CURLE_TOO_MANY_REDIRECTS);
 
     client.Set_HTTPAuth("lehrer", "geheim", "basic");
-    client.Set_CredentialHosts({"127.0.0.1"});
+    client.Set_CredentialHosts({origin()});
     auto bearer = headers({{"Authorization", "Bearer abc.def"}});
     const QJsonObject r = echoed(client.GetURLSynchronous(server.Url("/to-localhost"), 10, bearer.get()));
     EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "Host"), "localhost:" + QString::number(server.Port()));
@@ -380,12 +384,14 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     app.Set("http=auth", "basic");
     app.Set("http=proxy", "pu:Proxy77@127.0.0.1:" + QString::number(proxy.Port()));
     TestClient client(std::make_unique<NBCURLOpenSSL>());
-    client.Set_CredentialHosts({"127.0.0.1"});
-    auto bearer = headers({{"X-Token", "Bearer tok.EN-123"}, {"Cookie", "sid=Keks-Anfrage"}});
+    client.Set_CredentialHosts({origin()});
+    auto bearer = headers(
+        {{"X-Token", "Bearer tok.EN-123"}, {"Cookie", "sid=Keks-Anfrage"}, {"cOOKIE2", "$Version=1; k=Keks-Alt"}});
     client.GetURLSynchronous(server.Url("/cookie"), 10, bearer.get());
     const QString cookieTrace = client.ResponseDebug;
-    EXPECT_TRUE(cookieTrace.contains("< Set-Cookie: ****")) << cookieTrace.toStdString();
-    EXPECT_TRUE(cookieTrace.contains("> Cookie: ****")) << cookieTrace.toStdString();
+    for (const char* line : {"< Set-Cookie: ****", "< Set-Cookie2: ****", "< SET-COOKIE: ****", "> Cookie: ****",
+                             "> cOOKIE2: ****"})
+        EXPECT_TRUE(cookieTrace.contains(line)) << line << "\n" << cookieTrace.toStdString();
     client.GetURLSynchronous(server.Url("/echo"), 10, bearer.get());
     ASSERT_FALSE(client.HasError()) << client.ErrorMessageAndNumber().toStdString();
 
@@ -401,90 +407,218 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     EXPECT_TRUE(log.contains("Use Proxy ****@127.0.0.1:"));
     for (const QString& text : {cookieTrace, client.ResponseDebug, log}) {
         for (const char* secret : {"Geheim99", "bGVocmVyOkdlaGVpbTk5", "Proxy77", "cHU6UHJveHk3Nw==", "tok.EN-123", "pu:",
-                                   "Keks-Anfrage", "Keks-Antwort"}) {
+                                   "Keks-Anfrage", "Keks-Antwort", "Keks-Zwei", "Keks-Gross", "Keks-Alt"}) {
             EXPECT_FALSE(text.contains(secret)) << secret << "\n" << text.toStdString();
         }
     }
     EXPECT_TRUE(client.ResponseDebug.contains("Authorization: Basic ****"));
 }
 
-TEST_F(WebClientServerTest, LoginGoesOnlyToCredentialHosts) {
-    // One server, two names: 127.0.0.1 is a credential host, localhost not.
-    const QString local = "http://localhost:" + QString::number(server.Port());
-    const QString basicLogin = "Basic bGVocmVyOmdlaGVpbQ==";
+TEST_F(FakeClientTest, LoginGoesToTheListedSchemeHostAndPortOnly) {
+    client->Set_HTTPAuth("lehrer", "geheim", "basic");
+    client->Set_CredentialHosts({" api.pedavo.example ", "https://[::1]:8443/v1/", "HTTP://Intern.Example", ""});
+    EXPECT_EQ(client->CredentialHosts(),
+              (QStringList{"api.pedavo.example", "https://[::1]:8443/v1/", "HTTP://Intern.Example"}));
     struct Case {
-        const char* types;
-        const char* path;  // "basic" sends at once, "any" after the challenge
-        bool listed;
+        const char* url;
+        bool login;
     } cases[] = {
-        {"basic", "/echo", true},
-        {"basic", "/echo", false},
-        {"any", "/challenge", true},
-        {"any", "/challenge", false},
+        {"https://api.pedavo.example/v1/update", true},
+        {"HTTPS://API.Pedavo.Example:443/", true},
+        {"https://api.pedavo.example:8443/", false},
+        {"http://api.pedavo.example/", false},
+        {"http://api.pedavo.example:443/", false},
+        {"https://api.pedavo.example.evil.example/", false},
+        {"https://api.pedavo.example\\@evil.example/", false},
+        {"https://[::1]:8443/x", true},
+        {"https://[::1]/x", false},
+        {"http://intern.example:80/", true},
+        {"https://intern.example/", false},
+        {"kein url", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.types) + (c.listed ? " listed" : " other host"));
+        SCOPED_TRACE(c.url);
+        client->GetURLSynchronous(c.url, 5);
+        EXPECT_EQ(fake->Value("OptionUsername").toString(), c.login ? "lehrer" : "");
+        EXPECT_EQ(fake->Value("OptionPassword").toString(), c.login ? "geheim" : "");
+    }
+}
+
+TEST_F(WebClientServerTest, LoginGoesOnlyToCredentialOrigins) {
+    // A second peer on the same address, another port.
+    HttpTestServer other;
+    ASSERT_TRUE(other.Start(QJsonObject{{"/echo", QJsonObject{{"echo", true}}},
+                                        {"/challenge", QJsonObject{{"status", 401},
+                                                                   {"headers", QJsonObject{{"WWW-Authenticate",
+                                                                                            "Basic realm=\"pv\""}}}}}}));
+    const QString port = QString::number(server.Port());
+    const QString basicLogin = "Basic bGVocmVyOmdlaGVpbQ==";
+    struct Case {
+        const char* name;
+        QString entry;
+        const HttpTestServer* peer;
+        const char* host;
+        const char* types;  // "basic" sends at once, "any" after the challenge
+        const char* path;
+        bool login;
+    } cases[] = {
+        {"listed", " " + origin() + " ", &server, "127.0.0.1", "basic", "/echo", true},
+        {"listed, after the challenge", origin(), &server, "127.0.0.1", "any", "/challenge", true},
+        {"listed with a path, in capitals", "HTTP://127.0.0.1:" + port + "/v1/", &server, "127.0.0.1", "basic",
+         "/echo", true},
+        {"another host name", origin(), &server, "localhost", "basic", "/echo", false},
+        {"another host name, after the challenge", origin(), &server, "localhost", "any", "/challenge", false},
+        {"another port", origin(), &other, "127.0.0.1", "basic", "/echo", false},
+        {"another port, after the challenge", origin(), &other, "127.0.0.1", "any", "/challenge", false},
+        {"an entry without scheme is https: plain http", "127.0.0.1:" + port, &server, "127.0.0.1", "basic", "/echo",
+         false},
+        {"an entry without port is the default port", "http://127.0.0.1", &server, "127.0.0.1", "basic", "/echo",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TestClient client(std::make_unique<NBCURLOpenSSL>());
         client.Set_HTTPAuth("lehrer", "geheim", c.types);
-        client.Set_CredentialHosts({" 127.0.0.1 "});
-        const qsizetype before = server.Requests().size();
-        client.GetURLSynchronous((c.listed ? server.Url(c.path) : local + c.path), 10);
+        client.Set_CredentialHosts({c.entry});
+        const qsizetype before = c.peer->Requests().size();
+        client.GetURLSynchronous(
+            QString("http://%1:%2%3").arg(c.host, QString::number(c.peer->Port()), QString(c.path)), 10);
         ASSERT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
         QStringList sent;
-        const QList<QJsonObject> requests = server.Requests();
+        const QList<QJsonObject> requests = c.peer->Requests();
+        ASSERT_GT(requests.size(), before);
         for (qsizetype i = before; i < requests.size(); ++i)
             sent << TestSupport::HttpTestServer::Header(requests.at(i), "Authorization");
-        EXPECT_EQ(sent.contains(basicLogin), c.listed) << sent.join('|').toStdString();
+        EXPECT_EQ(sent.contains(basicLogin), c.login) << sent.join('|').toStdString();
     }
 
-    // A download to another host goes without the login as well, and the
-    // next request to a credential host has it again.
+    // A download to the other port goes without the login as well, and the
+    // next request to the listed origin has it again.
     QTemporaryDir dir;
     TestClient client(std::make_unique<NBCURLOpenSSL>());
     client.Set_HTTPAuth("lehrer", "geheim", "basic");
-    client.Set_CredentialHosts({"127.0.0.1"});
+    client.Set_CredentialHosts({origin()});
     bool done = false;
     client.DownloadComplete = [&](const FolderItem&) { done = true; };
-    ASSERT_TRUE(client.DownloadURToFile_Asynchronous(local + "/echo", FolderItem(dir.filePath("setup.zip"))));
+    const qsizetype before = other.Requests().size();
+    ASSERT_TRUE(client.DownloadURToFile_Asynchronous(other.Url("/echo"), FolderItem(dir.filePath("setup.zip"))));
     ASSERT_TRUE(WaitUntil([&] { return done && client.DownloadThread()->isFinished(); }));
-    EXPECT_EQ(TestSupport::HttpTestServer::Header(server.Requests().last(), "Authorization"), "");
+    ASSERT_EQ(other.Requests().size(), before + 1);
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(other.Requests().last(), "Authorization"), "");
     client.GetURLSynchronous(server.Url("/echo"), 10);
     EXPECT_EQ(TestSupport::HttpTestServer::Header(server.Requests().last(), "Authorization"), basicLogin);
 }
 
-TEST_F(WebClientServerTest, RedirectWithUserInformationIsRefused) {
-    TestClient client(std::make_unique<NBCURLOpenSSL>());
-    for (const char* path : {"/to-userinfo", "/to-user"}) {
-        SCOPED_TRACE(path);
-        const qsizetype before = server.Requests().size();
-        client.GetURLSynchronous(server.Url(path), 10);
-        EXPECT_EQ(client.ErrorText(), QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben."));
-        EXPECT_NE(client.ErrorNumber(), 0);
-        EXPECT_EQ(server.Requests().size(), before + 1);  // the target was never asked
-        EXPECT_FALSE(client.ResponseHeader.contains("Geheim77"));
+TEST(WebClientRedirect, UserInformationInTheTargetIsRefused) {
+    HttpTestApp app;
+    TestSupport::TestCertificates certificates;
+    ASSERT_TRUE(certificates.Make()) << certificates.Error.toStdString();
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        const QString scheme = tls ? "https" : "http";
+        const TestSupport::TestCertificates::Pair pair = tls ? certificates.Good : TestSupport::TestCertificates::Pair{};
+        // The targets name a second peer, which must never be asked.
+        HttpTestServer target;
+        ASSERT_TRUE(target.Start(QJsonObject{{"*", QJsonObject{{"echo", true}}}}, pair));
+        const QString peer = "127.0.0.1:" + QString::number(target.Port());
+        const QStringList locations = {
+            scheme + "://u:Geheim77@" + peer + "/grab",  // two slashes
+            scheme + ":/u:Geheim77@" + peer + "/grab",   // one
+            scheme + ":///u:Geheim77@" + peer + "/grab",  // three
+            scheme + "://u\\@" + peer + "/grab",          // a backslash before the "@"
+            "//u@" + peer + "/grab",                      // scheme-relative
+            scheme.toUpper() + "://u;Geheim77@" + peer + "/grab",
+        };
+        QJsonObject routes{{"/plain", QJsonObject{{"redirect", QString(scheme + "://" + peer + "/grab")}}}};
+        for (int i = 0; i < locations.size(); ++i)
+            routes.insert("/r" + QString::number(i), QJsonObject{{"redirect", locations.at(i)}});
+        HttpTestServer origin;
+        ASSERT_TRUE(origin.Start(routes, pair));
+
+        TestClient client(std::make_unique<NBCURLOpenSSL>());
+        client.Curl()->SetCAFile(FolderItem(certificates.CAFile));
+        for (int i = 0; i < locations.size(); ++i) {
+            SCOPED_TRACE(locations.at(i).toStdString());
+            const qsizetype before = origin.Requests().size();
+            client.GetURLSynchronous(origin.Url("/r" + QString::number(i)), 10);
+            EXPECT_EQ(client.ErrorText(), QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben."));
+            EXPECT_NE(client.ErrorNumber(), 0);
+            EXPECT_EQ(origin.Requests().size(), before + 1);
+            EXPECT_FALSE(client.ResponseHeader.contains("Geheim77"));
+        }
+        EXPECT_TRUE(target.Requests().isEmpty());
+        // An ordinary redirect to the second peer still works on the same object.
+        client.GetURLSynchronous(origin.Url("/plain"), 10);
+        EXPECT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+        EXPECT_EQ(target.Requests().size(), 1);
     }
-    // An ordinary redirect still works on the same object.
-    client.GetURLSynchronous(server.Url("/r6"), 10);
-    EXPECT_EQ(client.ErrorNumber(), 0);
-    EXPECT_EQ(echoed(client.ResponseContent)["path"].toString(), "/echo");
 }
 
-TEST(WebClient, UserInformationInLocations) {
+TEST(WebClient, RedirectTargetsAsLibcurlReadsThem) {
+    const CurlApi* api = CurlLibrary::Any();
+    ASSERT_NE(api, nullptr);
+    const QByteArray current = "https://127.0.0.1:8443/a/b?x=1";
     struct Case {
         const char* location;
         bool userInfo;
+        const char* host;
+        qint64 port;
     } cases[] = {
-        {"https://u:p@host/", true},       {"http://u@host:8080/x", true},   {"//u:p@host/x", true},
-        {"HTTPS://@host/", true},          {"https://host/a@b", false},      {"https://host/?to=u@x", false},
-        {"https://host#u@x", false},       {"/path/u@x", false},             {"relative?next=http://u@x", false},
-        {"https://host\\u@x/", false},    {"https://host:443/", false},
+        {"https://u:p@host/", true, "host", 443},
+        {"http://u@host:8080/x", true, "host", 8080},
+        {"//u:p@host/x", true, "host", 443},
+        {"HTTPS://@host/", true, "host", 443},
+        {"https:/u:p@127.0.0.1:9/grab", true, "127.0.0.1", 9},
+        {"https:///u:p@127.0.0.1:9/grab", true, "127.0.0.1", 9},
+        {"https://u\\@host/", true, "host", 443},
+        {"https://host\\u@x/", true, "x", 443},
+        {"https://host/a@b", false, "host", 443},
+        {"https://host/?to=u@x", false, "host", 443},
+        {"https://host#u@x", false, "host", 443},
+        {"/path/u@x", false, "127.0.0.1", 8443},
+        {"relative?next=http://u@x", false, "127.0.0.1", 8443},
+        {"http://host:80/", false, "host", 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        EXPECT_EQ(CurlTrace::HasUserInfo(c.location), c.userInfo);
+        const std::optional<CurlUrl::Parts> target = CurlUrl::Redirect(api, current, c.location);
+        ASSERT_TRUE(target.has_value());
+        EXPECT_EQ(target->UserInfo, c.userInfo);
+        EXPECT_EQ(target->Host, c.host);
+        EXPECT_EQ(target->Port, c.port);
+        EXPECT_EQ(CurlUrl::RedirectHasUserInfo(api, current, c.location), c.userInfo);
     }
-    EXPECT_EQ(CurlTrace::MaskSecrets("HTTP/1.1 403\r\nSet-Cookie: sid=abc; Path=/\r\ncookie:x=1\r\nX: 1"),
-              QStringLiteral("HTTP/1.1 403\r\nSet-Cookie: ****\r\ncookie:****\r\nX: 1"));
+    // The current URL's own user information is not the target's.
+    EXPECT_FALSE(CurlUrl::RedirectHasUserInfo(api, "https://ich:pw@127.0.0.1/a", "/b"));
+    // libcurl ignores an empty Location; it names nobody either way.
+    EXPECT_FALSE(CurlUrl::RedirectHasUserInfo(api, current, ""));
+    // Targets libcurl refuses are not followed at all.
+    for (const char* refused : {"https:////u@host/", "https://u@[::1/"}) {
+        EXPECT_FALSE(CurlUrl::Redirect(api, current, refused).has_value()) << refused;
+        EXPECT_FALSE(CurlUrl::RedirectHasUserInfo(api, current, refused)) << refused;
+    }
+    // Without a parser or a current URL nothing can be told: refused.
+    EXPECT_TRUE(CurlUrl::RedirectHasUserInfo(nullptr, current, "/b"));
+    EXPECT_TRUE(CurlUrl::RedirectHasUserInfo(api, "", "/b"));
+
+    // A request's URL (the services follow a Location as a new request).
+    EXPECT_TRUE(CurlUrl::HasUserInfo("https://u\\@host/"));
+    EXPECT_TRUE(CurlUrl::HasUserInfo("https:/u@host/"));
+    EXPECT_FALSE(CurlUrl::HasUserInfo("https://host/a@b"));
+
+    // The header value as libcurl takes it: up to the first CR, or a NUL.
+    EXPECT_EQ(CurlUrl::HeaderValue("Location: \t https://h/x \r\n"), "https://h/x");
+    EXPECT_EQ(CurlUrl::HeaderValue("location:/a\r https://u@evil/\r\n"), "/a");
+    EXPECT_EQ(CurlUrl::HeaderValue(QByteArray("Location: /a\0@u\r\n", 17)), "/a");
+    EXPECT_EQ(CurlUrl::HeaderValue("Location:\r\n"), "");
+}
+
+TEST(WebClient, EveryCookieHeaderIsMasked) {
+    const QString masked = CurlTrace::MaskSecrets(
+        "HTTP/1.1 403\r\nSet-Cookie: sid=abc; Path=/\r\ncookie:x=1\r\nSET-COOKIE2: $Version=1; k=zwei\r\n"
+        "< set-cookie2 : k=drei\r\n> COOKIE2: $Version=1\r\nX-Cookie-Hint: 1\r\nX: 1");
+    EXPECT_EQ(masked, QStringLiteral("HTTP/1.1 403\r\nSet-Cookie: ****\r\ncookie:****\r\nSET-COOKIE2: ****\r\n"
+                                     "< set-cookie2 : ****\r\n> COOKIE2: ****\r\nX-Cookie-Hint: 1\r\nX: 1"));
 }
 
 TEST(WebClientInit, NoSettingsStoreFails) {

@@ -3,6 +3,7 @@
 
 #include "ServicesWorld.h"
 #include "net/services/NBWebClient.h"
+#include "net/services/NBWebService.h"
 #include "net/services/TransportProtocol.h"
 #include "net/services/modWeb.h"
 
@@ -223,6 +224,24 @@ TEST_F(WebClientTest, BearerTokenOnlyForTheEndpointsHost) {
     ASSERT_EQ(other->Requests().size(), 1);
     EXPECT_EQ(other->Requests().last()["path"].toString(), QStringLiteral("/other/away"));
     EXPECT_EQ(HttpTestServer::Header(other->Requests().last(), "Authorization"), QString());
+}
+
+TEST_F(WebClientTest, ServiceLoginGoesOnlyToTheApiHostsOwnPort) {
+    // Two peers on one address: the api host is configured with its port.
+    auto api = Serve({{"*", QJsonObject{{"echo", true}}}});
+    auto other = Serve({{"*", QJsonObject{{"echo", true}}}});
+    eoApp.eoSettings->SetAsString(QString::fromLatin1(NBUpdateService::kHost1),
+                                  QStringLiteral("127.0.0.1:%1").arg(api->Port()));
+    eoApp.eoSettings->SetAsString(QStringLiteral("http=username="), QStringLiteral("lehrer"));
+    eoApp.eoSettings->SetAsString(QStringLiteral("http=password="), QStringLiteral("geheim"));
+    eoApp.eoSettings->SetAsString(QStringLiteral("http=auth="), QStringLiteral("basic"));
+    for (const auto& [server, login] : {std::pair{api.get(), true}, std::pair{other.get(), false}}) {
+        SCOPED_TRACE(login ? "api host" : "another port");
+        auto client = Client({server->Url("/v1/")});
+        ASSERT_TRUE(client->GetRequestNBWS("ping", nullptr, nullptr)) << client->ErrorMessageAndNumber().toStdString();
+        EXPECT_EQ(HttpTestServer::Header(server->Requests().last(), "Authorization"),
+                  login ? QStringLiteral("Basic bGVocmVyOmdlaGVpbQ==") : QString());
+    }
 }
 
 TEST_F(WebClientTest, ErrorTexts) {

@@ -1173,7 +1173,7 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     ASSERT_FALSE(complete.isEmpty());
     struct stat companionStatus {};
     ASSERT_EQ(::stat(QFile::encodeName(companion).constData(), &companionStatus), 0);
-    EXPECT_EQ(companionStatus.st_mode & 07777, 0600u);
+    EXPECT_EQ(companionStatus.st_mode & 07777, 0640u);  // the file's mode
 
     struct Case {
         const char* name;

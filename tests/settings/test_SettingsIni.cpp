@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1184,12 +1185,23 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     };
     QByteArray flipped = complete;
     flipped[10] = char(flipped[10] ^ 1);
+    // The earlier form records no old bytes: a torn file cannot be told from
+    // one written since, so it is never applied.
+    struct stat target {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &target), 0);
+    QByteArray earlier = expected;
+    for (const quint64 field : {quint64(expected.size()), quint64(target.st_dev), quint64(target.st_ino)})
+        earlier.append(reinterpret_cast<const char*>(&field), 8);  // little endian here
+    earlier += QCryptographicHash::hash(earlier, QCryptographicHash::Sha256);
+    earlier += "PVSAVE02";
     const Case cases[] = {
         {"complete", complete, torn, expected, false},
         {"cut short", complete.chopped(1), old, old, false},
         {"without trailer", expected, old, old, false},
         {"one byte changed", flipped, old, old, false},
         {"empty", QByteArray(), old, old, false},
+        {"of the earlier form, file torn", earlier, torn, torn, false},
+        {"of the earlier form, file complete", earlier, expected, expected, false},
         {"for the file replaced since", complete, torn, torn, true},
     };
     for (const Case& c : cases) {

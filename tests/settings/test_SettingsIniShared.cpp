@@ -234,6 +234,23 @@ TEST_F(SettingsIniShared, ASaveKilledInPlaceIsCompletedByWhoeverLoadsNext) {
     }
 }
 
+// A user who may read the file but not write it (here through the others'
+// bits) reads the new content from the companion without completing the
+// file; the owner's load completes it afterwards.
+TEST_F(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCompletion) {
+    SharedFile file;
+    ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
+    KillMidOverwrite(file, 2);
+    const QByteArray torn = file.Bytes();
+    EXPECT_EQ(LoadAs(kThird, file.path), 2);
+    EXPECT_EQ(file.Bytes(), torn);
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
 // A second instance starts loading while a save is slow at writing its
 // companion; the save is then killed half-way through the overwrite. The
 // load reads the old or the new content, never a mix, and so does the file

@@ -635,6 +635,38 @@ TEST(SettingsIni, FailingWriteLeavesTheOldFileIntact) {
     }
 }
 
+// The overwrite of the file itself fails half-way (its companion complete):
+// the old bytes are put back, over several pages and where the new bytes
+// were longer, and the companion is removed.
+TEST(SettingsIni, AFailedOverwriteInPlacePutsTheOldBytesBack) {
+    SeamGuard guard;
+    SettingsIniTesting::SetForceInPlace(true);
+    for (const int length : {100, 20000}) {
+        SCOPED_TRACE(length);
+        IniFile file;
+        CSettingsIni writer;
+        writer.SetAsString("a=k", QString(9000, u'a'));
+        ASSERT_EQ(writer.Item_SaveAll_ToFile(FolderItem(file.path)), 1);
+        const QByteArray before = file.Bytes();
+        struct stat target {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &target), 0);
+        SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            struct stat written {};
+            ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+            if (written.st_ino == target.st_ino)
+                return FailHalfWay(device, bytes);
+            return device.write(bytes.data(), bytes.size());
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        store.SetAsString("a=k", QString(length, u'n'));
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_EQ(file.Bytes(), before);
+        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+        SettingsIniTesting::SetWriteFunction({});
+    }
+}
+
 TEST(SettingsIni, SaveKeepsPermissionsAndOwner) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "temporary file");

@@ -234,6 +234,51 @@ TEST_F(SettingsIniShared, ASaveKilledInPlaceIsCompletedByWhoeverLoadsNext) {
     }
 }
 
+// A companion applies only to the states its save can leave: the old bytes,
+// the new ones, the new bytes' start followed by the rest of the old ones
+// (an overwrite cut short, or the old bytes put back from the end after a
+// failed one), or the new bytes' start alone where the file had grown past
+// the old ones. Any other file was written since and keeps its bytes.
+TEST_F(SettingsIniShared, ACompanionAppliesOnlyToTheStatesItsSaveCanLeave) {
+    const QByteArray old = Image(1), next = Image(10);  // the new bytes are longer
+    ASSERT_GT(next.size(), old.size() + 100);
+    const qsizetype past = old.size() + 50;
+    QByteArray changed = old, changedLate = old;
+    changed[100] = 'X';
+    changedLate[9000] = 'X';
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"old", old, true},
+        {"cut after 5000 bytes", next.first(5000) + old.sliced(5000), true},
+        {"put back down to the page at 4096", next.first(4096) + old.sliced(4096), true},
+        {"put back down to the page at 8192", next.first(8192) + old.sliced(8192), true},
+        {"grown past the old bytes", next.first(past), true},
+        {"cut back to the old size", next.first(old.size()), true},
+        {"new, complete", next, true},
+        {"old with one byte changed", changed, false},
+        {"cut, then the old rest changed", next.first(5000) + changedLate.sliced(5000), false},
+        {"old with a section appended", old + "\n[neu]\nk=1\n", false},
+        {"empty", QByteArray(), false},
+        {"the new start, then less than the old rest", next.first(5000) + old.sliced(5000).chopped(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        KillMidOverwrite(file, 10);
+        file.Put(c.file);
+        CSettingsIni kept;
+        kept.Load_FromBytes(c.file);
+        const int expected = c.applies ? 10 : GenerationOf(kept);
+        EXPECT_EQ(LoadAs(kOwner, file.path), expected < 0 ? 99 : expected);
+        EXPECT_EQ(file.Bytes(), c.applies ? next : c.file);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
 // A user who may read the file but not write it (here through the others'
 // bits) reads the new content from the companion without completing the
 // file; the owner's load completes it afterwards.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/CSettings.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/FolderItem.h"
 
 #include <QByteArray>
@@ -57,34 +58,13 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // file whose first bytes would look like a byte order mark begins with an
 // empty line.
 //
-// Saving is atomic: the new bytes go to a temporary file in the same folder
-// (unnamed where the file system offers it, else ".<name>.XXXXXX"; mode 0600
-// while it is written), which gets the file's mode and owner, is flushed to
-// disk and renamed over the file (through a symbolic link, its target is
-// replaced). A file that does not exist yet comes into being the same way,
-// complete, with mode 0660 (it holds scrambled passwords: shared with the
-// service through the group, never readable by others; the umask plays no
-// part). Where the folder takes no new file, or the owner of the file cannot
-// be kept (the file is shared with the service program), the file is
-// rewritten in place instead: never shortened before the new bytes are all
-// written, and given its old bytes back when the writing fails (the process
-// must ignore SIGXFSZ, as the program's start-up does, for this to hold at a
-// file size limit). Before it is overwritten, the complete new bytes with a
-// trailer (their length, the file's inode and a SHA-256) are written and
-// flushed to the companion
-// ".<name>.neu" beside it (mode 0600, unnamed until complete where the file
-// system allows), which is removed when the file is complete: a save killed at
-// any moment leaves the old bytes, the new ones, or a file that the next load
-// (or save) completes from the companion before it reads (keeping the file's
-// owner and mode); an incomplete companion, or one for a file replaced since,
-// is removed. Only where the folder
-// takes no new file at all is the file overwritten without a companion. An
-// in-place save holds an advisory lock (flock) on the file, and a load waits
-// for it (up to two seconds), so that two instances of the program never
-// write it at once and a load never reads a half-written file. Opening is
-// tried five times (waiting 200, 400, ... ms); a failed write is not retried.
-// Loading removes the temporary copies of the file that a killed save left
-// behind (those no live save holds, and all older than ten minutes).
+// The file is read and written through modSettingsFile
+// (settings/store/modSettingsFile.h), which states what a save guarantees
+// where the file is shared: a load finds the old or the new content of a
+// save, whenever any process is killed. A file that does not exist yet
+// comes into being complete, with mode 0660 (it holds scrambled passwords:
+// shared with the service through the group, never readable by others; the
+// umask plays no part); an existing one keeps its mode, owner and group.
 class CSettingsIni : public CSettings {
 public:
     CSettingsIni();
@@ -124,9 +104,11 @@ public:
     // Writes the whole store into the file: the number of item lines written
     // (0 or more), or -1 when there is no file, the file cannot be written
     // (after five tries), the store holds a key or section name that cannot
-    // be read back, or the writing fails. On -1 the file holds its old bytes
-    // and SaveErrorText the reason (the system's, such as "Kein
-    // Speicherplatz mehr auf dem Gerät").
+    // be read back, an entry that no writer of the file made blocks a save in
+    // place, or the writing fails. On -1 the file holds its old bytes (see
+    // modSettingsFile::File_Write for a failed flush) and SaveErrorText the
+    // reason (the system's, such as "Kein Speicherplatz mehr auf dem Gerät",
+    // or the text naming the blocking entry).
     qint64 Item_SaveAll_ToFile(const FolderItem& file);
 
     // Binds the store to the settings file of that name found by the
@@ -190,21 +172,6 @@ private:
     QByteArray eaSaveBuffer;
 };
 
-// Seams for tests of the file writer. Not for program code.
-namespace SettingsIniTesting {
-// Replaces the write of the new bytes into the opened file (temporary or in
-// place). The function returns the number of bytes written, -1 for an error
-// (errno, when set, is the reason; EIO otherwise). An empty function restores
-// the real write.
-using WriteFunction = std::function<qint64(QIODevice& device, QByteArrayView bytes)>;
-void SetWriteFunction(WriteFunction function);
-// Makes every save take the in-place path (as where the folder takes no new
-// file), so that it can be tested where the process may create any file.
-void SetForceInPlace(bool force);
-// The wait between two tries to open the file is try * this (default 200 ms).
-void SetRetryWaitMs(int milliseconds);
-// Whether a save flushes the file and its folder to the disk (default true).
-// What another process sees after a kill does not depend on it; only the
-// state after a power loss does.
-void SetSyncToDisk(bool sync);
-}  // namespace SettingsIniTesting
+// The seams of the file writer (settings/store/modSettingsFile.h), by the
+// name the tests of the store use.
+namespace SettingsIniTesting = SettingsFileTesting;

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -634,6 +635,38 @@ TEST(SettingsIni, FailingWriteLeavesTheOldFileIntact) {
     }
 }
 
+// The overwrite of the file itself fails half-way (its companion complete):
+// the old bytes are put back, over several pages and where the new bytes
+// were longer, and the companion is removed.
+TEST(SettingsIni, AFailedOverwriteInPlacePutsTheOldBytesBack) {
+    SeamGuard guard;
+    SettingsIniTesting::SetForceInPlace(true);
+    for (const int length : {100, 20000}) {
+        SCOPED_TRACE(length);
+        IniFile file;
+        CSettingsIni writer;
+        writer.SetAsString("a=k", QString(9000, u'a'));
+        ASSERT_EQ(writer.Item_SaveAll_ToFile(FolderItem(file.path)), 1);
+        const QByteArray before = file.Bytes();
+        struct stat target {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &target), 0);
+        SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            struct stat written {};
+            ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+            if (written.st_ino == target.st_ino)
+                return FailHalfWay(device, bytes);
+            return device.write(bytes.data(), bytes.size());
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        store.SetAsString("a=k", QString(length, u'n'));
+        EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_EQ(file.Bytes(), before);
+        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+        SettingsIniTesting::SetWriteFunction({});
+    }
+}
+
 TEST(SettingsIni, SaveKeepsPermissionsAndOwner) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "temporary file");
@@ -1173,7 +1206,7 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     ASSERT_FALSE(complete.isEmpty());
     struct stat companionStatus {};
     ASSERT_EQ(::stat(QFile::encodeName(companion).constData(), &companionStatus), 0);
-    EXPECT_EQ(companionStatus.st_mode & 07777, 0600u);
+    EXPECT_EQ(companionStatus.st_mode & 07777, 0640u);  // the file's mode
 
     struct Case {
         const char* name;
@@ -1184,12 +1217,23 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     };
     QByteArray flipped = complete;
     flipped[10] = char(flipped[10] ^ 1);
+    // The earlier form records no old bytes: a torn file cannot be told from
+    // one written since, so it is never applied.
+    struct stat target {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &target), 0);
+    QByteArray earlier = expected;
+    for (const quint64 field : {quint64(expected.size()), quint64(target.st_dev), quint64(target.st_ino)})
+        earlier.append(reinterpret_cast<const char*>(&field), 8);  // little endian here
+    earlier += QCryptographicHash::hash(earlier, QCryptographicHash::Sha256);
+    earlier += "PVSAVE02";
     const Case cases[] = {
         {"complete", complete, torn, expected, false},
         {"cut short", complete.chopped(1), old, old, false},
         {"without trailer", expected, old, old, false},
         {"one byte changed", flipped, old, old, false},
         {"empty", QByteArray(), old, old, false},
+        {"of the earlier form, file torn", earlier, torn, torn, false},
+        {"of the earlier form, file complete", earlier, expected, expected, false},
         {"for the file replaced since", complete, torn, torn, true},
     };
     for (const Case& c : cases) {

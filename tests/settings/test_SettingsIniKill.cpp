@@ -1,18 +1,23 @@
-// Saves killed at random moments, on the rename and on the in-place path: a
-// child process saves a 2,000-key settings file in a loop and is killed with
-// SIGKILL. After every kill the next load finds the old or the new complete
-// content, never an older one than the last save reported, and leaves nothing
-// but the file in the folder; by rename the file itself is complete at every
-// moment. PV_KILL_TEST_ROUNDS asks for more kills than the 200 per path of a
+// Saves killed at random moments, on the rename and on the in-place path
+// (forced, and as a member of the file's group with the owner loading next):
+// a child process saves a 2,000-key settings file in a loop and is killed
+// with SIGKILL. After every kill the next load finds the old or the new
+// complete content, never an older one than the last save reported, and
+// leaves nothing but the file in the folder; by rename the file itself is
+// complete at every moment. The counts measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than the 200 per path of a
 // normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -88,11 +93,74 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// Kills the saving child Rounds() times on one path and checks each outcome.
-void KillSavesAtRandomMoments(bool inPlace) {
+// How the child saves.
+enum class Path {
+    ByRename,          // as the owner
+    InPlace,           // forced in place (root may create any file)
+    InPlaceAsAMember,  // as a member of the file's group who does not own it
+};
+
+constexpr gid_t kGroup = 42100;
+constexpr uid_t kOwner = 42101;
+constexpr uid_t kMember = 42102;
+
+// Takes the user's ids (one group: the file's). False when refused.
+bool BecomeUser(uid_t user) {
+    const gid_t groups[] = {kGroup};
+    return ::setgroups(1, groups) == 0 && ::setresgid(kGroup, kGroup, kGroup) == 0 &&
+           ::setresuid(user, user, user) == 0;
+}
+
+// The next load, as the file's owner in a child for the shared file: the
+// generation it found (-1 for none, -2 when the child failed).
+qint64 LoadGeneration(const QString& path, bool asOwner) {
+    if (!asOwner) {
+        CSettingsIni next;
+        next.Load(FolderItem(path));
+        return next.AsInteger_ByNames("stand", "generation", -1);
+    }
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -2;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (!BecomeUser(kOwner))
+            _exit(2);
+        CSettingsIni next;
+        next.Load(FolderItem(path));
+        const qint64 found = next.AsInteger_ByNames("stand", "generation", -1);
+        _exit(::write(fds[1], &found, sizeof found) == sizeof found ? 0 : 3);
+    }
+    ::close(fds[1]);
+    qint64 found = -2;
+    if (child < 0 || ::read(fds[0], &found, sizeof found) != sizeof found)
+        found = -2;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return found;
+}
+
+// Kills the saving child Rounds() times on one path and counts the outcomes:
+// after each kill, the next load must find the generation last reported
+// (old) or the one the kill interrupted (new), with the file holding exactly
+// that generation's bytes; anything else counts as torn, a generation before
+// the last reported as older.
+void KillSavesAtRandomMoments(Path path) {
+    const bool inPlace = path != Path::ByRename;
+    const bool shared = path == Path::InPlaceAsAMember;
+    if (shared && !TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
     QTemporaryDir dir;
-    const QString path = dir.path() + "/Pedavo_Service.ini";
-    TestSupport::WriteFile(path, Image(0));
+    const QString file = dir.path() + "/Pedavo_Service.ini";
+    TestSupport::WriteFile(file, Image(0));
+    if (shared) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kOwner, kGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOwner, kGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    }
 
     std::random_device device;
     const unsigned seed = device();
@@ -100,7 +168,8 @@ void KillSavesAtRandomMoments(bool inPlace) {
     ::testing::Test::RecordProperty("seed", std::to_string(seed));
     std::uniform_int_distribution<int> delayUs(0, 15000);
 
-    int oldContent = 0, newContent = 0, copiesAfterKill = 0, completedByLoad = 0;
+    int oldContent = 0, newContent = 0, torn = 0, older = 0, copiesAfterKill = 0, leftAfterLoad = 0,
+        completedByLoad = 0;
     qint64 committed = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
@@ -110,7 +179,9 @@ void KillSavesAtRandomMoments(bool inPlace) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            SaveForever(path, fds[1], inPlace);
+            if (shared && !BecomeUser(kMember))
+                _exit(5);
+            SaveForever(file, fds[1], path == Path::InPlace);
         }
         ::close(fds[1]);
         // Once the child saves, kill it at a random moment of its loop.
@@ -124,44 +195,61 @@ void KillSavesAtRandomMoments(bool inPlace) {
         reported = ReadReports(fds[0], reported, 0);
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
-        SCOPED_TRACE("round " + std::to_string(round) + ", reported " + std::to_string(reported));
 
-        const QByteArray killed = TestSupport::ReadFile(path);
+        const QByteArray killed = TestSupport::ReadFile(file);
         const QStringList left = Entries(dir.path());
         copiesAfterKill += int(left.size()) - 1;
-        CSettingsIni next;
-        next.Load(FolderItem(path));
-        ASSERT_EQ(Entries(dir.path()), QStringList{"Pedavo_Service.ini"});
-        const qint64 found = next.AsInteger_ByNames("stand", "generation", -1);
-        const QByteArray bytes = TestSupport::ReadFile(path);
+        const qint64 found = LoadGeneration(file, shared);
+        if (Entries(dir.path()) != QStringList{"Pedavo_Service.ini"})
+            ++leftAfterLoad;
+        const QByteArray bytes = TestSupport::ReadFile(file);
         // The generation last reported, or the one the kill interrupted.
-        ASSERT_TRUE(found == reported || found == reported + 1) << "found generation " << found;
-        ASSERT_EQ(bytes, Image(found)) << "the file is not complete";
+        if (found < 0 || found > reported + 1 || bytes != Image(found)) {
+            ++torn;
+            ADD_FAILURE() << "round " << round << ": reported " << reported << ", found " << found
+                          << (found >= 0 && bytes != Image(found) ? ", the file is not complete" : "");
+        } else if (found < reported) {
+            ++older;
+            ADD_FAILURE() << "round " << round << ": reported " << reported << ", found the older " << found;
+        } else {
+            (found == reported ? oldContent : newContent)++;
+        }
         if (killed != bytes) {
             // Only an in-place save's companion may complete the file.
-            ASSERT_TRUE(inPlace) << "the rename left an incomplete file";
-            ASSERT_TRUE(left.contains(".Pedavo_Service.ini.neu"));
+            EXPECT_TRUE(inPlace) << "the rename left an incomplete file";
+            EXPECT_TRUE(left.contains(".Pedavo_Service.ini.neu"));
             ++completedByLoad;
         }
-        (found == reported ? oldContent : newContent)++;
-        committed = found;
+        committed = std::max(found, reported);
     }
     ::testing::Test::RecordProperty("kills", rounds);
     ::testing::Test::RecordProperty("old_content", oldContent);
     ::testing::Test::RecordProperty("new_content", newContent);
+    ::testing::Test::RecordProperty("torn", torn);
+    ::testing::Test::RecordProperty("older", older);
     ::testing::Test::RecordProperty("copies_after_kill", copiesAfterKill);
     ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
-    std::printf("%s: kills %d, old content %d, new content %d, torn 0, older than the last save 0, "
-                "files left by a kill %d (none after the next load), completed by the next load %d\n",
-                inPlace ? "in place" : "by rename", rounds, oldContent, newContent, copiesAfterKill,
+    const char* const names[] = {"by rename", "in place", "in place, as a member of the group"};
+    std::printf("%s: kills %d, old content %d, new content %d, torn %d, older than the last save %d, "
+                "files left by a kill %d (left after the next load: %d), completed by the next load %d\n",
+                names[int(path)], rounds, oldContent, newContent, torn, older, copiesAfterKill, leftAfterLoad,
                 completedByLoad);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(older, 0);
+    EXPECT_EQ(leftAfterLoad, 0);
     EXPECT_EQ(oldContent + newContent, rounds);
 }
 
-TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(false); }
+TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(Path::ByRename); }
 
-// The in-place path as where the file belongs to another user (forced, since
-// the tests may run as root, for whom the rename path always works).
-TEST(SettingsIniKill, EveryKillInPlaceLeavesWhatTheNextLoadCompletes) { KillSavesAtRandomMoments(true); }
+// The in-place path as where the folder takes no new file (forced, since the
+// tests may run as root, for whom the rename path always works).
+TEST(SettingsIniKill, EveryKillInPlaceLeavesWhatTheNextLoadCompletes) { KillSavesAtRandomMoments(Path::InPlace); }
+
+// The in-place path as it is taken: a member of the file's group who does
+// not own it saves, and the owner loads next.
+TEST(SettingsIniKill, EveryKillInPlaceAsAMemberLeavesWhatTheOwnersLoadCompletes) {
+    KillSavesAtRandomMoments(Path::InPlaceAsAMember);
+}
 
 }  // namespace

@@ -29,6 +29,13 @@ void Fail(const std::string& what);
 // the store as the mode's encoding holds it (what it lacks as "?", names that
 // became equal merged); from then on save and load change nothing.
 int IniRoundTrip(const uint8_t* data, size_t size);
+// The INI target saves to disk for every input (the corpus replay), or for
+// one input in n, picked by the input's hash so that an input always takes
+// the same path: the libFuzzer program asks for that, since the saves to disk
+// would otherwise take half of its time. The other inputs are loaded again
+// from the save's bytes.
+void SetIniDiskShare(unsigned n);
+inline constexpr unsigned kIniDiskShareOfFuzzer = 8;
 // The storage-text readers (integers, floats, dates, colours, booleans, hex
 // bytes) on the input as UTF-8: what a reader gives, written and read again,
 // gives the same value.

@@ -219,12 +219,17 @@ const QString& Folder() {
     return path;
 }
 
+// 1: every input is saved to disk too; n: one input in n.
+unsigned gDiskShare = 1;
+
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
+
+void SetIniDiskShare(unsigned n) { gDiskShare = n; }
 
 int IniRoundTrip(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -273,16 +278,22 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
 
     // The save to disk writes the same bytes on the rename path (a new file,
     // then a replaced one) and, rewriting a longer file, on the in-place path.
+    // Its inputs are picked by their hash (bits the edits do not use), so that
+    // an input takes the same path whenever it runs.
+    const bool onDisk = gDiskShare <= 1 || (Hash(input) >> 40) % gDiskShare == 0;
     const QString path = Folder() + QStringLiteral("/settings.ini");
-    QFile::remove(path);
-    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
-        Fail(Describe(mode, "new file holds other bytes", first.SaveErrorText()));
-    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
-        Fail(Describe(mode, "replaced file holds other bytes", first.SaveErrorText()));
-
     CSettingsIni second;
     Configure(second, mode);
-    second.Load(FolderItem(path));
+    if (onDisk) {
+        QFile::remove(path);
+        if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+            Fail(Describe(mode, "new file holds other bytes", first.SaveErrorText()));
+        if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+            Fail(Describe(mode, "replaced file holds other bytes", first.SaveErrorText()));
+        second.Load(FolderItem(path));
+    } else {
+        second.Load_FromBytes(saved);
+    }
     CSettingsIni expected;
     ExpectedReload(first, mode, expected);
     QString difference;
@@ -298,16 +309,18 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     QByteArray expectedBytes;
     if (expected.SaveAll_ToBytes(expectedBytes) < 0 || expectedBytes != savedAgain)
         Fail(Describe(mode, "second save wrote other bytes than the expected store"));
-    {
-        QFile longer(path);
-        if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
+    if (onDisk) {
+        {
+            QFile longer(path);
+            if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
+        }
+        SettingsIniTesting::SetForceInPlace(true);
+        const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
+        SettingsIniTesting::SetForceInPlace(false);
+        if (inPlace < 0 || ReadBytes(path) != savedAgain)
+            Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }
-    SettingsIniTesting::SetForceInPlace(true);
-    const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
-    SettingsIniTesting::SetForceInPlace(false);
-    if (inPlace < 0 || ReadBytes(path) != savedAgain)
-        Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
 
     CSettingsIni third;
     Configure(third, mode);

@@ -635,14 +635,26 @@ bool FolderItem_DeleteAll(const FolderItem& item) {
 void Permissions_Set_ToAll(const FolderItem& item) {
     if (item.IsNull() || !item.Exists())
         return;
+    if (item.IsFolder()) {
+        // A folder keeps the set-group-ID bit of a tree shared through a
+        // group; the mode is set only where it differs (see CreateSharedFolder).
+        const QByteArray path = QFile::encodeName(item.NativePath());
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0)
+            return;
+        const mode_t wanted = mode_t(kModeSharedFolder) | (info.st_mode & S_ISGID);
+        if ((info.st_mode & 07777) != wanted)
+            ::chmod(path.constData(), wanted);
+        return;
+    }
     using P = QFileDevice::Permission;
     const QFileDevice::Permissions shared =
         P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::WriteGroup | P::ReadOther;
     const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
     QFileDevice::Permissions wanted = shared;
-    // Folders need the search bit to be entered; files keep theirs only when
-    // they were executable already (scripts), nothing is made executable.
-    if (item.IsFolder() || QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
+    // Files keep the search bit only when they were executable already
+    // (scripts), nothing is made executable.
+    if (QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
         wanted |= execute;
     QFile::setPermissions(item.NativePath(), wanted);
 }

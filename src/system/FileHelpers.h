@@ -305,8 +305,8 @@ AppendOutcome AppendBytes(const FolderItem& file, const QByteArray& bytes, int m
 QString SystemErrorText(int error);
 
 // Opens the item's permissions for the group (shared use with the service
-// program): folders 0775, files 0664. Errors are ignored. Deliberately not
-// world-writable.
+// program): folders 0775 (keeping their set-group-ID bit), files 0664 (0775
+// when executable). Errors are ignored. Deliberately not world-writable.
 void Permissions_Set_ToAll(const FolderItem& item);
 
 // The names of a real folder's entries (a link to a folder has none), "." and

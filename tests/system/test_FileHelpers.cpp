@@ -708,6 +708,16 @@ TEST_F(FileHelpersTest, NewFoldersKeepTheSetGroupIdBitTheirParentGives) {
             EXPECT_EQ(made.st_gid, kTree);
         }
     }
+    // Opening a folder's permissions for the group keeps the bit too (the
+    // settings search does so for the folders it makes and finds).
+    const QString shut = Path(QStringLiteral("baum/zu"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shut).constData(), 0700), 0);
+    ASSERT_EQ(ModeOf(shut), mode_t(02700));
+    modFiles::Permissions_Set_ToAll(FolderItem(shut));
+    EXPECT_EQ(ModeOf(shut), mode_t(02775));
+    modFiles::Permissions_Set_ToAll(FolderItem(shut));
+    EXPECT_EQ(ModeOf(shut), mode_t(02775));
+
     // Without the bit on the parent there is none on the folder.
     const QString plain = Path(QStringLiteral("schlicht"));
     EXPECT_TRUE(modFiles::CreateSharedFolder(plain));

@@ -54,9 +54,9 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // write. A line end inside a value is written as "%0D%0A" so that it cannot
 // start a line of its own. A section name or key that cannot be read back
 // (a line end; a key starting with ";" or a blank; a key whose line would
-// read as a header; in the WindowsANSI mode a section name given by code with
-// a character Windows-1252 lacks) cannot be written: the write fails (-1), the file stays
-// as it was and SaveErrorText names the key or section. In the 8-bit modes a
+// read as a header; in the WindowsANSI mode a section name given by code
+// with a character Windows-1252 lacks) cannot be written: the write fails
+// (-1), the file stays as it was and SaveErrorText names the key or section. In the 8-bit modes a
 // file whose first bytes would look like a byte order mark begins with an
 // empty line.
 //

@@ -436,8 +436,8 @@ bool CreateSharedFolder(const QString& nativePath) {
     const QByteArray name = QFile::encodeName(place.fileName());
     if (name.isEmpty())
         return false;
-    // The parent is looked up once: the folder is made, opened and given its
-    // mode through it, and the mode through the folder's own descriptor.
+    // The parent is looked up once: the folder is made and opened through
+    // the parent's descriptor, and given its mode through its own.
     const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return false;
@@ -652,7 +652,7 @@ void Permissions_Set_ToAll(const FolderItem& item) {
         P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::WriteGroup | P::ReadOther;
     const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
     QFileDevice::Permissions wanted = shared;
-    // Files keep the search bit only when they were executable already
+    // Files keep the execute bits only when they were executable already
     // (scripts), nothing is made executable.
     if (QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
         wanted |= execute;

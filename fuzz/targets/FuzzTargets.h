@@ -24,8 +24,8 @@ void Fail(const std::string& what);
 // modulo 3: default, WindowsANSI, WindowsANSIorUTF8; "0", "1" and "2" in the
 // corpus files) on the rest of the input as the file, after the edits by code
 // that the first byte / 3 picks (set, delete, section delete, new section):
-// the save refuses exactly the names that cannot be read back, and only
-// names an edit made, never one the file gave; the file saved
+// the save refuses exactly the names that cannot be read back, and nothing
+// the file gave, only what an edit set; the file saved
 // by rename and rewritten in place holds the save's bytes; loading it gives
 // the store as the mode's encoding holds it (what it lacks as "?", names that
 // became equal merged); from then on save and load change nothing.

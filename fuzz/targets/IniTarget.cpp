@@ -249,13 +249,13 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
 
     // Everything is written but what cannot be read back, which the save
     // refuses, naming it. Take such names out one by one until it writes.
-    // Only an edit that makes a name can make one: whatever a file gives can
-    // be saved again.
-    const bool namesMade = (edits & (kAddSection | kKeyFromValue)) != 0;
+    // Only an edit that sets a name or value can make one (a value ending in
+    // "]" for a key "[x"): whatever a file gives can be saved again.
+    const bool textSet = (edits & (kSetValue | kAddSection | kKeyFromValue)) != 0;
     QByteArray saved;
     for (int refusals = 0;; ++refusals) {
         const std::optional<Unwritable> unwritable = FindUnwritable(first, mode);
-        if (unwritable && !namesMade)
+        if (unwritable && !textSet)
             Fail(Describe(mode, "a name the file gave cannot be saved", unwritable->name));
         const qint64 written = first.SaveAll_ToBytes(saved);
         if (!unwritable) {

@@ -735,19 +735,20 @@ TEST_F(FileHelpersTest, ANewFoldersModeIsNotSetOnWhatWasSwappedIn) {
         const char* name;
         std::function<void(const QByteArray&)> swap;
         QString untouched;  // what must keep mode 0700
+        bool asRoot;        // chown needs root
     } cases[] = {
         {"a link", [&](const QByteArray& path) { ::symlink(QFile::encodeName(elsewhere).constData(), path.constData()); },
-         elsewhere},
+         elsewhere, false},
         {"another user's folder",
          [&](const QByteArray& path) {
              ::mkdir(path.constData(), 0700);
              ::chown(path.constData(), 4711, 4711);
          },
-         Path(QStringLiteral("another user's folder"))},
+         Path(QStringLiteral("another user's folder")), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!TestSupport::RunningAsRoot() && c.untouched != elsewhere) {
+        if (c.asRoot && !TestSupport::RunningAsRoot()) {
             std::printf("[ NOTE     ] not root: \"%s\" left out\n", c.name);
             continue;
         }

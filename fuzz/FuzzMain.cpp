@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // As in the program: a write beyond a size limit fails, it does not kill.
     std::signal(SIGXFSZ, SIG_IGN);
+    FuzzTargets::SetIniDiskShare(FuzzTargets::kIniDiskShareOfFuzzer);
     return 0;
 }
 

@@ -24,11 +24,19 @@ void Fail(const std::string& what);
 // modulo 3: default, WindowsANSI, WindowsANSIorUTF8; "0", "1" and "2" in the
 // corpus files) on the rest of the input as the file, after the edits by code
 // that the first byte / 3 picks (set, delete, section delete, new section):
-// the save refuses exactly the names that cannot be read back; the file saved
+// the save refuses exactly the names that cannot be read back, and nothing
+// the file gave, only what an edit set; the file saved
 // by rename and rewritten in place holds the save's bytes; loading it gives
 // the store as the mode's encoding holds it (what it lacks as "?", names that
 // became equal merged); from then on save and load change nothing.
 int IniRoundTrip(const uint8_t* data, size_t size);
+// The INI target saves to disk for every input (the corpus replay), or for
+// one input in n, picked by the input's hash so that an input always takes
+// the same path: the libFuzzer program asks for that, since the saves to disk
+// would otherwise take half of its time. The other inputs are loaded again
+// from the save's bytes.
+void SetIniDiskShare(unsigned n);
+inline constexpr unsigned kIniDiskShareOfFuzzer = 8;
 // The storage-text readers (integers, floats, dates, colours, booleans, hex
 // bytes) on the input as UTF-8: what a reader gives, written and read again,
 // gives the same value.

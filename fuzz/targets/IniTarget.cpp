@@ -219,12 +219,17 @@ const QString& Folder() {
     return path;
 }
 
+// 1: every input is saved to disk too; n: one input in n.
+unsigned gDiskShare = 1;
+
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
+
+void SetIniDiskShare(unsigned n) { gDiskShare = n; }
 
 int IniRoundTrip(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -244,9 +249,14 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
 
     // Everything is written but what cannot be read back, which the save
     // refuses, naming it. Take such names out one by one until it writes.
+    // Only an edit that sets a name or value can make one (a value ending in
+    // "]" for a key "[x"): whatever a file gives can be saved again.
+    const bool textSet = (edits & (kSetValue | kAddSection | kKeyFromValue)) != 0;
     QByteArray saved;
     for (int refusals = 0;; ++refusals) {
         const std::optional<Unwritable> unwritable = FindUnwritable(first, mode);
+        if (unwritable && !textSet)
+            Fail(Describe(mode, "a name the file gave cannot be saved", unwritable->name));
         const qint64 written = first.SaveAll_ToBytes(saved);
         if (!unwritable) {
             if (written < 0) {
@@ -273,16 +283,22 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
 
     // The save to disk writes the same bytes on the rename path (a new file,
     // then a replaced one) and, rewriting a longer file, on the in-place path.
+    // Its inputs are picked by their hash (bits the edits do not use), so that
+    // an input takes the same path whenever it runs.
+    const bool onDisk = gDiskShare <= 1 || (Hash(input) >> 40) % gDiskShare == 0;
     const QString path = Folder() + QStringLiteral("/settings.ini");
-    QFile::remove(path);
-    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
-        Fail(Describe(mode, "new file holds other bytes", first.SaveErrorText()));
-    if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
-        Fail(Describe(mode, "replaced file holds other bytes", first.SaveErrorText()));
-
     CSettingsIni second;
     Configure(second, mode);
-    second.Load(FolderItem(path));
+    if (onDisk) {
+        QFile::remove(path);
+        if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+            Fail(Describe(mode, "new file holds other bytes", first.SaveErrorText()));
+        if (first.Item_SaveAll_ToFile(FolderItem(path)) < 0 || ReadBytes(path) != saved)
+            Fail(Describe(mode, "replaced file holds other bytes", first.SaveErrorText()));
+        second.Load(FolderItem(path));
+    } else {
+        second.Load_FromBytes(saved);
+    }
     CSettingsIni expected;
     ExpectedReload(first, mode, expected);
     QString difference;
@@ -298,16 +314,18 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     QByteArray expectedBytes;
     if (expected.SaveAll_ToBytes(expectedBytes) < 0 || expectedBytes != savedAgain)
         Fail(Describe(mode, "second save wrote other bytes than the expected store"));
-    {
-        QFile longer(path);
-        if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
+    if (onDisk) {
+        {
+            QFile longer(path);
+            if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
+        }
+        SettingsIniTesting::SetForceInPlace(true);
+        const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
+        SettingsIniTesting::SetForceInPlace(false);
+        if (inPlace < 0 || ReadBytes(path) != savedAgain)
+            Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }
-    SettingsIniTesting::SetForceInPlace(true);
-    const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
-    SettingsIniTesting::SetForceInPlace(false);
-    if (inPlace < 0 || ReadBytes(path) != savedAgain)
-        Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
 
     CSettingsIni third;
     Configure(third, mode);

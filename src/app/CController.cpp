@@ -22,7 +22,6 @@
 #include <QSet>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -42,49 +41,52 @@ QString ReplaceFirstCaption(const QString& text, const QString& caption) {
     return modStrings::ReplaceFirst(text, QStringLiteral("%caption%"), caption);
 }
 
-// The log files found to be symbolic links: never written through (a link
-// planted in the group-writable log folder could point at any file of this
-// user), named once on standard error. Shared by every thread that logs.
-struct LinkedLogs {
+// The log files found to be symbolic links or no regular files: never
+// written (a link planted in the group-writable log folder could point at any
+// file of this user, a FIFO would hang the program), named once on standard
+// error. Shared by every thread that logs.
+struct SkippedLogs {
     QMutex mutex;
     QSet<QString> paths;
     std::atomic<bool> any{false};
 };
 
-LinkedLogs& Linked() {
-    static LinkedLogs linked;
-    return linked;
+SkippedLogs& Skipped() {
+    static SkippedLogs skipped;
+    return skipped;
 }
 
-bool IsLinkedLog(const QString& path) {
-    LinkedLogs& linked = Linked();
-    if (!linked.any.load())
+bool IsSkippedLog(const QString& path) {
+    SkippedLogs& skipped = Skipped();
+    if (!skipped.any.load())
         return false;
-    const QMutexLocker lock(&linked.mutex);
-    return linked.paths.contains(path);
+    const QMutexLocker lock(&skipped.mutex);
+    return skipped.paths.contains(path);
 }
 
-void NoteLinkedLog(const QString& path) {
-    LinkedLogs& linked = Linked();
-    const QMutexLocker lock(&linked.mutex);
-    if (linked.paths.contains(path))
+void NoteSkippedLog(const QString& path, modFiles::AppendOutcome outcome) {
+    SkippedLogs& skipped = Skipped();
+    const QMutexLocker lock(&skipped.mutex);
+    if (skipped.paths.contains(path))
         return;
-    linked.paths.insert(path);
-    linked.any.store(true);
-    const QString note =
-        QStringLiteral("Die Protokolldatei „%1“ ist ein symbolischer Link; sie wird nicht beschrieben.").arg(path);
+    skipped.paths.insert(path);
+    skipped.any.store(true);
+    const QString what = outcome == modFiles::AppendOutcome::SymbolicLink ? QStringLiteral("ein symbolischer Link")
+                                                                           : QStringLiteral("keine reguläre Datei");
+    const QString note = QStringLiteral("Die Protokolldatei „%1“ ist %2; sie wird nicht beschrieben.").arg(path, what);
     std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
 }
 
 // Appends the bytes in one write; a file that cannot be opened loses them. A
 // new log is readable by all and writable by the group (the service's), not
-// by others, whatever the umask. A log whose name is a symbolic link is left
-// out from then on.
+// by others, whatever the umask. A log whose name is a symbolic link or no
+// regular file (a FIFO, a device, a folder) is left out from then on.
 void AppendBytes(const FolderItem& file, const QByteArray& bytes) {
-    if (file.IsNull() || IsLinkedLog(file.NativePath()))
+    if (file.IsNull() || IsSkippedLog(file.NativePath()))
         return;
-    if (!modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile) && errno == ELOOP)
-        NoteLinkedLog(file.NativePath());
+    const modFiles::AppendOutcome outcome = modFiles::AppendBytes(file, bytes, modFiles::kModeSharedFile);
+    if (outcome == modFiles::AppendOutcome::SymbolicLink || outcome == modFiles::AppendOutcome::NotRegularFile)
+        NoteSkippedLog(file.NativePath(), outcome);
 }
 
 using SettingsAddress::kHostingDescription;

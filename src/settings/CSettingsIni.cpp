@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -247,12 +248,34 @@ namespace {
 
 // The bytes of one load, shared by the parts of it that are still unread.
 struct LoadedBytes {
-    LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, bool onlyLineFeeds)
-        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds) {}
+    // ownEncoding: for a file marked as UTF-8, the mode's own 8-bit encoding;
+    // empty otherwise.
+    LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, const QByteArray& ownEncoding,
+                bool onlyLineFeeds)
+        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds) {
+        if (!ownEncoding.isEmpty())
+            decodeOwn.emplace(ownEncoding);
+    }
 
     QByteArray bytes;
     TextCodec::Decoder decode;
+    std::optional<TextCodec::Decoder> decodeOwn;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
+
+    // A name or value of these bytes as text. A file marked as UTF-8 may
+    // still hold a piece that is no UTF-8 (written by a program that kept the
+    // mark but not the encoding): that piece is read in the mode's own
+    // encoding, which holds every byte, so that it is written back as it
+    // stood instead of as replacement characters that no save can write.
+    QString Text(QByteArrayView raw) const {
+        QString text = decode(raw);
+        if (decodeOwn && text.contains(QChar::ReplacementCharacter) && !TextCodec::IsValid(raw, "UTF-8"))
+            return (*decodeOwn)(raw);
+        return text;
+    }
+
+    // A piece as the mode's own encoding reads it (a marked file only).
+    QString TextInOwnEncoding(QByteArrayView raw) const { return decodeOwn ? (*decodeOwn)(raw) : Text(raw); }
 
     // A key of these bytes as text. Sections of one file mostly repeat the
     // same keys, so each distinct key is decoded once and its text shared by
@@ -262,13 +285,13 @@ struct LoadedBytes {
     // key.
     QString Key(QByteArrayView raw) const {
         if (!sharing)
-            return decode(raw);
+            return Text(raw);
         const std::string_view name(raw.data(), size_t(raw.size()));
         if (const auto found = keys.find(name); found != keys.end()) {
             ++shared;
             return found->second;
         }
-        QString text = decode(raw);
+        QString text = Text(raw);
         if (keys.size() < kMaxSharedKeys)
             keys.emplace(name, text);
         if (keys.size() >= kMinSharedKeys && shared < keys.size()) {
@@ -283,12 +306,12 @@ struct LoadedBytes {
     // text, found in a small table by its bytes; a longer value is decoded.
     QString Value(QByteArrayView raw) const {
         if (raw.isEmpty() || raw.size() > qsizetype(sizeof(quint64)))
-            return decode(raw);
+            return Text(raw);
         quint64 packed = 0;
         std::memcpy(&packed, raw.data(), size_t(raw.size()));
         ShortValue& slot = shortValues[((packed * 0x9E3779B97F4A7C15ull) >> 58) ^ quint64(raw.size())];
         if (slot.size != raw.size() || slot.packed != packed) {
-            slot.text = decode(raw);
+            slot.text = Text(raw);
             slot.packed = packed;
             slot.size = raw.size();
         }
@@ -326,7 +349,8 @@ struct CSettingsIni::UnreadSection {
 };
 
 bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
-    QByteArray encoding = Encoding_Default(true);
+    const QByteArray ownEncoding = Encoding_Default(true);
+    QByteArray encoding = ownEncoding;
     qsizetype offset = 0;
     // A byte order mark means UTF-8 in every mode and is no text of the first
     // line; the next save writes the mode's own encoding. Every further mark
@@ -342,8 +366,18 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
     // are decoded, each straight from the file's bytes.
-    const auto source = std::make_shared<LoadedBytes>(
-        bytes, encoding, !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)));
+    const bool marked = offset > 0;
+    const auto source =
+        std::make_shared<LoadedBytes>(bytes, encoding, marked ? ownEncoding : QByteArray(),
+                                      !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)));
+    // A save of the Windows ANSI mode refuses a section name that Windows-1252
+    // cannot hold. A marked file can give one: such a name is read as the
+    // code page reads its bytes, so that it is written back as it stood and
+    // the file can still be saved.
+    const bool namesIn1252 = marked && WindowsANSI && !WindowsANSIorUTF8;
+    std::optional<TextCodec::Encoder> encoder1252;
+    if (namesIn1252)
+        encoder1252.emplace(ownEncoding);
 
     // Only the headers are looked at now: the parts of the file between them
     // become the sections' unread lines. A header without items adds nothing.
@@ -367,8 +401,10 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         if (entry.part.items == 0)
             continue;
         if (entry.nameEnd >= entry.nameStart) {
-            entry.part.section = source->decode(
-                QByteArrayView(bytes.constData() + entry.nameStart, entry.nameEnd - entry.nameStart));
+            const QByteArrayView raw(bytes.constData() + entry.nameStart, entry.nameEnd - entry.nameStart);
+            entry.part.section = source->Text(raw);
+            if (namesIn1252 && !HeldByEncoding(entry.part.section, *encoder1252, ownEncoding))
+                entry.part.section = source->TextInOwnEncoding(raw);
         }
         Section_AddLines(std::move(entry.part));
     }
@@ -405,7 +441,7 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
         const QByteArrayView text(begin + line.start, line.end - line.start);
         const qsizetype equals = text.indexOf('=');
         if (equals < 0) {
-            Item_AddTo(items, part.section, source.decode(text), QString(), true, 0);
+            Item_AddTo(items, part.section, source.Text(text), QString(), true, 0);
         } else {
             Item_AddTo(items, part.section, source.Key(text.first(equals)), source.Value(text.sliced(equals + 1)),
                        true, 0);

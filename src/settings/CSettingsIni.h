@@ -35,7 +35,10 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 //                      order mark, CR LF
 // A file that starts with the UTF-8 byte order mark is read as UTF-8 in every
 // mode (further marks right after the first are dropped as well); saving
-// writes the mode's own encoding.
+// writes the mode's own encoding. A name, key or value of such a file that is
+// no valid UTF-8 is read in the mode's own 8-bit encoding for reading, and so
+// is, in the WindowsANSI mode, a section name that Windows-1252 cannot hold:
+// every file that loads can be saved again, with those bytes as they stood.
 //
 // Line format: leading white space is dropped; empty lines and lines starting
 // with ";" are skipped; "[name]" (trailing white space ignored) starts a
@@ -52,9 +55,9 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // write. A line end inside a value is written as "%0D%0A" so that it cannot
 // start a line of its own. A section name or key that cannot be read back
 // (a line end; a key starting with ";" or a blank; a key whose line would
-// read as a header; in the WindowsANSI mode a section name with a character
-// Windows-1252 lacks) cannot be written: the write fails (-1), the file stays
-// as it was and SaveErrorText names the key or section. In the 8-bit modes a
+// read as a header; in the WindowsANSI mode a section name given by code
+// with a character Windows-1252 lacks) cannot be written: the write fails
+// (-1), the file stays as it was and SaveErrorText names the key or section. In the 8-bit modes a
 // file whose first bytes would look like a byte order mark begins with an
 // empty line.
 //

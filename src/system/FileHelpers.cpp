@@ -33,6 +33,7 @@ constexpr int kWaitStepMs = 200;
 
 QMutex gSeamMutex;
 std::function<void(int)> gSleeper;  // guarded by gSeamMutex
+std::function<void(const QString&)> gFolderMadeHook;  // guarded by gSeamMutex
 
 // Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
 void WaitAfterTry(int attempt) {
@@ -398,7 +399,8 @@ bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteAr
     const QByteArray encodingUsed = encoding.isEmpty() ? kEncodingMacRoman : encoding;
     if (!TextCodec::IsKnown(encodingUsed.constData()))
         return false;
-    return AppendBytes(target, TextCodec::Encode(text + QLatin1Char('\n'), encodingUsed.constData()));
+    return AppendBytes(target, TextCodec::Encode(text + QLatin1Char('\n'), encodingUsed.constData())) ==
+           AppendOutcome::Written;
 }
 
 int OpenCreating(const QString& nativePath, int flags, int mode) {
@@ -429,22 +431,74 @@ int OpenCreating(const QString& nativePath, int flags, int mode) {
 }
 
 bool CreateSharedFolder(const QString& nativePath) {
-    const QByteArray path = QFile::encodeName(nativePath);
-    if (::mkdir(path.constData(), mode_t(kModeSharedFolder)) != 0)
+    const QFileInfo place(nativePath);
+    const QByteArray parentPath = QFile::encodeName(place.path());
+    const QByteArray name = QFile::encodeName(place.fileName());
+    if (name.isEmpty())
         return false;
-    // The umask may have taken bits away; only this process made the folder.
-    ::chmod(path.constData(), mode_t(kModeSharedFolder));
-    return true;
+    // The parent is looked up once: the folder is made and opened through
+    // the parent's descriptor, and given its mode through its own.
+    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    bool made = ::mkdirat(parent, name.constData(), mode_t(kModeSharedFolder)) == 0;
+    if (made) {
+        if (const auto hook = TestSeams::Current(gSeamMutex, gFolderMadeHook))
+            hook(nativePath);
+        // Not followed: a link swapped in meanwhile (the parent may be the
+        // group's) is left alone, and so is a folder another user put there.
+        const int folder = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info {};
+        made = folder >= 0 && ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+        if (made) {
+            // The umask may have taken bits away. The set-group-ID bit that a
+            // parent of a shared tree hands down stays, or files made in the
+            // folder would get the creator's group instead of the tree's. The
+            // mode is only set when it differs: the system drops that bit on
+            // every change of mode by a user outside the folder's group.
+            const mode_t wanted = mode_t(kModeSharedFolder) | (info.st_mode & S_ISGID);
+            if ((info.st_mode & 07777) != wanted)
+                ::fchmod(folder, wanted);
+        }
+        if (folder >= 0)
+            ::close(folder);
+    }
+    ::close(parent);
+    return made;
 }
 
-bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode) {
+void SetFolderMadeHookForTests(std::function<void(const QString&)> hook) {
+    if (hook)
+        TestSeams::Remember("modFiles.FolderMadeHook", [] { SetFolderMadeHookForTests({}); });
+    QMutexLocker lock(&gSeamMutex);
+    gFolderMadeHook = std::move(hook);
+}
+
+AppendOutcome AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode) {
     if (file.IsNull())
-        return false;
+        return AppendOutcome::Failed;
     // No link is followed: in a folder the group may write (the logs'), one
-    // planted there would carry the bytes into any file of this user.
-    const int fd = OpenCreating(file.NativePath(), O_WRONLY | O_APPEND | O_NOFOLLOW, mode);
-    if (fd < 0)
-        return false;
+    // planted there would carry the bytes into any file of this user. Opened
+    // without waiting: a FIFO planted there would block an ordinary open
+    // until someone reads it.
+    const int fd = OpenCreating(file.NativePath(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (fd < 0) {
+        switch (errno) {
+        case ELOOP:
+            return AppendOutcome::SymbolicLink;
+        case EISDIR:  // a folder
+        case ENXIO:   // a FIFO without a reader, a socket, a device without its driver
+            return AppendOutcome::NotRegularFile;
+        default:
+            return AppendOutcome::Failed;
+        }
+    }
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    if (!statted || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return statted ? AppendOutcome::NotRegularFile : AppendOutcome::Failed;
+    }
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -455,7 +509,7 @@ bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode) {
         done += n;
     }
     const bool closed = ::close(fd) == 0;
-    return done == bytes.size() && closed;
+    return done == bytes.size() && closed ? AppendOutcome::Written : AppendOutcome::Failed;
 }
 
 QString SystemErrorText(int error) {
@@ -581,14 +635,26 @@ bool FolderItem_DeleteAll(const FolderItem& item) {
 void Permissions_Set_ToAll(const FolderItem& item) {
     if (item.IsNull() || !item.Exists())
         return;
+    if (item.IsFolder()) {
+        // A folder keeps the set-group-ID bit of a tree shared through a
+        // group; the mode is set only where it differs (see CreateSharedFolder).
+        const QByteArray path = QFile::encodeName(item.NativePath());
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0)
+            return;
+        const mode_t wanted = mode_t(kModeSharedFolder) | (info.st_mode & S_ISGID);
+        if ((info.st_mode & 07777) != wanted)
+            ::chmod(path.constData(), wanted);
+        return;
+    }
     using P = QFileDevice::Permission;
     const QFileDevice::Permissions shared =
         P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::WriteGroup | P::ReadOther;
     const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
     QFileDevice::Permissions wanted = shared;
-    // Folders need the search bit to be entered; files keep theirs only when
-    // they were executable already (scripts), nothing is made executable.
-    if (item.IsFolder() || QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
+    // Files keep the execute bits only when they were executable already
+    // (scripts), nothing is made executable.
+    if (QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
         wanted |= execute;
     QFile::setPermissions(item.NativePath(), wanted);
 }

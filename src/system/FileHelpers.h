@@ -32,8 +32,8 @@
 // "windows-1252", "macintosh"); the empty name means "no encoding given".
 // Text is converted through TextCodec: a character the encoding cannot hold
 // becomes "?" in every encoding.
-// All functions may run on any thread; none keeps state, except the test seam
-// SetRetrySleeperForTests.
+// All functions may run on any thread; none keeps state, except the test seams
+// SetRetrySleeperForTests and SetFolderMadeHookForTests.
 
 namespace modFiles {
 inline const QByteArray kEncodingUTF8 = QByteArrayLiteral("UTF-8");
@@ -270,14 +270,34 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 int OpenCreating(const QString& nativePath, int flags, int mode);
 
 // Creates the folder (one level; its parent exists) with kModeSharedFolder,
-// whatever the umask. True when this call created it.
+// whatever the umask, keeping the set-group-ID bit it inherits from its
+// parent (a tree shared through a group keeps handing its group down). The
+// mode is set through a descriptor of the folder made, opened without
+// following a link: a link or another user's folder swapped in at the name
+// meanwhile is left as it is. True when this call created the folder and it
+// is still the one at the name. Where the umask took bits away and the user
+// is not in the folder's group, the system drops the set-group-ID bit as the
+// mode is set.
 bool CreateSharedFolder(const QString& nativePath);
 
+// Test seam: called right after CreateSharedFolder made a folder, before it
+// is opened, with its native path; empty for none. Thread-safe.
+void SetFolderMadeHookForTests(std::function<void(const QString& nativePath)> hook);
+
+// What AppendBytes did, and what kept it from writing.
+enum class AppendOutcome {
+    Written,         // every byte
+    Failed,          // not opened (errno set) or not every byte written
+    SymbolicLink,    // a symbolic link stands at the name: not followed
+    NotRegularFile,  // a FIFO, device, socket or folder stands there
+};
+
 // Appends the bytes to the file in one write, creating it with `mode` when
-// missing. A symbolic link in the file's place is not followed. False when the
-// file cannot be opened (errno set; ELOOP for a link) or not all bytes were
-// written.
-bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode = kModeSharedFile);
+// missing. Only a regular file is written: a symbolic link at its name is not
+// followed, and the file is opened without waiting, so that a FIFO without a
+// reader (or a device) cannot block the caller; such an entry is left as it
+// is.
+AppendOutcome AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode = kModeSharedFile);
 
 // The system's reason for the error number, in German where the program
 // knows it ("Kein Speicherplatz mehr auf dem Gerät" for ENOSPC), else the
@@ -285,8 +305,8 @@ bool AppendBytes(const FolderItem& file, const QByteArray& bytes, int mode = kMo
 QString SystemErrorText(int error);
 
 // Opens the item's permissions for the group (shared use with the service
-// program): folders 0775, files 0664. Errors are ignored. Deliberately not
-// world-writable.
+// program): folders 0775 (keeping their set-group-ID bit), files 0664 (0775
+// when executable). Errors are ignored. Deliberately not world-writable.
 void Permissions_Set_ToAll(const FolderItem& item);
 
 // The names of a real folder's entries (a link to a folder has none), "." and

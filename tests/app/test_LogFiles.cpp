@@ -5,8 +5,16 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -182,10 +190,10 @@ TEST_F(LogFiles, HeaderBlockAndAppending) {
 }
 
 TEST_F(LogFiles, AFileThatCannotBeOpenedLosesTheEntryOnly) {
-    QDir().mkpath(esFile);  // a folder in the file's place
+    ASSERT_TRUE(QDir(esFolder).removeRecursively());  // the log folder gone for a while
     eoController.File_AppendLine(File(), "verloren", true);
-    EXPECT_TRUE(QFileInfo(esFile).isDir());
-    QDir(esFile).removeRecursively();
+    EXPECT_FALSE(QFileInfo::exists(esFile));
+    ASSERT_TRUE(QDir().mkpath(esFolder));
     eoController.File_AppendLine(File(), "wieder da", true);
     EXPECT_EQ(QString::fromLatin1(Bytes()), Entry("wieder da"));
 }
@@ -261,5 +269,84 @@ TEST_F(LogFiles, ALogThatIsASymbolicLinkIsNotWrittenThroughAndNamedOnce) {
         EXPECT_EQ(TestSupport::ReadFile(target), QByteArray("fremd\n"));
         EXPECT_FALSE(QFileInfo::exists(missing));
         EXPECT_TRUE(Bytes().endsWith("  \tweiter\n"));
+    }
+}
+
+// Anything at a log's name that is no regular file (a FIFO with or without a
+// reader, a folder, a device) is neither waited for nor written: named once on
+// standard error, and that log goes without. The debug log is the one that
+// opening the controller writes, so the start-up itself must not wait.
+TEST_F(LogFiles, ALogThatIsNoRegularFileIsNeitherWaitedForNorWrittenAndNamedOnce) {
+    Set("system=debug", "1");
+    enum class Kind { Fifo, FifoWithReader, Folder, Device };
+    struct Case {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"FIFO", Kind::Fifo},
+                 {"FIFO with a reader", Kind::FifoWithReader},
+                 {"folder", Kind::Folder},
+                 {"device", Kind::Device}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Make(QStringLiteral("fremd/") + QString::fromLatin1(c.name));
+        Set("path=log", Text(folder));
+        const QString debug = folder + "/Debug_2024-03-05.log";
+        const QByteArray path = QFile::encodeName(debug);
+        int reader = -1;
+        switch (c.kind) {
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.constData(), 0666), 0);
+            break;
+        case Kind::FifoWithReader:
+            ASSERT_EQ(::mkfifo(path.constData(), 0666), 0);
+            reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkdir(debug));
+            break;
+        case Kind::Device:
+            // The null device: what would be written leaves no trace, the note does.
+            if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                std::printf("[ NOTE     ] no device made here (%s): case left out\n", std::strerror(errno));
+                continue;
+            }
+            break;
+        }
+
+        CController controller;
+        testing::internal::CaptureStderr();
+        std::promise<void> ended;
+        std::future<void> endedFuture = ended.get_future();
+        std::thread work([&] {
+            controller.Open(eoSettings);
+            controller.Error("Fehltext", "Quelle");
+            controller.Debug_Log("noch eine Zeile");
+            ended.set_value();
+        });
+        const bool inTime = endedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!inTime && reader < 0) {
+            // The open waits for a reader: one that reads everything lets it end.
+            reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        }
+        work.join();
+        const QString noted = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(inTime) << "the controller waited at the log";
+
+        const QString note = "Die Protokolldatei „" + debug + "“ ist keine reguläre Datei; sie wird nicht beschrieben.\n";
+        EXPECT_EQ(noted, note);
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO was written";
+            ::close(reader);
+        }
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.constData(), &status), 0);
+        EXPECT_FALSE(S_ISREG(status.st_mode));
+        if (c.kind == Kind::Folder)
+            EXPECT_TRUE(QDir(debug).isEmpty());
+        // The other logs go on.
+        EXPECT_TRUE(TestSupport::ReadFile(controller.Error_FolderItem.NativePath()).contains("Quelle: Fehltext"));
+        EXPECT_TRUE(TestSupport::ReadFile(controller.Change_FolderItem.NativePath()).contains("Fehltext"));
     }
 }

@@ -1,5 +1,6 @@
 #include "settings/CSettingsIni.h"
 
+#include "core/values/TextCodec.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -232,8 +233,9 @@ TEST(SettingsIni, LinesSplitOnTheBytesReadLikeTheDecodedText) {
         {"header with blanks after it", QByteArray("[a] \t\nk=1\n"), false, "a=k", "1", 1},
         {"header without items adds no section", QByteArray("[leer]\n; nichts\n\n[a]\nk=1\n"), false, "a=k", "1", 1},
         {"section in two parts", QByteArray("[a]\nk=1\n[b]\nx=2\n[A]\nl=3\n"), false, "a=l", "3", 2},
+        // No UTF-8, so read as Windows-1252; the line end is not taken into it.
         {"cut UTF-8 sequence before a line end", QByteArray("\xEF\xBB\xBF[a]\r\nk=x\xC3\r\nl=\xC3\xA4\r\n"), true,
-         "a=k", QString::fromUtf8("x\uFFFD"), 1},
+         "a=k", QString::fromUtf8("x\u00C3"), 1},
         {"CR alone ends a line", QByteArray("[a]\rk=1\r\rl=2"), false, "a=l", "2", 1},
     };
     for (const Case& c : cases) {
@@ -933,6 +935,102 @@ TEST(SettingsIni, EveryByteOrderMarkAtTheStartIsDroppedInEveryMode) {
                                          "k=1\n"));
         EXPECT_EQ(three->AsString_ByNames("", "k", ""), "1");
     }
+}
+
+// A file marked as UTF-8 whose names or values hold bytes that are no UTF-8
+// (or, in a task file, a section name the code page lacks) loads and can be
+// saved after a change: those pieces are read in the mode's own encoding and
+// written back as they stood.
+TEST(SettingsIni, AFileMarkedAsUtf8ThatIsNotAllUtf8CanBeSavedAfterAChange) {
+    struct Mode {
+        const char* name;
+        bool windowsAnsi, ansiOrUtf8;
+        QString e4;       // the byte E4 as the mode's own encoding reads it
+        const char* mark;  // what the save writes first
+        const char* lineEnd;
+        const char* e4Written;  // how it writes that character
+    };
+    const Mode modes[] = {
+        {"default", false, false, QStringLiteral("\u2030"), "", "\n", "\xE4"},
+        {"WindowsANSI", true, false, QStringLiteral("\u00E4"), "", "\r\n", "\xE4"},
+        {"WindowsANSIorUTF8", false, true, QStringLiteral("\u00E4"), "\xEF\xBB\xBF\r\n", "\r\n", "\xC3\xA4"},
+    };
+    struct Place {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    // "%" stands for the byte E4.
+    const Place places[] = {{"section name", "s%", "k", "v"}, {"key", "s", "k%", "v"}, {"value", "s", "k", "v%"}};
+    const auto with = [](const char* text, const QByteArray& e4) {
+        return QByteArray(text).replace("%", QByteArray(e4));
+    };
+    for (const Mode& m : modes) {
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(m.name) + ", " + p.name);
+            IniFile file;
+            const QByteArray section = with(p.section, "\xE4"), key = with(p.key, "\xE4"), value = with(p.value, "\xE4");
+            WriteFile(file.path, "\xEF\xBB\xBF[" + section + "]\r\n" + key + "=" + value + "\r\n[b]\r\nn=1\r\n");
+            const auto open = [&] {
+                auto store = std::make_unique<CSettingsIni>();
+                store->WindowsANSI = m.windowsAnsi;
+                store->WindowsANSIorUTF8 = m.ansiOrUtf8;
+                store->SetFile(FolderItem(file.path));
+                store->Load(FolderItem());
+                return store;
+            };
+            const auto text = [&](const char* piece) {
+                return QString::fromUtf8(QByteArray(piece).replace("%", m.e4.toUtf8()));
+            };
+            const auto store = open();
+            EXPECT_EQ(store->AsString_ByNames(text(p.section), text(p.key), "fehlt"), text(p.value));
+            store->SetAsString("b=n", "2");
+            EXPECT_EQ(store->Save(), 2) << store->SaveErrorText().toStdString();
+            const QByteArray lineEnd(m.lineEnd);
+            const auto written = [&](const char* piece) { return with(piece, m.e4Written); };
+            const QByteArray expected = m.mark + ("[" + written(p.section) + "]") + lineEnd + written(p.key) + "=" +
+                                        written(p.value) + lineEnd + lineEnd + "[b]" + lineEnd + "n=2" + lineEnd;
+            EXPECT_EQ(file.Bytes(), expected);
+            // Read again, the file gives the same names and values.
+            const auto again = open();
+            EXPECT_EQ(again->AsString_ByNames(text(p.section), text(p.key), "fehlt"), text(p.value));
+            EXPECT_EQ(again->AsString("b=n"), "2");
+        }
+    }
+
+    // The piece that is no UTF-8 is read as a whole in the mode's encoding,
+    // a valid "ä" (C3 A4) in it too: its bytes are written back unchanged.
+    {
+        CSettingsIni task;
+        task.WindowsANSI = true;
+        task.Load_FromBytes("\xEF\xBB\xBF[s]\r\nk=\xC3\xA4\xE4\r\nl=\xC3\xA4\r\n");
+        EXPECT_EQ(task.AsString("s=k"), QStringLiteral("\u00C3\u00A4\u00E4"));
+        EXPECT_EQ(task.AsString("s=l"), QStringLiteral("\u00E4"));
+        QByteArray bytes;
+        EXPECT_EQ(task.SaveAll_ToBytes(bytes), 2);
+        EXPECT_EQ(bytes, QByteArray("[s]\r\nk=\xC3\xA4\xE4\r\nl=\xE4\r\n"));
+    }
+
+    // A task file marked as UTF-8 with a section name the code page lacks:
+    // the name keeps its bytes. A change that itself cannot be written is
+    // still refused, and once it is taken back the file saves.
+    IniFile file;
+    const QByteArray cjk("\xE4\xBB\xBB\xE5\x8A\xA1");  // U+4EFB U+52A1
+    WriteFile(file.path, "\xEF\xBB\xBF[" + cjk + "]\r\nk=1\r\n");
+    CSettingsIni task;
+    task.WindowsANSI = true;
+    task.SetFile(FolderItem(file.path));
+    task.Load(FolderItem());
+    const QString asRead = TextCodec::Decode(cjk, "windows-1252");
+    EXPECT_EQ(task.AsString_ByNames(asRead, "k", "fehlt"), "1");
+    task.SetAsString_ByNames(QString::fromUtf8(cjk), "k", "2");
+    EXPECT_EQ(task.Save(), CSettings::kSaveWriteFailed);
+    EXPECT_TRUE(task.SaveErrorText().contains(QString::fromUtf8(cjk))) << task.SaveErrorText().toStdString();
+    task.Section_Delete(QString::fromUtf8(cjk));
+    task.SetAsString_ByNames(asRead, "k", "3");
+    EXPECT_EQ(task.Save(), 1) << task.SaveErrorText().toStdString();
+    EXPECT_EQ(file.Bytes(), "[" + cjk + "]\r\nk=3\r\n");
 }
 
 TEST(SettingsIni, TaskFileSectionNamesWindows1252CannotHoldAreRefusedAndTheFileKept) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <ctime>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <stdexcept>
@@ -231,7 +236,7 @@ TEST_F(FileHelpersTest, NewFilesGetTheirModeWhateverTheUmask) {
         EXPECT_TRUE(modFiles::AppendToTextFile(log, QStringLiteral("x")));
         EXPECT_TRUE(modFiles::WriteTextFile(text, QStringLiteral("x"), QByteArray(), false));
         EXPECT_TRUE(modFiles::WriteTextFile(secret, QStringLiteral("x"), QByteArray(), false, modFiles::kModeSecretFile));
-        EXPECT_TRUE(modFiles::AppendBytes(Item(QStringLiteral("roh.bin")), "x", 0600));
+        EXPECT_EQ(modFiles::AppendBytes(Item(QStringLiteral("roh.bin")), "x", 0600), modFiles::AppendOutcome::Written);
         ::umask(previous);
         EXPECT_EQ(modeOf(log), mode_t(0664));
         EXPECT_EQ(modeOf(text), mode_t(0664));
@@ -631,6 +636,135 @@ TEST_F(FileHelpersTest, PermissionsAreSharedWithTheGroupNotTheWorld) {
     EXPECT_EQ(ModeOf(Path(QStringLiteral("shared"))), mode_t(0775));
     EXPECT_EQ(ModeOf(Path(QStringLiteral("file.txt"))), mode_t(0664));
     EXPECT_EQ(ModeOf(Path(QStringLiteral("script.sh"))), mode_t(0775));
+}
+
+// Runs the work in a child process with other numeric ids (no account is
+// needed) and answers its exit code, -1 when it could not take the ids.
+int AsOtherUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t mask, const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(255);
+        ::umask(mask);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// In a tree shared through a group, a parent with the set-group-ID bit hands
+// its group and the bit to every folder made in it; a new folder keeps both,
+// whatever the umask, so that files made in it get the tree's group too. The
+// users here belong to the tree's group, but their own group is another.
+TEST_F(FileHelpersTest, NewFoldersKeepTheSetGroupIdBitTheirParentGives) {
+    constexpr gid_t kTree = 4700;
+    const QByteArray tree = QFile::encodeName(Path(QStringLiteral("baum")));
+    ASSERT_EQ(::mkdir(tree.constData(), 0700), 0);
+    const bool root = TestSupport::RunningAsRoot();
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(eoDir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(tree.constData(), 0, kTree), 0);
+    }
+    ASSERT_EQ(::chmod(tree.constData(), 02775), 0);
+    struct stat parent {};
+    ASSERT_EQ(::stat(tree.constData(), &parent), 0);
+
+    struct Case {
+        const char* name;
+        uid_t uid;  // 0: this process
+        mode_t mask;
+    } cases[] = {
+        {"this process, umask 077", 0, 077},
+        {"another user, umask 022", 4711, 022},
+        {"another user, umask 002", 4712, 002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Path(QStringLiteral("baum/") + QString::fromLatin1(c.name));
+        if (c.uid == 0) {
+            const mode_t previous = ::umask(c.mask);
+            const bool made = modFiles::CreateSharedFolder(folder);
+            ::umask(previous);
+            EXPECT_TRUE(made);
+        } else {
+            if (!root) {
+                std::printf("[ NOTE     ] not root: \"%s\" left out\n", c.name);
+                continue;
+            }
+            const int code = AsOtherUser(c.uid, c.uid, {kTree}, c.mask,
+                                         [&] { return modFiles::CreateSharedFolder(folder) ? 0 : 1; });
+            EXPECT_EQ(code, 0);
+        }
+        struct stat made {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &made), 0);
+        EXPECT_TRUE(S_ISDIR(made.st_mode));
+        EXPECT_EQ(made.st_mode & 07777, mode_t(02775));
+        EXPECT_EQ(made.st_gid, parent.st_gid);
+        if (c.uid != 0) {
+            EXPECT_EQ(made.st_uid, c.uid);
+            EXPECT_EQ(made.st_gid, kTree);
+        }
+    }
+    // Opening a folder's permissions for the group keeps the bit too (the
+    // settings search does so for the folders it makes and finds).
+    const QString shut = Path(QStringLiteral("baum/zu"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shut).constData(), 0700), 0);
+    ASSERT_EQ(ModeOf(shut), mode_t(02700));
+    modFiles::Permissions_Set_ToAll(FolderItem(shut));
+    EXPECT_EQ(ModeOf(shut), mode_t(02775));
+    modFiles::Permissions_Set_ToAll(FolderItem(shut));
+    EXPECT_EQ(ModeOf(shut), mode_t(02775));
+
+    // Without the bit on the parent there is none on the folder.
+    const QString plain = Path(QStringLiteral("schlicht"));
+    EXPECT_TRUE(modFiles::CreateSharedFolder(plain));
+    EXPECT_EQ(ModeOf(plain), mode_t(0775));
+    EXPECT_FALSE(modFiles::CreateSharedFolder(plain));  // there already
+}
+
+// What is swapped in at the name between making the folder and setting its
+// mode (the parent may be writable by the group) keeps its own mode: a link
+// is not followed, another user's folder is not changed.
+TEST_F(FileHelpersTest, ANewFoldersModeIsNotSetOnWhatWasSwappedIn) {
+    const QString elsewhere = Path(QStringLiteral("anderswo"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(elsewhere).constData(), 0700), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const QByteArray&)> swap;
+        QString untouched;  // what must keep mode 0700
+        bool asRoot;        // chown needs root
+    } cases[] = {
+        {"a link", [&](const QByteArray& path) { ::symlink(QFile::encodeName(elsewhere).constData(), path.constData()); },
+         elsewhere, false},
+        {"another user's folder",
+         [&](const QByteArray& path) {
+             ::mkdir(path.constData(), 0700);
+             ::chown(path.constData(), 4711, 4711);
+         },
+         Path(QStringLiteral("another user's folder")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && !TestSupport::RunningAsRoot()) {
+            std::printf("[ NOTE     ] not root: \"%s\" left out\n", c.name);
+            continue;
+        }
+        const QString folder = Path(QString::fromLatin1(c.name));
+        modFiles::SetFolderMadeHookForTests([&](const QString& made) {
+            const QByteArray path = QFile::encodeName(made);
+            ASSERT_EQ(::rmdir(path.constData()), 0);
+            c.swap(path);
+        });
+        const mode_t previous = ::umask(022);
+        EXPECT_FALSE(modFiles::CreateSharedFolder(folder));
+        ::umask(previous);
+        modFiles::SetFolderMadeHookForTests({});
+        EXPECT_EQ(ModeOf(c.untouched), mode_t(0700));
+    }
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("a link"))).isSymLink());
 }
 
 TEST_F(FileHelpersTest, ShowExplorerOpensTheFolder) {

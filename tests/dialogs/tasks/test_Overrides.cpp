@@ -250,19 +250,20 @@ TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
     EXPECT_EQ(Messages().size(), 1);
 }
 
-TEST_F(OverridesTest, ASectionNameWindows1252CannotHoldShowsOneBoxNamingItAndKeepsTheFile) {
-    // Saved once as UTF-8 with a mark by an editor: read as UTF-8, the name
-    // cannot go back into a Windows-1252 file.
-    const QByteArray file = "\xEF\xBB\xBF[task]\r\nname=backup\r\n[\xE4\xBB\xBB\xE5\x8A\xA1]\r\nk=1\r\n";
-    OpenTask(file);
+TEST_F(OverridesTest, ATaskFileMarkedAsUtf8WithASectionNameWindows1252CannotHoldIsSavedKeepingItsBytes) {
+    // Saved once as UTF-8 with a mark by an editor: the name, which the code
+    // page cannot hold, keeps its bytes, and the task is saved as ever.
+    const QByteArray section = "[\xE4\xBB\xBB\xE5\x8A\xA1]\r\nk=1\r\n";
+    OpenTask("\xEF\xBB\xBF[task]\r\nname=backup\r\n" + section);
     QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();
-    dialog->btnOK()->click();
-    EXPECT_FALSE(Closed(dialog));
-    ASSERT_EQ(Messages().size(), 1);
-    EXPECT_TRUE(Messages()[0].startsWith("Die Einstellungen konnten nicht gespeichert werden."));
-    EXPECT_TRUE(Messages()[0].contains(QString::fromUtf8("\u4EFB\u52A1")));
-    EXPECT_EQ(Bytes(), file);
-    dialog->btnCancel()->click();
+    dialog->show();
+    TestSupport::Click(dialog->btnOK());
+    EXPECT_TRUE(Closed(dialog));
+    EXPECT_TRUE(Messages().isEmpty());
+    const QByteArray saved = Bytes();
+    const QByteArray expected = QByteArray("[task]\r\nname=backup\r\n\r\n") + section;
+    EXPECT_TRUE(saved.startsWith(expected)) << saved.toStdString();
+    EXPECT_TRUE(Task().Exists("cleanup=enabled"));
 }
 
 TEST_F(OverridesTest, CleanupStoresShownNumbersAndFollowsTheServerInEffect) {

@@ -8,7 +8,6 @@
 // normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,11 +104,7 @@ constexpr uid_t kOwner = 42101;
 constexpr uid_t kMember = 42102;
 
 // Takes the user's ids (one group: the file's). False when refused.
-bool BecomeUser(uid_t user) {
-    const gid_t groups[] = {kGroup};
-    return ::setgroups(1, groups) == 0 && ::setresgid(kGroup, kGroup, kGroup) == 0 &&
-           ::setresuid(user, user, user) == 0;
-}
+bool BecomeUser(uid_t user) { return TestSupport::TakeUserIds(user, kGroup, {kGroup}); }
 
 // The next load, as the file's owner in a child for the shared file: the
 // generation it found (-1 for none, -2 when the child failed).

@@ -22,7 +22,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,9 +94,7 @@ int GenerationOfBytes(const QByteArray& bytes) {
 pid_t Spawn(const Ids& ids, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
-        const gid_t groups[] = {ids.gid};
-        if (::setgroups(1, groups) != 0 || ::setresgid(ids.gid, ids.gid, ids.gid) != 0 ||
-            ::setresuid(ids.uid, ids.uid, ids.uid) != 0)
+        if (!TestSupport::TakeUserIds(ids.uid, ids.gid, {ids.gid}))
             _exit(120);
         _exit(body());
     }

@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <cstdlib>
 #include <ctime>
+#include <grp.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,12 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+bool TakeUserIds(unsigned uid, unsigned gid, std::initializer_list<unsigned> groups) {
+    std::vector<gid_t> list(groups.begin(), groups.end());
+    return ::setgroups(list.size(), list.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
 
 ScopedSeams::~ScopedSeams() { TestSeams::ResetAll(); }
 

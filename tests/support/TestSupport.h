@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <ostream>
 // Rendering widgets only where the test links Qt Gui (pv_test_support_gui).
 #if __has_include(<QImage>)
@@ -93,5 +94,10 @@ QImage Render(QWidget& widget, qreal scale = 1);
 
 // True when running as root, where permission tests cannot provoke failures.
 bool RunningAsRoot();
+
+// Makes this process (a forked child of a test running as root) another user:
+// the numeric ids, no account needed, with `groups` as its only supplementary
+// groups. False when the system refused one of them.
+bool TakeUserIds(unsigned uid, unsigned gid, std::initializer_list<unsigned> groups);
 
 }  // namespace TestSupport

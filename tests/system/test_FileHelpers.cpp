@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -640,11 +639,11 @@ TEST_F(FileHelpersTest, PermissionsAreSharedWithTheGroupNotTheWorld) {
 
 // Runs the work in a child process with other numeric ids (no account is
 // needed) and answers its exit code, -1 when it could not take the ids.
-int AsOtherUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t mask, const std::function<int()>& work) {
+int AsOtherUser(uid_t uid, gid_t gid, std::initializer_list<unsigned> groups, mode_t mask,
+                const std::function<int()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
+        if (!TestSupport::TakeUserIds(uid, gid, groups))
             ::_exit(255);
         ::umask(mask);
         ::_exit(work());

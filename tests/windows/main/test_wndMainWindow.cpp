@@ -450,8 +450,10 @@ TEST_F(MainWindowTest, EachTickCountsTheInputAndListsTheFolderPageWhileItIsCurre
     EXPECT_TRUE(WaitFor([w] { return w->labFiles()->text() == "1 Datei:"; }));
     EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
 
-    // Off the page only the count follows.
+    // Off the page only the count follows (once a listing asked for while
+    // the page was current has arrived).
     w->advHeader()->Value(QStringLiteral("overview"));
+    ASSERT_TRUE(Settle());
     TestSupport::WriteFile(esMain + "/Eingang/zwei.xml", "x");
     EXPECT_TRUE(WaitFor([w] { return w->labInputFiles()->text() == "2 Dateien"; }));
     EXPECT_EQ(w->labFiles()->text(), "1 Datei:");

@@ -18,7 +18,7 @@ namespace {
 
 QMutex gSeamMutex;
 std::function<void(const FolderItem&, const std::atomic<bool>*)> gPassHook;  // guarded by gSeamMutex
-std::function<qint64()> gClock;                                             // guarded by gSeamMutex
+std::function<qint64()> gClock;                                              // guarded by gSeamMutex
 
 qint64 Nanoseconds(const timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -110,8 +110,9 @@ FolderScan FolderScanCache::Scan(const FolderItem& folder, qsizetype firstNames,
         ebKept = false;
         return Folder_Scan(folder, firstNames, stop);
     }
-    const Stamp stamp{folder.NativePath(), firstNames,           quint64(info.st_dev),      quint64(info.st_ino),
-                      qint64(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+    const Stamp stamp{folder.NativePath(),      firstNames,           quint64(info.st_dev),
+                      quint64(info.st_ino),     qint64(info.st_size), Nanoseconds(info.st_mtim),
+                      Nanoseconds(info.st_ctim)};
     if (ebKept && stamp == eoStamp)
         return eoScan;
     const qint64 began = NowNs();
@@ -155,7 +156,8 @@ void FolderScanner::Request(int lane, const FolderItem& folder, qsizetype firstN
     }
     if (!ebDispatchPosted) {
         ebDispatchPosted = true;
-        QMetaObject::invokeMethod(this, [this] { Dispatch(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Dispatch(); }, Qt::QueuedConnection);
     }
 }
 
@@ -267,7 +269,8 @@ void FolderScanner::Run() {
             continue;
         ++eiUndelivered;
         QMetaObject::invokeMethod(
-            this, [this, path, firstNames = job.FirstNames, lanes = job.Lanes, scan] {
+            this,
+            [this, path, firstNames = job.FirstNames, lanes = job.Lanes, scan] {
                 Deliver(path, firstNames, lanes, scan);
             },
             Qt::QueuedConnection);

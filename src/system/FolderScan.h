@@ -64,8 +64,8 @@ private:
 // Folder passes on a worker thread of its own, for an owner on the GUI
 // thread. Callers ask through lanes (small numbers of their choosing, one per
 // thing shown): a lane wants one folder at a time, and its reply runs on the
-// scanner's thread, through the event loop, with the result of a pass that
-// began after the request.
+// GUI thread, from the event loop, with the result of a pass that began after
+// the request. Names are decoded on the worker.
 //
 // - Requests made in one turn of the event loop are handed to the worker at
 //   the end of that turn; requests of several lanes for the same folder and
@@ -73,9 +73,9 @@ private:
 // - One pass runs at a time. A request that comes while a pass runs waits for
 //   it to end and then gets a pass of its own; further requests for the same
 //   folder until then share that one, so a change is never missed and no
-//   second pass is piled up.
-// - A result is dropped when its lane asks for another folder or bound
-//   meanwhile, or was forgotten or cancelled since its request.
+//   second pass is piled up. The running pass still answers its lanes.
+// - A result is dropped when its lane has asked for another folder or bound
+//   since, or was forgotten or cancelled since its request.
 // - The worker keeps the passes of the last two folders (FolderScanCache).
 //
 // GUI-thread only, except where said. The worker thread starts at the first
@@ -135,10 +135,10 @@ private:
 
     mutable std::mutex eoLock;
     std::condition_variable eoWake;
-    std::deque<Job> eaJobs;       // guarded by eoLock
-    bool ebRunning = false;       // guarded by eoLock
-    bool ebStopping = false;      // guarded by eoLock
-    int eiUndelivered = 0;        // guarded by eoLock
+    std::deque<Job> eaJobs;   // guarded by eoLock
+    bool ebRunning = false;   // guarded by eoLock
+    bool ebStopping = false;  // guarded by eoLock
+    int eiUndelivered = 0;    // guarded by eoLock
     std::atomic<bool> ebStopPass{false};
     std::thread eoWorker;
 

@@ -83,8 +83,7 @@ private:
             ++Passes;
             ++Held;
             // The stop flag is polled: raising it notifies nobody here.
-            while (Shut && !(stop && stop->load()))
-                Changed.wait_for(lock, std::chrono::milliseconds(1));
+            while (Shut && !(stop && stop->load())) Changed.wait_for(lock, std::chrono::milliseconds(1));
             --Held;
         }
         void NoteWorker() {

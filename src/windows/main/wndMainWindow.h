@@ -52,8 +52,8 @@ class FolderScanner;
 // dialog libraries sit above this one) and shown modally; App::ModalResult
 // above 0 after the dialog makes the window check the settings again.
 //
-// Main thread only, but for the folder passes. The window catches no failure: what a handler throws
-// reaches the application's event-level catch.
+// Main thread only, but for the folder passes. The window catches no failure:
+// what a handler throws reaches the application's event-level catch.
 class wndMainWindow final : public QMainWindow, public infWnd, public infMainWindow {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "system/FileHelpers.h"
+#include "system/FolderScan.h"
 
 namespace {
 

@@ -15,15 +15,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
-#include <queue>
 #include <typeinfo>
 
 #include "core/text/modKeys.h"
 #include "core/text/modStrings.h"
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
+#include "system/FolderScan.h"
 #include "system/PathTokens.h"
 
 namespace {
@@ -660,78 +659,5 @@ void Permissions_Set_ToAll(const FolderItem& item) {
 }
 
 QStringList Folder_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }
-
-FolderScan Folder_Scan(const FolderItem& folder, qsizetype firstNames) {
-    FolderScan scan;
-    if (!folder.IsFolder() || folder.IsSymLink())
-        return scan;
-    const QByteArray path = QFile::encodeName(folder.NativePath());
-    const int folderFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (folderFd < 0)
-        return scan;
-    DIR* stream = ::fdopendir(folderFd);
-    if (!stream) {
-        ::close(folderFd);
-        return scan;
-    }
-    // The largest kept name on top: a name below it replaces it.
-    std::priority_queue<QString> first;
-    while (const dirent* entry = ::readdir(stream)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;  // gone meanwhile
-            type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-        }
-        ++scan.Entries;
-        if (type != DT_DIR)
-            ++scan.Files;
-        if (firstNames <= 0)
-            continue;
-        QString text = QFile::decodeName(name);
-        if (qsizetype(first.size()) < firstNames) {
-            first.push(std::move(text));
-        } else if (text < first.top()) {
-            first.pop();
-            first.push(std::move(text));
-        }
-    }
-    ::closedir(stream);
-    scan.Read = true;
-    scan.FirstNames.resize(qsizetype(first.size()));
-    for (qsizetype i = scan.FirstNames.size() - 1; i >= 0; --i) {
-        scan.FirstNames[i] = first.top();
-        first.pop();
-    }
-    return scan;
-}
-
-FolderScan FolderScanCache::Scan(const FolderItem& folder, qsizetype firstNames) {
-    struct stat info;
-    const QByteArray path = QFile::encodeName(folder.NativePath());
-    if (folder.IsNull() || ::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        ebKept = false;
-        return Folder_Scan(folder, firstNames);
-    }
-    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
-    const Stamp stamp{folder.NativePath(), firstNames,           quint64(info.st_dev),       quint64(info.st_ino),
-                      qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-    if (ebKept && stamp == eoStamp)
-        return eoScan;
-    timespec began{};
-    ::clock_gettime(CLOCK_REALTIME, &began);
-    // The stamp is taken before the pass: a change during the pass gives the
-    // folder other times than those kept.
-    eoScan = Folder_Scan(folder, firstNames);
-    eoStamp = stamp;
-    constexpr qint64 kSettledNs = 2000000000;
-    const qint64 settled = nanoseconds(began) - kSettledNs;
-    ebKept = eoScan.Read && stamp.ModifiedNs < settled && stamp.ChangedNs < settled;
-    return eoScan;
-}
 
 }  // namespace modFiles

@@ -219,44 +219,6 @@ QString TrimFileName(const QString& text);
 // followed; hidden files count). 0 for none.
 qint64 CountFilesInFolder(const FolderItem& item);
 
-// One unsorted pass over a real folder's directory stream (a link to a folder
-// has no entries; "." and ".." left out, hidden and system entries included):
-// the number of entries, the number of those that are not folders, and the
-// first `firstNames` names in the order of Folder_EntryNames, picked by a
-// bounded selection instead of sorting every name. Only entries whose type the
-// directory does not give are looked at with lstat. `Read` is false when the
-// folder could not be read (then every figure is 0).
-struct FolderScan {
-    bool Read = false;
-    qint64 Entries = 0;
-    qint64 Files = 0;
-    QStringList FirstNames;
-};
-FolderScan Folder_Scan(const FolderItem& folder, qsizetype firstNames);
-
-// The last Folder_Scan of one folder, taken again only when the folder has
-// changed: while its device, inode, size, modification and change time stay
-// the same, its entries are the same. A scan of a folder changed less than two
-// seconds before the scan began is not kept, since a later change within the
-// same tick of the file system's clock could leave the times as they were.
-// Not thread-safe: one owner.
-class FolderScanCache {
-public:
-    FolderScan Scan(const FolderItem& folder, qsizetype firstNames);
-
-private:
-    struct Stamp {
-        QString Path;
-        qsizetype FirstNames = -1;
-        quint64 Device = 0, Inode = 0;
-        qint64 Size = -1, ModifiedNs = 0, ChangedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    Stamp eoStamp;
-    FolderScan eoScan;
-    bool ebKept = false;
-};
-
 // Deletes a file, a link (never what it points to) or a folder with all its
 // contents, entries from last to first. True when the item is gone at the end;
 // false for a missing item or when an entry could not be deleted (what was

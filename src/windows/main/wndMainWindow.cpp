@@ -20,6 +20,7 @@
 #include "app/interfaces/AppAccess.h"
 #include "app/modDivers.h"
 #include "system/FileHelpers.h"
+#include "system/FolderScan.h"
 #include "system/PathTokens.h"
 #include "system/modSystem.h"
 #include "ui/controls/btnPushButton.h"
@@ -77,11 +78,16 @@ wndMainWindow::wndMainWindow() : QMainWindow(nullptr) {
     CreateControls();
     AddMenuHandlers();
     if (qApp)
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ebQuitting = true; });
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            ebQuitting = true;
+            eoScanner->Stop();
+        });
     gShared = this;
 }
 
 wndMainWindow::~wndMainWindow() {
+    // The worker ends before any control it reports to.
+    eoScanner->Stop();
     if (gShared == this)
         gShared = nullptr;
 }
@@ -153,6 +159,7 @@ void wndMainWindow::_CreateControls0() {
     eoRefreshTimer->setInterval(kRefreshIntervalMs);
     eoRefreshTimer->setSingleShot(false);
     connect(eoRefreshTimer, &QTimer::timeout, this, [this] { advRefreshTimer_Action(); });
+    eoScanner = new modFiles::FolderScanner(this);
 
     eoHeader = Place(Named(new advPageHeader(area), "advHeader"), false, 0, 90, kWidth, 25);
     eoHeader->setFocusPolicy(Qt::NoFocus);
@@ -399,6 +406,7 @@ void wndMainWindow::Event_Open() {
 
 void wndMainWindow::Event_Close() {
     ebAppearanceConnected = false;
+    eoScanner->Stop();
 }
 
 void wndMainWindow::Event_ScaleFactorChanged() {
@@ -418,6 +426,9 @@ void wndMainWindow::Init() {
         ~Guard() { Flag = false; }
     } guard{ebIsIniting};
 
+    // What the passes of another configuration would report is not shown;
+    // a running pass stops at its next entry.
+    eoScanner->Cancel();
     eoData = std::make_shared<CData>();
     Style_Init();
 

@@ -25,6 +25,10 @@ class labSubtitle;
 class lstGroupBox;
 class lstListBox;
 class lstPopup;
+namespace modFiles {
+struct FolderScan;
+class FolderScanner;
+}  // namespace modFiles
 
 // The program's main window: the hint line above four pages ("Übersicht",
 // "Einstellungen", "Ordner", "Eigenständige Aufgaben") and the Close button.
@@ -40,14 +44,16 @@ class lstPopup;
 //
 // Every 10 s (once Init has ended) the refresh timer counts the input files,
 // rebuilds the task list when it is empty, and lists the chosen working
-// folder while "Ordner" is the current page.
+// folder while "Ordner" is the current page. The count and the listing come
+// from passes on a worker thread (modFiles::FolderScanner) and are shown when
+// they arrive.
 //
 // Settings and task dialogs are found by row key in DialogRegistry (the
 // dialog libraries sit above this one) and shown modally; App::ModalResult
 // above 0 after the dialog makes the window check the settings again.
 //
-// Main thread only. The window catches no failure: what a handler throws
-// reaches the application's event-level catch.
+// Main thread only, but for the folder passes. The window catches no failure:
+// what a handler throws reaches the application's event-level catch.
 class wndMainWindow final : public QMainWindow, public infWnd, public infMainWindow {
     Q_OBJECT
 public:
@@ -126,6 +132,7 @@ public:
     labLabel* labHint_Text() const { return eoHint_Text; }
     btnPushButton* btnClose() const { return eoClose; }
     QTimer* advRefreshTimer() const { return eoRefreshTimer; }
+    modFiles::FolderScanner* advFolderScanner() const { return eoScanner; }
     advPageHeader* advHeader() const { return eoHeader; }
     advPagePanel* advTabs() const { return eoTabs; }
     labLabel* labLabel1() const { return eoLabel1; }
@@ -230,12 +237,16 @@ private:
     std::shared_ptr<CSettings> eoSettings_Task;
     // The folder of the last listing on the page "Ordner".
     FolderItem eoFolder_Listed;
-    // The last readings of the input folder (its count, and its listing on
-    // the page "Ordner") and of the other folders of that page, taken again
-    // only when the folder has changed; each keeps the first names the page lists.
+    // The passes over the input folder (its count) and over the folder of
+    // the page "Ordner" run on the scanner's worker thread; both ask for the
+    // first names the page lists, so the input folder's count and its
+    // listing share one pass. The worker stops when the window closes.
     static constexpr qsizetype kMaxFolderNames = 100;
-    modFiles::FolderScanCache eoInputScan;
-    modFiles::FolderScanCache eoFilesScan;
+    static constexpr int kLaneInputCount = 0;
+    static constexpr int kLaneFolderPage = 1;
+    modFiles::FolderScanner* eoScanner = nullptr;
+    // Fills the page "Ordner" from a pass over the listed folder.
+    void Files_Show(const modFiles::FolderScan& scan);
     // The input count waits for the window's first paint: the first picture
     // shows "unbekannt", the count follows from the event loop.
     bool ebPainted = false;

@@ -7,6 +7,7 @@
 #include "settings/SettingsAddresses.h"
 #include "system/desktop/DesktopServices.h"
 #include "system/FileHelpers.h"
+#include "system/FolderScan.h"
 #include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
@@ -56,29 +57,37 @@ void wndMainWindow::lstFolder_OnKeyChanged() {
 
 void wndMainWindow::Files_Load(const QString& address) {
     Pages_Ensure();
-    eoFiles->Data_Clear(false);
     App* app = App::Instance();
     const auto controller = app ? app->Controller() : nullptr;
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
     const QString path = settings && !address.isEmpty() ? settings->AsString(address) : QString();
     const FolderItem folder = modFiles::FolderItem_Path(path);
-    if (!modExtends::IsFolderOrVolume(folder))
+    if (!modExtends::IsFolderOrVolume(folder)) {
+        eoScanner->Forget(kLaneFolderPage);
+        eoFiles->Data_Clear(false);
         return;
+    }
+    // Rows of another folder go at once; a refresh of the same folder keeps
+    // its rows until the new ones arrive, so the list does not flash empty.
+    if (folder.NativePath() != eoFolder_Listed.NativePath())
+        eoFiles->Data_Clear(false);
     eoFolder_Listed = folder;
     eoFilesLabel->setToolTip(folder.NativePath());
 
-    // One pass over the folder gives the first names in name order and the
-    // count; an unchanged folder is not read again. The input folder shares
-    // the reading of the overview's count.
-    modFiles::FolderScanCache& cache =
-        folder.NativePath() == eoFolder_Input.NativePath() ? eoInputScan : eoFilesScan;
-    const modFiles::FolderScan scan = cache.Scan(folder, kMaxFolderNames);
-    const qint64 total = scan.Entries;
+    // One pass over the folder on the worker gives the first names in name
+    // order and the count; an unchanged folder is not read again, and the
+    // input folder shares the pass of the overview's count.
+    eoScanner->Request(kLaneFolderPage, folder, kMaxFolderNames,
+                       [this](const modFiles::FolderScan& scan) { Files_Show(scan); });
+}
+
+void wndMainWindow::Files_Show(const modFiles::FolderScan& scan) {
+    eoFiles->Data_Clear(false);
     for (const QString& name : scan.FirstNames) {
-        if (folder.Child(name).Visible())
+        if (eoFolder_Listed.Child(name).Visible())
             eoFiles->Data_Add(name, name, -1, false);
     }
-    eoFilesLabel->setText(MainWindowRules::Files_Caption(eoFiles->Data_Count(), total));
+    eoFilesLabel->setText(MainWindowRules::Files_Caption(eoFiles->Data_Count(), scan.Entries));
 }
 
 void wndMainWindow::btnFolderOpen_Action() {

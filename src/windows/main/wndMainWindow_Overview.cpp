@@ -8,6 +8,7 @@
 #include "settings/CSettingsIni.h"
 #include "settings/SettingsAddresses.h"
 #include "system/FileHelpers.h"
+#include "system/FolderScan.h"
 #include "system/PathTokens.h"
 #include "system/modSystem.h"
 #include "ui/controls/btnPushButton.h"
@@ -49,10 +50,17 @@ void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
 
 void wndMainWindow::InputFiles_Show() {
     ebInputCountDue = false;
+    if (!eoFolder_Input.IsNull() && modExtends::IsFolderOrVolume(eoFolder_Input)) {
+        // The input folder may hold 100,000 files: counted on the worker,
+        // shown when the count arrives.
+        eoScanner->Request(kLaneInputCount, eoFolder_Input, kMaxFolderNames, [this](const modFiles::FolderScan& scan) {
+            eoInputFiles->setText(InputFiles_Caption(scan.Files));
+        });
+        return;
+    }
+    eoScanner->Forget(kLaneInputCount);
     if (eoFolder_Input.IsNull())
         eoInputFiles->setText(QStringLiteral("Ordner nicht gefunden"));
-    else if (modExtends::IsFolderOrVolume(eoFolder_Input))
-        eoInputFiles->setText(InputFiles_Caption(eoInputScan.Scan(eoFolder_Input, kMaxFolderNames).Files));
     else
         eoInputFiles->setText(InputFiles_Caption(modFiles::CountFilesInFolder(eoFolder_Input)));
 }

@@ -24,6 +24,7 @@
 #include "settings/CSettingsIni.h"
 #include "ui/controls/labLabel.h"
 #include "system/desktop/DesktopServices.h"
+#include "system/FolderScan.h"
 #include "ui/messages/MessageDialog.h"
 #include "windows/main/DialogRegistry.h"
 #include "windows/main/wndMainWindow.h"
@@ -118,6 +119,12 @@ protected:
                 return dialog;
             });
         }
+    }
+
+    // Spins the event loop until the window's folder passes have ended and
+    // their results are shown.
+    bool Settle() const {
+        return WaitFor([this] { return !eoWindow || eoWindow->advFolderScanner()->Idle(); });
     }
 
     // Spins the event loop until the condition holds or two seconds passed.

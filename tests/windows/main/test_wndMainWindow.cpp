@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "MainWindowWorld.h"
+#include "support/FolderPassGate.h"
 #include "app/MenuBars.h"
 #include "core/values/Exceptions.h"
 #include "system/PathTokens.h"
@@ -226,10 +227,12 @@ TEST_F(MainWindowTest, InputFileCount) {
     EXPECT_EQ(TextColour(w->labInputFiles()), QColor(64, 128, 0));
     TestSupport::WriteFile(input + "/a.xml", "x");
     w->Data_Load(false);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
     TestSupport::WriteFile(input + "/.versteckt", "x");
     QDir().mkpath(input + "/Unterordner");
     w->Data_Load(false);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labInputFiles()->text(), "2 Dateien");
 
     // An input path that cannot be had, not even created (below a file).
@@ -243,6 +246,7 @@ TEST_F(MainWindowTest, InputFileCount) {
     Store()->SetAsString("path=input", Text(esMain) + "Neu");
     w->Settings_Load();
     w->Data_Load(false);
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(QDir(esMain + "/Neu").exists());
     EXPECT_EQ(w->labInputFiles()->text(), "0 Dateien");
 }
@@ -257,10 +261,74 @@ TEST_F(MainWindowTest, InputCountFollowsTheFirstPaint) {
     EXPECT_EQ(eoWindow->labInputFiles()->text(), "unbekannt");
     TestSupport::WriteFile(esMain + "/Eingang/a.xml", "x");
     EXPECT_TRUE(WaitFor([this] { return eoWindow->labInputFiles()->text() == "1 Datei"; }));
-    // After the first paint every refresh counts at once.
+    // After the first paint every refresh counts, the count showing when it arrives.
     TestSupport::WriteFile(esMain + "/Eingang/b.xml", "x");
     eoWindow->Data_Load(false);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(eoWindow->labInputFiles()->text(), "2 Dateien");
+}
+
+// The count of 100,000 files must not stop the window: the passes run on a
+// worker. A refresh while a pass runs piles up no second pass, and what a
+// pass of the configuration before a switch reports is never shown.
+TEST_F(MainWindowTest, ARefreshWhileAPassRunsStartsNoSecondPassAndASwitchDropsTheResult) {
+    WriteIni("Zweigstelle.ini", "sv=Zweigstelle\r\nenabled=1");
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(w->labInputFiles()->text(), "0 Dateien");
+    const QString input = esMain + "/Eingang";
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) TestSupport::WriteFile(input + "/" + name, "x");
+
+    FolderPassGate gate;
+    gate.Shut();
+    w->Data_Load(false);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    // Refreshes and the folder page's listing of the same folder meanwhile.
+    w->Data_Load(false);
+    w->advHeader()->Value(QStringLiteral("files"));
+    w->Data_Load(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gate.Passes(), 1);
+    gate.Open();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate.Passes(), 2);
+    EXPECT_EQ(w->labInputFiles()->text(), "3 Dateien");
+    EXPECT_EQ(w->labFiles()->text(), "3 Dateien:");
+
+    // A pass that has ended, its result still on its way, when another
+    // configuration (with the same input folder) is chosen.
+    w->advHeader()->Value(QStringLiteral("overview"));
+    gate.Shut();
+    TestSupport::WriteFile(input + "/d.xml", "x");
+    w->Data_Load(false);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    gate.Open();
+    ASSERT_TRUE(FolderPassGate::WaitQuietly([&] { return !w->advFolderScanner()->PassRunning(); }));
+    gate.Shut();
+    TestSupport::WriteFile(input + "/e.xml", "x");
+    w->lstConfigs()->Sel_Key(QStringLiteral("Zweigstelle.ini"), 0);
+    ASSERT_EQ(w->labSV()->text(), "Zweigstelle");
+    // The new configuration's pass is held: the old result has been handled
+    // meanwhile, and it was not shown.
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    EXPECT_EQ(w->labInputFiles()->text(), "3 Dateien");
+    gate.Open();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(w->labInputFiles()->text(), "5 Dateien");
+}
+
+TEST_F(MainWindowTest, TheWindowClosesWhileAPassRunsAndItsWorkerEndsWithIt) {
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    FolderPassGate gate;
+    gate.Shut();  // held until the pass is asked to stop
+    TestSupport::WriteFile(esMain + "/Eingang/a.xml", "x");
+    w->Data_Load(false);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(gate.WorkersEnded());
+    EXPECT_TRUE(WaitFor([this] { return eoWindow.isNull(); }));  // deleted on close
+    EXPECT_EQ(gate.Held(), 0);
 }
 
 // The pages the first picture does not show wait for it; once built they
@@ -375,14 +443,17 @@ TEST_F(MainWindowTest, UpdateWizardLeavesTheTimerRunning) {
 TEST_F(MainWindowTest, EachTickCountsTheInputAndListsTheFolderPageWhileItIsCurrent) {
     wndMainWindow* w = Open();
     w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
     TestSupport::WriteFile(esMain + "/Eingang/neu.xml", "x");
     w->advRefreshTimer()->setInterval(1);
     EXPECT_TRUE(WaitFor([w] { return w->labFiles()->text() == "1 Datei:"; }));
     EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
 
-    // Off the page only the count follows.
+    // Off the page only the count follows (once a listing asked for while
+    // the page was current has arrived).
     w->advHeader()->Value(QStringLiteral("overview"));
+    ASSERT_TRUE(Settle());
     TestSupport::WriteFile(esMain + "/Eingang/zwei.xml", "x");
     EXPECT_TRUE(WaitFor([w] { return w->labInputFiles()->text() == "2 Dateien"; }));
     EXPECT_EQ(w->labFiles()->text(), "1 Datei:");

@@ -147,10 +147,15 @@ TEST_F(PagesTest, ListingCountsAndCaptions) {
     // Showing the page lists the folder, creating it.
     w->advHeader()->Value(QStringLiteral("files"));
     EXPECT_TRUE(QDir(export_).exists());
+    EXPECT_EQ(w->labFiles()->toolTip(), export_);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
     EXPECT_EQ(w->labFiles()->toolTip(), export_);
 
-    const auto reload = [w] { w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue()); };
+    const auto reload = [this, w] {
+        w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue());
+        ASSERT_TRUE(Settle());
+    };
     TestSupport::WriteFile(export_ + "/.nur-versteckt", {});
     reload();
     EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
@@ -176,6 +181,7 @@ TEST_F(PagesTest, AtMostTheFirstHundredEntriesAreLookedAt) {
     for (int i = 0; i < 150; ++i)
         TestSupport::WriteFile(input + QStringLiteral("/d%1.xml").arg(i, 3, 10, QLatin1Char('0')), {});
     w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->lstFiles()->Data_Count(), 100);
     EXPECT_EQ(w->labFiles()->text(), "100 (von 150) Dateien:");
 
@@ -183,6 +189,7 @@ TEST_F(PagesTest, AtMostTheFirstHundredEntriesAreLookedAt) {
     for (int i = 147; i < 150; ++i) QFile::remove(input + QStringLiteral("/d%1.xml").arg(i));
     for (const char* hidden : {".a", ".b", ".c"}) TestSupport::WriteFile(input + "/" + hidden, {});
     w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue());
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(w->lstFiles()->Data_Count(), 97);
     EXPECT_EQ(w->labFiles()->text(), "97 (von 150) Dateien:");
     EXPECT_EQ(w->lstFiles()->Data_Key(0).StringValue(), "d000.xml");
@@ -201,6 +208,7 @@ TEST_F(PagesTest, OpeningEntriesOpensDocumentsAndOnlyRevealsWhatWouldRun) {
         return 0;
     });
     w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
     ASSERT_EQ(w->lstFiles()->Data_Count(), 3);
 
     // No row selected: nothing happens.

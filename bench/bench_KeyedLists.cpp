@@ -3,6 +3,14 @@
 // every row) against QListWidget::addItem per row, and one batch
 // (Data_AddStrings) against QListWidget::addItems.
 //
+// Rows whose key is not their caption (a file's path behind its name, the
+// program's usual case) against the platform's own way of carrying a key:
+// for the list box QListWidget items with the key as item data, for the
+// pop-up QComboBox::addItem(caption, key), both a row at a time (the
+// platform has no batch with keys); ours row by row (Data_Add) and as one
+// batch (Data_AddNamedValues from names and values made beforehand, as the
+// platform's side gets its captions and keys made beforehand).
+//
 // Each benchmark measures both sides in the same run: rounds alternate the
 // order of the sides (ours first, then the platform's first, ...), and the
 // counters give the medians of both sides in milliseconds and the median,
@@ -12,12 +20,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QListWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
+#include "core/values/CNamedValues.h"
 #include "ui/lists/lstListBox.h"
 #include "ui/lists/lstPopup.h"
 
@@ -30,6 +41,15 @@ QStringList MakeCaptions(qint64 count) {
     captions.reserve(count);
     for (qint64 i = 0; i < count; ++i) captions.append(QStringLiteral("Eintrag %1 der Liste").arg(i));
     return captions;
+}
+
+// The path of a file in the input folder behind each caption.
+QStringList MakeKeys(qint64 count) {
+    QStringList keys;
+    keys.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        keys.append(QStringLiteral("/srv/pedavo/Pedavo_Service/Eingang/export_%1.xml").arg(i, 6, 10, QLatin1Char('0')));
+    return keys;
 }
 
 double Median(std::vector<double> values) {
@@ -129,6 +149,72 @@ void Batch_vs_addItems(benchmark::State& state) {
         state, [&] { Fill<List>(captions, true); }, [&] { QListWidget_Batch(captions); });
 }
 
+// ---- Keys other than the captions ----------------------------------------------------------
+
+void QListWidget_KeyedRows(const QStringList& captions, const QStringList& keys) {
+    QListWidget list;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto* item = new QListWidgetItem(captions.at(i));
+        item->setData(Qt::UserRole, keys.at(i));
+        list.addItem(item);
+    }
+    benchmark::DoNotOptimize(list.count());
+}
+
+void QComboBox_KeyedRows(const QStringList& captions, const QStringList& keys) {
+    QComboBox box;
+    for (qsizetype i = 0; i < captions.size(); ++i) box.addItem(captions.at(i), keys.at(i));
+    benchmark::DoNotOptimize(box.count());
+}
+
+// The platform's side for a list of the kind.
+template <class List>
+void Platform_KeyedRows(const QStringList& captions, const QStringList& keys) {
+    if constexpr (std::is_same_v<List, lstPopup>)
+        QComboBox_KeyedRows(captions, keys);
+    else
+        QListWidget_KeyedRows(captions, keys);
+}
+
+void AddNamedValues(lstListBox& list, const CNamedValues& values) {
+    list.Data_AddNamedValues(&values, true);
+}
+void AddNamedValues(lstPopup& list, const CNamedValues& values) {
+    list.Data_AddNamedValues(&values, true, true, false);
+}
+
+// A fresh list of the kind filled with the captions and their keys, the key
+// last reported missing so that every re-selection looks it up.
+template <class List>
+void FillKeyed(const QStringList& captions, const QStringList& keys, const CNamedValues* batch) {
+    List list;
+    list.Last_Key = QStringLiteral("fehlt");
+    if (batch)
+        AddNamedValues(list, *batch);
+    else
+        for (qsizetype i = 0; i < captions.size(); ++i) list.Data_Add(captions.at(i), keys.at(i), -1, false);
+    benchmark::DoNotOptimize(list.Data_Count());
+}
+
+template <class List>
+void KeyedRowByRow_vs_Qt(benchmark::State& state) {
+    const QStringList captions = MakeCaptions(state.range(0));
+    const QStringList keys = MakeKeys(state.range(0));
+    Compare(
+        state, [&] { FillKeyed<List>(captions, keys, nullptr); },
+        [&] { Platform_KeyedRows<List>(captions, keys); });
+}
+
+template <class List>
+void KeyedBatch_vs_Qt(benchmark::State& state) {
+    const QStringList captions = MakeCaptions(state.range(0));
+    const QStringList keys = MakeKeys(state.range(0));
+    CNamedValues values;
+    for (qsizetype i = 0; i < captions.size(); ++i) values.Append(captions.at(i), keys.at(i), false);
+    Compare(
+        state, [&] { FillKeyed<List>(captions, keys, &values); }, [&] { Platform_KeyedRows<List>(captions, keys); });
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(RowByRow_vs_addItem, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -139,3 +225,11 @@ BENCHMARK_TEMPLATE(RowByRow_vs_addItem, lstListBox)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch_vs_addItems, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch_vs_addItems, lstListBox)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(KeyedRowByRow_vs_Qt, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(KeyedRowByRow_vs_Qt, lstListBox)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(KeyedBatch_vs_Qt, lstPopup)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(KeyedBatch_vs_Qt, lstListBox)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

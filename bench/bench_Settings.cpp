@@ -21,8 +21,8 @@
 // BM_Settings_LoadRead and BM_Settings_All time both sides in one benchmark,
 // rounds alternated (the side that goes first changes every round); their
 // counters are each side's median (store_ms, qsettings_ms, with _min and
-// _max) and the ratio of the medians (ratio) with the smallest and largest
-// ratio of one round (ratio_min, ratio_max).
+// _max) and the median of the per-round ratios store / QSettings (ratio) with
+// the smallest and largest ratio of one round (ratio_min, ratio_max).
 
 #include "settings/CSettingsIni.h"
 
@@ -293,7 +293,10 @@ void AlternateSides(benchmark::State& state, bool save) {
     }
     std::vector<double> ratios;
     for (size_t i = 0; i < store.size(); ++i)
-        ratios.push_back(qt[i] > 0 ? store[i] / qt[i] : 0.0);
+        if (qt[i] > 0)
+            ratios.push_back(store[i] / qt[i]);
+    if (ratios.empty())
+        ratios.push_back(0.0);
     const double storeMedian = Median(store), qtMedian = Median(qt);
     state.counters["store_ms"] = storeMedian;
     state.counters["store_ms_min"] = *std::min_element(store.begin(), store.end());
@@ -301,7 +304,7 @@ void AlternateSides(benchmark::State& state, bool save) {
     state.counters["qsettings_ms"] = qtMedian;
     state.counters["qsettings_ms_min"] = *std::min_element(qt.begin(), qt.end());
     state.counters["qsettings_ms_max"] = *std::max_element(qt.begin(), qt.end());
-    state.counters["ratio"] = qtMedian > 0 ? storeMedian / qtMedian : 0.0;
+    state.counters["ratio"] = Median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["keys"] = double(state.range(0));

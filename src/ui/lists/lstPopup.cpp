@@ -284,15 +284,18 @@ void lstPopup::Data_AddNamedValues(const CNamedValues* values, bool captionFromN
         return;
     QList<PopupRow> rows;
     rows.reserve(values->Last() + 1);
-    // The keys this batch adds, for skipExistingKeys.
+    // The keys this batch adds, for skipExistingKeys (only then: folding a
+    // key for the lookup costs about as much as adding its row).
     QSet<QString> batchKeys;
     auto present = [&](const Variant& key) {
         return Data_PosOfKey(key) >= 0 || batchKeys.contains(ListsInternal::KeyLookupText(key));
     };
     auto take = [&](const QString& caption, const Variant& key) {
-        const QString lookup = ListsInternal::KeyLookupText(key);
-        if (!lookup.isEmpty())
-            batchKeys.insert(lookup);
+        if (skipExistingKeys) {
+            const QString lookup = ListsInternal::KeyLookupText(key);
+            if (!lookup.isEmpty())
+                batchKeys.insert(lookup);
+        }
         rows.append({caption, key});
     };
     for (qint64 i = 0; i <= values->Last(); ++i) {

@@ -194,6 +194,14 @@ TEST_F(FolderScanTest, AResultForAFolderOrARequestNoLongerCurrentIsDropped) {
         {"another bound", [&](modFiles::FolderScanner& s, Replies& r) { s.Request(0, first, 1, r.Reply()); }, {2}},
         {"the same folder again", [&](modFiles::FolderScanner& s, Replies& r) { s.Request(0, first, 100, r.Reply()); },
          {2, 2}},
+        // Last, since it adds an entry: the result on its way is of the folder
+        // before the entry, the pass the request brings counts it.
+        {"the same folder again, an entry added meanwhile",
+         [&](modFiles::FolderScanner& s, Replies& r) {
+             WriteFile(Path(QStringLiteral("erster/neu.xml")), {});
+             s.Request(0, first, 100, r.Reply());
+         },
+         {2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "MainWindowWorld.h"
+#include "support/FolderPassGate.h"
 #include "settings/CSettingsIni.h"
 #include "system/modTerminal.h"
 #include "ui/controls/btnPushButton.h"
@@ -193,6 +194,39 @@ TEST_F(PagesTest, AtMostTheFirstHundredEntriesAreLookedAt) {
     EXPECT_EQ(w->lstFiles()->Data_Count(), 97);
     EXPECT_EQ(w->labFiles()->text(), "97 (von 150) Dateien:");
     EXPECT_EQ(w->lstFiles()->Data_Key(0).StringValue(), "d000.xml");
+}
+
+// The service writes into the folder while the page shows it: a refresh of
+// the listed folder keeps its rows and caption until its pass has ended, then
+// shows the new entry; a switch to another folder clears the rows at once.
+TEST_F(PagesTest, ARefreshKeepsTheRowsUntilItsPassEndsAndAnotherFolderClearsThemAtOnce) {
+    wndMainWindow* w = Open();
+    const QString input = esMain + "/Eingang";
+    TestSupport::WriteFile(input + "/a.xml", {});
+    w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Keys(w->lstFiles()), QStringList{"a.xml"});
+
+    FolderPassGate gate;
+    gate.Shut();
+    TestSupport::WriteFile(input + "/b.xml", {});
+    w->Files_Load(w->lstFolder()->Data_Key(-1).StringValue());
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    EXPECT_EQ(Keys(w->lstFiles()), QStringList{"a.xml"});
+    EXPECT_EQ(w->labFiles()->text(), "1 Datei:");
+    gate.Open();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Keys(w->lstFiles()), (QStringList{"a.xml", "b.xml"}));
+    EXPECT_EQ(w->labFiles()->text(), "2 Dateien:");
+
+    gate.Shut();
+    w->lstFolder()->Sel_Key(QStringLiteral("path=export=%main%\\Export"), 0);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    EXPECT_EQ(w->lstFiles()->Data_Count(), 0);
+    EXPECT_EQ(w->labFiles()->toolTip(), esMain + "/Export");
+    gate.Open();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
 }
 
 TEST_F(PagesTest, OpeningEntriesOpensDocumentsAndOnlyRevealsWhatWouldRun) {

@@ -65,7 +65,8 @@ private:
 // thread. Callers ask through lanes (small numbers of their choosing, one per
 // thing shown): a lane wants one folder at a time, and its reply runs on the
 // GUI thread, from the event loop, with the result of a pass that began after
-// the request. Names are decoded on the worker.
+// the request (a pass over that folder that was running or had ended with its
+// result on its way answers too, first). Names are decoded on the worker.
 //
 // - Requests made in one turn of the event loop are handed to the worker at
 //   the end of that turn; requests of several lanes for the same folder and
@@ -74,8 +75,9 @@ private:
 //   it to end and then gets a pass of its own; further requests for the same
 //   folder until then share that one, so a change is never missed and no
 //   second pass is piled up. The running pass still answers its lanes.
-// - A result is dropped when its lane has asked for another folder or bound
-//   since, or was forgotten or cancelled since its request.
+// - A result is dropped when its lane now wants another folder or bound, or
+//   was forgotten or cancelled since its request. A lane that asked for
+//   another folder and then for this one again takes it.
 // - The worker keeps the passes of the last two folders (FolderScanCache).
 //
 // GUI-thread only, except where said. The worker thread starts at the first

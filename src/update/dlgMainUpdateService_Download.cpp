@@ -403,7 +403,9 @@ bool dlgMainUpdateService::Download_Setup_Server_Check() {
         return false;
     const qint64 length = info.size();
     if (const qint64 expected = Download_Setup_AnnouncedSize()) {
-        if (length > expected + 4096 || length < expected - 4096) {
+        // Both are positive: their differences cannot overflow, as a sum
+        // with a figure near the largest would.
+        if (length - expected > 4096 || expected - length > 4096) {
             esDownloadSetupHint += QStringLiteral("Dateigrössen stimmen nicht überein.") + kEOL;
             Log(QStringLiteral("Dateigrössen stimmen nicht überein. Soll-Wert: %1 bytes, Ist-Wert: %2 bytes.")
                     .arg(expected)

@@ -105,35 +105,36 @@ void CheckAnswerParsers(const uint8_t* data, size_t size, const JSON& parsed) {
     const char* text = reinterpret_cast<const char*>(data);
     JSON item;
     const modJSON::ParseResult result = modJSON::JSON_Parse(text, qsizetype(size), kLimit, &item);
-    const std::string input = parsed.is_discarded() ? std::string(text, size) : parsed.dump();
+    // The input as the failure texts name it; made only for a failure.
+    const auto input = [&] { return parsed.is_discarded() ? std::string(text, size) : parsed.dump(); };
     if (parsed.is_discarded()) {
         if (result == modJSON::ParseResult::Ok)
-            Fail("json: JSON_Parse read " + item.dump() + " from the invalid text " + input);
+            Fail("json: JSON_Parse read " + item.dump() + " from the invalid text " + input());
     } else {
         const modJSON::ParseResult expected =
             Depth(parsed, kLimit) > kLimit ? modJSON::ParseResult::TooDeep : modJSON::ParseResult::Ok;
         if (result != expected)
             Fail(std::string("json: JSON_Parse gave ") + Name(result) + " instead of " + Name(expected) + " for " +
-                 input);
+                 input());
         else if (result == modJSON::ParseResult::Ok && item != parsed)
-            Fail("json: JSON_Parse read " + item.dump() + " instead of " + input);
+            Fail("json: JSON_Parse read " + item.dump() + " instead of " + input());
     }
     if (result == modJSON::ParseResult::TooDeep &&
         size_t(std::count(text, text + size, '{') + std::count(text, text + size, '[')) <= size_t(kLimit))
         Fail("json: JSON_Parse found the text too deep with at most " + std::to_string(kLimit) +
-             " openings: " + input);
+             " openings: " + input());
 
     CNamedValuesRef list;
     const modJSON::ParseResult listResult = modJSON::JSON_ParseToNamedValues(text, qsizetype(size), kLimit, &list);
     if (result == modJSON::ParseResult::Ok && item.is_object()) {
         if (listResult != modJSON::ParseResult::Ok || !list) {
-            Fail(std::string("json: JSON_ParseToNamedValues gave ") + Name(listResult) + " for " + input);
+            Fail(std::string("json: JSON_ParseToNamedValues gave ") + Name(listResult) + " for " + input());
             return;
         }
         const JSON written = modJSON::JSON_ConvertNamedValuesToJSON(list);
         const JSON expected = ExpectedObject(item);
         if (written != expected)
-            Fail("json: JSON_ParseToNamedValues read " + input + " as " + written.dump() + " instead of " +
+            Fail("json: JSON_ParseToNamedValues read " + input() + " as " + written.dump() + " instead of " +
                  expected.dump());
         return;
     }
@@ -144,7 +145,7 @@ void CheckAnswerParsers(const uint8_t* data, size_t size, const JSON& parsed) {
                                               : modJSON::ParseResult::Invalid;
     if (listResult != expected)
         Fail(std::string("json: JSON_ParseToNamedValues gave ") + Name(listResult) + " instead of " + Name(expected) +
-             " for " + input);
+             " for " + input());
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ public:
     void Download_Setup_Begin();
     // One attempt from the address in use into the private setup folder.
     void Download_Setup_Server_Start();
+    // The size the offer announced; 0 when it announced none (no, zero or a
+    // negative figure).
+    qint64 Download_Setup_AnnouncedSize() const;
     void Download_Setup_Post_Progress(const QString& state);
     void Socket_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
     void Socket_DownloadComplete();

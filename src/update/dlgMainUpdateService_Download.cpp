@@ -292,9 +292,9 @@ void dlgMainUpdateService::Download_Setup_Server_Start() {
         self->Socket_DownloadComplete();
     };
     // More bytes than announced end the transfer; without an announced size
-    // (none, zero or negative) the installer's own limit does.
-    if (eiFileSize > 0 && eiFileSize <= quint64(std::numeric_limits<qint64>::max())) {
-        client->Set_DownloadLimit(qint64(eiFileSize));
+    // the installer's own limit does.
+    if (const qint64 announced = Download_Setup_AnnouncedSize()) {
+        client->Set_DownloadLimit(announced);
     } else {
         const qint64 limit = InstallerLimit();
         client->Set_DownloadLimit(
@@ -385,6 +385,12 @@ QString dlgMainUpdateService::FileSHA1(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+qint64 dlgMainUpdateService::Download_Setup_AnnouncedSize() const {
+    // The answer's figure is kept as read, so a negative one stands here as
+    // one beyond qint64.
+    return eiFileSize <= quint64(std::numeric_limits<qint64>::max()) ? qint64(eiFileSize) : 0;
+}
+
 bool dlgMainUpdateService::Download_Setup_Server_Check() {
     esDownloadSetupHint.clear();
     ebDownloadHintIgnorable = false;
@@ -396,9 +402,10 @@ bool dlgMainUpdateService::Download_Setup_Server_Check() {
     if (ebDownloadFailed || eoSetupFile.isEmpty() || !info.isFile() || info.size() < 10000)
         return false;
     const qint64 length = info.size();
-    if (eiFileSize > 0) {
-        const qint64 expected = qint64(eiFileSize);
-        if (length > expected + 4096 || length < expected - 4096) {
+    if (const qint64 expected = Download_Setup_AnnouncedSize()) {
+        // Both are positive: their differences cannot overflow, as a sum
+        // with a figure near the largest would.
+        if (length - expected > 4096 || expected - length > 4096) {
             esDownloadSetupHint += QStringLiteral("Dateigrössen stimmen nicht überein.") + kEOL;
             Log(QStringLiteral("Dateigrössen stimmen nicht überein. Soll-Wert: %1 bytes, Ist-Wert: %2 bytes.")
                     .arg(expected)

@@ -695,6 +695,7 @@ TEST_F(SetupDownload, WithoutAnAnnouncedSizeTheInstallerLimitEndsTheDownload) {
         {"negative size, over the limit", "/big/Setup.zip", quint64(-5), 9},
         // Under the limit the download stands; only the size check cannot be made.
         {"no size, under the limit", "/small/Setup.zip", 0, 7},
+        {"negative size, under the limit", "/small/Setup.zip", quint64(-5), 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -711,6 +712,7 @@ TEST_F(SetupDownload, WithoutAnAnnouncedSizeTheInstallerLimitEndsTheDownload) {
             EXPECT_TRUE(DownloadFolders().isEmpty());
         } else {
             EXPECT_EQ(TestSupport::ReadFile(wizard.eoSetupFile), archive);
+            EXPECT_EQ(wizard.esDownloadSetupHint, QStringLiteral("Dateigrösse konnte nicht geprüft werden.\n"));
         }
         wizard.close();
         EXPECT_TRUE(DownloadFolders().isEmpty());

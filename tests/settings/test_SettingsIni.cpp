@@ -1371,6 +1371,27 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     reader.Load(FolderItem(file.path));
     EXPECT_EQ(reader.AsString("a=k"), "neu");
     EXPECT_EQ(reader.AsString("b=z"), "9");
+
+    // A companion that is not for the file a save by rename replaces may be
+    // that of another instance's in-place save of the new file, begun right
+    // after the rename: the save leaves it alone, and the next load (which
+    // holds the lock) finds it not for that file and removes it.
+    WriteFile(file.path, old);
+    ASSERT_TRUE(killMidOverwrite());
+    const QString other = file.dir.path() + "/other";
+    WriteFile(other, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+    const QByteArray notForIt = ReadFile(companion);
+    ASSERT_FALSE(notForIt.isEmpty());
+    saver.SetAsString("a=k", "neuer");
+    EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
+    EXPECT_EQ(ReadFile(companion), notForIt);
+    CSettingsIni later;
+    later.Load(FolderItem(file.path));
+    EXPECT_EQ(later.AsString("a=k"), "neuer");
+    EXPECT_EQ(later.AsString("b=z"), "9");
+    EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
 }
 
 // Another instance holding the file's lock (in the middle of its save): an

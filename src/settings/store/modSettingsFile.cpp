@@ -765,11 +765,12 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     const gid_t group = status.st_gid != ::getegid() ? status.st_gid : gid_t(-1);
     const TryResult result = WriteByRename(path, bytes, true, status.st_mode & 07777, owner, group);
     // A companion a killed save left for the file just replaced has nothing
-    // more to do.
+    // more to do. Any other stays for a load to settle under the lock: this
+    // save holds none, and another instance may have begun an in-place save
+    // of the new file since the rename, its companion already at the name.
     if (result.outcome == WriteOutcome::Done) {
         const Place place(path);
-        if (const Companion left = Inspect(place, status, true);
-            left.state == Companion::Found || left.state == Companion::Unusable)
+        if (const Companion left = Inspect(place, status, true); left.state == Companion::Found)
             RemoveCompanion(place, left);
     }
     return result;

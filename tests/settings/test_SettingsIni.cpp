@@ -1208,6 +1208,18 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
     for (const int fd : held)
         ::close(fd);
     EXPECT_EQ(store.AsString("b=z"), "9");
+
+    // Loaded through a symbolic link in another folder: the copies lie
+    // beside the file it names, where its saves write them.
+    const QTemporaryDir links;
+    const QString link = links.path() + "/verweis.ini";
+    ASSERT_TRUE(QFile::link(file.path, link));
+    const QString left = folder + "/.settings.ini.Qr90St";
+    WriteFile(left, "[a]\nk=copy\n");
+    CSettingsIni linked;
+    linked.Load(FolderItem(link));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(linked.AsString("b=z"), "9");
 }
 
 // A snapshot puts back what a failed save leaves in memory: values, item

@@ -820,8 +820,9 @@ namespace modSettingsFile {
 
 #ifdef Q_OS_UNIX
 bool File_Read(const QString& requestedPath, QByteArray& bytes) {
-    RemoveStaleCopies(requestedPath);
+    // Saves write through a symbolic link: their copies lie beside its target.
     const QString path = QFileInfo(requestedPath).canonicalFilePath();
+    RemoveStaleCopies(path.isEmpty() ? requestedPath : path);
     if (path.isEmpty())
         return false;
     const Place place(path);

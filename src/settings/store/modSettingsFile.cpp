@@ -746,9 +746,10 @@ TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exist
 // an existing one replaced by rename keeping its mode and owner, or rewritten
 // in place where it must be (see WriteByRename).
 TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
-    const QFileInfo requested(requestedPath);
-    // Write through a symbolic link to its target, so that the link stays.
-    const QString path = requested.exists() ? requested.canonicalFilePath() : requestedPath;
+    // Write through a symbolic link to its target, so that the link stays
+    // (no target yet, or none at all: the name as it was given).
+    const QString target = QFileInfo(requestedPath).canonicalFilePath();
+    const QString path = target.isEmpty() ? requestedPath : target;
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         if (errno != ENOENT)

@@ -12,6 +12,7 @@
 #include "core/text/modDecode.h"
 #include "core/values/TextCodec.h"
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 
 namespace FuzzTargets {
 
@@ -239,8 +240,8 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     const Mode& mode = kModes[data[0] % 3];
     const unsigned edits = data[0] / 3;
     const QByteArray input(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
-    SettingsIniTesting::SetSyncToDisk(false);
-    SettingsIniTesting::SetRetryWaitMs(0);
+    SettingsFileTesting::SetSyncToDisk(false);
+    SettingsFileTesting::SetRetryWaitMs(0);
 
     CSettingsIni first;
     Configure(first, mode);
@@ -320,9 +321,9 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
             if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
         }
-        SettingsIniTesting::SetForceInPlace(true);
+        SettingsFileTesting::SetForceInPlace(true);
         const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
-        SettingsIniTesting::SetForceInPlace(false);
+        SettingsFileTesting::SetForceInPlace(false);
         if (inPlace < 0 || ReadBytes(path) != savedAgain)
             Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "settings/CSettings.h"
-#include "settings/store/modSettingsFile.h"
 #include "system/FolderItem.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 
-class QIODevice;
 class CSettingsIni;
 using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 
@@ -174,7 +171,3 @@ private:
     // empties them and writes into their room. Held until then or Clear.
     QByteArray eaSaveBuffer;
 };
-
-// The seams of the file writer (settings/store/modSettingsFile.h), by the
-// name the tests of the store use.
-namespace SettingsIniTesting = SettingsFileTesting;

@@ -1,6 +1,7 @@
 #include "settings/CSettingsIni.h"
 
 #include "core/values/TextCodec.h"
+#include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -48,11 +49,11 @@ CListedValuesRef Items(CSettings& store, const QString& section) { return store.
 
 // Restores the real write and the retry wait when a test ends.
 struct SeamGuard {
-    SeamGuard() { SettingsIniTesting::SetRetryWaitMs(0); }
+    SeamGuard() { SettingsFileTesting::SetRetryWaitMs(0); }
     ~SeamGuard() {
-        SettingsIniTesting::SetWriteFunction({});
-        SettingsIniTesting::SetForceInPlace(false);
-        SettingsIniTesting::SetRetryWaitMs(200);
+        SettingsFileTesting::SetWriteFunction({});
+        SettingsFileTesting::SetForceInPlace(false);
+        SettingsFileTesting::SetRetryWaitMs(200);
     }
 };
 
@@ -623,14 +624,14 @@ TEST(SettingsIni, FailingWriteLeavesTheOldFileIntact) {
         store.Load(FolderItem(file.path));
         store.SetAsString("odd=new", QString(4000, u'x'));
 
-        SettingsIniTesting::SetForceInPlace(inPlace);
-        SettingsIniTesting::SetWriteFunction(FailHalfWay);
+        SettingsFileTesting::SetForceInPlace(inPlace);
+        SettingsFileTesting::SetWriteFunction(FailHalfWay);
         EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
         EXPECT_TRUE(store.IsModified);
         EXPECT_EQ(file.Bytes(), before);
         EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});  // no temporary file left
 
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         EXPECT_EQ(store.Save(), 12);
         EXPECT_TRUE(file.Bytes().contains("new=xxxx"));
         EXPECT_TRUE(file.Bytes().startsWith("top=above"));
@@ -642,7 +643,7 @@ TEST(SettingsIni, FailingWriteLeavesTheOldFileIntact) {
 // were longer, and the companion is removed.
 TEST(SettingsIni, AFailedOverwriteInPlacePutsTheOldBytesBack) {
     SeamGuard guard;
-    SettingsIniTesting::SetForceInPlace(true);
+    SettingsFileTesting::SetForceInPlace(true);
     for (const int length : {100, 20000}) {
         SCOPED_TRACE(length);
         IniFile file;
@@ -652,7 +653,7 @@ TEST(SettingsIni, AFailedOverwriteInPlacePutsTheOldBytesBack) {
         const QByteArray before = file.Bytes();
         struct stat target {};
         ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &target), 0);
-        SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
             struct stat written {};
             ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
             if (written.st_ino == target.st_ino)
@@ -665,7 +666,7 @@ TEST(SettingsIni, AFailedOverwriteInPlacePutsTheOldBytesBack) {
         EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
         EXPECT_EQ(file.Bytes(), before);
         EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
     }
 }
 
@@ -673,7 +674,7 @@ TEST(SettingsIni, SaveKeepsPermissionsAndOwner) {
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "temporary file");
         SeamGuard guard;
-        SettingsIniTesting::SetForceInPlace(inPlace);
+        SettingsFileTesting::SetForceInPlace(inPlace);
         IniFile file("duplicates.ini");
         ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0640), 0);
         const bool root = TestSupport::RunningAsRoot();
@@ -756,7 +757,7 @@ TEST(SettingsIni, WriteTestRewritesTheFileWithoutTheTestSection) {
 
 TEST(SettingsIni, NewFileIsRemovedWhenItsWriteFails) {
     SeamGuard guard;
-    SettingsIniTesting::SetWriteFunction(FailHalfWay);
+    SettingsFileTesting::SetWriteFunction(FailHalfWay);
     QTemporaryDir dir;
     CSettingsIni store;
     store.SetFile(FolderItem(dir.path() + "/neu.ini"));
@@ -1149,8 +1150,8 @@ TEST(SettingsIni, FailedWriteKeepsTheSystemsReason) {
             CSettingsIni store;
             store.Load(FolderItem(file.path));
             store.SetAsString("b=z", QString(5000, u'z'));
-            SettingsIniTesting::SetForceInPlace(inPlace);
-            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            SettingsFileTesting::SetForceInPlace(inPlace);
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                 device.write(bytes.data(), bytes.size() / 3);
                 errno = c.error;
                 return -1;
@@ -1159,7 +1160,7 @@ TEST(SettingsIni, FailedWriteKeepsTheSystemsReason) {
             EXPECT_EQ(store.SaveErrorText(), QString::fromUtf8(c.reason));
             EXPECT_EQ(file.Bytes(), before);
             EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
-            SettingsIniTesting::SetWriteFunction({});
+            SettingsFileTesting::SetWriteFunction({});
             EXPECT_EQ(store.Save(), 6);
             EXPECT_EQ(store.SaveErrorText(), "");
         }
@@ -1207,6 +1208,18 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
     for (const int fd : held)
         ::close(fd);
     EXPECT_EQ(store.AsString("b=z"), "9");
+
+    // Loaded through a symbolic link in another folder: the copies lie
+    // beside the file it names, where its saves write them.
+    const QTemporaryDir links;
+    const QString link = links.path() + "/verweis.ini";
+    ASSERT_TRUE(QFile::link(file.path, link));
+    const QString left = folder + "/.settings.ini.Qr90St";
+    WriteFile(left, "[a]\nk=copy\n");
+    CSettingsIni linked;
+    linked.Load(FolderItem(link));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(linked.AsString("b=z"), "9");
 }
 
 // A snapshot puts back what a failed save leaves in memory: values, item
@@ -1230,9 +1243,9 @@ TEST(SettingsIni, ASnapshotPutsTheStoreBackAsTheFileHoldsIt) {
         store.Delete("b=z");
         store.SetAsString("c=k", "neu");
         store.SetAsString("e=k", "gesetzt");
-        SettingsIniTesting::SetWriteFunction(FailHalfWay);
+        SettingsFileTesting::SetWriteFunction(FailHalfWay);
         ASSERT_EQ(store.Save(), CSettings::kSaveWriteFailed);
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         if (reloadFirst)
             store.Clear();
 
@@ -1275,10 +1288,10 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     auto killMidOverwrite = [&] {
         const pid_t child = ::fork();
         if (child == 0) {
-            SettingsIniTesting::SetForceInPlace(true);
+            SettingsFileTesting::SetForceInPlace(true);
             struct stat target {};
             ::stat(QFile::encodeName(file.path).constData(), &target);
-            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                 struct stat written {};
                 ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
                 if (written.st_ino == target.st_ino) {
@@ -1370,6 +1383,27 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     reader.Load(FolderItem(file.path));
     EXPECT_EQ(reader.AsString("a=k"), "neu");
     EXPECT_EQ(reader.AsString("b=z"), "9");
+
+    // A companion that is not for the file a save by rename replaces may be
+    // that of another instance's in-place save of the new file, begun right
+    // after the rename: the save leaves it alone, and the next load (which
+    // holds the lock) finds it not for that file and removes it.
+    WriteFile(file.path, old);
+    ASSERT_TRUE(killMidOverwrite());
+    const QString other = file.dir.path() + "/other";
+    WriteFile(other, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+    const QByteArray notForIt = ReadFile(companion);
+    ASSERT_FALSE(notForIt.isEmpty());
+    saver.SetAsString("a=k", "neuer");
+    EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
+    EXPECT_EQ(ReadFile(companion), notForIt);
+    CSettingsIni later;
+    later.Load(FolderItem(file.path));
+    EXPECT_EQ(later.AsString("a=k"), "neuer");
+    EXPECT_EQ(later.AsString("b=z"), "9");
+    EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
 }
 
 // Another instance holding the file's lock (in the middle of its save): an
@@ -1377,7 +1411,7 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
 // left, never the bytes it is overwriting.
 TEST(SettingsIni, SavesAndLoadsWaitForAnotherInstancesSave) {
     SeamGuard guard;
-    SettingsIniTesting::SetForceInPlace(true);
+    SettingsFileTesting::SetForceInPlace(true);
     IniFile file("duplicates.ini");
     const QByteArray old = file.Bytes();
     const QByteArray native = QFile::encodeName(file.path);

@@ -22,6 +22,7 @@
 #include <random>
 
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -53,10 +54,10 @@ QByteArray Image(qint64 generation) {
 // reporting each finished save through the pipe. Never returns.
 [[noreturn]] void SaveForever(const QString& path, int reportFd, bool inPlace) {
     std::signal(SIGXFSZ, SIG_IGN);
-    SettingsIniTesting::SetForceInPlace(inPlace);
+    SettingsFileTesting::SetForceInPlace(inPlace);
     // What the parent sees after a kill does not depend on flushing to disk,
     // which would only make each save slower (PV_KILL_TEST_SYNC keeps it).
-    SettingsIniTesting::SetSyncToDisk(qEnvironmentVariableIsSet("PV_KILL_TEST_SYNC"));
+    SettingsFileTesting::SetSyncToDisk(qEnvironmentVariableIsSet("PV_KILL_TEST_SYNC"));
     CSettingsIni store;
     store.Load(FolderItem(path));
     qint64 generation = store.AsInteger_ByNames(QStringLiteral("stand"), QStringLiteral("generation"), 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -41,8 +42,8 @@ ChildResult SaveWithLimit(const QString& path, rlim_t limit, bool inPlace) {
         ::close(fds[0]);
         // As the program's start-up does: the limit gives an error, no signal.
         std::signal(SIGXFSZ, SIG_IGN);
-        SettingsIniTesting::SetRetryWaitMs(0);
-        SettingsIniTesting::SetForceInPlace(inPlace);
+        SettingsFileTesting::SetRetryWaitMs(0);
+        SettingsFileTesting::SetForceInPlace(inPlace);
         CSettingsIni store;
         store.Load(FolderItem(path));
         for (int k = 0; k <= 1000; ++k)

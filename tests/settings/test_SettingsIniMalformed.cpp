@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -77,14 +78,14 @@ TEST(SettingsIniMalformed, NoRegularFileInThePlaceIsNeverReplaced) {
     MakeOddFiles(dir.path());
     for (const char* name : {"folder_in_place.ini", "loop_a.ini", "pipe_in_place.ini"}) {
         SCOPED_TRACE(name);
-        SettingsIniTesting::SetRetryWaitMs(0);
+        SettingsFileTesting::SetRetryWaitMs(0);
         const QString path = dir.path() + "/" + name;
         CSettingsIni store;
         store.Load(FolderItem(path));
         store.SetAsString("pv=check", "1");
         EXPECT_EQ(store.Item_SaveAll_ToFile(FolderItem(path)), CSettings::kSaveWriteFailed);
         EXPECT_FALSE(store.SaveErrorText().isEmpty());
-        SettingsIniTesting::SetRetryWaitMs(200);
+        SettingsFileTesting::SetRetryWaitMs(200);
     }
     EXPECT_TRUE(QFileInfo(dir.path() + "/folder_in_place.ini").isDir());
     EXPECT_TRUE(QFileInfo(dir.path() + "/loop_a.ini").isSymLink());

@@ -9,6 +9,7 @@
 // content of a save, and nothing written after a killed save is replaced.
 #include "settings/CSettingsIni.h"
 
+#include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -174,8 +175,8 @@ struct SharedFile {
 void KillMidOverwrite(const SharedFile& file, int generation) {
     const ino_t target = InodeOf(file.path);
     const int status = RunAs(kMember, [&] {
-        SettingsIniTesting::SetSyncToDisk(false);
-        SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+        SettingsFileTesting::SetSyncToDisk(false);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
             if (IsTarget(device, target)) {
                 device.write(bytes.data(), bytes.size() / 2);
                 _exit(0);
@@ -305,7 +306,7 @@ TEST_F(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
         const pid_t saver = Spawn(kMember, [&] {
-            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                 if (!IsTarget(device, target)) {
                     Send(report[1], 'c');  // writing the companion
                     QThread::msleep(100);
@@ -366,7 +367,7 @@ TEST_F(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
         ASSERT_EQ(::pipe(report), 0);
         const pid_t saver = Spawn(kMember, [&] {
             bool stalled = false;
-            SettingsIniTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                 if (stalled || IsTarget(device, target) != c.inOverwrite)
                     return device.write(bytes.data(), bytes.size());
                 stalled = true;
@@ -434,7 +435,7 @@ TEST_F(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
             const ino_t target = InodeOf(file.path);
             ASSERT_EQ(RunAs(kMember,
                             [&] {
-                                SettingsIniTesting::SetWriteFunction(
+                                SettingsFileTesting::SetWriteFunction(
                                     [&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                                         if (IsTarget(device, target))
                                             _exit(0);

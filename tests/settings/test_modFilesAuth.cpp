@@ -2,6 +2,7 @@
 
 #include "settings/CSettingsIni.h"
 #include "settings/modFilesAuth.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/BundleScripts.h"
 
 #include <QFileInfo>
@@ -14,7 +15,7 @@ class PrivilegedSave : public KnownFoldersFixture {
 protected:
     void SetUp() override {
         KnownFoldersFixture::SetUp();
-        SettingsIniTesting::SetRetryWaitMs(0);
+        SettingsFileTesting::SetRetryWaitMs(0);
         DesktopServices::SetScriptRunnerForTests([this](const QString& name, const VariantList& arguments) {
             ++eiCalls;
             esName = name;
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override {
         DesktopServices::SetScriptRunnerForTests({});
-        SettingsIniTesting::SetRetryWaitMs(200);
+        SettingsFileTesting::SetRetryWaitMs(200);
         KnownFoldersFixture::TearDown();
     }
     // A store with one change, bound to a file that cannot be written (its

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -389,12 +388,11 @@ struct Place {
 // two lengths and the device and inode numbers of the file they are for
 // (8 bytes each, little endian), the SHA-256 of all that and the mark. A file
 // replaced since (by a rename or the privileged replacement) is another
-// inode: the companion is not for it. The earlier form (mark PVSAVE02: the
-// new bytes, their length, device, inode, SHA-256) records no old bytes.
+// inode: the companion is not for it. A companion of the earlier form (mark
+// PVSAVE02) records no old bytes: a mix cannot be told from a file written
+// since, so it is never applied and counts as unusable.
 constexpr char kCompanionMark[] = "PVSAVE03";
-constexpr char kEarlierCompanionMark[] = "PVSAVE02";
 constexpr qsizetype kTrailerSize = 4 * 8 + 32 + 8;
-constexpr qsizetype kEarlierTrailerSize = 3 * 8 + 32 + 8;
 
 QByteArray CompanionTrailer(QByteArrayView newBytes, QByteArrayView oldBytes, const struct stat& target) {
     const quint64 fields[4] = {qToLittleEndian(quint64(newBytes.size())), qToLittleEndian(quint64(oldBytes.size())),
@@ -414,13 +412,13 @@ struct Companion {
     enum State {
         None,      // nothing
         Foreign,   // an entry not to be touched: not from a writer of the file, not a plain file, unreadable
-        Unusable,  // from a writer, but incomplete, damaged or for another file
+        Unusable,  // from a writer, but incomplete, damaged, of the earlier form or for another file
         Found,     // complete and for this file
     };
     State state = None;
     QByteArray bytes;
     qsizetype newSize = 0;
-    qsizetype oldSize = -1;  // -1: the earlier form, without the old bytes
+    qsizetype oldSize = 0;
     dev_t device = 0;
     ino_t inode = 0;
 
@@ -480,19 +478,6 @@ Companion Inspect(const Place& place, const struct stat& file, bool writable) {
         found.oldSize = qsizetype(oldSize);
         if (bytes.sliced(trailer) == QByteArrayView(CompanionTrailer(found.New(), found.Old(), file)))
             found.state = Companion::Found;
-        return found;
-    }
-    if (bytes.size() >= kEarlierTrailerSize && bytes.last(8) == QByteArrayView(kEarlierCompanionMark, 8)) {
-        const qsizetype trailer = bytes.size() - kEarlierTrailerSize;
-        if (field(trailer) != quint64(trailer) || field(trailer + 8) != quint64(file.st_dev) ||
-            field(trailer + 16) != quint64(file.st_ino))
-            return found;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(bytes.first(trailer + 24));
-        if (bytes.sliced(trailer + 24, 32) == QByteArrayView(hash.result())) {
-            found.newSize = trailer;
-            found.state = Companion::Found;
-        }
     }
     return found;
 }
@@ -508,15 +493,11 @@ enum class Fit {
 // truncates; a failed one puts the old bytes back from the end towards the
 // start; a completion writes the new bytes from the start. So the file it was
 // cut in is always the new bytes' first k followed by the old bytes from k on
-// (as long as the old bytes reach), or the new bytes whole. The earlier form
-// records no old bytes: a mix cannot be told from a file written since, so
-// it is never applied.
+// (as long as the old bytes reach), or the new bytes whole.
 Fit FitOf(const Companion& companion, QByteArrayView file) {
     const QByteArrayView next = companion.New();
     if (file == next)
         return Fit::Done;
-    if (companion.oldSize < 0)
-        return Fit::Stale;
     const QByteArrayView old = companion.Old();
     const qsizetype limit = std::min(file.size(), next.size());
     const qsizetype common =
@@ -764,9 +745,10 @@ TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exist
 // an existing one replaced by rename keeping its mode and owner, or rewritten
 // in place where it must be (see WriteByRename).
 TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
-    const QFileInfo requested(requestedPath);
-    // Write through a symbolic link to its target, so that the link stays.
-    const QString path = requested.exists() ? requested.canonicalFilePath() : requestedPath;
+    // Write through a symbolic link to its target, so that the link stays
+    // (no target yet, or none at all: the name as it was given).
+    const QString target = QFileInfo(requestedPath).canonicalFilePath();
+    const QString path = target.isEmpty() ? requestedPath : target;
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         if (errno != ENOENT)
@@ -783,11 +765,12 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
     const gid_t group = status.st_gid != ::getegid() ? status.st_gid : gid_t(-1);
     const TryResult result = WriteByRename(path, bytes, true, status.st_mode & 07777, owner, group);
     // A companion a killed save left for the file just replaced has nothing
-    // more to do.
+    // more to do. Any other stays for a load to settle under the lock: this
+    // save holds none, and another instance may have begun an in-place save
+    // of the new file since the rename, its companion already at the name.
     if (result.outcome == WriteOutcome::Done) {
         const Place place(path);
-        if (const Companion left = Inspect(place, status, true);
-            left.state == Companion::Found || left.state == Companion::Unusable)
+        if (const Companion left = Inspect(place, status, true); left.state == Companion::Found)
             RemoveCompanion(place, left);
     }
     return result;
@@ -814,8 +797,7 @@ Beside ReadBesideLock(int fd, const Place& place, const struct stat& file, bool 
                 bytes = companion.New().toByteArray();
             return Beside::Read;
         }
-        if (const Companion companion = Inspect(place, file, writable);
-            companion.state == Companion::Found && companion.oldSize >= 0) {
+        if (const Companion companion = Inspect(place, file, writable); companion.state == Companion::Found) {
             bytes = companion.New().toByteArray();
             return Beside::Read;
         }
@@ -838,8 +820,9 @@ namespace modSettingsFile {
 
 #ifdef Q_OS_UNIX
 bool File_Read(const QString& requestedPath, QByteArray& bytes) {
-    RemoveStaleCopies(requestedPath);
+    // Saves write through a symbolic link: their copies lie beside its target.
     const QString path = QFileInfo(requestedPath).canonicalFilePath();
+    RemoveStaleCopies(path.isEmpty() ? requestedPath : path);
     if (path.isEmpty())
         return false;
     const Place place(path);

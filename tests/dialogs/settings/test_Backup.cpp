@@ -5,6 +5,7 @@
 #include "DialogWorld.h"
 #include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Backup.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/edtField.h"
@@ -97,9 +98,9 @@ TEST_F(BackupTest, SizeAndPatternAreStoredAsTheServiceReadsThem) {
 TEST_F(BackupTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {
     Open();
     const QByteArray before = FileBytes();
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 { return -1; });
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 { return -1; });
     struct Restore {
-        ~Restore() { SettingsIniTesting::SetWriteFunction({}); }
+        ~Restore() { SettingsFileTesting::SetWriteFunction({}); }
     } restore;
     QPointer<dlgSettings_Backup> dialog = Dialog();
     dialog->chkBackupServer()->click();

@@ -8,6 +8,7 @@
 #include "dialogs/settings/dlgSettings_Path.h"
 #include "dialogs/settings/dlgSettings_Smtp.h"
 #include "settings/SettingsAddresses.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
@@ -24,13 +25,13 @@ namespace {
 class FailedSavesTest : public DialogWorld {
 protected:
     void TearDown() override {
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         DialogWorld::TearDown();
     }
     // Every write of new bytes from the given one on (1 the first) fails as
     // on a full disk, also for root.
     void FailWritesFrom(int first) {
-        SettingsIniTesting::SetWriteFunction([first, count = 0](QIODevice& device, QByteArrayView bytes) mutable {
+        SettingsFileTesting::SetWriteFunction([first, count = 0](QIODevice& device, QByteArrayView bytes) mutable {
             if (++count < first)
                 return device.write(bytes.data(), bytes.size());
             errno = ENOSPC;
@@ -87,7 +88,7 @@ TEST_F(FailedSavesTest, ACancelledChangeIsNeitherKeptNorWrittenByTheNextSave) {
 
     TestSupport::Click(dialog->btnCancel());
     ASSERT_TRUE(Closed(dialog));
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     dialog = dlgSettings_IgnoreHints_Shared();
     EXPECT_FALSE(dialog->lstIgnore()->Data_Check(bur));
     TestSupport::Click(dialog->btnCancel());
@@ -135,7 +136,7 @@ TEST_F(FailedSavesTest, EitherSaveOfTheFoldersDialogFailingLeavesStoreAndControl
 
         TestSupport::Click(dialog->btnCancel());
         ASSERT_TRUE(Closed(dialog));
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         SaveDebugOn();
         EXPECT_EQ(FileBytes(), "[system]\nlogging=0\ndebug=1\n\n[path]\nmain=" +
                                    (c.mainWritten ? newMain : oldMain).toUtf8() + "\n");
@@ -162,7 +163,7 @@ TEST_F(FailedSavesTest, TheTestMailSendsNothingWhenItsSaveFailsAndCancelKeepsNot
 
     TestSupport::Click(dialog->btnCancel());
     ASSERT_TRUE(Closed(dialog));
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     SaveDebugOn();
     EXPECT_EQ(SectionBytes("smtp"), "host=mail.schule\n") << FileBytes().toStdString();
 }

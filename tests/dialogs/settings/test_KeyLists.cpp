@@ -5,6 +5,7 @@
 
 #include "dialogs/settings/dlgSettings_ExcludeGroups.h"
 #include "dialogs/settings/dlgSettings_ExcludeTeachers.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/modSystem.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
@@ -155,12 +156,12 @@ TEST_F(KeyListsTest, PastingAddsEveryLineOrNothing) {
 
 TEST_F(KeyListsTest, AFailedSaveKeepsTheDialogOpenWithOneError) {
     Open();
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
     struct Restore {
-        ~Restore() { SettingsIniTesting::SetWriteFunction({}); }
+        ~Restore() { SettingsFileTesting::SetWriteFunction({}); }
     } restore;
     QPointer<dlgSettings_ExcludeGroups> dialog = dlgSettings_ExcludeGroups_Shared();
     dialog->Keys().Key_Add("G1");

@@ -2,6 +2,7 @@
 #include "DialogWorld.h"
 
 #include "dialogs/settings/dlgSettingsFrame.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "system/FileHelpers.h"
 #include "ui/messages/modPVDialogs.h"
@@ -136,12 +137,12 @@ TEST_F(SettingsFrameTest, AFailedSaveShowsOneErrorWithTheReasonAndKeepsTheDialog
     Open("sv=Nordlicht\n");
     const QByteArray before = FileBytes();
     // The disk is full: every write of the new bytes fails, also for root.
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
     struct Restore {
-        ~Restore() { SettingsIniTesting::SetWriteFunction({}); }
+        ~Restore() { SettingsFileTesting::SetWriteFunction({}); }
     } restore;
     QPointer<dlgTest> dialog = dlgSettingsFrame::Shared<dlgTest>();
     dialog->edtValue->setText("Zusatz");
@@ -160,7 +161,7 @@ TEST_F(SettingsFrameTest, AFailedSaveShowsOneErrorWithTheReasonAndKeepsTheDialog
     EXPECT_TRUE(explanation.contains(modFiles::SystemErrorText(ENOSPC))) << explanation.toStdString();
 
     // A retry once the disk has room again saves and closes.
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     dialog->btnOK()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());

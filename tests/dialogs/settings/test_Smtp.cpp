@@ -15,6 +15,7 @@
 #include "DialogWorld.h"
 #include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Smtp.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/modCrypt.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
@@ -273,9 +274,9 @@ TEST_F(SmtpTest, TestMailSavesSendsTellsAndGivesTheButtonsBack) {
 TEST_F(SmtpTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {
     Open();
     const QByteArray before = FileBytes();
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 { return -1; });
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 { return -1; });
     struct Restore {
-        ~Restore() { SettingsIniTesting::SetWriteFunction({}); }
+        ~Restore() { SettingsFileTesting::SetWriteFunction({}); }
     } restore;
     QPointer<dlgSettings_Smtp> dialog = Dialog();
     MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);

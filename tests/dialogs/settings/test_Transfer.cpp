@@ -9,6 +9,7 @@
 #include "DialogWorld.h"
 #include "dialogs/settings/SettingsDialogs.h"
 #include "dialogs/settings/dlgSettings_Transfer.h"
+#include "settings/store/modSettingsFile.h"
 #include "support/TestInput.h"
 #include "system/FileHelpers.h"
 #include "system/modCrypt.h"
@@ -42,7 +43,7 @@ class TransferTest : public DialogWorld {
 protected:
     void TearDown() override {
         modDialogs::SetDialogAnswerForTests({});
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         DialogWorld::TearDown();
     }
 
@@ -355,7 +356,7 @@ TEST_F(TransferTest, AFailedWriteKeepsTheDialogOpenAndTheFileUnchanged) {
     Solution();
     Open("sv=Nord\n");
     const QByteArray before = FileBytes();
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });

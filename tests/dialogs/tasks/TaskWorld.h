@@ -9,6 +9,7 @@
 
 #include "dialogs/tasks/dlgSettings_New_Task.h"
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/desktop/DesktopServices.h"
 #include "ui/lists/lstPopup.h"
 #include "windows/main/wndMainWindow.h"
@@ -32,7 +33,7 @@ protected:
     void TearDown() override {
         delete eoWindow.data();
         NewTaskTesting::SetAfterReload({});
-        SettingsIniTesting::SetWriteFunction({});
+        SettingsFileTesting::SetWriteFunction({});
         DesktopServices::SetOpenerForTests({});
         DialogWorld::TearDown();
     }

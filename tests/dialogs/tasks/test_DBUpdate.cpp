@@ -6,6 +6,7 @@
 
 #include "dialogs/tasks/TaskDialogs.h"
 #include "dialogs/tasks/dlgSettings_DBUpdate_Task.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/lists/lstCheckBox.h"
@@ -182,7 +183,7 @@ TEST_F(DBUpdateTest, CancelThroughTheTaskPageLeavesStoreAndFileAndOkRebuilds) {
 
 TEST_F(DBUpdateTest, AFailedSaveShowsOneBoxKeepsTheDialogAndTheNextOkWrites) {
     OpenTask(kTask);
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
@@ -193,7 +194,7 @@ TEST_F(DBUpdateTest, AFailedSaveShowsOneBoxKeepsTheDialogAndTheNextOkWrites) {
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("Die Einstellungen konnten nicht gespeichert werden."));
     EXPECT_EQ(Bytes(), kTask);
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     dialog->btnOK()->click();
     EXPECT_TRUE(Closed(dialog));
     EXPECT_EQ(Bytes(), kTask + "\r\n[excludedbs]\r\nkunden=1\r\n");

@@ -4,6 +4,7 @@
 #include "dialogs/tasks/TaskDialogs.h"
 #include "dialogs/tasks/TaskFile.h"
 #include "dialogs/tasks/dlgSettings_Name_Task.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/lists/lstGroupBox.h"
@@ -140,7 +141,7 @@ TEST_F(NewTaskTest, TheTypeLandsInTheNewFileEvenWhenTheListChoosesAnotherRow) {
 TEST_F(NewTaskTest, AFailedWriteOfTheTypeIsReportedWithTheTaskFile) {
     OpenWindow();
     QDir().mkpath(Tasks());
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });

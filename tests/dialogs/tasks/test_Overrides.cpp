@@ -6,6 +6,7 @@
 #include "dialogs/tasks/dlgSettings_Cleanup_Task.h"
 #include "dialogs/tasks/dlgSettings_Path_Task.h"
 #include "dialogs/tasks/dlgSettings_Smtp_Task.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/chkCheckBox.h"
 #include "ui/controls/cntFolder.h"
@@ -206,7 +207,7 @@ TEST_F(OverridesTest, AnOverrideSavedEmptyOpensUntickedAndTheNextOkRemovesIt) {
 
 TEST_F(OverridesTest, AFailedTaskSaveShowsOneBoxAndKeepsTheDialogOpen) {
     OpenTask("[task]\r\nname=backup\r\n");
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
@@ -217,7 +218,7 @@ TEST_F(OverridesTest, AFailedTaskSaveShowsOneBoxAndKeepsTheDialogOpen) {
     EXPECT_TRUE(Messages()[0].startsWith("Die Einstellungen konnten nicht gespeichert werden."));
     EXPECT_TRUE(Messages()[0].contains(QDir::toNativeSeparators(TaskPath("t.ini"))));
     EXPECT_EQ(Bytes(), "[task]\r\nname=backup\r\n");
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     Ok(dialog);
     EXPECT_EQ(Bytes(), "[task]\r\nname=backup\r\n\r\n[cleanup]\r\nenabled=1\r\n");
 }
@@ -227,7 +228,7 @@ TEST_F(OverridesTest, AFailedTaskSaveShowsOneBoxAndKeepsTheDialogOpen) {
 TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
     const QByteArray file = "[task]\r\nname=backup\r\n";
     OpenTask(file);
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
@@ -241,7 +242,7 @@ TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
     TestSupport::Click(dialog->btnCancel());
     ASSERT_TRUE(Closed(dialog));
 
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     QPointer<dlgSettings_Path_Task> path = dlgSettings_Path_Task_Shared();
     path->show();
     TestSupport::Click(path->btnOK());

@@ -3,6 +3,7 @@
 
 #include "dialogs/tasks/TaskDialogs.h"
 #include "dialogs/tasks/dlgSettings_ExecuteScript.h"
+#include "settings/store/modSettingsFile.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/edtField.h"
 #include "ui/controls/labLabel.h"
@@ -164,7 +165,7 @@ TEST_F(ScriptTest, CancelWritesNothingResetsTheResultAndTheListStays) {
 
 TEST_F(ScriptTest, AFailedSaveShowsOneBoxAndKeepsTheDialogOpen) {
     OpenTask(kThreeScripts);
-    SettingsIniTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
+    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 {
         errno = ENOSPC;
         return -1;
     });
@@ -176,7 +177,7 @@ TEST_F(ScriptTest, AFailedSaveShowsOneBoxAndKeepsTheDialogOpen) {
     EXPECT_TRUE(Messages()[0].startsWith("Die Einstellungen konnten nicht gespeichert werden."));
     EXPECT_TRUE(Messages()[0].contains(QDir::toNativeSeparators(TaskPath("t.ini"))));
     EXPECT_EQ(Bytes(), kThreeScripts);
-    SettingsIniTesting::SetWriteFunction({});
+    SettingsFileTesting::SetWriteFunction({});
     dialog->btnOK()->click();
     EXPECT_TRUE(Closed(dialog));
     QByteArray expected = kThreeScripts;

@@ -33,6 +33,7 @@ constexpr int kWaitStepMs = 200;
 QMutex gSeamMutex;
 std::function<void(int)> gSleeper;  // guarded by gSeamMutex
 std::function<void(const QString&)> gFolderMadeHook;  // guarded by gSeamMutex
+std::function<void(const QString&)> gEntryLookedHook;  // guarded by gSeamMutex
 
 // Sleeps after failed try `attempt` (1..5): attempt x 200 ms.
 void WaitAfterTry(int attempt) {
@@ -62,6 +63,54 @@ bool IsUtf8(const QByteArray& encoding) {
 
 QByteArray EncodingOrUtf8(const QByteArray& encoding) {
     return encoding.isEmpty() ? modFiles::kEncodingUTF8 : encoding;
+}
+
+// Opens the folder that holds the entry at the native path and answers its
+// descriptor (one that only names the folder: its contents need not be
+// readable), or -1; `name` receives the entry's name. The folder is looked up
+// by its path once; the entry is then reached through the descriptor alone.
+int OpenParentFolder(const QString& nativePath, QByteArray& name) {
+    const QFileInfo place(nativePath);
+    name = QFile::encodeName(place.fileName());
+    if (name.isEmpty())
+        return -1;
+    return ::open(QFile::encodeName(place.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens the folder or file that `seen` describes, without following a link,
+// and answers its descriptor with its state in `opened`; -1 when the entry is
+// gone, a link now, or another than the one seen (swapped in after the look).
+// Where the entry may not be read, the descriptor only names it (`namesOnly`).
+int OpenSeenEntry(int parent, const QByteArray& name, const struct stat& seen, struct stat& opened, bool& namesOnly) {
+    const int kind = S_ISDIR(seen.st_mode) ? O_DIRECTORY : 0;
+    // Without waiting: a FIFO swapped in for the file would block an open.
+    int fd = ::openat(parent, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | kind);
+    namesOnly = false;
+    if (fd < 0 && errno == EACCES) {
+        // The owner may set the mode of a folder or file it may not read.
+        fd = ::openat(parent, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC | kind);
+        namesOnly = true;
+    }
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
+        (opened.st_mode & S_IFMT) != (seen.st_mode & S_IFMT)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sets the mode of the folder or file a descriptor of OpenSeenEntry stands for.
+void SetModeThrough(int fd, bool namesOnly, mode_t mode) {
+    if (!namesOnly) {
+        ::fchmod(fd, mode);
+        return;
+    }
+    // A descriptor that only names the entry takes no fchmod. Its name in
+    // /proc stands for the opened folder or file itself, not for a path.
+    const QByteArray own = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    ::chmod(own.constData(), mode);
 }
 
 // Opens a file for writing, created (with the mode) or emptied in place.
@@ -430,14 +479,10 @@ int OpenCreating(const QString& nativePath, int flags, int mode) {
 }
 
 bool CreateSharedFolder(const QString& nativePath) {
-    const QFileInfo place(nativePath);
-    const QByteArray parentPath = QFile::encodeName(place.path());
-    const QByteArray name = QFile::encodeName(place.fileName());
-    if (name.isEmpty())
-        return false;
     // The parent is looked up once: the folder is made and opened through
     // the parent's descriptor, and given its mode through its own.
-    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QByteArray name;
+    const int parent = OpenParentFolder(nativePath, name);
     if (parent < 0)
         return false;
     bool made = ::mkdirat(parent, name.constData(), mode_t(kModeSharedFolder)) == 0;
@@ -632,30 +677,48 @@ bool FolderItem_DeleteAll(const FolderItem& item) {
 }
 
 void Permissions_Set_ToAll(const FolderItem& item) {
-    if (item.IsNull() || !item.Exists())
+    if (item.IsNull())
         return;
-    if (item.IsFolder()) {
-        // A folder keeps the set-group-ID bit of a tree shared through a
-        // group; the mode is set only where it differs (see CreateSharedFolder).
-        const QByteArray path = QFile::encodeName(item.NativePath());
-        struct stat info {};
-        if (::stat(path.constData(), &info) != 0)
-            return;
-        const mode_t wanted = mode_t(kModeSharedFolder) | (info.st_mode & S_ISGID);
-        if ((info.st_mode & 07777) != wanted)
-            ::chmod(path.constData(), wanted);
+    // Never by path: the folder that holds the item may be writable by a
+    // group (the shared data folder's parent; the shared data folder for the
+    // settings file in it), whose members could swap the item for a link to
+    // this user's home. The entry is looked at and changed relative to its
+    // folder's descriptor, and a link found there is left as it is.
+    QByteArray name;
+    const int parent = OpenParentFolder(item.NativePath(), name);
+    if (parent < 0)
         return;
+    struct stat seen {};
+    if (::fstatat(parent, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISDIR(seen.st_mode) || S_ISREG(seen.st_mode))) {
+        if (const auto hook = TestSeams::Current(gSeamMutex, gEntryLookedHook))
+            hook(item.NativePath());
+        struct stat entry {};
+        bool namesOnly = false;
+        const int fd = OpenSeenEntry(parent, name, seen, entry, namesOnly);
+        if (fd >= 0) {
+            // A folder keeps the set-group-ID bit of a tree shared through a
+            // group; the mode is set only where it differs (see
+            // CreateSharedFolder). Files keep the execute bits only when they
+            // were executable already (scripts): nothing is made executable.
+            mode_t wanted = mode_t(kModeSharedFile);
+            if (S_ISDIR(entry.st_mode))
+                wanted = mode_t(kModeSharedFolder) | (entry.st_mode & S_ISGID);
+            else if ((entry.st_mode & S_IXUSR) != 0)
+                wanted |= S_IXUSR | S_IXGRP | S_IXOTH;
+            if ((entry.st_mode & 07777) != wanted)
+                SetModeThrough(fd, namesOnly, wanted);
+            ::close(fd);
+        }
     }
-    using P = QFileDevice::Permission;
-    const QFileDevice::Permissions shared =
-        P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup | P::WriteGroup | P::ReadOther;
-    const QFileDevice::Permissions execute = P::ExeOwner | P::ExeUser | P::ExeGroup | P::ExeOther;
-    QFileDevice::Permissions wanted = shared;
-    // Files keep the execute bits only when they were executable already
-    // (scripts), nothing is made executable.
-    if (QFile::permissions(item.NativePath()).testFlag(P::ExeOwner))
-        wanted |= execute;
-    QFile::setPermissions(item.NativePath(), wanted);
+    ::close(parent);
+}
+
+void SetEntryLookedHookForTests(std::function<void(const QString&)> hook) {
+    if (hook)
+        TestSeams::Remember("modFiles.EntryLookedHook", [] { SetEntryLookedHookForTests({}); });
+    QMutexLocker lock(&gSeamMutex);
+    gEntryLookedHook = std::move(hook);
 }
 
 QStringList Folder_EntryNames(const FolderItem& folder) { return FolderEntryNames(folder); }

@@ -33,7 +33,8 @@
 // Text is converted through TextCodec: a character the encoding cannot hold
 // becomes "?" in every encoding.
 // All functions may run on any thread; none keeps state, except the test seams
-// SetRetrySleeperForTests and SetFolderMadeHookForTests.
+// SetRetrySleeperForTests, SetFolderMadeHookForTests and
+// SetEntryLookedHookForTests.
 
 namespace modFiles {
 inline const QByteArray kEncodingUTF8 = QByteArrayLiteral("UTF-8");
@@ -269,7 +270,16 @@ QString SystemErrorText(int error);
 // Opens the item's permissions for the group (shared use with the service
 // program): folders 0775 (keeping their set-group-ID bit), files 0664 (0775
 // when executable). Errors are ignored. Deliberately not world-writable.
+// The item is reached through a descriptor of the folder that holds it and
+// changed through its own, opened without following a link: a symbolic link
+// at its name is left as it is, and so is what it points to, an entry
+// swapped in after the look, and anything that is no folder or regular file.
 void Permissions_Set_ToAll(const FolderItem& item);
+
+// Test seam: called by Permissions_Set_ToAll after it looked at a folder or
+// file, before it opens it, with its native path; empty for none.
+// Thread-safe.
+void SetEntryLookedHookForTests(std::function<void(const QString& nativePath)> hook);
 
 // The names of a real folder's entries (a link to a folder has none), "." and
 // ".." left out, hidden and system entries included, sorted by name. Empty

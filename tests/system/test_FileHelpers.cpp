@@ -691,6 +691,168 @@ TEST_F(FileHelpersTest, ANewFoldersModeIsNotSetOnWhatWasSwappedIn) {
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral("a link"))).isSymLink());
 }
 
+// The two-user set-up of a shared data folder: this user's folder "daten"
+// (02775, group 4700), which a member of that group (4711, own group 4711)
+// may write into, and a folder of this user outside it, "heim" (0700) with a
+// file (0600): a stand-in for the home. The member's steps run in a child
+// with the member's ids; without root they run in this process.
+class SharedFolderTest : public FileHelpersTest {
+protected:
+    static constexpr gid_t kGroup = 4700;
+    static constexpr uid_t kMember = 4711;
+
+    void SetUp() override {
+        FileHelpersTest::SetUp();
+        ebRoot = TestSupport::RunningAsRoot();
+        if (!ebRoot)
+            std::printf("[ NOTE     ] not root: the member's steps run as this user\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(eoDir.path()).constData(), 0755), 0);
+        const QByteArray shared = QFile::encodeName(Path(QStringLiteral("daten")));
+        ASSERT_EQ(::mkdir(shared.constData(), 0700), 0);
+        if (ebRoot) {
+            ASSERT_EQ(::chown(shared.constData(), 0, kGroup), 0);
+        }
+        ASSERT_EQ(::chmod(shared.constData(), 02775), 0);
+        ASSERT_EQ(::mkdir(QFile::encodeName(Home()).constData(), 0700), 0);
+        WriteFile(HomeFile(), "geheim");
+        ASSERT_EQ(::chmod(QFile::encodeName(HomeFile()).constData(), 0600), 0);
+    }
+
+    QString Home() const { return Path(QStringLiteral("heim")); }
+    QString HomeFile() const { return Path(QStringLiteral("heim/notizen.txt")); }
+    QString Shared(const QString& name) const { return Path(QStringLiteral("daten/") + name); }
+
+    // A folder (0700) or a file (0600) of this user in the shared folder.
+    void MakeEntry(const QString& path, bool folder) {
+        const QByteArray native = QFile::encodeName(path);
+        if (folder) {
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+        } else {
+            WriteFile(path, "x");
+            ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+        }
+        ASSERT_EQ(ModeOf(path) & 0777, folder ? mode_t(0700) : mode_t(0600));
+    }
+
+    // Runs the member's step (true when it succeeded) with the member's ids.
+    bool AsMember(const std::function<bool()>& step, std::initializer_list<unsigned> groups = {kGroup}) const {
+        if (!ebRoot)
+            return step();
+        return AsOtherUser(kMember, kMember, groups, 022, [&] { return step() ? 0 : 1; }) == 0;
+    }
+
+    // The member's swap: the entry is renamed aside, and a link to `other`
+    // (with `link`) or `other` itself, renamed, takes its name.
+    static bool Swap(const QString& entry, const QString& other, bool link) {
+        const QByteArray native = QFile::encodeName(entry);
+        const QByteArray aside = native + ".alt";
+        const QByteArray to = QFile::encodeName(other);
+        if (::rename(native.constData(), aside.constData()) != 0)
+            return false;
+        return (link ? ::symlink(to.constData(), native.constData()) : ::rename(to.constData(), native.constData())) ==
+               0;
+    }
+
+    bool ebRoot = false;
+};
+
+// A member of the shared folder's group swaps one of its entries for a link
+// to this user's home, or to a file in it: the next opening of permissions
+// (as at every start) leaves the link as it is and the home as it was.
+TEST_F(SharedFolderTest, ALinkSwappedInForAnEntryIsLeftAsItIs) {
+    const struct {
+        const char* name;
+        bool folder;
+        QString target;
+    } cases[] = {
+        {"a folder, for a link to the home", true, Home()},
+        {"a file, for a link to the home", false, Home()},
+        {"a file, for a link to a file in the home", false, HomeFile()},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = Shared(QStringLiteral("eintrag%1").arg(++index));
+        MakeEntry(entry, c.folder);
+        ASSERT_TRUE(AsMember([&] { return Swap(entry, c.target, true); }));
+        modFiles::Permissions_Set_ToAll(FolderItem(entry));
+        EXPECT_EQ(ModeOf(Home()), mode_t(0700));
+        EXPECT_EQ(ModeOf(HomeFile()), mode_t(0600));
+        const QFileInfo link(entry);
+        EXPECT_TRUE(link.isSymLink());
+        EXPECT_EQ(link.symLinkTarget(), c.target);
+    }
+}
+
+// The swap comes after the look at the entry and before its change: neither
+// the link's target nor another entry of this user renamed into its place
+// gets the mode meant for the entry seen.
+TEST_F(SharedFolderTest, AnEntrySwappedAfterTheLookIsLeftAsItIs) {
+    MakeEntry(Shared(QStringLiteral("privat")), true);
+    MakeEntry(Shared(QStringLiteral("privat.txt")), false);
+    const struct {
+        const char* name;
+        bool folder;
+        bool link;
+        QString swappedIn;  // a link's target, or the entry renamed in
+    } cases[] = {
+        {"a folder, for a link to the home", true, true, Home()},
+        {"a file, for a link to a file in the home", false, true, HomeFile()},
+        {"a folder, for another folder", true, false, Shared(QStringLiteral("privat"))},
+        {"a file, for another file", false, false, Shared(QStringLiteral("privat.txt"))},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = Shared(QStringLiteral("eintrag%1").arg(++index));
+        MakeEntry(entry, c.folder);
+        int swaps = 0;
+        modFiles::SetEntryLookedHookForTests([&](const QString& looked) {
+            ++swaps;
+            EXPECT_EQ(looked, entry);
+            EXPECT_TRUE(AsMember([&] { return Swap(entry, c.swappedIn, c.link); }));
+        });
+        modFiles::Permissions_Set_ToAll(FolderItem(entry));
+        modFiles::SetEntryLookedHookForTests({});
+        EXPECT_EQ(swaps, 1);
+        const mode_t untouched = c.folder ? mode_t(0700) : mode_t(0600);
+        EXPECT_EQ(ModeOf(c.link ? c.swappedIn : entry) & 0777, untouched);
+        EXPECT_EQ(QFileInfo(entry).isSymLink(), c.link);
+    }
+}
+
+// The owner may open the permissions of a folder or file it may not read
+// (the right to change a mode is the owner's, not the reader's).
+TEST_F(SharedFolderTest, EntriesTheOwnerMayNotReadStillGetTheirModes) {
+    const struct {
+        const char* name;
+        bool folder;
+        mode_t before;
+        mode_t after;
+    } cases[] = {
+        {"zu", true, 0000, 0775},
+        {"stumm.txt", false, 0200, 0664},
+        {"skript.sh", false, 0100, 0775},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = Path(QString::fromLatin1(c.name));
+        MakeEntry(entry, c.folder);
+        const QByteArray native = QFile::encodeName(entry);
+        if (ebRoot) {
+            ASSERT_EQ(::chown(native.constData(), kMember, kMember), 0);
+        }
+        ASSERT_EQ(::chmod(native.constData(), c.before), 0);
+        // Here the member is the owner, in no shared group.
+        ASSERT_TRUE(AsMember(
+            [&] {
+                modFiles::Permissions_Set_ToAll(FolderItem(entry));
+                return true;
+            },
+            {}));
+        EXPECT_EQ(ModeOf(entry), c.after);
+    }
+}
 TEST_F(FileHelpersTest, ShowExplorerOpensTheFolder) {
     ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("Ordner")));
     WriteFile(Path(QStringLiteral("Ordner/a.txt")), "x");

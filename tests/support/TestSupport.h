@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <ostream>
+#include <vector>
 // Rendering widgets only where the test links Qt Gui (pv_test_support_gui).
 #if __has_include(<QImage>)
 #include <QImage>
@@ -15,8 +16,12 @@ class QWidget;
 #endif
 
 // Readable QString values in GoogleTest failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 // Helpers shared by the tests: pin the clock, the locale and the time zone for
 // the lifetime of a guard, and find the source and bundle folders.
@@ -99,5 +104,38 @@ bool RunningAsRoot();
 // the numeric ids, no account needed, with `groups` as its only supplementary
 // groups. False when the system refused one of them.
 bool TakeUserIds(unsigned uid, unsigned gid, std::initializer_list<unsigned> groups);
+
+// Users and groups for one test program, given through nss_wrapper (package
+// libnss-wrapper), never by editing the machine's own files. A test file
+// declares them at namespace scope:
+//     const bool kUsers = TestSupport::GroupDatabase({{2001, 2000, "anna", {2002}}}, {{2000, "team"}});
+// The test main then writes passwd and group files into a temporary folder
+// and starts the program once more, same arguments, with the library
+// preloaded; the folder goes when that program ends. Every lookup there
+// (getpwuid_r, getgrouplist, ...), in the children TakeUserIds turns into
+// these users and in the programs they start sees these entries and root
+// (uid 0, gid 0), nothing of the machine's. A user's `groups` list it as a
+// member of them; a group no entry names is called "group<gid>". Several
+// declarations in one program add up.
+struct DatabaseUser {
+    unsigned uid = 0;
+    unsigned gid = 0;
+    QByteArray name;
+    std::vector<unsigned> groups;  // supplementary groups
+};
+struct DatabaseGroup {
+    unsigned gid = 0;
+    QByteArray name;
+};
+bool GroupDatabase(std::vector<DatabaseUser> users, std::vector<DatabaseGroup> groups = {});
+// Whether this program runs with the declared entries (false where the
+// library is missing: a test that needs them asserts this first).
+bool GroupDatabaseActive();
+
+namespace Internal {
+// Called by the test main first of all: starts the program again under
+// nss_wrapper when it declared entries and does not run under it yet.
+void EnterGroupDatabase(char** argv);
+}  // namespace Internal
 
 }  // namespace TestSupport

@@ -173,7 +173,9 @@ public:
     // Removes this user's download folders ("pv-update-*" in the temporary
     // folder) that no running download holds: those of a run that was killed.
     static void RemoveStaleSetupFolders();
-    // The title strip's progress text and the bar's percentage (64-bit product).
+    // The title strip's progress text ("5,0 von 10,0 MB ... empfangen...", or
+    // "12,3 MB ... empfangen..." without a total) and the bar's percentage
+    // (64-bit product).
     QString ProgressText(qint64 bytesReceived, qint64 totalBytes) const;
     static qint64 ProgressPercent(qint64 bytesReceived, qint64 totalBytes, qint64 maximum);
     // The SHA-1 of the file's bytes as 40 lower-case hex digits, read in
@@ -194,7 +196,8 @@ public:
     // Tests: replaces the detached start of the new program after an install.
     static void SetLauncherForTests(std::function<bool(const QString& program)> launcher);
     // The most bytes the installer unpacks from an update (the figure its
-    // script states); a download without an announced size ends there.
+    // script states); a download without an announced size ends there, and
+    // an offer that announces more is refused before anything is fetched.
     static qint64 InstallerLimit();
     // Tests: another figure for InstallerLimit; 0 restores the installer's.
     static void SetInstallerLimitForTests(qint64 bytes);

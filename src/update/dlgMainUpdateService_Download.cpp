@@ -52,6 +52,11 @@ void Log(const QString& text) {
         app->Log(text, false);
 }
 
+// A figure of bytes in MiB as the limit texts give it ("2048 MiB").
+QString MiBText(qint64 bytes) {
+    return QString::number(double(bytes) / 1048576.0, 'g', 6) + QStringLiteral(" MiB");
+}
+
 const QString kSetupFolderPrefix = QStringLiteral("pv-update-");
 const QString kFallbackSetupName = QStringLiteral("Setup.zip");
 
@@ -261,6 +266,29 @@ void dlgMainUpdateService::Download_Setup_Begin() {
 
 void dlgMainUpdateService::Download_Setup_Server_Start() {
     ebDownloadFailed = false;
+    // Every download is bounded by the smaller of the announced size and the
+    // installer's limit; an offer above the limit is refused unfetched, as
+    // the installer would refuse the file.
+    const qint64 announced = Download_Setup_AnnouncedSize();
+    const qint64 limit = InstallerLimit();
+    if (announced > limit) {
+        const QString text = QStringLiteral(
+                                 "Das angebotene Update ist mit %1 grösser als die Obergrenze der "
+                                 "Installation von %2.")
+                                 .arg(MiBText(announced), MiBText(limit));
+        Log(QStringLiteral("Download abgelehnt: ") + text);
+        QTimer::singleShot(0, this, [this, text] {
+            if (eiStep != 30)
+                return;
+            RemoveSetupFolder();
+            eoSetupFile.clear();
+            Download_Setup_Error(QStringLiteral("Update zu gross"),
+                                 text + kEOL +
+                                     QStringLiteral("Bitte versuchen Sie das Update allenfalls zu einem späteren "
+                                                    "Zeitpunkt."));
+        });
+        return;
+    }
     const bool created = CreateSetupFile();
     Download_Setup_Post_Progress(QStringLiteral("PROCESS_UPDATE_DOWNLOAD_STARTED"));
     const QString address = Get_DownloadURL();
@@ -293,15 +321,12 @@ void dlgMainUpdateService::Download_Setup_Server_Start() {
     };
     // More bytes than announced end the transfer; without an announced size
     // the installer's own limit does.
-    if (const qint64 announced = Download_Setup_AnnouncedSize()) {
+    if (announced > 0)
         client->Set_DownloadLimit(announced);
-    } else {
-        const qint64 limit = InstallerLimit();
-        client->Set_DownloadLimit(
-            limit, QStringLiteral("Der Download ohne angekündigte Grösse überschreitet die Obergrenze der "
-                                  "Installation von %1 MiB.")
-                       .arg(QString::number(double(limit) / 1048576.0, 'g', 6)));
-    }
+    else
+        client->Set_DownloadLimit(limit, QStringLiteral("Der Download ohne angekündigte Grösse überschreitet die "
+                                                        "Obergrenze der Installation von %1.")
+                                             .arg(MiBText(limit)));
     // Only https is fetched: a plain address (or a redirect to one) is refused.
     const bool started = address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && created &&
                          client->DownloadURToFile_Asynchronous(address, FolderItem(eoSetupFile));
@@ -319,8 +344,11 @@ void dlgMainUpdateService::Download_Setup_Post_Progress(const QString& state) {
 }
 
 QString dlgMainUpdateService::ProgressText(qint64 bytesReceived, qint64 totalBytes) const {
-    QString text = modFormat::Format_Float(double(bytesReceived) / 1048576.0, 1, true) + QStringLiteral(" von ") +
-                   modFormat::Format_Float(double(totalBytes) / 1048576.0, 1, true) + QStringLiteral(" MB");
+    auto megabytes = [](qint64 bytes) { return modFormat::Format_Float(double(bytes) / 1048576.0, 1, true); };
+    // Without an announced size the bytes so far are all there is to show.
+    QString text = totalBytes >= 1 ? megabytes(bytesReceived) + QStringLiteral(" von ") + megabytes(totalBytes)
+                                   : megabytes(bytesReceived);
+    text += QStringLiteral(" MB");
     if (eiStep == 20)
         text += QStringLiteral(" der Versionsgeschichte");
     else if (eiStep == 30)

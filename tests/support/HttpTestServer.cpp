@@ -95,13 +95,14 @@ bool HttpTestServer::Launch(const QStringList& arguments) {
     return eiPort > 0;
 }
 
-bool HttpTestServer::Start(const QJsonObject& routes, const TestCertificates::Pair& tls) {
+bool HttpTestServer::Start(const QJsonObject& routes, const TestCertificates::Pair& tls, const QString& address) {
     QFile file(eoDir.filePath("routes.json"));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(routes).toJson());
     file.close();
-    QStringList arguments{"--routes", file.fileName()};
+    esAddress = address;
+    QStringList arguments{"--routes", file.fileName(), "--bind", address};
     ebTls = !tls.Cert.isEmpty();
     if (ebTls)
         arguments << "--cert" << tls.Cert << "--key" << tls.Key;
@@ -123,7 +124,8 @@ void HttpTestServer::Stop() {
 }
 
 QString HttpTestServer::Url(const QString& path) const {
-    return QString(ebTls ? "https" : "http") + "://127.0.0.1:" + QString::number(eiPort) + path;
+    const QString host = esAddress.contains(QLatin1Char(':')) ? "[" + esAddress + "]" : esAddress;
+    return QString(ebTls ? "https" : "http") + "://" + host + ":" + QString::number(eiPort) + path;
 }
 
 QList<QJsonObject> HttpTestServer::Requests() const {

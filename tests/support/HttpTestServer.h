@@ -44,14 +44,16 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     // Starts the server with the routes; with a certificate pair it speaks
-    // HTTPS. False when it did not report its port.
-    bool Start(const QJsonObject& routes, const TestCertificates::Pair& tls = {});
+    // HTTPS; on another loopback address (such as "::1") when one is given.
+    // False when it did not report its port.
+    bool Start(const QJsonObject& routes, const TestCertificates::Pair& tls = {},
+               const QString& address = QStringLiteral("127.0.0.1"));
     // Starts the CONNECT proxy stand-in.
     bool StartProxy();
     void Stop();
 
     int Port() const { return eiPort; }
-    // "http(s)://127.0.0.1:<port><path>".
+    // "http(s)://127.0.0.1:<port><path>" (an IPv6 address in brackets).
     QString Url(const QString& path) const;
     // The requests received so far, oldest first (method, path, query,
     // headers as [name, value] pairs, body).
@@ -67,6 +69,7 @@ private:
     QProcess eoProcess;
     int eiPort = 0;
     bool ebTls = false;
+    QString esAddress = QStringLiteral("127.0.0.1");
 };
 
 // A port on 127.0.0.1 that nothing listens on (it was bound a moment ago).

@@ -17,6 +17,12 @@ a path (without query); "*" answers every other path. A route is an object:
   chunk_delay   ... with that many seconds between them
   cut_after     only that many bytes of the body are sent (Content-Length
                 still names all of it), then the connection is closed
+  unsized       true: a "size" body goes without Content-Length and ends
+                with the connection
+  status_line   the status line sent as written, instead of one made from
+                status (odd forms such as "HTTP/1.1  302 X" included)
+  raw_headers   header lines sent as written, after the others (folded
+                continuation lines included)
   echo          true: the body is a JSON object of the request: method, path,
                 query, headers ([name, value] pairs in order), body (text)
 
@@ -28,8 +34,9 @@ Proxy mode (--proxy): an HTTP proxy that tunnels CONNECT and forwards plain
 requests with absolute URLs; every request line and its headers are logged.
 Targets other than 127.0.0.1 and localhost are refused with 403.
 
-TLS: --cert and --key serve HTTPS. Prints "READY <port>" once it listens and
-stops when stdin reaches its end.
+TLS: --cert and --key serve HTTPS. --bind names the address (127.0.0.1; an
+IPv6 address such as ::1 is served over IPv6). Prints "READY <port>" once it
+listens and stops when stdin reaches its end.
 """
 import argparse
 import gzip
@@ -105,7 +112,11 @@ class Handler(BaseHTTPRequestHandler):
         else:
             body = self.text(route.get("body", "")).encode("utf-8")
 
-        self.send_response(status)
+        if "status_line" in route:
+            self.log_request(status)
+            self.send_raw_line(route["status_line"])
+        else:
+            self.send_response(status)
         if "redirect" in route:
             self.send_header("Location", self.text(route["redirect"]))
         if "content_type" in route:
@@ -114,6 +125,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Type", "application/json")
         for name, value in route.get("headers", {}).items():
             self.send_header(name, self.text(value))
+        for line in route.get("raw_headers", []):
+            self.send_raw_line(line)
 
         if body is None:
             self.send_generated(int(route["size"]), route)
@@ -138,8 +151,17 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body[i:i + step])
             self.wfile.flush()
 
+    def send_raw_line(self, line):
+        if not hasattr(self, "_headers_buffer"):
+            self._headers_buffer = []
+        self._headers_buffer.append((self.text(line) + "\r\n").encode("latin-1"))
+
     def send_generated(self, size, route):
-        self.send_header("Content-Length", str(size))
+        if route.get("unsized"):
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(size))
         self.end_headers()
         chunks = max(1, int(route.get("chunks", 1)))
         piece = max(1, (size + chunks - 1) // chunks)
@@ -240,6 +262,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--proxy", action="store_true")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--bind", default="127.0.0.1")
     args = parser.parse_args()
 
     handler = ProxyHandler if args.proxy else Handler
@@ -247,7 +270,11 @@ def main():
     if not args.proxy and args.routes:
         with open(args.routes, encoding="utf-8") as f:
             handler.routes = json.load(f)
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), handler)
+    server_class = ThreadingHTTPServer
+    if ":" in args.bind:
+        class server_class(ThreadingHTTPServer):
+            address_family = socket.AF_INET6
+    server = server_class((args.bind, args.port), handler)
     server.daemon_threads = True
     handler.port = server.server_address[1]
     if args.cert:

@@ -138,6 +138,14 @@ TEST_F(SetupDownload, ProgressTextAndPercentage) {
     wizard.eiStep = -1;
     wizard.Socket_ReceiveProgress(10485760, 10485760);
     EXPECT_EQ(wizard.advProgress()->value(), 50);
+
+    // Without an announced size the line shows the bytes so far.
+    wizard.eiStep = 30;
+    EXPECT_EQ(wizard.ProgressText(12897485, 0),
+              QStringLiteral("12,3 MB des Updates über sichere Verbindung empfangen..."));
+    wizard.ebSecureConnection = false;
+    wizard.eiStep = 20;
+    EXPECT_EQ(wizard.ProgressText(104858, -1), QStringLiteral("0,1 MB der Versionsgeschichte empfangen..."));
 }
 
 TEST_F(SetupDownload, ServerNamesAreOnePathComponent) {
@@ -667,6 +675,7 @@ TEST_F(SetupDownload, EveryEndButAnInstallationRemovesTheDownloadFolder) {
                 }
                 break;
         }
+        wizard.close();
         EXPECT_TRUE(DownloadFolders().isEmpty());
         EXPECT_FALSE(modExtends::QuitRequested());
     }
@@ -719,6 +728,99 @@ TEST_F(SetupDownload, WithoutAnAnnouncedSizeTheInstallerLimitEndsTheDownload) {
     }
     dlgMainUpdateService::SetInstallerLimitForTests(0);
     EXPECT_EQ(dlgMainUpdateService::InstallerLimit(), qint64(2) << 30);
+}
+
+TEST_F(SetupDownload, AnOfferAboveTheInstallerLimitIsRefusedBeforeAnythingIsFetched) {
+    dlgMainUpdateService::SetInstallerLimitForTests(100000);
+    const QByteArray archive = Pattern(100000);
+    auto server = Serve(QJsonObject{{"/Setup.tar", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}}});
+    struct Case {
+        const char* Name;
+        quint64 Size;
+        qint64 Page;
+    };
+    const Case cases[] = {
+        {"one byte above the limit", 100001, 9},
+        {"far above", quint64(100) << 30, 9},
+        {"exactly the limit", 100000, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype requests = server->Requests().size();
+        const qsizetype logged = eoApp.LogLines().size();
+        dlgMainUpdateService wizard;
+        Offer(wizard, {server->Url(QStringLiteral("/Setup.tar"))}, QStringLiteral("Setup.tar"), c.Size, Sha1(archive));
+        wizard.advPages()->Page_Goto(6);
+        ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == c.Page; }))
+            << wizard.advPages()->Page_Current();
+        if (c.Page == 9) {
+            const QString text = c.Size == 100001 ? QStringLiteral(
+                                                        "Das angebotene Update ist mit 0.0953684 MiB grösser als "
+                                                        "die Obergrenze der Installation von 0.0953674 MiB.")
+                                                  : QStringLiteral(
+                                                        "Das angebotene Update ist mit 102400 MiB grösser als "
+                                                        "die Obergrenze der Installation von 0.0953674 MiB.");
+            EXPECT_EQ(wizard.esError_Title, QStringLiteral("Update zu gross"));
+            EXPECT_TRUE(wizard.esError_Text.startsWith(text + QStringLiteral("\n")))
+                << wizard.esError_Text.toStdString();
+            EXPECT_TRUE(eoApp.LogLines().mid(logged).contains(QStringLiteral("Download abgelehnt: ") + text));
+            EXPECT_EQ(server->Requests().size(), requests);
+            EXPECT_TRUE(DownloadFolders().isEmpty());
+        } else {
+            EXPECT_EQ(server->Requests().size(), requests + 1);
+            EXPECT_EQ(TestSupport::ReadFile(wizard.eoSetupFile), archive);
+        }
+        wizard.close();
+        EXPECT_TRUE(DownloadFolders().isEmpty());
+    }
+    dlgMainUpdateService::SetInstallerLimitForTests(0);
+}
+
+TEST_F(SetupDownload, WithoutAnAnnouncedSizeTheProgressLineShowsTheBytesAndAStallEndsTheDownload) {
+    // Two seconds without a byte in the minute's place; a byte every 0.8 s
+    // keeps a download going for longer than that.
+    CPVWebClientInternal::SetDownloadStallLimit(2000);
+    struct Restore {
+        ~Restore() { CPVWebClientInternal::SetDownloadStallLimit(0); }
+    } restore;
+    EXPECT_EQ(CPVWebClient::DownloadStallLimit(), 2000);
+    auto server = Serve(QJsonObject{
+        {"/trickle/Setup.zip", QJsonObject{{"size", 240000}, {"chunks", 4}, {"chunk_delay", 0.8}, {"unsized", true}}},
+        {"/stall/Setup.zip", QJsonObject{{"size", 240000}, {"chunks", 4}, {"chunk_delay", 30}, {"unsized", true}}},
+    });
+    {
+        SCOPED_TRACE("a slow peer");
+        dlgMainUpdateService wizard;
+        Offer(wizard, {server->Url(QStringLiteral("/trickle/Setup.zip"))}, QStringLiteral("Setup.zip"), 0,
+              Sha1(Pattern(240000)));
+        wizard.advPages()->Page_Goto(6);
+        ASSERT_TRUE(WaitUntil([&] {
+            return wizard.labMainTitle()->Caption() ==
+                   QStringLiteral("0,1 MB des Updates über sichere Verbindung empfangen...");
+        })) << wizard.labMainTitle()->Caption().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == 7; }))
+            << wizard.advPages()->Page_Current();
+        EXPECT_EQ(TestSupport::ReadFile(wizard.eoSetupFile), Pattern(240000));
+        wizard.close();
+    }
+    {
+        SCOPED_TRACE("a peer that stalls");
+        const qsizetype logged = eoApp.LogLines().size();
+        dlgMainUpdateService wizard;
+        Offer(wizard, {server->Url(QStringLiteral("/stall/Setup.zip"))}, QStringLiteral("Setup.zip"), 0, "x");
+        wizard.advPages()->Page_Goto(6);
+        ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() == 9; }))
+            << wizard.advPages()->Page_Current();
+        EXPECT_EQ(wizard.esError_Title, QStringLiteral("Download unvollständig"));
+        EXPECT_TRUE(DownloadFolders().isEmpty());  // the partial file went with its folder
+        EXPECT_TRUE(eoApp.LogLines().mid(logged).contains(
+            QStringLiteral("Download fehlgeschlagen: Seit 2 Sekunden sind keine Daten mehr eingetroffen; die "
+                           "Übertragung wurde abgebrochen. (28)")))
+            << eoApp.LogLines().mid(logged).join('\n').toStdString();
+        wizard.close();
+        EXPECT_TRUE(DownloadFolders().isEmpty());
+        EXPECT_FALSE(modExtends::QuitRequested());
+    }
 }
 
 TEST_F(SetupDownload, StaleDownloadFoldersGoHeldOnesStay) {

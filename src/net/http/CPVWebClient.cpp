@@ -25,6 +25,7 @@ namespace {
 
 QMutex gTickMutex;
 std::function<qint64()> gTickSource;
+std::atomic<qint64> gDownloadStallLimit{0};
 
 qint64 ticksNow() {
     {
@@ -79,6 +80,9 @@ namespace CPVWebClientInternal {
 void SetTickSource(std::function<qint64()> source) {
     QMutexLocker lock(&gTickMutex);
     gTickSource = std::move(source);
+}
+void SetDownloadStallLimit(qint64 milliseconds) {
+    gDownloadStallLimit.store(std::max<qint64>(0, milliseconds));
 }
 }  // namespace CPVWebClientInternal
 
@@ -258,7 +262,7 @@ void CPVWebClient::Set_CredentialHosts(const QStringList& hosts) {
             continue;
         esCredentialHosts << entry;
         const QString url = entry.contains(QLatin1String("://")) ? entry : QStringLiteral("https://") + entry;
-        if (const std::optional<CurlUrl::Parts> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8()))
+        if (const std::optional<CurlUrl::UrlOrigin> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8()))
             eaCredentialOrigins << *origin;
     }
 }
@@ -270,9 +274,9 @@ void CPVWebClient::Set_ResponseLimit(qint64 bytes) {
 void CPVWebClient::ApplyLoginFor(const QString& url) {
     // The origin as libcurl reads the URL; libcurl keeps the login on a
     // redirect only to that same origin.
-    const std::optional<CurlUrl::Parts> target = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
+    const std::optional<CurlUrl::UrlOrigin> target = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
     const bool listed = target && std::any_of(eaCredentialOrigins.cbegin(), eaCredentialOrigins.cend(),
-                                              [&](const CurlUrl::Parts& origin) {
+                                              [&](const CurlUrl::UrlOrigin& origin) {
                                                   return origin.Scheme == target->Scheme &&
                                                          origin.Port == target->Port &&
                                                          origin.Host.compare(target->Host, Qt::CaseInsensitive) == 0;
@@ -437,8 +441,12 @@ modStrings::EncodedText CPVWebClient::PerformURLSynchronous(const QString& url, 
     eoCURL->ClearData();
     std::unique_ptr<CNamedValues> copy = copyHeaders(headers);
 
-    Host = url.section(QLatin1Char('/'), 2, 2).section(QLatin1Char(':'), 0, 0);
-    copy->Change(QStringLiteral("Host"), Host, true);
+    // Host as libcurl would write it; without a reading of the URL libcurl
+    // writes its own.
+    const std::optional<CurlUrl::UrlOrigin> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
+    Host = origin ? origin->Host : QString();
+    if (origin)
+        copy->Change(QStringLiteral("Host"), origin->HostHeader(), true);
     if (!copy->Exists(QStringLiteral("User-Agent")))
         copy->Append(QStringLiteral("User-Agent"), Get_UserAgent(), false);
     if (!copy->Exists(QStringLiteral("pragma")))
@@ -452,6 +460,7 @@ modStrings::EncodedText CPVWebClient::PerformURLSynchronous(const QString& url, 
     ApplyLoginFor(url);
     eoCURL->SetTimeout(timeout);
     eoCURL->SetConnectionTimeout(connect);
+    eoCURL->SetStallTimeout(0);
     Error = 0;
     ErrorMessage.clear();
 
@@ -503,7 +512,8 @@ modStrings::EncodedText CPVWebClient::PerformURLSynchronous(const QString& url, 
 }
 
 void CPVWebClient::Progress_Handler(qint64 dltotal, qint64 dlnow, qint64 ultotal, qint64 ulnow) {
-    if ((dltotal == 0 && ultotal == 0) || (dlnow == 0 && ulnow == 0))
+    // Without an announced size the bytes so far are the whole report.
+    if (dlnow == 0 && ulnow == 0)
         return;
     const qint64 ticks = ticksNow();
     if (std::abs(ticks - eiLastTicks) <= 12)
@@ -544,8 +554,9 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     Reset();
 
     std::unique_ptr<CNamedValues> copy = copyHeaders(headers);
-    if (!copy->Exists(QStringLiteral("Host")))
-        copy->Append(QStringLiteral("Host"), url.section(QLatin1Char('/'), 2, 2), false);
+    const std::optional<CurlUrl::UrlOrigin> origin = CurlUrl::Request(CurlLibrary::Any(), url.toUtf8());
+    if (origin && !copy->Exists(QStringLiteral("Host")))
+        copy->Append(QStringLiteral("Host"), origin->HostHeader(), false);
     if (!copy->Exists(QStringLiteral("User-Agent")))
         copy->Append(QStringLiteral("User-Agent"),
                      QString(modSystem::App_TitleAndVersion() + QStringLiteral(" (") + modSystem::System_Version(true) +
@@ -567,6 +578,7 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     ApplyLoginFor(url);
     eoCURL->SetTimeout(0);
     eoCURL->SetConnectionTimeout(15);
+    eoCURL->SetStallTimeout(DownloadStallLimit());
     SetMethod(true, false, false, false);
     // A cancel left from an earlier transfer would end this one at once.
     eoCURL->SetCancel(false);
@@ -599,6 +611,11 @@ bool CPVWebClient::DownloadURToFile_Asynchronous(const QString& url, const Folde
     eoDownloadThread->OnStop = [this] { eoCURL->SetCancel(true); };
     eoDownloadThread->start(QThread::HighPriority);
     return true;
+}
+
+qint64 CPVWebClient::DownloadStallLimit() {
+    const qint64 forTests = gDownloadStallLimit.load();
+    return forTests > 0 ? forTests : qint64(60000);
 }
 
 void CPVWebClient::DownloadThreadRun(CThreadEvents* worker) {

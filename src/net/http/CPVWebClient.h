@@ -29,8 +29,10 @@ class CNamedValues;
 // Headers are CNamedValues of names and values; names compare without regard
 // to letter case, a repeated name keeps one entry (at its first place, with
 // the last value); the caller's list is never changed. Every request sends
-// Host (the URL's host without port), User-Agent, "pragma: no-cache" and
-// "cache-control: no-cache" unless the caller gives its own.
+// Host (the URL's host as libcurl reads it, an IPv6 address in brackets, and
+// ":port" where the URL names a port other than its scheme's default),
+// User-Agent, "pragma: no-cache" and "cache-control: no-cache" unless the
+// caller gives its own; a synchronous request's Host is always the URL's.
 //
 // Secrets: passwords are handed to libcurl only, and the server login only
 // for a URL whose scheme, host and port are those of a credential origin
@@ -46,7 +48,8 @@ class CNamedValues;
 //
 // The asynchronous download (DownloadURToFile_Asynchronous) runs on a worker
 // of its own and raises Progress and DownloadComplete on the main thread.
-// One download per client at a time, and no synchronous request meanwhile;
+// A download that receives nothing for DownloadStallLimit() fails with
+// CURLE_OPERATION_TIMEDOUT and a German text. One download per client at a time, and no synchronous request meanwhile;
 // starting a download or destroying the client stops and joins the worker
 // of the previous download first.
 class CPVWebClient {
@@ -62,8 +65,8 @@ public:
 
     // ---- Events ----------------------------------------------------------
     // Transfer progress (download total, downloaded, upload total, uploaded),
-    // at most once per 200 ms and only with a total and an amount, on the
-    // thread that runs the transfer.
+    // at most once per 200 ms and only with an amount, on the thread that
+    // runs the transfer. A total is 0 while the answer announced no size.
     std::function<void(qint64, qint64, qint64, qint64)> Progress;
     // The end of a download, on the main thread: the target file, or none
     // when the transfer failed (Error, ErrorMessage tell why). Not raised for
@@ -71,7 +74,7 @@ public:
     std::function<void(const FolderItem& file)> DownloadComplete;
 
     // ---- Results of the last synchronous request -------------------------
-    QString Host;             // the URL's host, without port
+    QString Host;             // the URL's host as libcurl reads it, without port
     qint64 ResponseCode = 0;  // 0 when no response arrived
     QString ResponseHeader;
     // The body; its encoding is "UTF-8" when the response declared
@@ -160,6 +163,8 @@ public:
         eiDownloadLimit = maxBytes;
         esDownloadLimitText = exceededText;
     }
+    // How long a download may receive nothing before it fails: a minute.
+    static qint64 DownloadStallLimit();  // milliseconds
     // The worker of the current or last download (none before the first).
     const CThreadEvents* DownloadThread() const { return eoDownloadThread.get(); }
 
@@ -220,7 +225,7 @@ private:
     QString esHTTPUser;  // as set by Set_HTTPAuth
     QString esHTTPPassword;
     QStringList esCredentialHosts;  // as set, trimmed
-    QList<CurlUrl::Parts> eaCredentialOrigins;
+    QList<CurlUrl::UrlOrigin> eaCredentialOrigins;
     qint64 eiResponseLimit = 0;
     qint64 LastResult = 0;
     bool ebAddedHandler_CurlProgress = false;
@@ -244,4 +249,7 @@ namespace CPVWebClientInternal {
 // Replaces the tick clock (1/60 s) of the progress throttle; empty restores
 // the monotonic clock (tests).
 void SetTickSource(std::function<qint64()> source);
+// Replaces the stall limit of downloads started afterwards (milliseconds);
+// 0 restores the minute (tests).
+void SetDownloadStallLimit(qint64 milliseconds);
 }  // namespace CPVWebClientInternal

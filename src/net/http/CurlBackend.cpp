@@ -50,8 +50,8 @@ const OptionEntry kOptions[] = {
 };
 
 const char* const kStoredOnly[] = {
-    "OptionGet",        "OptionPost",        "OptionPut",         "OptionPostFieldSize",
-    "CollectDebugData", "CollectHeaderData", "CollectOutputData", "YieldTime",
+    "OptionGet",         "OptionPost",        "OptionPut", "OptionPostFieldSize", "CollectDebugData",
+    "CollectHeaderData", "CollectOutputData", "YieldTime", "StallTimeout",
 };
 
 const QHash<QString, const OptionEntry*>& optionTable() {
@@ -363,21 +363,31 @@ qint64 CurlTransfer::Perform() {
     }
     ApplyOptions();
     eaErrorBuffer[0] = '\0';
-    eiHeaderStatus = 0;
     ebRefusedRedirect = false;
+    eiStallTimeout = std::max<qint64>(0, eoValues.value(QStringLiteral("stalltimeout")).toLongLong());
+    ebStalled = false;
+    eoLastArrival = std::chrono::steady_clock::now();
+    eoTraceIn = CurlTrace::HeaderMasker();
+    eoTraceOut = CurlTrace::HeaderMasker();
     const CURLcode code = api->easy_perform(eoHandle);
     eiLastError = code;
-    if (ebRefusedRedirect)
+    if (ebRefusedRedirect) {
         esLastErrorMessage = QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben.");
-    else if (code != CURLE_OK)
+    } else if (ebStalled) {
+        eiLastError = CURLE_OPERATION_TIMEDOUT;
+        esLastErrorMessage =
+            QStringLiteral("Seit %1 Sekunden sind keine Daten mehr eingetroffen; die Übertragung wurde abgebrochen.")
+                .arg(QString::number(double(eiStallTimeout) / 1000.0, 'g', 6));
+    } else if (code != CURLE_OK)
         esLastErrorMessage =
             eaErrorBuffer[0] ? QString::fromUtf8(eaErrorBuffer) : QString::fromUtf8(api->easy_strerror(code));
-    return code;
+    return eiLastError;
 }
 
 size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransfer*>(self);
     const size_t n = size * count;
+    t->eoLastArrival = std::chrono::steady_clock::now();
     if (t->eoSink && !t->eoSink(data, qint64(n)))
         return 0;
     if (t->ebCollectOutput)
@@ -388,10 +398,8 @@ size_t CurlTransfer::OnWrite(char* data, size_t size, size_t count, void* self) 
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransfer*>(self);
     const QByteArray line(data, qsizetype(size * count));
-    if (line.startsWith("HTTP/")) {
-        t->eiHeaderStatus = line.split(' ').value(1).toInt();
-    } else if (t->eiHeaderStatus >= 300 && t->eiHeaderStatus <= 399 &&
-               line.left(9).compare("location:", Qt::CaseInsensitive) == 0 && t->RedirectHasUserInfo(line)) {
+    t->eoLastArrival = std::chrono::steady_clock::now();
+    if (line.left(9).compare("location:", Qt::CaseInsensitive) == 0 && t->RedirectHasUserInfo(line)) {
         // Following it would send the user information to a host the request
         // was not meant for, under the old Host header.
         t->ebRefusedRedirect = true;
@@ -403,8 +411,16 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
 }
 
 bool CurlTransfer::RedirectHasUserInfo(const QByteArray& locationLine) {
+    // libcurl's own reading of the status line decides whether it follows
+    // the Location: it follows one only after a 3xx.
+    long status = 0;
+    if (eoApi->easy_getinfo(eoHandle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        return true;
+    if (status < 300 || status > 399)
+        return false;
     // The target as libcurl follows it: this library's parser, resolved
-    // against the URL whose answer this is.
+    // against the URL whose answer this is. (libcurl tells its own resolution,
+    // CURLINFO_REDIRECT_URL, only once the transfer is over.)
     char* current = nullptr;
     if (eoApi->easy_getinfo(eoHandle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
         return true;
@@ -447,15 +463,25 @@ int CurlTransfer::OnDebug(CURL*, curl_infotype type, char* data, size_t size, vo
         default:
             return 0;  // bodies and TLS records stay out of the trace
     }
-    // Secrets never reach the collected trace.
+    // Secrets never reach the collected trace. Incoming header lines come
+    // one by one, so the masker of each direction remembers whether a line
+    // that continues the last one belongs to a masked header.
+    CurlTrace::HeaderMasker* masker = type == CURLINFO_HEADER_IN    ? &t->eoTraceIn
+                                      : type == CURLINFO_HEADER_OUT ? &t->eoTraceOut
+                                                                    : nullptr;
+    QByteArray block(data, qsizetype(size));
+    if (block.endsWith('\n'))
+        block.chop(1);  // no empty line after the last one
     QByteArray lines;
-    for (QByteArray line : QByteArray(data, qsizetype(size)).split('\n')) {
+    for (QByteArray line : block.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            lines += prefix + line + '\n';
+        const QString text = QString::fromUtf8(line);
+        const QString masked = masker ? masker->Line(text) : CurlTrace::MaskSecrets(text);
+        if (!masked.isEmpty())  // an empty line ends a header block: only the masker sees it
+            lines += prefix + masked.toUtf8() + '\n';
     }
-    t->eoDebug += CurlTrace::MaskSecrets(QString::fromUtf8(lines)).toUtf8();
+    t->eoDebug += lines;
     return 0;
 }
 
@@ -464,6 +490,12 @@ int CurlTransfer::OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, c
     if (t->eoProgress) {
         const double total = double(dltotal + ultotal);
         t->eoProgress(dltotal, dlnow, ultotal, ulnow, total > 0 ? 100.0 * double(dlnow + ulnow) / total : 0.0);
+    }
+    // libcurl calls this about once a second even while nothing arrives.
+    if (t->eiStallTimeout > 0 &&
+        std::chrono::steady_clock::now() - t->eoLastArrival >= std::chrono::milliseconds(t->eiStallTimeout)) {
+        t->ebStalled = true;
+        return 1;
     }
     return t->ebCancel.load() ? 1 : 0;
 }

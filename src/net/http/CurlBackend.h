@@ -6,18 +6,21 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "net/http/CurlLibrary.h"
+#include "net/http/CurlTrace.h"
 
 // A transfer object over one libcurl easy handle, reached by member name.
 //
 // Members (names compare without regard to letter case):
 //  properties  Cancel, CollectDebugData, CollectHeaderData, CollectOutputData,
 //              DebugData, HeaderData, OutputData, InputData, LastError,
-//              LasterrorMessage, LibraryUsed, LibVersion, YieldTime and the
-//              options Option* (see CurlBackend.cpp for their libcurl options);
+//              LasterrorMessage, LibraryUsed, LibVersion, StallTimeout,
+//              YieldTime and the options Option* (see CurlBackend.cpp for
+//              their libcurl options);
 //  methods     ClearData, FormAdd, FormAddField, FormAddFile, FormFinish,
 //              SetOptionHTTPHeader, SetPathCAInfo;
 //  functions   GetInfoContentType, GetInfoResponseCode, Perform, PerformMT.
@@ -53,6 +56,16 @@ public:
 
 // The libcurl implementation. Cancel may be set from any thread while a
 // transfer runs; everything else belongs to one thread at a time.
+//
+// StallTimeout (milliseconds, 0: none) ends a transfer that receives nothing,
+// neither a header line nor body bytes, for that long, counted from its start
+// and from every arrival: LastError CURLE_OPERATION_TIMEDOUT with a German
+// text. A slow peer that keeps sending is never ended by it.
+//
+// A redirect is judged by libcurl's own reading of the answer: the status it
+// read (CURLINFO_RESPONSE_CODE, whatever the status line looks like) and the
+// Location resolved by its URL parser as it follows it. A target with user
+// information ends the transfer.
 class CurlTransfer : public CurlBackend {
 public:
     // library: where the table comes from; asked anew while it answers null.
@@ -83,8 +96,9 @@ private:
     curl_mimepart* AddPart(const QByteArray& name, const QByteArray& data, const QByteArray& fileName,
                            const QByteArray& type);
 
-    // Whether following the Location of that header line would take user
-    // information along (see CurlUrl::RedirectHasUserInfo).
+    // Whether libcurl follows the Location of that header line (it read a 3xx
+    // status) to a target with user information (see
+    // CurlUrl::RedirectHasUserInfo).
     bool RedirectHasUserInfo(const QByteArray& locationLine);
 
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
@@ -119,10 +133,16 @@ private:
     QByteArray eoHeader;
     QByteArray eoDebug;
     qsizetype eiInputPos = 0;
-    // The status of the response whose headers arrive; a redirect Location
-    // with user information stops the transfer.
-    int eiHeaderStatus = 0;
+    // A redirect Location with user information stopped the transfer.
     bool ebRefusedRedirect = false;
+    // The stall limit of the running transfer, the last time anything
+    // arrived, and whether the limit ended it.
+    qint64 eiStallTimeout = 0;
+    std::chrono::steady_clock::time_point eoLastArrival;
+    bool ebStalled = false;
+    // The trace's masking state for incoming and outgoing header lines.
+    CurlTrace::HeaderMasker eoTraceIn;
+    CurlTrace::HeaderMasker eoTraceOut;
     qint64 eiLastError = 0;
     QString esLastErrorMessage;
 

@@ -21,13 +21,13 @@ public:
 
     bool IsValid() const { return eoHandle != nullptr; }
     // The text up to its first NUL, as libcurl reads a C string.
-    bool Set(CURLUPart part, const QByteArray& text, unsigned int flags) {
-        return eoApi->url_set(eoHandle, part, text.constData(), flags) == CURLUE_OK;
+    bool Set(CURLUPart component, const QByteArray& text, unsigned int flags) {
+        return eoApi->url_set(eoHandle, component, text.constData(), flags) == CURLUE_OK;
     }
-    void Clear(CURLUPart part) { eoApi->url_set(eoHandle, part, nullptr, 0); }
-    std::optional<QByteArray> Get(CURLUPart part, unsigned int flags = 0) {
+    void Clear(CURLUPart component) { eoApi->url_set(eoHandle, component, nullptr, 0); }
+    std::optional<QByteArray> Get(CURLUPart component, unsigned int flags = 0) {
         char* text = nullptr;
-        if (eoApi->url_get(eoHandle, part, &text, flags) != CURLUE_OK)
+        if (eoApi->url_get(eoHandle, component, &text, flags) != CURLUE_OK)
             return std::nullopt;
         QByteArray copy(text ? text : "");
         if (text)
@@ -35,16 +35,18 @@ public:
         return copy;
     }
 
-    std::optional<CurlUrl::Parts> Read() {
+    std::optional<CurlUrl::UrlOrigin> Read() {
         const std::optional<QByteArray> scheme = Get(CURLUPART_SCHEME);
         if (!scheme)
             return std::nullopt;
-        CurlUrl::Parts parts;
-        parts.Scheme = QString::fromUtf8(*scheme).toLower();
-        parts.Host = QString::fromUtf8(Get(CURLUPART_HOST).value_or(QByteArray()));
-        parts.Port = Get(CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or(QByteArray()).toLongLong();
-        parts.UserInfo = Get(CURLUPART_USER) || Get(CURLUPART_PASSWORD) || Get(CURLUPART_OPTIONS);
-        return parts;
+        CurlUrl::UrlOrigin origin;
+        origin.Scheme = QString::fromUtf8(*scheme).toLower();
+        origin.Host = QString::fromUtf8(Get(CURLUPART_HOST).value_or(QByteArray()));
+        origin.Port = Get(CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or(QByteArray()).toLongLong();
+        // libcurl names no port here when the URL's is the scheme's default.
+        origin.DefaultPort = !Get(CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
+        origin.UserInfo = Get(CURLUPART_USER) || Get(CURLUPART_PASSWORD) || Get(CURLUPART_OPTIONS);
+        return origin;
     }
 
 private:
@@ -55,7 +57,7 @@ private:
 enum class Outcome { Followed, TargetRefused, Undecided };
 
 Outcome Follow(const CurlApi* api, const QByteArray& current, const QByteArray& location,
-               std::optional<CurlUrl::Parts>* parts) {
+               std::optional<CurlUrl::UrlOrigin>* target) {
     UrlHandle url(api);
     if (!url.IsValid() || !url.Set(CURLUPART_URL, current, kRequestFlags))
         return Outcome::Undecided;
@@ -64,8 +66,8 @@ Outcome Follow(const CurlApi* api, const QByteArray& current, const QByteArray& 
     url.Clear(CURLUPART_OPTIONS);
     if (!url.Set(CURLUPART_URL, location, kFollowFlags))
         return Outcome::TargetRefused;
-    *parts = url.Read();
-    return *parts ? Outcome::Followed : Outcome::Undecided;
+    *target = url.Read();
+    return *target ? Outcome::Followed : Outcome::Undecided;
 }
 
 bool IsCurlSpace(char c) {
@@ -76,24 +78,28 @@ bool IsCurlSpace(char c) {
 
 namespace CurlUrl {
 
-std::optional<Parts> Request(const CurlApi* api, const QByteArray& url) {
+QString UrlOrigin::HostHeader() const {
+    return DefaultPort ? Host : Host + QLatin1Char(':') + QString::number(Port);
+}
+
+std::optional<UrlOrigin> Request(const CurlApi* api, const QByteArray& url) {
     UrlHandle handle(api);
     if (!handle.IsValid() || !handle.Set(CURLUPART_URL, url, kRequestFlags))
         return std::nullopt;
     return handle.Read();
 }
 
-std::optional<Parts> Redirect(const CurlApi* api, const QByteArray& current, const QByteArray& location) {
-    std::optional<Parts> parts;
-    Follow(api, current, location, &parts);
-    return parts;
+std::optional<UrlOrigin> Redirect(const CurlApi* api, const QByteArray& current, const QByteArray& location) {
+    std::optional<UrlOrigin> target;
+    Follow(api, current, location, &target);
+    return target;
 }
 
 bool RedirectHasUserInfo(const CurlApi* api, const QByteArray& current, const QByteArray& location) {
-    std::optional<Parts> parts;
-    switch (Follow(api, current, location, &parts)) {
+    std::optional<UrlOrigin> target;
+    switch (Follow(api, current, location, &target)) {
         case Outcome::Followed:
-            return parts->UserInfo;
+            return target->UserInfo;
         case Outcome::TargetRefused:
             return false;
         case Outcome::Undecided:
@@ -106,8 +112,8 @@ bool HasUserInfo(const QByteArray& url) {
     const CurlApi* api = CurlLibrary::Any();
     if (!api)
         return true;
-    const std::optional<Parts> parts = Request(api, url);
-    return parts && parts->UserInfo;
+    const std::optional<UrlOrigin> origin = Request(api, url);
+    return origin && origin->UserInfo;
 }
 
 QByteArray HeaderValue(const QByteArray& line) {

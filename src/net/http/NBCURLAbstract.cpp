@@ -239,6 +239,9 @@ void NBCURLAbstract::SetSSLVerifyPeer(qint64 level) {
 void NBCURLAbstract::SetSSLVersion(qint64 version) {
     Set_PropertyValue(QStringLiteral("OptionSSLVersion"), version);
 }
+void NBCURLAbstract::SetStallTimeout(qint64 milliseconds) {
+    Set_PropertyValue(QStringLiteral("StallTimeout"), milliseconds);
+}
 void NBCURLAbstract::SetTimeout(qint64 seconds) {
     Set_PropertyValue(QStringLiteral("OptionTimeOut"), seconds);
 }

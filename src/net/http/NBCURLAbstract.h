@@ -98,6 +98,8 @@ public:
     virtual void SetSSLVerifyHost(qint64 level);
     virtual void SetSSLVerifyPeer(qint64 level);
     virtual void SetSSLVersion(qint64 version);
+    // Milliseconds a transfer may receive nothing before it fails; 0 = no limit.
+    virtual void SetStallTimeout(qint64 milliseconds);
     // Seconds for the whole transfer; 0 = no limit.
     virtual void SetTimeout(qint64 seconds);
     virtual void SetURL(const QString& url);

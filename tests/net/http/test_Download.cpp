@@ -206,6 +206,7 @@ TEST(DownloadProgress, ReportsTravelThroughTheQueueToTheMainThread) {
     EXPECT_EQ(outcome.progress, (QList<qint64>{10, 30}));
     EXPECT_EQ(fake->Value("OptionTimeOut").toLongLong(), 0);
     EXPECT_EQ(fake->Value("OptionConnectionTimeout").toLongLong(), 15);
+    EXPECT_EQ(fake->Value("StallTimeout").toLongLong(), 60000);  // a minute without a byte ends it
     EXPECT_TRUE(fake->Value("YieldTime").toBool());
     EXPECT_TRUE(fake->Value("OptionGet").toBool());
     EXPECT_TRUE(fake->LastCall("SetOptionHTTPHeader").value(0).toStringList().contains("Host: h:81"));

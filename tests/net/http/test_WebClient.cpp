@@ -1,5 +1,10 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "HttpWorld.h"
@@ -134,8 +139,8 @@ TEST_F(FakeClientTest, HeaderListRules) {
                             {"User-Agent", "Eigen/1"}});
     client->GetURLSynchronous("https://h:8443/pfad", 5, callers.get());
     EXPECT_EQ(client->Host, "h");
-    EXPECT_EQ(sentHeaders(fake), (QStringList{"Host: h", "X-Eins: 2", "Cache-Control: max-age=0", "User-Agent: Eigen/1",
-                                              "pragma: no-cache"}));
+    EXPECT_EQ(sentHeaders(fake), (QStringList{"Host: h:8443", "X-Eins: 2", "Cache-Control: max-age=0",
+                                              "User-Agent: Eigen/1", "pragma: no-cache"}));
     EXPECT_EQ(callers->Count(), 5);  // the caller's list stays as it was
 
     client->GetURLSynchronous("http://h2/", 5);
@@ -144,6 +149,39 @@ TEST_F(FakeClientTest, HeaderListRules) {
     EXPECT_EQ(lines[0], "Host: h2");
     EXPECT_TRUE(lines[1].startsWith("User-Agent: "));
     EXPECT_EQ(lines.mid(2), (QStringList{"pragma: no-cache", "cache-control: no-cache"}));
+}
+
+TEST_F(FakeClientTest, HostCarriesAPortOtherThanTheSchemesDefault) {
+    struct Case {
+        const char* url;
+        const char* host;    // the Host header's value, "" for none
+        const char* member;  // client->Host
+    } cases[] = {
+        {"https://h/x", "h", "h"},
+        {"https://h:443/x", "h", "h"},
+        {"http://h:80/x", "h", "h"},
+        {"http://h:443/x", "h:443", "h"},
+        {"https://h:80/x", "h:80", "h"},
+        {"https://[::1]:8443/x", "[::1]:8443", "[::1]"},
+        {"https://[::1]/x", "[::1]", "[::1]"},
+        {"http://[2001:db8::7]:81", "[2001:db8::7]:81", "[2001:db8::7]"},
+        {"http://u:p@h:81/x", "h:81", "h"},  // never the login
+        {"kein url", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QStringList expected = *c.host ? QStringList{QStringLiteral("Host: ") + c.host} : QStringList();
+        client->GetURLSynchronous(c.url, 5);
+        EXPECT_EQ(sentHeaders(fake).filter(QRegularExpression("^Host:")), expected);
+        EXPECT_EQ(client->Host, c.member);
+        FakeBackend* f = nullptr;
+        auto downloader = TestClient::OverFake(f);
+        QTemporaryDir dir;
+        ASSERT_TRUE(downloader->DownloadURToFile_Asynchronous(c.url, FolderItem(dir.filePath("f"))));
+        ASSERT_TRUE(WaitUntil([&] { return downloader->DownloadThread()->isFinished(); }));
+        EXPECT_EQ(f->LastCall("SetOptionHTTPHeader").value(0).toStringList().filter(QRegularExpression("^Host:")),
+                  expected);
+    }
 }
 
 TEST_F(FakeClientTest, ProxyTexts) {
@@ -246,11 +284,11 @@ TEST_F(FakeClientTest, ProgressThrottle) {
     report(1000, 100, 1, 0, 0);   // passes
     report(1010, 100, 2, 0, 0);   // 10 ticks (166 ms): held back
     report(1013, 100, 3, 0, 0);   // 13 ticks (216 ms): passes
-    report(1100, 0, 4, 0, 0);     // no total
+    report(1100, 0, 4, 0, 0);     // no total: the bytes so far pass
     report(1200, 100, 0, 50, 0);  // no amount
     report(1300, 0, 0, 50, 7);    // an upload counts
     CPVWebClientInternal::SetTickSource({});
-    EXPECT_EQ(passed, (QList<qint64>{1, 3, 0}));
+    EXPECT_EQ(passed, (QList<qint64>{1, 3, 4, 0}));
 }
 
 // Real transfers against the local server.
@@ -277,6 +315,9 @@ protected:
                                     {"headers", QJsonObject{{"Set-Cookie", "sid=Keks-Antwort; Path=/"},
                                                             {"Set-Cookie2", "sid2=Keks-Zwei; Version=1"},
                                                             {"SET-COOKIE", "sid3=Keks-Gross"}}}}},
+            {"/folded", QJsonObject{{"raw_headers",
+                                     QJsonArray{"Set-Cookie: sid=a;", "  Keks-Falte", "\tKeks-Falte2",
+                                                "Authorization: Basic", " Auth-Falte", "X-Hinweis: a", " sichtbar"}}}},
         }));
     }
     QJsonObject echoed(const modStrings::EncodedText& body) { return QJsonDocument::fromJson(body.Bytes).object(); }
@@ -338,11 +379,39 @@ TEST_F(WebClientServerTest, RequestsArriveAsSent) {
     EXPECT_EQ(r["method"].toString(), "DELETE");
     r = echoed(client.GetURLSynchronous(server.Url("/echo"), 10));
     EXPECT_EQ(r["method"].toString(), "GET");
-    EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "Host"), "127.0.0.1");
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "Host"), "127.0.0.1:" + QString::number(server.Port()));
     EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "pragma"), "no-cache");
     const QString agent = TestSupport::HttpTestServer::Header(r, "User-Agent");
     EXPECT_EQ(agent, modSystem::App_TitleAndVersion() + " (OS X, " + modSystem::System_Version(true) +
                          ", cURL: libcurl.so.4, " + client.Curl()->GetLibraryVersion() + ")");
+}
+
+TEST(WebClientHost, AnIPv6PeerGetsItsAddressInBracketsWithThePort) {
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 loopback{};
+    loopback.sin6_family = AF_INET6;
+    loopback.sin6_addr = in6addr_loopback;
+    const bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (!bound)
+        GTEST_SKIP() << "::1 cannot be bound here";
+    HttpTestApp app;
+    HttpTestServer server;
+    ASSERT_TRUE(server.Start(QJsonObject{{"*", QJsonObject{{"echo", true}}}}, {}, "::1"));
+    const QString host = "[::1]:" + QString::number(server.Port());
+    TestClient client(std::make_unique<NBCURLOpenSSL>());
+    const QJsonObject r = QJsonDocument::fromJson(client.GetURLSynchronous(server.Url("/echo"), 10).Bytes).object();
+    ASSERT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(r, "Host"), host);
+    EXPECT_EQ(client.Host, "[::1]");
+
+    QTemporaryDir dir;
+    bool done = false;
+    client.DownloadComplete = [&](const FolderItem&) { done = true; };
+    ASSERT_TRUE(client.DownloadURToFile_Asynchronous(server.Url("/file"), FolderItem(dir.filePath("f"))));
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(server.Requests().last(), "Host"), host);
 }
 
 TEST_F(WebClientServerTest, RefusedPortReportsTextAndNumber) {
@@ -392,6 +461,11 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     for (const char* line : {"< Set-Cookie: ****", "< Set-Cookie2: ****", "< SET-COOKIE: ****", "> Cookie: ****",
                              "> cOOKIE2: ****"})
         EXPECT_TRUE(cookieTrace.contains(line)) << line << "\n" << cookieTrace.toStdString();
+    client.GetURLSynchronous(server.Url("/folded"), 10);
+    const QString foldedTrace = client.ResponseDebug;
+    for (const char* line : {"< Set-Cookie: ****\n<   ****\n< \t****\n", "< Authorization: ****\n<  ****\n",
+                             "< X-Hinweis: a\n<  sichtbar\n"})
+        EXPECT_TRUE(foldedTrace.contains(line)) << line << "\n" << foldedTrace.toStdString();
     client.GetURLSynchronous(server.Url("/echo"), 10, bearer.get());
     ASSERT_FALSE(client.HasError()) << client.ErrorMessageAndNumber().toStdString();
 
@@ -405,9 +479,13 @@ TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     const QString log = app.AllLines();
     ASSERT_TRUE(log.contains("DEBUG"));
     EXPECT_TRUE(log.contains("Use Proxy ****@127.0.0.1:"));
-    for (const QString& text : {cookieTrace, client.ResponseDebug, log}) {
-        for (const char* secret : {"Geheim99", "bGVocmVyOkdlaGVpbTk5", "Proxy77", "cHU6UHJveHk3Nw==", "tok.EN-123", "pu:",
-                                   "Keks-Anfrage", "Keks-Antwort", "Keks-Zwei", "Keks-Gross", "Keks-Alt"}) {
+    // libcurl names the logins in a trace line of its own.
+    EXPECT_TRUE(client.ResponseDebug.contains("* Server auth using Basic with user '****'"));
+    EXPECT_TRUE(client.ResponseDebug.contains("* Proxy auth using Basic with user '****'"));
+    for (const QString& text : {cookieTrace, foldedTrace, client.ResponseDebug, log}) {
+        for (const char* secret :
+             {"Geheim99", "bGVocmVyOkdlaGVpbTk5", "Proxy77", "cHU6UHJveHk3Nw==", "tok.EN-123", "pu:", "Keks-Anfrage",
+              "Keks-Antwort", "Keks-Zwei", "Keks-Gross", "Keks-Alt", "Keks-Falte", "Auth-Falte", "lehrer", "'pu'"}) {
             EXPECT_FALSE(text.contains(secret)) << secret << "\n" << text.toStdString();
         }
     }
@@ -554,6 +632,37 @@ TEST(WebClientRedirect, UserInformationInTheTargetIsRefused) {
     }
 }
 
+TEST(WebClientRedirect, AnOddStatusLineIsReadAsLibcurlReadsIt) {
+    HttpTestApp app;
+    HttpTestServer target;
+    ASSERT_TRUE(target.Start(QJsonObject{{"*", QJsonObject{{"echo", true}}}}));
+    const QString grab = "http://u:Geheim77@127.0.0.1:" + QString::number(target.Port()) + "/grab";
+    struct Case {
+        const char* statusLine;
+        qint64 code;   // as libcurl reads it
+        bool refused;  // a 3xx, which libcurl would follow
+    } cases[] = {
+        {"HTTP/1.1  302 X", 302, true},     {"HTTP/1.1 302X", 302, true}, {"HTTP/1.1 302\tX", 302, true},
+        {"HTTP/1.1 302garbage", 302, true}, {"HTTP/1.1 307", 307, true},  {"HTTP/1.1 200garbage", 200, false},
+    };
+    QJsonObject routes;
+    for (const Case& c : cases)
+        routes.insert("/" + QString::number(routes.size()),
+                      QJsonObject{{"status_line", c.statusLine}, {"headers", QJsonObject{{"Location", grab}}}});
+    HttpTestServer origin;
+    ASSERT_TRUE(origin.Start(routes));
+    TestClient client(std::make_unique<NBCURLOpenSSL>());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].statusLine);
+        client.GetURLSynchronous(origin.Url("/" + QString::number(i)), 10);
+        EXPECT_EQ(client.ErrorText(),
+                  cases[i].refused ? QStringLiteral("Weiterleitung abgelehnt: die Adresse enthält Benutzerangaben.")
+                                   : QString());
+        EXPECT_EQ(client.ResponseCode, cases[i].code);
+    }
+    EXPECT_TRUE(target.Requests().isEmpty());
+}
+
 TEST(WebClient, RedirectTargetsAsLibcurlReadsThem) {
     const CurlApi* api = CurlLibrary::Any();
     ASSERT_NE(api, nullptr);
@@ -581,7 +690,7 @@ TEST(WebClient, RedirectTargetsAsLibcurlReadsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        const std::optional<CurlUrl::Parts> target = CurlUrl::Redirect(api, current, c.location);
+        const std::optional<CurlUrl::UrlOrigin> target = CurlUrl::Redirect(api, current, c.location);
         ASSERT_TRUE(target.has_value());
         EXPECT_EQ(target->UserInfo, c.userInfo);
         EXPECT_EQ(target->Host, c.host);
@@ -619,6 +728,35 @@ TEST(WebClient, EveryCookieHeaderIsMasked) {
         "< set-cookie2 : k=drei\r\n> COOKIE2: $Version=1\r\nX-Cookie-Hint: 1\r\nX: 1");
     EXPECT_EQ(masked, QStringLiteral("HTTP/1.1 403\r\nSet-Cookie: ****\r\ncookie:****\r\nSET-COOKIE2: ****\r\n"
                                      "< set-cookie2 : ****\r\n> COOKIE2: ****\r\nX-Cookie-Hint: 1\r\nX: 1"));
+}
+
+TEST(WebClient, TheFoldedLinesOfAMaskedHeaderAreMaskedWithIt) {
+    struct Case {
+        const char* name;
+        QString text, masked;
+    } cases[] = {
+        {"cookie, two continuations", "Set-Cookie: sid=a;\r\n  Keks\r\n\tMehr\r\nX: 1\r\n",
+         "Set-Cookie: ****\r\n  ****\r\n\t****\r\nX: 1\r\n"},
+        {"authorization", "Authorization: Basic\n dXNlcjpwdw==\nAccept: */*",
+         "Authorization: ****\n ****\nAccept: */*"},
+        {"proxy authorization at the end", "Proxy-Authorization: Digest x\r\n\t y",
+         "Proxy-Authorization: Digest ****\r\n\t ****"},
+        {"the continuation of another header stays", "X-Info: a\r\n b\r\nCookie: k\r\n c\r\n\r\n d",
+         "X-Info: a\r\n b\r\nCookie: ****\r\n ****\r\n\r\n d"},
+        {"the login of libcurl's trace line",
+         "* Server auth using Basic with user 'o'lehrer'\n* Proxy auth using Basic with user 'pu'",
+         "* Server auth using Basic with user '****'\n* Proxy auth using Basic with user '****'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CurlTrace::MaskSecrets(c.text), c.masked);
+    }
+    // Line by line, as the trace gets incoming headers.
+    CurlTrace::HeaderMasker masker;
+    QStringList lines;
+    for (const char* line : {"HTTP/1.1 200 OK", "Set-Cookie: a=1", "  Keks", "\tMehr", "X: 1", " sichtbar"})
+        lines << masker.Line(line);
+    EXPECT_EQ(lines, (QStringList{"HTTP/1.1 200 OK", "Set-Cookie: ****", "  ****", "\t****", "X: 1", " sichtbar"}));
 }
 
 TEST(WebClientInit, NoSettingsStoreFails) {

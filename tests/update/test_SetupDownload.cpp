@@ -264,7 +264,10 @@ TEST_F(SetupDownload, ScriptAnswers) {
     const Case cases[] = {
         {"0", "", ""},
         {"5", "Fehler beim Download. Die geladene ZIP-Datei wurde nicht gefunden.", "/a.zip"},
-        {"10", "Fehler beim Entpacken.", "/a.zip"},
+        {"10",
+         "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
+         "installiert.",
+         "/a.zip"},
         {"20", "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer abgebrochen.",
          ""},
         {"30", "Entpackte neue Version konnte nicht in den Programmordner verschoben werden.", "/b.app"},
@@ -294,6 +297,10 @@ TEST_F(SetupDownload, InstallationCallsTheScriptAndQuitsOnlyOnSuccess) {
         {"0", 1, ""},
         {"20", -2,
          "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer abgebrochen.\n\n"},
+        // The installer refused the new version and kept the installed one: it stays in use.
+        {"10", -2,
+         "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
+         "installiert.\n\n<archive>"},
         {"", -2, ""},
     };
     for (const Case& c : cases) {
@@ -320,7 +327,8 @@ TEST_F(SetupDownload, InstallationCallsTheScriptAndQuitsOnlyOnSuccess) {
             EXPECT_EQ(wizard.advPages()->Page_Current(), 9);
             EXPECT_EQ(wizard.esError_Title, QStringLiteral("Fehler beim Installieren vom Update"));
             if (!c.Text.isEmpty())
-                EXPECT_EQ(wizard.esError_Text, c.Text);
+                EXPECT_EQ(wizard.esError_Text,
+                          QString(c.Text).replace(QStringLiteral("<archive>"), wizard.eoSetupFile));
             else
                 EXPECT_TRUE(wizard.esError_Text.startsWith(
                     QStringLiteral("Die bestehende Programmversion konnte nicht aktualisiert werden.")));

@@ -8,9 +8,11 @@
 #   $6 the version text of the running program
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
-# failed or the archive was refused; 20 the current version could not be
-# renamed; 30 the new version could not be moved into place (the current
-# version is restored).
+# failed, the archive was refused or the new version did not start (the
+# current version is restored); 20 the current version could not be renamed,
+# or not be given its name back after the new version did not start (it then
+# stays beside it as "<bundle>.<version>.old"); 30 the new version could not
+# be moved into place (the current version is restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -19,11 +21,15 @@
 # 2 GiB and at most 50 times the archive's size (the declared sizes and the
 # bytes actually unpacked both count), and the new bundle holds
 # Contents/MacOS/<program name> as a regular executable file for this
-# machine (ELF of the same class, byte order and machine, whose header,
-# program header table and loadable segments lie within the file, and which
-# names an interpreter when it is dynamic). One reader checks and unpacks, so
-# the names checked are the names written. Installed modes lose the group and
+# machine (ELF of the same class, byte order and machine, which the system
+# would load: see the checks below). One reader checks and unpacks, so the
+# names checked are the names written. Installed modes lose the group and
 # other write bits, the set-id bits and the sticky bit.
+#
+# The current version is then moved aside, not deleted, and the new one put
+# in its place; the current version goes only once the new program has
+# answered "--version" (exit 0, a version line, within 10 seconds).
+# Otherwise the new version goes and the current one gets its place back.
 if [ "$#" -ne 7 ]; then echo 5; exit 0; fi
 archive=$1
 bundle=$3
@@ -39,7 +45,7 @@ work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { echo 10; exit 0; 
 trap 'rm -rf -- "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
-new=$(python3 - "$archive" "$work" "$5" "$bundle" 2>/dev/null <<'PY'
+staged=$(python3 - "$archive" "$work" "$5" "$bundle" 2>/dev/null <<'PY'
 import os, re, stat, struct, sys, zipfile
 
 MAX_ENTRIES = 20000
@@ -87,7 +93,8 @@ def plain_parts(name):
     return parts
 
 
-if not program or "/" in program or program in (".", ".."):
+if (not program or "/" in program or program in (".", "..")
+        or any(ord(c) < 32 or ord(c) == 127 for c in program)):
     refuse("no program name")
 with open("/proc/self/exe", "rb") as f:
     machine_header = f.read(20)
@@ -169,6 +176,19 @@ except OSError:
     refuse("no program")
 if not stat.S_ISREG(info.st_mode) or not info.st_mode & stat.S_IXUSR:
     refuse("program is no executable file")
+# The system loads the program from its program header table. What it would
+# refuse, and a cheap look can see, is refused here: a header, table or
+# segment outside the file, a table longer than the 64 KiB the system reads, a
+# loadable segment larger in the file than in memory or whose file offset and
+# address differ within a page, and an interpreter entry that is empty,
+# unterminated, longer than a path or names no executable file. A program
+# with a dynamic section but no interpreter must relocate itself (static-PIE):
+# one that names libraries has nothing to load them.
+PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
+DT_NULL, DT_NEEDED = 0, 1
+MAX_TABLE = 1 << 16
+MAX_INTERPRETER = 4096
+page = os.sysconf("SC_PAGE_SIZE")
 with open(executable, "rb") as f:
     program_size = os.fstat(f.fileno()).st_size
     header = f.read(64)
@@ -178,9 +198,6 @@ with open(executable, "rb") as f:
     order = "<" if header[5] == 1 else ">"
     if struct.unpack(order + "H", header[16:18])[0] not in (2, 3) or header[18:20] != machine_header[18:20]:
         refuse("program is not for this machine")
-    # The system loads the program from its program header table: the header,
-    # the table and every loadable segment must lie within the file, and a
-    # dynamic program needs the entry naming its interpreter.
     wide = header[4] == 2
     header_size, entry_size = (64, 56) if wide else (52, 32)
     if len(header) < header_size:
@@ -190,37 +207,134 @@ with open(executable, "rb") as f:
     if (table_entry_size != entry_size or table_entries == 0
             or table_offset + table_entries * entry_size > program_size):
         refuse("program header table outside the file")
+    if table_entries * entry_size > MAX_TABLE:
+        refuse("too many program headers")
     f.seek(table_offset)
     table = f.read(table_entries * entry_size)
-if len(table) != table_entries * entry_size:
-    refuse("program header table outside the file")
-PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
-kinds = set()
-for at in range(0, len(table), entry_size):
-    if wide:
-        kind, _, offset, _, _, file_size = struct.unpack_from(order + "IIQQQQ", table, at)
-    else:
-        kind, offset, _, _, file_size = struct.unpack_from(order + "IIIII", table, at)
-    if kind in (PT_LOAD, PT_INTERP) and offset + file_size > program_size:
-        refuse("program segment outside the file")
-    kinds.add(kind)
-if PT_LOAD not in kinds:
-    refuse("program without loadable segment")
-if PT_DYNAMIC in kinds and PT_INTERP not in kinds:
-    refuse("dynamic program without interpreter")
-sys.stdout.write(new_bundle)
+    if len(table) != table_entries * entry_size:
+        refuse("program header table outside the file")
+    segments = []
+    for at in range(0, len(table), entry_size):
+        if wide:
+            kind, _, offset, address, _, file_size, memory_size = struct.unpack_from(order + "IIQQQQQ", table, at)
+        else:
+            kind, offset, address, _, file_size, memory_size = struct.unpack_from(order + "IIIIII", table, at)
+        segments.append((kind, offset, address, file_size, memory_size))
+    for kind, offset, address, file_size, memory_size in segments:
+        if kind in (PT_LOAD, PT_INTERP) and offset + file_size > program_size:
+            refuse("program segment outside the file")
+        if kind == PT_LOAD:
+            if file_size > memory_size:
+                refuse("loadable segment larger in the file than in memory")
+            if file_size and (address - offset) % page:
+                refuse("loadable segment not aligned to the page")
+        elif kind == PT_INTERP:
+            if not 2 <= file_size <= MAX_INTERPRETER:
+                refuse("interpreter entry empty or too long")
+            f.seek(offset)
+            name = f.read(file_size)
+            if not name.endswith(b"\0"):
+                refuse("interpreter name unterminated")
+            interpreter = name[:name.index(b"\0")]
+            if not interpreter or not os.path.isfile(interpreter) or not os.access(interpreter, os.X_OK):
+                refuse("interpreter missing")
+    kinds = {segment[0] for segment in segments}
+    if PT_LOAD not in kinds:
+        refuse("program without loadable segment")
+    if PT_DYNAMIC in kinds and PT_INTERP not in kinds:
+        _, offset, _, file_size, _ = next(s for s in segments if s[0] == PT_DYNAMIC)
+        f.seek(offset)
+        dynamic = f.read(min(file_size, 1 << 20))
+        step, form = (16, order + "qQ") if wide else (8, order + "iI")
+        for at in range(0, len(dynamic) - step + 1, step):
+            tag = struct.unpack_from(form, dynamic, at)[0]
+            if tag == DT_NULL:
+                break
+            if tag == DT_NEEDED:
+                refuse("program needs libraries but names no interpreter")
+sys.stdout.write(executable)
 PY
 ) || { echo 10; exit 0; }
+# The program's name holds no "/": the rest is the new bundle.
+new=${staged%/Contents/MacOS/*}
+name=${staged##*/}
 [ -d "$new" ] || { echo 10; exit 0; }
 
 old="$bundle.$version.old"
 rm -rf -- "$old" 2>/dev/null
 if ! mv -- "$bundle" "$old" 2>/dev/null; then echo 20; exit 0; fi
-if mv -- "$new" "$bundle" 2>/dev/null; then
+
+# From here the old version is only moved aside: until the new one, in its
+# place, has shown that it starts, every end (a failure, a signal) puts the
+# old one back.
+put_back() {
+    mv -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
+    mv -- "$old" "$bundle" 2>/dev/null
+}
+swapped=1
+trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
+if ! mv -- "$new" "$bundle" 2>/dev/null; then
+    swapped=
+    put_back
+    echo 30
+    exit 0
+fi
+
+# The new program, run as "<program> --version" (an argument list, no shell,
+# input from /dev/null), must exit 0 within the time limit, its first line of
+# output ending in a version number. The output read is bounded; a program
+# that overruns the limit or the bound is killed with everything it started.
+if python3 - "$bundle/Contents/MacOS/$name" 2>/dev/null <<'PY'
+import os, re, select, signal, subprocess, sys, time
+
+TIME_LIMIT = 10
+MAX_OUTPUT = 4096
+# The environment may shorten the limit (the tests do), never lengthen it.
+try:
+    TIME_LIMIT = min(TIME_LIMIT, float(os.environ.get("PV_INSTALLER_START_SECONDS", TIME_LIMIT)))
+except ValueError:
+    pass
+
+try:
+    child = subprocess.Popen([sys.argv[1], "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+except OSError:
+    sys.exit(1)
+deadline = time.monotonic() + TIME_LIMIT
+source, output, ended = child.stdout.fileno(), b"", False
+while len(output) <= MAX_OUTPUT:
+    left = deadline - time.monotonic()
+    if left <= 0 or not select.select([source], [], [], left)[0]:
+        break
+    chunk = os.read(source, 4096)
+    if not chunk:
+        ended = True
+        break
+    output += chunk
+if ended:
+    try:
+        child.wait(max(0.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        ended = False
+if not ended:
+    # Over the time limit or the output bound. The unreaped child still holds
+    # its group, so only its own processes go.
+    try:
+        os.killpg(child.pid, signal.SIGKILL)
+    except OSError:
+        pass
+    child.wait()
+    sys.exit(1)
+first_line = output.split(b"\n", 1)[0].strip()
+sys.exit(0 if child.returncode == 0 and re.search(rb"[0-9]+(\.[0-9]+)+$", first_line) else 1)
+PY
+then
+    swapped=
     rm -rf -- "$old"
     echo 0
 else
-    mv -- "$old" "$bundle" 2>/dev/null
-    echo 30
+    swapped=
+    # 20 when the old version cannot take its name back: it stays as "$old".
+    if put_back; then echo 10; else echo 20; fi
 fi
 exit 0

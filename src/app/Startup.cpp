@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/MenuBars.h"
 #include "app/QuitAfterStart.h"
+#include "app/interfaces/VersionData.h"
 #include "core/values/Exceptions.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstring>
 
 namespace Startup {
 
@@ -64,6 +66,19 @@ void LoadQtTranslation() {
         delete translator;
 }
 
+// "--version": the exit code once the version line is written (1 when it
+// could not be), -1 when the switch is not among the arguments.
+int AnswerVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") != 0)
+            continue;
+        const QByteArray line = VersionData::ThisBuild().VersionText.toUtf8() + '\n';
+        const bool written = std::fwrite(line.constData(), 1, size_t(line.size()), stdout) == size_t(line.size());
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void _EarlyStartup(App& app) {
@@ -88,6 +103,9 @@ void _EarlyStartup(App& app) {
 
 int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
         const std::function<qint64(bool)>& updateRunner) {
+    // The installer runs a new version with the switch to see that it starts.
+    if (const int code = AnswerVersion(argc, argv); code >= 0)
+        return code;
 #ifdef SIGXFSZ
     // A write beyond the file size limit then fails with an error the saver
     // can answer (giving the file its old bytes back) instead of killing the

@@ -29,9 +29,13 @@ void _EarlyStartup(App& app);
 // Reports an exception that reached the event loop (a message box).
 void ReportUnhandled(const std::exception_ptr& error);
 
-// Runs the whole program: mainWindow answers the main window's shared
-// instance (made at its first call); updateRunner shows the self-update
-// wizard (App::SetUpdateRunner). Returns the exit code.
+// Runs the whole program. "--version" among the arguments is answered first:
+// the version text ("2024.1.1") in one line on standard output and exit code
+// 0 (1 when the line cannot be written), with no application object, so
+// without a display and without touching the settings or the logs. Else
+// mainWindow answers the main window's shared instance (made at its first
+// call); updateRunner shows the self-update wizard (App::SetUpdateRunner).
+// Returns the exit code.
 int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
         const std::function<qint64(bool)>& updateRunner = {});
 

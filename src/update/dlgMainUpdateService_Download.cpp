@@ -542,8 +542,12 @@ QString dlgMainUpdateService::Setup_ResultMessage(const QString& answer, const Q
             detail = archive;
             return QStringLiteral("Fehler beim Download. Die geladene ZIP-Datei wurde nicht gefunden.");
         case 10:
+            // The installer refused the archive or the new version did not
+            // start; either way it kept the installed version in its place.
             detail = archive;
-            return QStringLiteral("Fehler beim Entpacken.");
+            return QStringLiteral(
+                "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
+                "installiert.");
         case 20:
             return QStringLiteral(
                 "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer "

@@ -3,6 +3,7 @@
 #include "app/CData.h"
 #include "app/MenuBars.h"
 #include "app/Startup.h"
+#include "app/interfaces/VersionData.h"
 #include "settings/CSettingsIni.h"
 #include "core/values/Exceptions.h"
 #include "system/desktop/DesktopServices.h"
@@ -11,7 +12,10 @@
 #include "ControllerWorld.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -191,4 +195,36 @@ TEST(AppObject, EarlyStartupLoadsQtsGermanTexts) {
     Startup::_EarlyStartup(app);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Choose"), "&Auswählen");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// The installer's start check on the built program: "--version" answers the
+// version in one line before anything needs a display, and leaves no file.
+TEST(ProgramStart, VersionIsAnsweredWithoutADisplay) {
+    const QString program = TestSupport::BundleDir() + "/MacOS/Pedavo Service Konfiguration";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"})
+        environment.insert(QString::fromLatin1(name), home.path());
+    const auto run = [&](const QString& output) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(home.path());
+        if (!output.isEmpty())
+            process->setStandardOutputFile(output);
+        process->start(program, {QStringLiteral("--version")});
+        EXPECT_TRUE(process->waitForFinished(30000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        return process;
+    };
+    const auto answered = run(QString());
+    EXPECT_EQ(answered->exitCode(), 0);
+    EXPECT_EQ(answered->readAllStandardOutput(), VersionData::ThisBuild().VersionText.toUtf8() + '\n');
+    EXPECT_EQ(answered->readAllStandardError(), QByteArray());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    // A version line that cannot be written is no answer.
+    EXPECT_EQ(run(QStringLiteral("/dev/full"))->exitCode(), 1);
 }

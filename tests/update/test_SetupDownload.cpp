@@ -4,8 +4,10 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -270,7 +272,10 @@ TEST_F(SetupDownload, ScriptAnswers) {
     const Case cases[] = {
         {"0", "", ""},
         {"5", "Fehler beim Download. Die geladene ZIP-Datei wurde nicht gefunden.", "/a.zip"},
-        {"10", "Fehler beim Entpacken.", "/a.zip"},
+        {"10",
+         "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
+         "installiert.",
+         "/a.zip"},
         {"20", "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer abgebrochen.",
          ""},
         {"30", "Entpackte neue Version konnte nicht in den Programmordner verschoben werden.", "/b.app"},
@@ -300,6 +305,10 @@ TEST_F(SetupDownload, InstallationCallsTheScriptAndQuitsOnlyOnSuccess) {
         {"0", 1, ""},
         {"20", -2,
          "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer abgebrochen.\n\n"},
+        // The installer refused the new version and kept the installed one: it stays in use.
+        {"10", -2,
+         "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
+         "installiert.\n\n<archive>"},
         {"", -2, ""},
     };
     for (const Case& c : cases) {
@@ -326,7 +335,8 @@ TEST_F(SetupDownload, InstallationCallsTheScriptAndQuitsOnlyOnSuccess) {
             EXPECT_EQ(wizard.advPages()->Page_Current(), 9);
             EXPECT_EQ(wizard.esError_Title, QStringLiteral("Fehler beim Installieren vom Update"));
             if (!c.Text.isEmpty())
-                EXPECT_EQ(wizard.esError_Text, c.Text);
+                EXPECT_EQ(wizard.esError_Text,
+                          QString(c.Text).replace(QStringLiteral("<archive>"), wizard.eoSetupFile));
             else
                 EXPECT_TRUE(wizard.esError_Text.startsWith(
                     QStringLiteral("Die bestehende Programmversion konnte nicht aktualisiert werden.")));
@@ -358,7 +368,8 @@ TEST_F(SetupDownload, MissingSetupFileIsAFailedInstallation) {
 
 // Builds the archives of the install table with python's zipfile, one
 // "<n>.zip" per kind given: a bundle with the program (a copy of this
-// machine's "true") and a version file, changed as the kind says.
+// machine's "true", or of the static-PIE "ldconfig") and a version file,
+// changed as the kind says.
 const char* const kArchiveBuilder = R"PY(
 import os, shutil, struct, sys, zipfile, zlib
 folder, kinds = sys.argv[1], sys.argv[2:]
@@ -373,16 +384,101 @@ def entry(z, name, data=b"", mode=0o100644, extra=b""):
     info.extra = extra
     z.writestr(info, data)
 
-def without_interpreter(program):
-    # The interpreter entry of the program header table made a null entry.
-    wide, order = program[4] == 2, "<" if program[5] == 1 else ">"
-    offset = struct.unpack_from(order + ("Q" if wide else "I"), program, 32 if wide else 28)[0]
-    size, count = struct.unpack_from(order + "HH", program, 54 if wide else 42)
-    changed = bytearray(program)
-    for at in range(offset, offset + size * count, size):
-        if struct.unpack_from(order + "I", changed, at)[0] == 3:
-            struct.pack_into(order + "I", changed, at, 0)
-    return bytes(changed)
+# Where the fields of a program header entry lie (offset, format), by class.
+ENTRY_FIELDS = {
+    True: {"type": (0, "I"), "flags": (4, "I"), "offset": (8, "Q"), "vaddr": (16, "Q"), "filesz": (32, "Q"),
+           "memsz": (40, "Q")},
+    False: {"type": (0, "I"), "offset": (4, "I"), "vaddr": (8, "I"), "filesz": (16, "I"), "memsz": (20, "I"),
+            "flags": (24, "I")},
+}
+
+class Elf:
+    def __init__(self, program):
+        self.bytes = bytearray(program)
+        self.wide, self.order = program[4] == 2, "<" if program[5] == 1 else ">"
+        self.word = "Q" if self.wide else "I"
+        self.table_at = 32 if self.wide else 28
+        self.count_at = 56 if self.wide else 44
+        self.entry_size = 56 if self.wide else 32
+
+    def value(self, at, form):
+        return struct.unpack_from(self.order + form, self.bytes, at)[0]
+
+    def set(self, at, form, value):
+        struct.pack_into(self.order + form, self.bytes, at, value)
+
+    def entries(self):
+        table = self.value(self.table_at, self.word)
+        return [table + i * self.entry_size for i in range(self.value(self.count_at, "H"))]
+
+    def field(self, at, name):
+        place, form = ENTRY_FIELDS[self.wide][name]
+        return self.value(at + place, form)
+
+    def set_field(self, at, name, value):
+        place, form = ENTRY_FIELDS[self.wide][name]
+        self.set(at + place, form, value)
+
+    def first(self, kind, flags=0):
+        return next(at for at in self.entries()
+                    if self.field(at, "type") == kind and self.field(at, "flags") & flags == flags)
+
+    def segment(self, at):
+        offset = self.field(at, "offset")
+        return offset, offset + self.field(at, "filesz")
+
+    def entry_point(self):
+        # The file offset of the first instruction.
+        entry = self.value(24, self.word)
+        for at in self.entries():
+            address = self.field(at, "vaddr")
+            if self.field(at, "type") == 1 and address <= entry < address + self.field(at, "filesz"):
+                return entry - address + self.field(at, "offset")
+
+PT_LOAD, PT_INTERP, PF_X = 1, 3, 1
+
+def changed(kind, program):
+    elf = Elf(program)
+    data = elf.bytes
+    if kind == "dynamic program without interpreter":
+        for at in elf.entries():
+            if elf.field(at, "type") == PT_INTERP:
+                elf.set_field(at, "type", 0)
+    elif kind.startswith("interpreter "):
+        start, end = elf.segment(elf.first(PT_INTERP))
+        data[start:end] = {"interpreter missing": b"/" + b"x" * (end - start - 2) + b"\0",
+                           "interpreter empty": bytes(end - start),
+                           "interpreter unterminated": data[start:end - 1] + b"x"}[kind]
+    elif kind == "1,171 program headers":
+        # The table copied to the end of the file and filled up with null entries.
+        table = elf.entries()[0]
+        moved = bytes(data[table:table + elf.entry_size * len(elf.entries())])
+        data += bytes(-len(data) % 8)
+        elf.set(elf.table_at, elf.word, len(data))
+        data += moved + bytes(elf.entry_size * 1171 - len(moved))
+        elf.set(elf.count_at, "H", 1171)
+    elif kind == "segment larger in the file than in memory":
+        at = elf.first(PT_LOAD)
+        elf.set_field(at, "memsz", elf.field(at, "filesz") - 1)
+    elif kind == "misaligned loadable segment":
+        at = elf.first(PT_LOAD)
+        elf.set_field(at, "vaddr", elf.field(at, "vaddr") + 1)
+    elif kind == "entry 0":
+        elf.set(24, elf.word, 0)
+    elif kind == "code zeroed":
+        start, end = elf.segment(elf.first(PT_LOAD, PF_X))
+        data[start:end] = bytes(end - start)
+    elif kind == "hangs at start":
+        at = elf.entry_point()
+        data[at:at + 2] = b"\xeb\xfe"  # x86-64: jmp to itself
+    elif kind == "exits 0 without output":
+        at = elf.entry_point()
+        data[at:at + 9] = b"\x31\xff\xb8\x3c\x00\x00\x00\x0f\x05"  # x86-64: exit(0)
+    return bytes(data)
+
+CHANGED = ("dynamic program without interpreter", "interpreter missing", "interpreter empty",
+           "interpreter unterminated", "1,171 program headers", "segment larger in the file than in memory",
+           "misaligned loadable segment", "entry 0", "code zeroed", "hangs at start", "exits 0 without output")
 
 def build(kind, z):
     if kind == "program links to /bin/sh":
@@ -397,8 +493,10 @@ def build(kind, z):
         # Long enough that the program header table lies within the file.
         text = b"#!/bin/sh\n" + b"exit 0\n" * 1000
         entry(z, app + "MacOS/Pedavo Service", program[:64] + text, 0o100755)
-    elif kind == "dynamic program without interpreter":
-        entry(z, app + "MacOS/Pedavo Service", without_interpreter(program), 0o100755)
+    elif kind in CHANGED:
+        entry(z, app + "MacOS/Pedavo Service", changed(kind, program), 0o100755)
+    elif kind == "static-PIE program":
+        entry(z, app + "MacOS/Pedavo Service", open("/sbin/ldconfig", "rb").read(), 0o100755)
     elif kind == "sticky folder":
         entry(z, app + "Resources/", b"", 0o041755)
         entry(z, app + "MacOS/Pedavo Service", program, 0o100755)
@@ -437,15 +535,42 @@ for number, kind in enumerate(kinds):
         build(kind, z)
 )PY";
 
-// The shipped script on a temporary install tree: every hostile archive is
-// refused with 10, leaving the old bundle and the folder around it as they
-// were; a sound one is installed with tamed modes.
+// Every entry of a tree with its inode, mode, modification time and bytes:
+// equal for a tree moved away and back, not for one rewritten or copied.
+QStringList TreeSnapshot(const QString& root) {
+    QStringList entries;
+    const auto add = [&entries, &root](const QString& path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return;
+        entries << QStringLiteral("%1 %2 %3 %4.%5 %6")
+                       .arg(path.mid(root.size()))
+                       .arg(info.st_ino)
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_mtim.tv_sec)
+                       .arg(info.st_mtim.tv_nsec)
+                       .arg(S_ISREG(info.st_mode) ? Sha1(TestSupport::ReadFile(path)) : QString());
+    };
+    add(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) add(it.next());
+    entries.sort();
+    return entries;
+}
+
+// The shipped script on a temporary install tree: every hostile archive, and
+// every bundle whose program the system would refuse or that does not answer
+// "--version" (crashes, hangs, says nothing), is refused with 10, leaving the
+// old bundle exactly as it was and the folder around it as it was; a sound one
+// (a static-PIE program too) is installed with tamed modes.
 TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     DesktopServices::SetScriptRunnerForTests({});
     DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
     QTemporaryDir programs;
     QTemporaryDir archives;
     const QString bundle = programs.filePath(QStringLiteral("Pedavo Service.app"));
+    const QString program = bundle + "/Contents/MacOS/Pedavo Service";
     const auto mode = [](const QString& path) {
         struct stat info {};
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -465,6 +590,20 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         {"program cut to its first 64 bytes", "10"},
         {"ELF header followed by shell text", "10"},
         {"dynamic program without interpreter", "10"},
+        // What the system refuses at the start.
+        {"interpreter missing", "10"},
+        {"interpreter empty", "10"},
+        {"interpreter unterminated", "10"},
+        {"1,171 program headers", "10"},
+        {"segment larger in the file than in memory", "10"},
+        {"misaligned loadable segment", "10"},
+        // What starts and fails at once.
+        {"entry 0", "10"},
+        {"code zeroed", "10"},
+#if defined(__x86_64__)
+        {"hangs at start", "10"},
+        {"exits 0 without output", "10"},
+#endif
         {"../evil", "10"},
         {"Unicode path field", "10"},
         {"20,001 entries", "10"},
@@ -473,6 +612,7 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         {"missing", "5"},
         {"modes 0777 and set-id", "0"},
         {"sticky folder", "0"},
+        {"static-PIE program", "0"},
         {"sound", "0"},
     };
     QStringList builder{QStringLiteral("-c"), QString::fromUtf8(kArchiveBuilder), archives.path()};
@@ -481,9 +621,13 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Kind);
+        // The old bundle: a program that answers "--version", beside a file and a folder.
         QDir(bundle).removeRecursively();
         QDir().mkpath(bundle + "/Contents/MacOS");
+        QDir().mkpath(bundle + "/Contents/Resources");
+        ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")), program));
         TestSupport::WriteFile(bundle + "/Contents/version", "alt");
+        const QStringList before = TreeSnapshot(bundle);
         const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number++));
         if (QString::fromLatin1(c.Kind) == QLatin1String("corrupt"))
             TestSupport::WriteFile(archive, TestSupport::ReadFile(archive).left(4000));  // a sound one cut short
@@ -492,7 +636,13 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         const VariantList arguments =
             ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs.path(),
                                                       QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
+        // A program that hangs is waited for a second, not the installer's full limit.
+        const bool hangs = QString::fromLatin1(c.Kind) == QLatin1String("hangs at start");
+        if (hangs)
+            qputenv("PV_INSTALLER_START_SECONDS", "1");
         EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QString::fromLatin1(c.Code));
+        if (hangs)
+            qunsetenv("PV_INSTALLER_START_SECONDS");
         QFile::remove(archive);  // the bomb's archive goes at once
         const bool installed = QString::fromLatin1(c.Code) == QLatin1String("0");
         EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), installed ? "neu" : "alt");
@@ -501,15 +651,25 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
                   QStringList{QStringLiteral("Pedavo Service.app")});
         EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("../evil"))));
         EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("evil"))));
-        if (installed) {
-            const QString program = bundle + "/Contents/MacOS/Pedavo Service";
-            EXPECT_EQ(mode(program), 0755);
-            const QString kind = QString::fromLatin1(c.Kind);
-            const bool tamed = kind == QLatin1String("modes 0777 and set-id");
-            EXPECT_EQ(mode(bundle + "/Contents/version"), tamed ? 0755 : 0644);
-            if (tamed || kind == QLatin1String("sticky folder"))
-                EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
-            EXPECT_EQ(QProcess::execute(program, {}), 0);
+        // Installed or kept, the program in place starts.
+        QProcess started;
+        started.start(program, {QStringLiteral("--version")});
+        EXPECT_TRUE(started.waitForFinished(20000));
+        EXPECT_EQ(started.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(started.exitCode(), 0);
+        if (!installed) {
+            EXPECT_EQ(TreeSnapshot(bundle), before);
+            continue;
+        }
+        EXPECT_EQ(mode(program), 0755);
+        const QString kind = QString::fromLatin1(c.Kind);
+        if (kind == QLatin1String("static-PIE program")) {
+            EXPECT_EQ(TestSupport::ReadFile(program), TestSupport::ReadFile(QStringLiteral("/sbin/ldconfig")));
+        }
+        const bool tamed = kind == QLatin1String("modes 0777 and set-id");
+        EXPECT_EQ(mode(bundle + "/Contents/version"), tamed ? 0755 : 0644);
+        if (tamed || kind == QLatin1String("sticky folder")) {
+            EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
         }
     }
     DesktopServices::SetScriptFolderForTests(QString());

@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, AnUnusableTaskFolderIsReportedOnAFullRefreshOnly) {
     Store()->SetAsString("path=task", Text(esMain + "/datei") + ":x");
     w->Data_Load(true);
     ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
-    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    const MessageDialog box = MessageDialogTesting::Shown()[0].Dialog;
     EXPECT_EQ(box.Message, "Keine ausreichende Berechtigung!");
     EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" + modFiles::Path_Full(Text(esMain)) +
                                    ") überprüfen!");

@@ -86,7 +86,8 @@ wndMainWindow::wndMainWindow() : QMainWindow(nullptr) {
 }
 
 wndMainWindow::~wndMainWindow() {
-    // The worker ends before any control it reports to.
+    // Nothing the worker finds reaches a control after this: the worker has
+    // ended, or was let go with a pass stuck in the kernel.
     eoScanner->Stop();
     if (gShared == this)
         gShared = nullptr;

@@ -2,6 +2,7 @@
 // settings page of the main window.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -329,6 +330,26 @@ TEST_F(MainWindowTest, TheWindowClosesWhileAPassRunsAndItsWorkerEndsWithIt) {
     EXPECT_TRUE(gate.WorkersEnded());
     EXPECT_TRUE(WaitFor([this] { return eoWindow.isNull(); }));  // deleted on close
     EXPECT_EQ(gate.Held(), 0);
+}
+
+// A pass stuck in the kernel (a share that no longer answers) does not hold
+// the window's closing: the worker is let go and ends after the window.
+TEST_F(MainWindowTest, TheWindowClosesWithinABoundWhileAPassIsStuck) {
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    FolderPassGate gate;
+    gate.Stick();
+    TestSupport::WriteFile(esMain + "/Eingang/a.xml", "x");
+    w->Data_Load(false);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(w->close());
+    EXPECT_LT(clock.elapsed(), modFiles::FolderScanner::kStopWaitMs + 800);
+    EXPECT_TRUE(WaitFor([this] { return eoWindow.isNull(); }));
+    EXPECT_FALSE(gate.WorkersEnded());
+    gate.Open();
+    EXPECT_TRUE(FolderPassGate::WaitQuietly([&] { return gate.WorkersEnded(); }));
 }
 
 // The pages the first picture does not show wait for it; once built they

@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, ARefreshWhileAPassRunsStartsNoSecondPassAndASwitchDropsTh
     // The new configuration's pass is held: the old result has been handled
     // meanwhile, and it was not shown.
     ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
-    EXPECT_EQ(w->labInputFiles()->text(), "3 Dateien");
+    EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
     gate.Open();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labInputFiles()->text(), "5 Dateien");
@@ -445,6 +445,39 @@ TEST_F(MainWindowTest, ChoosingAnotherConfigurationSwitchesTheApplicationAndRuns
     // The list keeps its rows and the new choice.
     EXPECT_EQ(w->lstConfigs()->Data_Count(), 2);
     EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "b.INI");
+}
+
+// From a switch until the chosen configuration's count arrives the overview
+// shows "unbekannt", as at start-up, never the count of the configuration
+// before under the new name; switching back is no different.
+TEST_F(MainWindowTest, AConfigurationSwitchShowsUnknownUntilItsOwnCount) {
+    const QString branch = Make("Zweigstelle");
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) TestSupport::WriteFile(branch + "/" + name, "x");
+    TestSupport::WriteFile(esProgram + "/Zweigstelle.ini", "[system]\r\nlogging=0\r\nsv=Zweigstelle\r\nenabled=1\r\n"
+                                                           "[path]\r\nmain=" + Text(esMain).toUtf8() +
+                                                               "\r\ninput=" + Text(branch).toUtf8() + "\r\n");
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(w->labInputFiles()->text(), "0 Dateien");
+    // Every pass reads the folder (none is taken from the cache), so the gate
+    // holds the count of each switch.
+    modFiles::Internal::SetScanClockForTests([] { return qint64(0); });
+    FolderPassGate gate;
+    const struct {
+        const char* Configuration;
+        const char* Count;
+    } switches[] = {{"Zweigstelle.ini", "3 Dateien"}, {"Pedavo_Service.ini", "0 Dateien"}};
+    for (const auto& to : switches) {
+        SCOPED_TRACE(to.Configuration);
+        gate.Shut();
+        w->lstConfigs()->Sel_Key(QString::fromLatin1(to.Configuration), 0);
+        EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
+        ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+        EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
+        gate.Open();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(w->labInputFiles()->text(), to.Count);
+    }
 }
 
 TEST_F(MainWindowTest, UpdateWizardLeavesTheTimerRunning) {

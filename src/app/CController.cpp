@@ -407,13 +407,13 @@ FolderItem CController::File_GetFolderItem(const QString& folderPath, const QStr
         return FolderItem();
     }
     if (!folder.Exists()) {
-        Error(QStringLiteral("Ordner '") + folderPath + QStringLiteral("' (") + modExtends::Data_AbsolutePath(folder) +
+        Error(QStringLiteral("Ordner '") + folderPath + QStringLiteral("' (") + folder.NativePath() +
                   QStringLiteral(") ist nicht verfügbar."),
               kSource, false, nullptr);
         return FolderItem();
     }
     if (!modExtends::IsFolderOrVolume(folder)) {
-        Error(modExtends::Data_AbsolutePath(folder) + QStringLiteral(" ist kein Ordner."), kSource, false, nullptr);
+        Error(folder.NativePath() + QStringLiteral(" ist kein Ordner."), kSource, false, nullptr);
         return FolderItem();
     }
 
@@ -433,8 +433,7 @@ FolderItem CController::File_GetFolderItem(const QString& folderPath, const QStr
     fileName = modFiles::TrimFileName(fileName);
 
     const FolderItem file = folder.Child(fileName + extension);
-    Debug(QString(),
-          QStringLiteral("Datei '") + modExtends::Data_AbsolutePath(file) + QStringLiteral("' initialisiert."));
+    Debug(QString(), QStringLiteral("Datei '") + file.NativePath() + QStringLiteral("' initialisiert."));
     return file;
 }
 

@@ -164,7 +164,9 @@ public:
     // stamp is the current local date "YYYY-MM-DD", with time
     // "YYYY-MM-DDThh-mm-ss". The file is not created. An unusable folder is
     // reported through Error (source "CController.File_GetFolderItem") and
-    // gives none; a usable one is reported as a debug line.
+    // gives none; a usable one is reported as a debug line. Both name the
+    // place as the system does ("/home/…/Protokolle/Debug_….log"), as the
+    // window shows paths.
     virtual FolderItem File_GetFolderItem(const QString& folderPath, const QString& name, bool stamped,
                                           bool withTime, const QString& extension, bool stampFirst);
     // The five header lines, unstamped, with one reading of the clock. Nothing

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <queue>
 
@@ -128,7 +129,26 @@ FolderScan FolderScanCache::Scan(const FolderItem& folder, qsizetype firstNames,
 
 // ---- The worker --------------------------------------------------------------------------
 
-FolderScanner::FolderScanner(QObject* parent) : QObject(parent) {}
+namespace {
+
+// The cache of the folder, made the latest used; the oldest goes when a new
+// folder would make one too many.
+FolderScanCache& CacheFor(std::vector<std::pair<QString, FolderScanCache>>& caches, const QString& path) {
+    for (auto entry = caches.begin(); entry != caches.end(); ++entry) {
+        if (entry->first == path) {
+            std::rotate(caches.begin(), entry, entry + 1);
+            return caches.front().second;
+        }
+    }
+    if (caches.size() >= kCachedFolders)
+        caches.pop_back();
+    caches.insert(caches.begin(), {path, FolderScanCache()});
+    return caches.front().second;
+}
+
+}  // namespace
+
+FolderScanner::FolderScanner(QObject* parent) : QObject(parent), eoShared(std::make_shared<Shared>()) {}
 
 FolderScanner::~FolderScanner() {
     Stop();
@@ -140,11 +160,11 @@ void FolderScanner::Request(int lane, const FolderItem& folder, qsizetype firstN
     wanted.FirstNames = firstNames;
     wanted.Answer = std::move(reply);
     {
-        std::lock_guard lock(eoLock);
+        std::lock_guard lock(eoShared->Lock);
         DropFromJobs(lane);
         const LaneTicket ticket{lane, wanted.Epoch};
         bool joined = false;
-        for (Job& job : eaJobs) {
+        for (Job& job : eoShared->Jobs) {
             if (job.Folder.NativePath() == wanted.Path && job.FirstNames == firstNames) {
                 job.Lanes.push_back(ticket);
                 joined = true;
@@ -152,8 +172,9 @@ void FolderScanner::Request(int lane, const FolderItem& folder, qsizetype firstN
             }
         }
         if (!joined)
-            eaJobs.push_back(Job{folder, firstNames, {ticket}, false});
+            eoShared->Jobs.push_back(Job{folder, firstNames, {ticket}, false});
     }
+    StopUnwantedPass();
     if (!ebDispatchPosted) {
         ebDispatchPosted = true;
         QMetaObject::invokeMethod(
@@ -162,9 +183,10 @@ void FolderScanner::Request(int lane, const FolderItem& folder, qsizetype firstN
 }
 
 void FolderScanner::DropFromJobs(int lane) {
-    for (auto job = eaJobs.begin(); job != eaJobs.end();) {
+    std::deque<Job>& jobs = eoShared->Jobs;
+    for (auto job = jobs.begin(); job != jobs.end();) {
         std::erase_if(job->Lanes, [lane](const LaneTicket& ticket) { return ticket.Lane == lane; });
-        job = job->Lanes.empty() ? eaJobs.erase(job) : job + 1;
+        job = job->Lanes.empty() ? jobs.erase(job) : job + 1;
     }
 }
 
@@ -175,8 +197,11 @@ void FolderScanner::Forget(int lane) {
     ++found->second.Epoch;
     found->second.Path.clear();
     found->second.Answer = nullptr;
-    std::lock_guard lock(eoLock);
-    DropFromJobs(lane);
+    {
+        std::lock_guard lock(eoShared->Lock);
+        DropFromJobs(lane);
+    }
+    StopUnwantedPass();
 }
 
 void FolderScanner::Cancel() {
@@ -185,113 +210,133 @@ void FolderScanner::Cancel() {
         lane.Path.clear();
         lane.Answer = nullptr;
     }
-    std::lock_guard lock(eoLock);
-    eaJobs.clear();
-    if (ebRunning)
-        ebStopPass = true;
+    std::lock_guard lock(eoShared->Lock);
+    eoShared->Jobs.clear();
+    if (eoShared->Running)
+        eoShared->StopPass = true;
+}
+
+bool FolderScanner::Wants(const LaneTicket& ticket, const QString& path, qsizetype firstNames) const {
+    const auto found = eaLanes.find(ticket.Lane);
+    if (found == eaLanes.end())
+        return false;
+    const Lane& lane = found->second;
+    return lane.Epoch == ticket.Epoch && lane.Path == path && lane.FirstNames == firstNames && lane.Answer;
+}
+
+void FolderScanner::StopUnwantedPass() {
+    std::lock_guard lock(eoShared->Lock);
+    if (!eoShared->Running)
+        return;
+    const Job& current = eoShared->Current;
+    const QString path = current.Folder.NativePath();
+    for (const LaneTicket& ticket : current.Lanes)
+        if (Wants(ticket, path, current.FirstNames))
+            return;
+    eoShared->StopPass = true;
 }
 
 void FolderScanner::Stop() {
     Cancel();
-    {
-        std::lock_guard lock(eoLock);
-        ebStopping = true;
-        ebStopPass = true;
-    }
-    eoWake.notify_all();
-    if (eoWorker.joinable())
+    std::unique_lock lock(eoShared->Lock);
+    eoShared->Stopping = true;
+    eoShared->StopPass = true;
+    eoShared->Wake.notify_all();
+    if (eoWorker.joinable()) {
+        const bool ended = eoShared->Ended.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
+                                                    [this] { return eoShared->WorkerEnded; });
+        if (!ended) {
+            // A pass that does not come back (a share that no longer
+            // answers): the worker keeps what it shares and ends on its own,
+            // or with the process. The next worker starts afresh.
+            lock.unlock();
+            eoWorker.detach();
+            eoShared = std::make_shared<Shared>();
+            return;
+        }
+        lock.unlock();
         eoWorker.join();
-    std::lock_guard lock(eoLock);
-    ebStopping = false;
+        lock.lock();
+    }
+    eoShared->Stopping = false;
+    eoShared->WorkerEnded = false;
 }
 
 void FolderScanner::Dispatch() {
     ebDispatchPosted = false;
     {
-        std::lock_guard lock(eoLock);
-        if (eaJobs.empty())
+        std::lock_guard lock(eoShared->Lock);
+        if (eoShared->Jobs.empty())
             return;
-        for (Job& job : eaJobs) job.Ready = true;
+        for (Job& job : eoShared->Jobs) job.Ready = true;
         if (!eoWorker.joinable())
-            eoWorker = std::thread([this] { Run(); });
+            eoWorker = std::thread([shared = eoShared, this] { Run(shared, this); });
     }
-    eoWake.notify_all();
+    eoShared->Wake.notify_all();
 }
 
 bool FolderScanner::Idle() const {
-    std::lock_guard lock(eoLock);
-    return eaJobs.empty() && !ebRunning && eiUndelivered == 0;
+    std::lock_guard lock(eoShared->Lock);
+    return eoShared->Jobs.empty() && !eoShared->Running && eoShared->Undelivered == 0;
 }
 
 bool FolderScanner::PassRunning() const {
-    std::lock_guard lock(eoLock);
-    return ebRunning;
+    std::lock_guard lock(eoShared->Lock);
+    return eoShared->Running;
 }
 
-FolderScanCache& FolderScanner::CacheFor(const QString& path) {
-    for (auto entry = eaCaches.begin(); entry != eaCaches.end(); ++entry) {
-        if (entry->first == path) {
-            std::rotate(eaCaches.begin(), entry, entry + 1);
-            return eaCaches.front().second;
-        }
-    }
-    if (eaCaches.size() >= kCachedFolders)
-        eaCaches.pop_back();
-    eaCaches.insert(eaCaches.begin(), {path, FolderScanCache()});
-    return eaCaches.front().second;
-}
-
-void FolderScanner::Run() {
-    std::unique_lock lock(eoLock);
+void FolderScanner::Run(const std::shared_ptr<Shared>& shared, FolderScanner* owner) {
+    Shared& state = *shared;
+    std::unique_lock lock(state.Lock);
+    const auto ready = [&state] {
+        return std::any_of(state.Jobs.begin(), state.Jobs.end(), [](const Job& job) { return job.Ready; });
+    };
     for (;;) {
-        const auto ready = [this] {
-            for (const Job& job : eaJobs)
-                if (job.Ready)
-                    return true;
-            return false;
-        };
-        eoWake.wait(lock, [&] { return ebStopping || ready(); });
-        if (ebStopping)
-            return;
-        const auto next = std::find_if(eaJobs.begin(), eaJobs.end(), [](const Job& job) { return job.Ready; });
-        const Job job = std::move(*next);
-        eaJobs.erase(next);
-        ebRunning = true;
-        ebStopPass = false;
+        state.Wake.wait(lock, [&] { return state.Stopping || ready(); });
+        if (state.Stopping)
+            break;
+        const auto next = std::find_if(state.Jobs.begin(), state.Jobs.end(), [](const Job& job) { return job.Ready; });
+        state.Current = std::move(*next);
+        state.Jobs.erase(next);
+        state.Running = true;
+        state.StopPass = false;
+        const FolderItem folder = state.Current.Folder;
+        const qsizetype firstNames = state.Current.FirstNames;
         lock.unlock();
 
-        const QString path = job.Folder.NativePath();
-        const FolderScan scan = CacheFor(path).Scan(job.Folder, job.FirstNames, &ebStopPass);
+        const QString path = folder.NativePath();
+        const FolderScan scan = CacheFor(state.Caches, path).Scan(folder, firstNames, &state.StopPass);
 
         lock.lock();
-        ebRunning = false;
-        if (ebStopPass || ebStopping)
+        state.Running = false;
+        const std::vector<LaneTicket> lanes = std::exchange(state.Current, Job()).Lanes;
+        if (state.StopPass || state.Stopping)
             continue;
-        ++eiUndelivered;
+        ++state.Undelivered;
+        // Posted under the lock while not stopping: Stop raises the mark
+        // under it before the owner may go.
         QMetaObject::invokeMethod(
-            this,
-            [this, path, firstNames = job.FirstNames, lanes = job.Lanes, scan] {
-                Deliver(path, firstNames, lanes, scan);
+            owner,
+            [owner, shared, path, firstNames, lanes, scan] {
+                {
+                    std::lock_guard delivered(shared->Lock);
+                    --shared->Undelivered;
+                }
+                owner->Deliver(path, firstNames, lanes, scan);
             },
             Qt::QueuedConnection);
     }
+    state.WorkerEnded = true;
+    state.Ended.notify_all();
 }
 
 void FolderScanner::Deliver(const QString& path, qsizetype firstNames, const std::vector<LaneTicket>& lanes,
                             const FolderScan& scan) {
-    {
-        std::lock_guard lock(eoLock);
-        --eiUndelivered;
-    }
     for (const LaneTicket& ticket : lanes) {
-        const auto found = eaLanes.find(ticket.Lane);
-        if (found == eaLanes.end())
-            continue;
-        const Lane& lane = found->second;
-        if (lane.Epoch != ticket.Epoch || lane.Path != path || lane.FirstNames != firstNames || !lane.Answer)
+        if (!Wants(ticket, path, firstNames))
             continue;
         // A copy: the reply may ask again and so replace the lane's reply.
-        const Reply answer = lane.Answer;
+        const Reply answer = eaLanes.at(ticket.Lane).Answer;
         answer(scan);
     }
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -75,13 +76,19 @@ private:
 //   it to end and then gets a pass of its own; further requests for the same
 //   folder until then share that one, so a change is never missed and no
 //   second pass is piled up. The running pass still answers its lanes.
+// - A running pass that no lane wants any more (each of its lanes asked for
+//   another folder or bound, or was forgotten) is asked to stop at its next
+//   entry, so the pass now wanted does not wait behind it.
 // - A result is dropped when its lane now wants another folder or bound, or
 //   was forgotten or cancelled since its request. A lane that asked for
 //   another folder and then for this one again takes it.
 // - The worker keeps the passes of the last two folders (FolderScanCache).
 //
 // GUI-thread only, except where said. The worker thread starts at the first
-// request and ends at Stop or with the scanner; it is never killed.
+// request and ends at Stop or with the scanner; it is never killed. A worker
+// whose pass does not come back from the kernel (a share that no longer
+// answers) is left to end on its own or with the process: it holds every
+// piece of state it still touches.
 class FolderScanner final : public QObject {
 public:
     using Reply = std::function<void(const FolderScan&)>;
@@ -97,13 +104,16 @@ public:
     void Forget(int lane);
     // Every lane forgets; the running pass is asked to stop at its next entry.
     void Cancel();
-    // Cancel, then the worker thread ends and is joined. A later request
-    // starts a new one.
+    // Cancel, then the worker thread is asked to end and is joined once it
+    // has, waiting kStopWaitMs at most. A worker still in a pass after that
+    // is let go (detached) with the scanner's passes and caches; nothing it
+    // does afterwards reaches the scanner. A later request starts a new one.
     void Stop();
+    static constexpr int kStopWaitMs = 200;
 
-    // No request waiting, no pass running, no result on its way. Any thread.
+    // No request waiting, no pass running, no result on its way.
     bool Idle() const;
-    // A pass runs now. Any thread.
+    // A pass runs now.
     bool PassRunning() const;
 
 private:
@@ -124,29 +134,42 @@ private:
         quint64 Epoch = 0;
         Reply Answer;
     };
+    // What the GUI thread and one worker share. The worker owns a reference,
+    // so a worker let go by Stop never touches freed state.
+    struct Shared {
+        mutable std::mutex Lock;
+        std::condition_variable Wake;   // a job is ready, or the worker is to end
+        std::condition_variable Ended;  // the worker has ended
+        std::deque<Job> Jobs;           // guarded by Lock
+        // The running pass, and the lanes it answers (guarded by Lock).
+        bool Running = false;
+        Job Current;
+        bool Stopping = false;     // guarded by Lock
+        bool WorkerEnded = false;  // guarded by Lock
+        int Undelivered = 0;       // guarded by Lock
+        std::atomic<bool> StopPass{false};
+        // The worker's caches, the latest used first (worker thread only; a
+        // joined worker hands them to the next).
+        std::vector<std::pair<QString, FolderScanCache>> Caches;
+    };
 
     void Dispatch();
-    void Run();
+    // The worker's loop; it reaches the owner only to post a result, under
+    // the lock while the worker is not stopping.
+    static void Run(const std::shared_ptr<Shared>& shared, FolderScanner* owner);
     void Deliver(const QString& path, qsizetype firstNames, const std::vector<LaneTicket>& lanes,
                  const FolderScan& scan);
-    void DropFromJobs(int lane);  // eoLock held
-    FolderScanCache& CacheFor(const QString& path);
+    // The lane still wants the result of a pass it was given for this folder
+    // and bound (GUI thread).
+    bool Wants(const LaneTicket& ticket, const QString& path, qsizetype firstNames) const;
+    // Asks the running pass to stop when none of its lanes wants it any more.
+    void StopUnwantedPass();
+    void DropFromJobs(int lane);  // eoShared->Lock held
 
     std::map<int, Lane> eaLanes;
     bool ebDispatchPosted = false;
-
-    mutable std::mutex eoLock;
-    std::condition_variable eoWake;
-    std::deque<Job> eaJobs;   // guarded by eoLock
-    bool ebRunning = false;   // guarded by eoLock
-    bool ebStopping = false;  // guarded by eoLock
-    int eiUndelivered = 0;    // guarded by eoLock
-    std::atomic<bool> ebStopPass{false};
+    std::shared_ptr<Shared> eoShared;
     std::thread eoWorker;
-
-    // The worker's caches, the latest used first (worker thread only; a
-    // joined worker hands them to the next).
-    std::vector<std::pair<QString, FolderScanCache>> eaCaches;
 };
 
 namespace Internal {

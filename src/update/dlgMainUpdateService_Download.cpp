@@ -259,7 +259,7 @@ void dlgMainUpdateService::Download_Setup_Begin() {
     if (SetupNameIsSafe(esSetupName) && MakeSetupFolder())
         eoSetupFile = esSetupFolder + QLatin1Char('/') + esSetupName;
     Log(QStringLiteral("Setupdatei: ") + esSetupName);
-    Log(QStringLiteral("Ablage vom Setup: ") + FolderItem::AbsolutePathFromNative(eoSetupFile));
+    Log(QStringLiteral("Ablage vom Setup: ") + eoSetupFile);
     Assistent_Title(QStringLiteral("Update anfragen..."));
     Download_Setup_Server_Start();
 }

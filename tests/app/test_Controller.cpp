@@ -17,7 +17,6 @@ protected:
         EXPECT_TRUE(controller->Open(eoSettings));
         return controller;
     }
-    QString FileText(const QString& kind) const { return modExtends::Data_AbsolutePath(FolderItem(LogPath(kind))); }
 };
 
 }  // namespace
@@ -61,11 +60,12 @@ TEST_F(Controller, ErrorGoesToDebugFehlerAndProtokollInOrder) {
     EXPECT_EQ(Log("Protokoll"), Header("Protokoll") + Entry("FEHLER - wndMainWindow.Task_Settings_Load: Taskdatei "
                                                             "'Montag.ini' nicht gefunden!"));
     // The debug file was set up first, so the message about itself reached no
-    // file; the kind column is padded to 10, a longer kind stays whole.
+    // file; the files are named by their native paths; the kind column is
+    // padded to 10, a longer kind stays whole.
     EXPECT_EQ(Log("Debug"),
-              Header("Debuginformationen") + Entry("DEBUG     \t" + kDebugLine.arg(FileText("Fehler"))) +
-                  Entry("DEBUG     \t" + kDebugLine.arg(FileText("Hinweise"))) +
-                  Entry("DEBUG     \t" + kDebugLine.arg(FileText("Protokoll"))) +
+              Header("Debuginformationen") + Entry("DEBUG     \t" + kDebugLine.arg(LogPath("Fehler"))) +
+                  Entry("DEBUG     \t" + kDebugLine.arg(LogPath("Hinweise"))) +
+                  Entry("DEBUG     \t" + kDebugLine.arg(LogPath("Protokoll"))) +
                   Entry("FEHLER    \twndMainWindow.Task_Settings_Load: Taskdatei 'Montag.ini' nicht gefunden!") +
                   Entry("FEHLER - wndMainWindow.Task_Settings_Load\tTaskdatei 'Montag.ini' nicht gefunden!"));
     EXPECT_EQ(controller->Errors,

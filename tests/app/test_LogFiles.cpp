@@ -75,9 +75,10 @@ TEST_F(LogFiles, UnusableFoldersAreReportedAndGiveNone) {
         const char* name;
         QString path, message;
     } cases[] = {
-        {"a file, not a folder", fileText, fileText + " ist kein Ordner."},
+        // The setting as given, the place it names as the system does.
+        {"a file, not a folder", fileText, esFolder + "/datei.txt ist kein Ordner."},
         {"a folder that cannot be made", below,
-         "Ordner '" + below + "' (" + Text(esFolder + "/datei.txt/unten") + ") ist nicht verfügbar."},
+         "Ordner '" + below + "' (" + esFolder + "/datei.txt/unten) ist nicht verfügbar."},
         {"a path that names no place", "Nirgendwo:Protokolle", "Ordner 'Nirgendwo:Protokolle' ist ungültig."},
     };
     qint64 count = 0;

@@ -2,8 +2,9 @@
 
 // Holds the folder passes of modFiles (system/FolderScan.h) at their start,
 // through the pass hook: counts the passes that began, keeps them waiting
-// while the gate is shut until it opens or the pass is asked to stop, and
-// tells whether every worker thread that ran a pass has ended.
+// while the gate is shut until it opens or the pass is asked to stop (or,
+// stuck, until it opens whatever is asked), and tells whether every worker
+// thread that ran a pass has ended.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,12 +36,29 @@ public:
         std::lock_guard lock(eoState->Lock);
         eoState->Shut = true;
     }
+    // Shut, and a pass asked to stop stays held too: a pass stuck in the
+    // kernel on a share that no longer answers. It lets go by itself after
+    // kStuckLimit, so that code which waits for it fails a test's bound
+    // rather than hanging the test.
+    void Stick() {
+        std::lock_guard lock(eoState->Lock);
+        eoState->Shut = true;
+        eoState->Stuck = true;
+    }
     void Open() {
         {
             std::lock_guard lock(eoState->Lock);
             eoState->Shut = false;
+            eoState->Stuck = false;
         }
         eoState->Changed.notify_all();
+    }
+    static constexpr std::chrono::seconds kStuckLimit{5};
+
+    // A pass held now has been asked to stop.
+    bool StopAsked() const {
+        std::lock_guard lock(eoState->Lock);
+        return eoState->HeldStop && eoState->HeldStop->load();
     }
     // Passes begun so far, and those waiting at the gate now.
     int Passes() const {
@@ -72,6 +90,8 @@ private:
         std::mutex Lock;
         std::condition_variable Changed;
         bool Shut = false;
+        bool Stuck = false;
+        const std::atomic<bool>* HeldStop = nullptr;
         int Passes = 0;
         int Held = 0;
         std::atomic<int> WorkersBegun{0};
@@ -82,8 +102,12 @@ private:
             std::unique_lock lock(Lock);
             ++Passes;
             ++Held;
+            HeldStop = stop;
+            const auto limit = std::chrono::steady_clock::now() + kStuckLimit;
             // The stop flag is polled: raising it notifies nobody here.
-            while (Shut && !(stop && stop->load())) Changed.wait_for(lock, std::chrono::milliseconds(1));
+            while (Shut && (Stuck ? std::chrono::steady_clock::now() < limit : !(stop && stop->load())))
+                Changed.wait_for(lock, std::chrono::milliseconds(1));
+            HeldStop = nullptr;
             --Held;
         }
         void NoteWorker() {

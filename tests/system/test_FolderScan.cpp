@@ -3,8 +3,10 @@
 #include <ctime>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "support/FolderPassGate.h"
@@ -245,6 +247,102 @@ TEST_F(FolderScanTest, StopEndsARunningPassAndTheWorkerAndALaterRequestStartsAno
         ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
     }
     EXPECT_TRUE(gate.WorkersEnded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replies.Files, std::vector<qint64>{2});
+}
+
+// A running pass that none of its lanes wants any more is asked to stop, so
+// the pass now wanted does not wait behind it; one that a lane still wants
+// runs on and answers. The gate holds every pass until it opens, so a second
+// pass while it is shut shows that the first one ended early.
+TEST_F(FolderScanTest, ARunningPassNoLaneWantsAnyMoreIsAskedToStop) {
+    const FolderItem first = Folder(QStringLiteral("erster"), 2);
+    const FolderItem other = Folder(QStringLiteral("zweiter"), 5);
+    using Scanner = modFiles::FolderScanner;
+    const struct {
+        const char* Name;
+        bool BothLanes;  // lane 1 asks for the first folder too
+        std::function<void(Scanner&, Replies&)> MoveOn;
+        bool Stops;
+        int PassesWhileShut, Passes;
+        std::vector<qint64> Lane0, Lane1;
+    } cases[] = {
+        {"another folder", false, [&](Scanner& s, Replies& r) { s.Request(0, other, 100, r.Reply()); }, true, 2, 2, {5}, {}},
+        {"another bound", false, [&](Scanner& s, Replies& r) { s.Request(0, first, 1, r.Reply()); }, true, 2, 2, {2}, {}},
+        {"forgotten", false, [](Scanner& s, Replies&) { s.Forget(0); }, true, 1, 1, {}, {}},
+        {"another folder and back in one turn", false,
+         [&](Scanner& s, Replies& r) {
+             s.Request(0, other, 100, r.Reply());
+             s.Request(0, first, 100, r.Reply());
+         },
+         true, 2, 2, {2}, {}},
+        {"the same folder again", false, [&](Scanner& s, Replies& r) { s.Request(0, first, 100, r.Reply()); }, false,
+         1, 2, {2, 2}, {}},
+        {"another lane still wants it", true, [&](Scanner& s, Replies& r) { s.Request(0, other, 100, r.Reply()); },
+         false, 1, 2, {5}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FolderPassGate gate;
+        gate.Shut();
+        Scanner scanner;
+        Replies lane0, lane1;
+        scanner.Request(0, first, 100, lane0.Reply());
+        if (c.BothLanes)
+            scanner.Request(1, first, 100, lane1.Reply());
+        ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+        c.MoveOn(scanner, lane0);
+        EXPECT_EQ(gate.StopAsked(), c.Stops);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(FolderPassGate::SpinUntil([&] {
+            return gate.Passes() == c.PassesWhileShut && gate.Held() == c.PassesWhileShut - (c.Stops ? 1 : 0);
+        }));
+        EXPECT_FALSE(gate.StopAsked());
+        gate.Open();
+        ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return scanner.Idle(); }));
+        EXPECT_EQ(gate.Passes(), c.Passes);
+        EXPECT_EQ(lane0.Files, c.Lane0);
+        EXPECT_EQ(lane1.Files, c.Lane1);
+    }
+}
+
+// A pass that does not come back when asked to stop (a share that no longer
+// answers) holds neither Stop nor the scanner's end longer than the bound;
+// the worker let go ends later without touching what has gone, and the next
+// request gets a worker of its own.
+TEST_F(FolderScanTest, StopLetsAStuckPassGoWithinItsBound) {
+    const FolderItem folder = Folder(QStringLiteral("eingang"), 2);
+    constexpr qint64 kBoundMs = modFiles::FolderScanner::kStopWaitMs + 800;
+    FolderPassGate gate;
+    gate.Stick();
+    Replies replies;
+    auto scanner = std::make_unique<modFiles::FolderScanner>();
+    scanner->Request(0, folder, 100, replies.Reply());
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    scanner->Stop();
+    EXPECT_LT(clock.elapsed(), kBoundMs);
+    EXPECT_TRUE(gate.StopAsked());
+    EXPECT_FALSE(gate.WorkersEnded());
+    EXPECT_TRUE(scanner->Idle());
+    gate.Open();
+    ASSERT_TRUE(FolderPassGate::WaitQuietly([&] { return gate.WorkersEnded(); }));
+
+    scanner->Request(0, folder, 100, replies.Reply());
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return scanner->Idle(); }));
+    EXPECT_EQ(replies.Files, std::vector<qint64>{2});
+
+    // The scanner goes while its worker is stuck; the worker ends after it.
+    gate.Stick();
+    scanner->Request(0, folder, 100, replies.Reply());
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    clock.restart();
+    scanner.reset();
+    EXPECT_LT(clock.elapsed(), kBoundMs);
+    EXPECT_FALSE(gate.WorkersEnded());
+    gate.Open();
+    ASSERT_TRUE(FolderPassGate::WaitQuietly([&] { return gate.WorkersEnded(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(replies.Files, std::vector<qint64>{2});
 }

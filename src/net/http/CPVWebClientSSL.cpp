@@ -45,7 +45,7 @@ CPVWebClientSSL::CPVWebClientSSL() : CPVWebClient(NoTransferObject{}) {
                 eoCURL = std::make_unique<NBCURLExternal>();
             } else {
                 Log(QStringLiteral("Fehler: Definierte SSL Bibiothek konnte nicht gefunden werden: ") +
-                    modExtends::Data_AbsolutePath(eoExtLib));
+                    eoExtLib.NativePath());
             }
         }
     }
@@ -59,7 +59,7 @@ CPVWebClientSSL::CPVWebClientSSL() : CPVWebClient(NoTransferObject{}) {
                 eoCURL = std::make_unique<NBCURLExternal>();
             } else {
                 Log(QStringLiteral("Fehler: Mitgelieferte SSL Bibiothek konnte nicht geladen werden: ") +
-                    modExtends::Data_AbsolutePath(eoExtLib));
+                    eoExtLib.NativePath());
             }
         }
     }
@@ -100,7 +100,7 @@ CPVWebClientSSL::CPVWebClientSSL() : CPVWebClient(NoTransferObject{}) {
         eoCrtFile = modFiles::FolderItem_Zertifikat(QStringLiteral("Pedavo"));
     if (!eoCrtFile.IsNull() && eoCrtFile.Exists() && !eoCrtFile.IsFolder()) {
         eoCURL->SetCAFile(eoCrtFile);
-        Log(QStringLiteral("Zertifikatsdatei: ") + modExtends::Data_AbsolutePath(eoCrtFile));
+        Log(QStringLiteral("Zertifikatsdatei: ") + eoCrtFile.NativePath());
     }
 }
 

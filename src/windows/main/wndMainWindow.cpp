@@ -86,7 +86,8 @@ wndMainWindow::wndMainWindow() : QMainWindow(nullptr) {
 }
 
 wndMainWindow::~wndMainWindow() {
-    // The worker ends before any control it reports to.
+    // Nothing the worker finds reaches a control after this: the worker has
+    // ended, or was let go with a pass stuck in the kernel.
     eoScanner->Stop();
     if (gShared == this)
         gShared = nullptr;
@@ -427,8 +428,11 @@ void wndMainWindow::Init() {
     } guard{ebIsIniting};
 
     // What the passes of another configuration would report is not shown;
-    // a running pass stops at its next entry.
+    // a running pass stops at its next entry. The overview shows "unbekannt"
+    // until this configuration's count arrives, as at start-up, never the
+    // count of the configuration before under the new name.
     eoScanner->Cancel();
+    eoInputFiles->setText(QStringLiteral("unbekannt"));
     eoData = std::make_shared<CData>();
     Style_Init();
 

@@ -332,7 +332,7 @@ TEST_F(SmtpTest, TheTestMailBoxShowsTheWholeSendmailError) {
     MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
     TestSupport::Click(dialog->btnTestmail());
     ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
-    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    const MessageDialog box = MessageDialogTesting::Shown()[0].Dialog;
     EXPECT_EQ(box.Message, "Das Test E-Mail konnte nicht gesendet werden!");
     const QString explanation = box.Explanation;
     EXPECT_TRUE(explanation.startsWith("Fehlermeldung: Command: cat '")) << explanation.toStdString();

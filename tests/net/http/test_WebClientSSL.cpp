@@ -111,7 +111,7 @@ TEST_F(WebClientSSLTest, NativeBackendWithTheTestCA) {
     app.Set("https=cafile", colonPath(certificates->CAFile));
     TestClientSSL client;
     EXPECT_NE(dynamic_cast<NBCURLNativeSSL*>(client.Curl()), nullptr);
-    EXPECT_EQ(app.Lines().filter(" Zertifikatsdatei: ").size(), 1);
+    EXPECT_EQ(app.Count("Zertifikatsdatei: " + certificates->CAFile), 1);
     EXPECT_EQ(client.GetURLSynchronous(good->Url("/ok"), 10).Bytes, "sicher")
         << client.ErrorMessageAndNumber().toStdString();
     client.GetURLSynchronous(expired->Url("/ok"), 10);
@@ -171,7 +171,7 @@ TEST_F(WebClientSSLTest, ConfiguredLibraryServesTheClient) {
 
     app.Set("https=extlib64", colonPath(notALibrary));
     TestClientSSL broken;
-    EXPECT_EQ(app.Lines().filter(" Fehler: Definierte SSL Bibiothek konnte nicht gefunden werden: ").size(), 1);
+    EXPECT_EQ(app.Count("Fehler: Definierte SSL Bibiothek konnte nicht gefunden werden: " + notALibrary), 1);
     EXPECT_NE(dynamic_cast<NBCURLNativeSSL*>(broken.Curl()), nullptr);
 
     app.ClearLines();

@@ -2,6 +2,7 @@
 // settings page of the main window.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -311,7 +312,7 @@ TEST_F(MainWindowTest, ARefreshWhileAPassRunsStartsNoSecondPassAndASwitchDropsTh
     // The new configuration's pass is held: the old result has been handled
     // meanwhile, and it was not shown.
     ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
-    EXPECT_EQ(w->labInputFiles()->text(), "3 Dateien");
+    EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
     gate.Open();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(w->labInputFiles()->text(), "5 Dateien");
@@ -329,6 +330,26 @@ TEST_F(MainWindowTest, TheWindowClosesWhileAPassRunsAndItsWorkerEndsWithIt) {
     EXPECT_TRUE(gate.WorkersEnded());
     EXPECT_TRUE(WaitFor([this] { return eoWindow.isNull(); }));  // deleted on close
     EXPECT_EQ(gate.Held(), 0);
+}
+
+// A pass stuck in the kernel (a share that no longer answers) does not hold
+// the window's closing: the worker is let go and ends after the window.
+TEST_F(MainWindowTest, TheWindowClosesWithinABoundWhileAPassIsStuck) {
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    FolderPassGate gate;
+    gate.Stick();
+    TestSupport::WriteFile(esMain + "/Eingang/a.xml", "x");
+    w->Data_Load(false);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(w->close());
+    EXPECT_LT(clock.elapsed(), modFiles::FolderScanner::kStopWaitMs + 800);
+    EXPECT_TRUE(WaitFor([this] { return eoWindow.isNull(); }));
+    EXPECT_FALSE(gate.WorkersEnded());
+    gate.Open();
+    EXPECT_TRUE(FolderPassGate::WaitQuietly([&] { return gate.WorkersEnded(); }));
 }
 
 // The pages the first picture does not show wait for it; once built they
@@ -426,6 +447,39 @@ TEST_F(MainWindowTest, ChoosingAnotherConfigurationSwitchesTheApplicationAndRuns
     EXPECT_EQ(w->lstConfigs()->Data_Key(-1).StringValue(), "b.INI");
 }
 
+// From a switch until the chosen configuration's count arrives the overview
+// shows "unbekannt", as at start-up, never the count of the configuration
+// before under the new name; switching back is no different.
+TEST_F(MainWindowTest, AConfigurationSwitchShowsUnknownUntilItsOwnCount) {
+    const QString branch = Make("Zweigstelle");
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) TestSupport::WriteFile(branch + "/" + name, "x");
+    TestSupport::WriteFile(esProgram + "/Zweigstelle.ini", "[system]\r\nlogging=0\r\nsv=Zweigstelle\r\nenabled=1\r\n"
+                                                           "[path]\r\nmain=" + Text(esMain).toUtf8() +
+                                                               "\r\ninput=" + Text(branch).toUtf8() + "\r\n");
+    wndMainWindow* w = Open();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(w->labInputFiles()->text(), "0 Dateien");
+    // Every pass reads the folder (none is taken from the cache), so the gate
+    // holds the count of each switch.
+    modFiles::Internal::SetScanClockForTests([] { return qint64(0); });
+    FolderPassGate gate;
+    const struct {
+        const char* Configuration;
+        const char* Count;
+    } switches[] = {{"Zweigstelle.ini", "3 Dateien"}, {"Pedavo_Service.ini", "0 Dateien"}};
+    for (const auto& to : switches) {
+        SCOPED_TRACE(to.Configuration);
+        gate.Shut();
+        w->lstConfigs()->Sel_Key(QString::fromLatin1(to.Configuration), 0);
+        EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
+        ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+        EXPECT_EQ(w->labInputFiles()->text(), "unbekannt");
+        gate.Open();
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(w->labInputFiles()->text(), to.Count);
+    }
+}
+
 TEST_F(MainWindowTest, UpdateWizardLeavesTheTimerRunning) {
     wndMainWindow* w = Open();
     for (const qint64 answer : {qint64(-9), qint64(1), qint64(0)}) {
@@ -466,7 +520,7 @@ TEST_F(MainWindowTest, AnUnusableTaskFolderIsReportedOnAFullRefreshOnly) {
     Store()->SetAsString("path=task", Text(esMain + "/datei") + ":x");
     w->Data_Load(true);
     ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
-    const MessageDialog& box = MessageDialogTesting::Shown()[0].Dialog;
+    const MessageDialog box = MessageDialogTesting::Shown()[0].Dialog;
     EXPECT_EQ(box.Message, "Keine ausreichende Berechtigung!");
     EXPECT_EQ(box.Explanation, "Bitte Schreibrechte für den Programmdatenordner (" + modFiles::Path_Full(Text(esMain)) +
                                    ") überprüfen!");

@@ -229,6 +229,28 @@ TEST_F(PagesTest, ARefreshKeepsTheRowsUntilItsPassEndsAndAnotherFolderClearsThem
     EXPECT_EQ(w->labFiles()->text(), "Keine Dateien vorhanden:");
 }
 
+// Choosing another folder while the pass over the one before runs stops that
+// pass: the gate holds every pass not asked to stop, yet the pass over the
+// folder chosen next begins, and only its listing is shown.
+TEST_F(PagesTest, AnotherFolderStopsThePassOverTheOneBefore) {
+    wndMainWindow* w = Open();
+    TestSupport::WriteFile(Make("main/Archiv") + "/alt.xml", {});
+    const QString export_ = Make("main/Export");
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) TestSupport::WriteFile(export_ + "/" + name, {});
+    w->lstFolder()->Sel_Key(QStringLiteral("path=archiv=%main%\\Archiv"), 0);
+    FolderPassGate gate;
+    gate.Shut();
+    w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
+    w->lstFolder()->Sel_Key(QStringLiteral("path=export=%main%\\Export"), 0);
+    ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Passes() == 2 && gate.Held() == 1; }));
+    gate.Open();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate.Passes(), 2);
+    EXPECT_EQ(Keys(w->lstFiles()), (QStringList{"a.xml", "b.xml", "c.xml"}));
+    EXPECT_EQ(w->labFiles()->text(), "3 Dateien:");
+}
+
 TEST_F(PagesTest, OpeningEntriesOpensDocumentsAndOnlyRevealsWhatWouldRun) {
     wndMainWindow* w = Open();
     const QString input = esMain + "/Eingang";

@@ -1,5 +1,6 @@
 #include "settings/store/modSettingsFile.h"
 
+#include "core/values/TestSeams.h"
 #include "settings/store/modCompanion.h"
 #include "system/FileHelpers.h"
 
@@ -53,9 +54,19 @@ bool& NfsLocks() {
     return nfs;
 }
 
+int& LockError() {
+    static int error = 0;
+    return error;
+}
+
 int& RestoreError() {
     static int error = 0;
     return error;
+}
+
+std::function<void()>& BeforeCompanionOpenSeam() {
+    static std::function<void()> function;
+    return function;
 }
 
 int& LoadDeadlineMs() {
@@ -255,6 +266,10 @@ Lock LockRange(int fd, Range range, short type, bool wait) {
 #else
     int command = wait ? F_SETLKW : F_SETLK;
 #endif
+    if (LockError() != 0 && type != F_UNLCK) {
+        errno = LockError();
+        return Lock::Failed;
+    }
     if (NfsLocks()) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (type == F_WRLCK && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
@@ -557,15 +572,15 @@ Companion Inspect(const Place& place, const Opened& file) {
                                         modCompanion::IsGroupMember);
     if (!S_ISREG(found.status.st_mode))
         return found;
+    if (const auto& seam = BeforeCompanionOpenSeam())
+        seam();
+    // What is read must be the inode that was judged.
     const Descriptor fd(
         ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, found.status) ||
         !S_ISREG(opened.st_mode))
         return found;
-    found.status = opened;
-    found.trust =
-        modCompanion::TrustOf(FactsOf(opened), FactsOf(file.status), ::geteuid(), modCompanion::IsGroupMember);
     QByteArray bytes;
     if (qint64(opened.st_size) > kMostCompanionBytes || !ReadContent(fd.Get(), bytes))
         return found;
@@ -1051,9 +1066,27 @@ void SetWriteFunction(WriteFunction function) { WriteSeam() = std::move(function
 void SetForceInPlace(bool force) { ForceInPlace() = force; }
 void SetRetryWaitMs(int milliseconds) { RetryWaitMs() = milliseconds; }
 void SetSyncToDisk(bool sync) { SyncToDisk() = sync; }
-void SetNfsLocks(bool nfs) { NfsLocks() = nfs; }
-void SetRestoreError(int error) { RestoreError() = error; }
-void SetLoadDeadlineMs(int milliseconds) { LoadDeadlineMs() = milliseconds; }
+// The newer seams undo themselves at the end of every test.
+void SetNfsLocks(bool nfs) {
+    TestSeams::Remember("modSettingsFile.NfsLocks", [] { NfsLocks() = false; });
+    NfsLocks() = nfs;
+}
+void SetLockError(int error) {
+    TestSeams::Remember("modSettingsFile.LockError", [] { LockError() = 0; });
+    LockError() = error;
+}
+void SetRestoreError(int error) {
+    TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
+    RestoreError() = error;
+}
+void SetLoadDeadlineMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });
+    LoadDeadlineMs() = milliseconds;
+}
+void SetBeforeCompanionOpen(std::function<void()> function) {
+    TestSeams::Remember("modSettingsFile.BeforeCompanionOpen", [] { BeforeCompanionOpenSeam() = {}; });
+    BeforeCompanionOpenSeam() = std::move(function);
+}
 bool HoldFileLock(int fd, bool exclusive) {
 #ifdef Q_OS_UNIX
     return LockRange(fd, Range::File, exclusive ? F_WRLCK : F_RDLCK, false) == Lock::Taken;

@@ -130,11 +130,17 @@ void SetSyncToDisk(bool sync);
 // file has one owner (process-owned byte locks instead of open file
 // description locks).
 void SetNfsLocks(bool nfs);
+// Makes every call that takes a lock fail with that error number (0: the
+// real calls), as a file system without working locks answers.
+void SetLockError(int error);
 // Makes the putting back of the old bytes after a failed overwrite fail with
 // that error number (0: the real writes).
 void SetRestoreError(int error);
 // How long a load waits beside a save that makes no progress (default 10 s).
 void SetLoadDeadlineMs(int milliseconds);
+// Runs between the look at the companion's name and its opening (a test
+// swaps the entry there). An empty function removes it.
+void SetBeforeCompanionOpen(std::function<void()> function);
 // Takes the file's lock on the descriptor as another instance's save
 // (exclusive, the descriptor open for writing) or load would. True when taken.
 bool HoldFileLock(int fd, bool exclusive);

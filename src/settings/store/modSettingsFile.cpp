@@ -69,6 +69,11 @@ std::function<void()>& BeforeCompanionOpenSeam() {
     return function;
 }
 
+int& LoadLockWaitMs() {
+    static int milliseconds = 2000;
+    return milliseconds;
+}
+
 int& LoadDeadlineMs() {
     static int milliseconds = 10000;
     return milliseconds;
@@ -238,7 +243,6 @@ bool ReadContent(int fd, QByteArray& bytes) {
 // load for the lock, before it gives up (a save then counts as not opened
 // and is tried again; a load reads beside the live save).
 constexpr int kSaveLockWaitMs = 1000;
-constexpr int kLoadLockWaitMs = 2000;
 
 // The two lock ranges of a file: its lock (one byte far past any content)
 // and its bytes (from the start up to that byte). Disjoint, so that taking
@@ -800,12 +804,14 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             // Only the flush failed: the new bytes stay (putting the old ones
             // back could not keep the file a mix the companion fits at every
             // moment).
-            if (!flushOnly && !Restore(fd, old) && companion.state == Companion::Found)
+            if (!flushOnly && !Restore(fd, old) && companion.state == Companion::Found) {
+                const int restoreError = errno;
                 return Stopped(modFiles::SystemErrorText(error) +
                                QStringLiteral(". Die alten Einstellungen konnten nicht zurückgeschrieben werden "
                                               "(%1); die Einstellungsdatei wird beim nächsten Laden mit den neuen "
                                               "Einstellungen vervollständigt.")
-                                   .arg(modFiles::SystemErrorText(errno)));
+                                   .arg(modFiles::SystemErrorText(restoreError)));
+            }
             // The save failed: no load may complete it later.
             if (companion.state == Companion::Found)
                 RemoveCompanion(place, companion);
@@ -998,7 +1004,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     if (!OpenFile(place, O_RDONLY, file))
         return ReadOutcome::Failed;
     // Readers share the lock; a save holds it alone.
-    const int wait = int(std::min<qint64>(kLoadLockWaitMs, deadline.remainingTime()));
+    const int wait = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
     switch (LockWithin(file.fd.Get(), Range::File, F_RDLCK, wait)) {
     case Lock::Taken:
         break;
@@ -1039,7 +1045,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // No lock of this process on the file may remain on another descriptor
     // (with locks of one owner, closing that one would release this lock).
     file.fd.Close();
-    const int rest = int(std::min<qint64>(kLoadLockWaitMs, deadline.remainingTime()));
+    const int rest = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
     if (LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest) != Lock::Taken)
         return ReadOutcome::Done;  // what was read under the shared lock stands
     if (!StillNamed(place, writable))
@@ -1082,6 +1088,10 @@ void SetRestoreError(int error) {
 void SetLoadDeadlineMs(int milliseconds) {
     TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });
     LoadDeadlineMs() = milliseconds;
+}
+void SetLoadLockWaitMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadLockWait", [] { LoadLockWaitMs() = 2000; });
+    LoadLockWaitMs() = milliseconds;
 }
 void SetBeforeCompanionOpen(std::function<void()> function) {
     TestSeams::Remember("modSettingsFile.BeforeCompanionOpen", [] { BeforeCompanionOpenSeam() = {}; });

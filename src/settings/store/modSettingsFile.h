@@ -136,8 +136,11 @@ void SetLockError(int error);
 // Makes the putting back of the old bytes after a failed overwrite fail with
 // that error number (0: the real writes).
 void SetRestoreError(int error);
-// How long a load waits beside a save that makes no progress (default 10 s).
+// How long a load waits beside a save that makes no progress (default 10 s),
+// and how long it waits for the lock before it reads beside the save
+// (default 2 s).
 void SetLoadDeadlineMs(int milliseconds);
+void SetLoadLockWaitMs(int milliseconds);
 // Runs between the look at the companion's name and its opening (a test
 // swaps the entry there). An empty function removes it.
 void SetBeforeCompanionOpen(std::function<void()> function);

@@ -144,7 +144,7 @@ bool GroupDatabase(std::vector<DatabaseUser> users, std::vector<DatabaseGroup> g
 
 bool GroupDatabaseActive() {
     const Database& database = Declared();
-    if (database.users.empty() || !qEnvironmentVariableIsSet(kDatabaseFolder))
+    if (!qEnvironmentVariableIsSet(kDatabaseFolder))
         return false;
     for (const DatabaseUser& user : database.users) {
         struct passwd entry {};

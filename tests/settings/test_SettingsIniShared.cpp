@@ -212,6 +212,39 @@ void KillMidOverwrite(const SharedFile& file, int generation, const Ids& saver =
 
 }  // namespace
 
+// A child of that user that saves generation 2 and stops for good half-way
+// through overwriting the file, once it has sent 'h' through `report`.
+pid_t SpawnSaverStoppingInTheOverwrite(const Ids& ids, const SharedFile& file, int report) {
+    const ino_t target = InodeOf(file.path);
+    return Spawn(ids, [&file, report, target] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            device.write(bytes.data(), bytes.size() / 2);
+            Send(report, 'h');
+            for (;;)
+                ::pause();
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        Fill(store, 2);
+        (void)store.Save();
+        return 1;
+    });
+}
+
+// A load that saves generation `next` on what it read, noting in s00/k0
+// which generation that was: the generation read (99 for a mix, or when the
+// save failed).
+int LoadAndSaveOnIt(const QString& path, int next) {
+    CSettingsIni store;
+    store.Load(FolderItem(path));
+    const int generation = GenerationOf(store);
+    Fill(store, next);
+    store.SetAsString_ByNames("s00", "k0", QString::number(generation) + QStringLiteral(" gelesen"));
+    return store.Save() >= 0 && generation > 0 ? generation : 99;
+}
+
 // The content the file's identity names, as a load reads it (statx).
 modCompanion::FileIdentity IdentityOf(const QString& path) {
     modCompanion::FileIdentity identity;
@@ -379,14 +412,7 @@ TEST_P(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
             return 1;
         });
         ASSERT_EQ(Receive(report[0]), 'c');
-        const pid_t loader = Spawn(kOwner, [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            const int generation = GenerationOf(store);
-            Fill(store, 3);
-            store.SetAsString_ByNames("s00", "k0", QString::number(generation) + QStringLiteral(" gelesen"));
-            return store.Save() >= 0 && generation > 0 ? generation : 99;
-        });
+        const pid_t loader = Spawn(kOwner, [&] { return LoadAndSaveOnIt(file.path, 3); });
         char c = 0;
         while ((c = Receive(report[0])) == 'c') {
         }
@@ -550,33 +576,11 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
 // name holds once it has the lock, and what it saves on that is whole.
 TEST_P(SettingsIniShared, ALoadWaitingBesideASaveByRenameReadsAWholeGeneration) {
     SharedFile file;
-    const ino_t target = InodeOf(file.path);
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
-    const pid_t saver = Spawn(kMember, [&] {
-        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (!IsTarget(device, target))
-                return device.write(bytes.data(), bytes.size());
-            device.write(bytes.data(), bytes.size() / 2);
-            Send(report[1], 'h');
-            for (;;)
-                ::pause();
-        });
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        Fill(store, 2);
-        (void)store.Save();
-        return 1;
-    });
+    const pid_t saver = SpawnSaverStoppingInTheOverwrite(kMember, file, report[1]);
     ASSERT_EQ(Receive(report[0]), 'h');
-    const pid_t loader = Spawn(kMember2, [&] {
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        const int generation = GenerationOf(store);
-        Fill(store, 4);
-        store.SetAsString_ByNames("s00", "k0", QString::number(generation) + QStringLiteral(" gelesen"));
-        return store.Save() >= 0 && generation > 0 ? generation : 99;
-    });
+    const pid_t loader = Spawn(kMember2, [&] { return LoadAndSaveOnIt(file.path, 4); });
     QThread::msleep(300);  // the load waits for the lock
     const pid_t owner = Spawn(kOwner, [&] {
         CSettingsIni store;
@@ -603,6 +607,28 @@ TEST_P(SettingsIniShared, ALoadWaitingBesideASaveByRenameReadsAWholeGeneration) 
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
     ::close(report[0]);
     ::close(report[1]);
+
+    // The same, with the order fixed: the torn file is replaced (and its
+    // companion removed) while the load waits for its lock. The load reads
+    // the file the name holds then, not the torn one it opened.
+    SharedFile torn;
+    KillMidOverwrite(torn, 2);
+    const int holder = ::open(QFile::encodeName(torn.path).constData(), O_RDWR);
+    ASSERT_TRUE(SettingsFileTesting::HoldFileLock(holder, true));
+    const pid_t waiting = Spawn(kMember2, [&] { return LoadAndSaveOnIt(torn.path, 4); });
+    QThread::msleep(300);  // the load has opened the file and waits for its lock
+    const QString other = torn.dir.path() + "/ersatz";
+    WriteFile(other, Image(3));
+    ::chown(QFile::encodeName(other).constData(), kOwner.uid, kGroup);
+    ::chmod(QFile::encodeName(other).constData(), 0660);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(torn.path).constData()), 0);
+    ASSERT_TRUE(QFile::remove(torn.companion));
+    ::close(holder);
+    EXPECT_EQ(Wait(waiting), 3);
+    CSettingsIni after;
+    after.Load_FromBytes(torn.Bytes());
+    EXPECT_EQ(after.AsString_ByNames("s00", "k0", ""), "3 gelesen");
+    EXPECT_EQ(after.AsString_ByNames("s20", "k11", ""), "4 " + QString(36, u'w'));
 }
 
 // A save answers true only for bytes that are in the file at its name: one
@@ -926,26 +952,10 @@ TEST_P(SettingsIniShared, ALockTheSystemRefusesFailsTheLoadAndTheSave) {
 TEST_P(SettingsIniShared, ALoadBesideASaverThatMakesNoProgressEndsInTime) {
     SharedFile file;
     ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02750), 0);
-    const ino_t target = InodeOf(file.path);
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
-    const pid_t saver = Spawn(kMember, [&] {
-        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (IsTarget(device, target)) {
-                device.write(bytes.data(), bytes.size() / 2);
-                Send(report[1], 's');
-                for (;;)
-                    ::pause();
-            }
-            return device.write(bytes.data(), bytes.size());
-        });
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        Fill(store, 2);
-        (void)store.Save();
-        return 1;
-    });
-    ASSERT_EQ(Receive(report[0]), 's');
+    const pid_t saver = SpawnSaverStoppingInTheOverwrite(kMember, file, report[1]);
+    ASSERT_EQ(Receive(report[0]), 'h');
     ::kill(saver, SIGSTOP);
     const int loaded = RunAs(kMember2, [&] {
         SettingsFileTesting::SetLoadDeadlineMs(1500);

@@ -983,12 +983,16 @@ TEST_P(SettingsIniShared, ALoadBesideASaverThatMakesNoProgressEndsInTime) {
 
 // The entry a load judges is the inode it reads: swapped between the look at
 // the name and the opening, for a link to that very companion or for another
-// user's file, nothing is applied and the entry is left alone.
+// user's file, nothing is applied and the entry is left alone. The loader is
+// a reader who may not write the file (others may read it and write the
+// folder), whose load looks at the companion once.
 TEST_P(SettingsIniShared, ACompanionSwappedWhileItIsOpenedIsNotApplied) {
     enum Swap { LinkToIt, AnotherFile };
     for (const Swap swap : {LinkToIt, AnotherFile}) {
         SCOPED_TRACE(swap == LinkToIt ? "a link to the companion" : "another user's file");
         SharedFile file;
+        ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02777), 0);
         KillMidOverwrite(file, 2);
         const QByteArray torn = file.Bytes();
         const QString aside = file.dir.path() + "/beiseite";
@@ -1000,7 +1004,7 @@ TEST_P(SettingsIniShared, ACompanionSwappedWhileItIsOpenedIsNotApplied) {
             ::chown(QFile::encodeName(aside).constData(), kThird.uid, kThird.gid);
             ::chmod(QFile::encodeName(aside).constData(), 0644);
         }
-        const int loaded = RunAs(kOwner, [&] {
+        const int loaded = RunAs(kThird, [&] {
             bool swapped = false;
             SettingsFileTesting::SetBeforeCompanionOpen([&] {
                 if (swapped)
@@ -1016,9 +1020,11 @@ TEST_P(SettingsIniShared, ACompanionSwappedWhileItIsOpenedIsNotApplied) {
             });
             CSettingsIni store;
             store.Load(FolderItem(file.path));
-            return swapped ? 0 : 1;
+            if (!swapped)
+                return 1;
+            return GenerationOf(store) >= 0 || store.Section_Exists(QStringLiteral("gefaelscht")) ? 2 : 0;
         });
-        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(loaded, 0) << "1: nothing swapped, 2: the swapped entry was applied";
         EXPECT_EQ(file.Bytes(), torn);
         struct stat entry {};
         ASSERT_EQ(::lstat(companion.constData(), &entry), 0);

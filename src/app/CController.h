@@ -144,8 +144,9 @@ public:
     // "<system=sv>.ini" of the resource folder's "sv" is loaded as
     // Windows-1252 into a new Settings_SV. A log file whose reference changes
     // (another day or folder) gets its header block again before its next
-    // entry. Counters, Errors, Hints, the abort mark, checks and progress are
-    // kept. Always true. A null store is refused (false): nothing to read.
+    // entry. A problem the store's load reported (LoadProblemText) is
+    // reported through Error. Counters, Errors, Hints, the abort mark, checks
+    // and progress are kept. Always true. A null store is refused (false): nothing to read.
     virtual bool Open(const CSettingsRef& settings);
     // The progress controller, created on the first call.
     virtual std::shared_ptr<CProgress> Progress();

@@ -189,6 +189,10 @@ public:
     // ("Kein Speicherplatz mehr auf dem Gerät"), for the caller's error box;
     // "" after a save that succeeded and before the first one.
     QString SaveErrorText() const { return esSaveErrorText; }
+    // What the last load of the backend found worth telling the user and the
+    // log, in German words (why it failed, or an entry beside the file that
+    // shows it half-written); "" when there is nothing to tell.
+    QString LoadProblemText() const { return esLoadProblemText; }
 
     // ---- Whole store -------------------------------------------------------
     // Empties the store; the next access loads again. IsModified stays.
@@ -232,6 +236,8 @@ protected:
     // Set by a backend whose Item_SaveAll fails; cleared by Save before it
     // calls Item_SaveAll.
     QString esSaveErrorText;
+    // Set by a backend's load (see LoadProblemText).
+    QString esLoadProblemText;
 
 private:
     // A missing section made for a read: appended without IsModified and

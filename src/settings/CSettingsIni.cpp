@@ -239,7 +239,13 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     if (file.IsNull())
         return false;
     QByteArray bytes;
-    if (!modSettingsFile::File_Read(file.NativePath(), bytes))
+    modSettingsFile::ReadReport report;
+    const bool read = modSettingsFile::File_Read(file.NativePath(), bytes, &report);
+    esLoadedPath = file.NativePath();
+    eoLoadedFolder = report.folder;
+    esLoadProblemText = report.problem;
+    esLoadFailure = read ? QString() : report.problem;
+    if (!read)
         return false;
     return Load_FromBytes(bytes);
 }
@@ -688,7 +694,15 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
     }
     if (written < 0)
         return -1;
-    if (!modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText))
+    const bool loadedFrom = !esLoadedPath.isEmpty() && file.NativePath() == esLoadedPath;
+    if (loadedFrom && !esLoadFailure.isEmpty()) {
+        esSaveErrorText = QStringLiteral("Die Einstellungen werden nicht gespeichert, weil die Einstellungsdatei nicht "
+                                         "gelesen werden konnte: ") +
+                          esLoadFailure;
+        return -1;
+    }
+    if (!modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText,
+                                     loadedFrom ? eoLoadedFolder : std::nullopt))
         return -1;
     return written;
 }

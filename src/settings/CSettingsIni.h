@@ -1,12 +1,14 @@
 #pragma once
 
 #include "settings/CSettings.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/FolderItem.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class CSettingsIni;
@@ -108,7 +110,9 @@ public:
     // place, or the writing fails. On -1 the file holds its old bytes (see
     // modSettingsFile::File_Write for a failed flush) and SaveErrorText the
     // reason (the system's, such as "Kein Speicherplatz mehr auf dem Gerät",
-    // or the text naming the blocking entry).
+    // or the text naming the blocking entry). Into the file the store was
+    // loaded from, the save refuses when its folder is no longer the one the
+    // load saw, or when that load failed with a reason.
     qint64 Item_SaveAll_ToFile(const FolderItem& file);
 
     // Binds the store to the settings file of that name found by the
@@ -138,6 +142,9 @@ public:
 protected:
     // Reads the file into the store (adding to what it holds). False when the
     // file is none or cannot be opened; the store then stays as it was.
+    // LoadProblemText tells what the load reported. A load that failed with a
+    // reason (a save beside it made no progress) keeps every later save from
+    // replacing that file with what the store holds, until the next load.
     virtual bool File_Load(const FolderItem& file);
     // Appends the line's bytes and the mode's line end (CR LF with either
     // Windows flag, else the platform's) to the stream.
@@ -163,6 +170,12 @@ private:
     void Part_Read(const CListedValuesRef& items, const UnreadPart& part);
 
     qint64 eiIsWriteable = -1;
+    // The file the last load read, the folder it found it in (a save into
+    // that file refuses when the folder was swapped since), and the reason it
+    // could not be read, if any.
+    QString esLoadedPath;
+    std::optional<modSettingsFile::FolderIdentity> eoLoadedFolder;
+    QString esLoadFailure;
     // The sections whose items are still unread, by their list. eoSections
     // holds them empty until then: reach a section's items through
     // Section_Find.

@@ -338,3 +338,22 @@ TEST_F(Controller, DiversINIFileAndEncoding) {
     EXPECT_EQ(other, "Zweite.ini");
     EXPECT_EQ(modDivers::System_TextEncoding(), QByteArray("macintosh"));
 }
+
+// What the load of the settings file reported (here: an entry beside it that
+// does not count shows it half-written) is an error in the log at Open.
+TEST_F(Controller, ALoadProblemOfTheSettingsIsLoggedAsAnError) {
+    struct StoreWithProblem : CSettings {
+        explicit StoreWithProblem(const QString& text) { esLoadProblemText = text; }
+    };
+    const QString problem = QStringLiteral("Die Einstellungsdatei „x.ini“ ist offenbar nur zum Teil geschrieben: …");
+    auto store = std::make_shared<StoreWithProblem>(problem);
+    store->SetAsString("path=main", Text(esMain));
+    CController controller;
+    EXPECT_TRUE(controller.Open(store));
+    EXPECT_EQ(controller.Errors, QStringList{"CController.Open\t" + problem});
+    EXPECT_TRUE(Log("Fehler").contains("CController.Open: " + problem));
+
+    CController quiet;
+    EXPECT_TRUE(quiet.Open(eoSettings));
+    EXPECT_TRUE(quiet.Errors.isEmpty());
+}

@@ -54,6 +54,7 @@ struct SeamGuard {
         SettingsFileTesting::SetWriteFunction({});
         SettingsFileTesting::SetForceInPlace(false);
         SettingsFileTesting::SetRetryWaitMs(200);
+        SettingsFileTesting::SetRestoreError(0);
     }
 };
 
@@ -709,6 +710,34 @@ TEST(SettingsIni, SaveWritesThroughASymbolicLink) {
     EXPECT_TRUE(file.Bytes().endsWith("[b]\nz=0\n"));
 }
 
+// The settings folder swapped for a link between the load and the save (by
+// someone who may write its parent): the save refuses, naming the folder,
+// and writes nowhere; a new load binds the store to the folder as it is.
+TEST(SettingsIni, ASaveRefusesAFolderSwappedSinceTheLoad) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/ordner";
+    const QString elsewhere = dir.path() + "/anderswo";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    WriteFile(folder + "/settings.ini", "[a]\nk=alt\n");
+    WriteFile(elsewhere + "/settings.ini", "[x]\nk=fremd\n");
+    CSettingsIni store;
+    store.Load(FolderItem(folder + "/settings.ini"));
+    store.SetAsString("a=k", "neu");
+    ASSERT_EQ(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(folder + ".alt").constData()), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
+    EXPECT_TRUE(store.SaveErrorText().contains("„" + elsewhere + "“ nicht mehr der")) << store.SaveErrorText().toStdString();
+    EXPECT_EQ(ReadFile(elsewhere + "/settings.ini"), "[x]\nk=fremd\n");
+    EXPECT_EQ(ReadFile(folder + ".alt/settings.ini"), "[a]\nk=alt\n");
+
+    CSettingsIni again;
+    again.Load(FolderItem(folder + "/settings.ini"));
+    again.SetAsString("x=k", "neu");
+    EXPECT_EQ(again.Save(), 1);
+    EXPECT_EQ(ReadFile(elsewhere + "/settings.ini"), "[x]\nk=neu\n");
+}
+
 TEST(SettingsIni, ReadOnlyFolderIsWrittenInPlace) {
     if (TestSupport::RunningAsRoot()) {
         GTEST_SKIP() << "root may create files in any folder";
@@ -1175,18 +1204,28 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
         bool locked;
         bool old;
         bool removed;
+        bool foreign = false;  // another user's (only where the test may give it one)
     };
+    const bool root = TestSupport::RunningAsRoot();
     const Copy copies[] = {
-        {".settings.ini.Ab12Cd", false, false, true},   // no live save holds it
-        {".settings.ini.Ef34Gh", true, false, false},   // a save is writing it
-        {".settings.ini.Ij56Kl", true, true, true},     // held, but older than ten minutes
-        {".settings.ini.toolong1", false, false, false},  // no copy's name
-        {".other.ini.Mn78Op", false, false, false},     // another file's copy
+        {".settings.ini.pv-kopie-Ab12Cd", false, false, true},  // no live save holds it
+        {".settings.ini.pv-kopie-Ef34Gh", true, false, false},  // a save is writing it
+        {".settings.ini.pv-kopie-Ij56Kl", true, true, true},    // held, but older than ten minutes
+        {".settings.ini.pv-kopie-toolong", false, false, false},  // no copy's name
+        {".other.ini.pv-kopie-Mn78Op", false, false, false},    // another file's copy
+        // Other programs' files of the same shape: a user's backup, rsync's
+        // temporary while it copies the file in.
+        {".settings.ini.backup", false, true, false},
+        {".settings.ini.Uv12Wx", false, true, false},
+        {".settings.ini.pv-kopie-Yz34Ab", false, true, !root, true},  // another user's copy
     };
     std::vector<int> held;
     for (const Copy& c : copies) {
         const QString path = folder + "/" + c.name;
         WriteFile(path, "[a]\nk=copy\n");
+        if (c.foreign && root) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4321), 0);
+        }
         if (c.old) {
             const QDateTime then = QDateTime::currentDateTime().addSecs(-11 * 60);
             QFile f(path);
@@ -1194,8 +1233,8 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
             ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
         }
         if (c.locked) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            ASSERT_TRUE(SettingsFileTesting::HoldFileLock(fd, true));
             held.push_back(fd);
         }
     }
@@ -1214,7 +1253,7 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
     const QTemporaryDir links;
     const QString link = links.path() + "/verweis.ini";
     ASSERT_TRUE(QFile::link(file.path, link));
-    const QString left = folder + "/.settings.ini.Qr90St";
+    const QString left = folder + "/.settings.ini.pv-kopie-Qr90St";
     WriteFile(left, "[a]\nk=copy\n");
     CSettingsIni linked;
     linked.Load(FolderItem(link));
@@ -1361,7 +1400,10 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         CSettingsIni store;
         store.Load(FolderItem(file.path));
         EXPECT_EQ(file.Bytes(), c.after);
-        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+        // A companion for another file is that file's lock holder's to remove.
+        const QStringList expected =
+            c.replaced ? QStringList{".settings.ini.neu", "settings.ini"} : QStringList{"settings.ini"};
+        EXPECT_EQ(file.Entries(), expected);
         CSettingsIni image;
         image.Load_FromBytes(c.after);
         EXPECT_EQ(store.AsString("b=z"), image.AsString("b=z"));
@@ -1369,6 +1411,10 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &fileStatus), 0);
         EXPECT_EQ(fileStatus.st_mode & 07777, 0640u);
     }
+
+    // (The companion the last case left for another file would block the
+    // next in-place save.)
+    ASSERT_TRUE(QFile::remove(companion));
 
     // A save by rename after a killed one: no load may put the killed save's
     // bytes over the new ones.
@@ -1386,8 +1432,9 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
 
     // A companion that is not for the file a save by rename replaces may be
     // that of another instance's in-place save of the new file, begun right
-    // after the rename: the save leaves it alone, and the next load (which
-    // holds the lock) finds it not for that file and removes it.
+    // after the rename: the save leaves it alone, and so does the next load
+    // (it holds the lock of another file) until the companion is older than
+    // ten minutes; an in-place save meanwhile is refused, naming it.
     WriteFile(file.path, old);
     ASSERT_TRUE(killMidOverwrite());
     const QString other = file.dir.path() + "/other";
@@ -1403,6 +1450,20 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     later.Load(FolderItem(file.path));
     EXPECT_EQ(later.AsString("a=k"), "neuer");
     EXPECT_EQ(later.AsString("b=z"), "9");
+    EXPECT_EQ(ReadFile(companion), notForIt);
+    {
+        SeamGuard guard;
+        SettingsFileTesting::SetForceInPlace(true);
+        later.SetAsString("a=k", "im Ort");
+        EXPECT_EQ(later.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(later.SaveErrorText().contains(companion)) << later.SaveErrorText().toStdString();
+        QFile aged(companion);
+        ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTime().addSecs(-11 * 60), QFileDevice::FileModificationTime));
+        aged.close();
+        EXPECT_EQ(later.Save(), 6);
+        EXPECT_TRUE(file.Bytes().contains("k=im Ort"));
+    }
     EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
 }
 
@@ -1420,7 +1481,7 @@ TEST(SettingsIni, SavesAndLoadsWaitForAnotherInstancesSave) {
     store.Load(FolderItem(file.path));
     store.SetAsString("a=k", "neu");
     int holder = ::open(native.constData(), O_RDWR);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_TRUE(SettingsFileTesting::HoldFileLock(holder, true));
     QByteArray whileHeld;
     std::thread other([&] {
         QThread::msleep(300);
@@ -1433,7 +1494,7 @@ TEST(SettingsIni, SavesAndLoadsWaitForAnotherInstancesSave) {
     EXPECT_TRUE(file.Bytes().contains("k=neu"));
 
     holder = ::open(native.constData(), O_RDWR);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_TRUE(SettingsFileTesting::HoldFileLock(holder, true));
     ASSERT_EQ(::ftruncate(holder, 0), 0);  // the other save has only begun
     std::thread writer([&] {
         QThread::msleep(300);

@@ -4,8 +4,12 @@
 // with SIGKILL. After every kill the next load finds the old or the new
 // complete content, never an older one than the last save reported, and
 // leaves nothing but the file in the folder; by rename the file itself is
-// complete at every moment. The counts measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than the 200 per path of a
-// normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
+// complete at every moment. On the in-place paths the overwrite of the file
+// is slowed (it writes page by page with a pause between), so that a fair
+// share of the kills meets it: the test counts those kills (the file torn
+// when the child died) and fails when fewer than one in ten do. The counts
+// measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than the 200
+// per path of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -14,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QTemporaryDir>
 #include <chrono>
 #include <algorithm>
@@ -52,12 +57,33 @@ QByteArray Image(qint64 generation) {
 
 // The child: loads the file and saves the next generation, again and again,
 // reporting each finished save through the pipe. Never returns.
-[[noreturn]] void SaveForever(const QString& path, int reportFd, bool inPlace) {
+[[noreturn]] void SaveForever(const QString& path, int reportFd, bool forceInPlace, bool inPlace) {
     std::signal(SIGXFSZ, SIG_IGN);
-    SettingsFileTesting::SetForceInPlace(inPlace);
+    SettingsFileTesting::SetForceInPlace(forceInPlace);
     // What the parent sees after a kill does not depend on flushing to disk,
     // which would only make each save slower (PV_KILL_TEST_SYNC keeps it).
     SettingsFileTesting::SetSyncToDisk(qEnvironmentVariableIsSet("PV_KILL_TEST_SYNC"));
+    if (inPlace) {
+        // The overwrite of the file itself (the in-place path keeps its inode)
+        // page by page, 100 µs apart: it then takes about as long as the rest
+        // of a save, and the kill moments meet it often.
+        struct stat target {};
+        ::stat(QFile::encodeName(path).constData(), &target);
+        SettingsFileTesting::SetWriteFunction([target](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            struct stat written {};
+            ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+            if (written.st_ino != target.st_ino)
+                return device.write(bytes.data(), bytes.size());
+            constexpr qsizetype kPage = 4096;
+            for (qsizetype done = 0; done < bytes.size(); done += kPage) {
+                const qsizetype n = std::min(kPage, bytes.size() - done);
+                if (device.write(bytes.data() + done, n) != n)
+                    return -1;
+                ::usleep(100);
+            }
+            return bytes.size();
+        });
+    }
     CSettingsIni store;
     store.Load(FolderItem(path));
     qint64 generation = store.AsInteger_ByNames(QStringLiteral("stand"), QStringLiteral("generation"), 0);
@@ -103,6 +129,9 @@ enum class Path {
 constexpr gid_t kGroup = 42100;
 constexpr uid_t kOwner = 42101;
 constexpr uid_t kMember = 42102;
+// The owner's load counts the member's companion by the group database.
+const bool kUsers = TestSupport::GroupDatabase({{kOwner, kGroup, "besitzer", {}}, {kMember, kGroup, "mitglied", {}}},
+                                               {{kGroup, "verwaltung"}});
 
 // Takes the user's ids (one group: the file's). False when refused.
 bool BecomeUser(uid_t user) { return TestSupport::TakeUserIds(user, kGroup, {kGroup}); }
@@ -148,6 +177,8 @@ void KillSavesAtRandomMoments(Path path) {
     const bool shared = path == Path::InPlaceAsAMember;
     if (shared && !TestSupport::RunningAsRoot())
         GTEST_SKIP() << "other users are taken by a process running as root";
+    if (shared)
+        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
     QTemporaryDir dir;
     const QString file = dir.path() + "/Pedavo_Service.ini";
     TestSupport::WriteFile(file, Image(0));
@@ -165,7 +196,7 @@ void KillSavesAtRandomMoments(Path path) {
     std::uniform_int_distribution<int> delayUs(0, 15000);
 
     int oldContent = 0, newContent = 0, torn = 0, older = 0, copiesAfterKill = 0, leftAfterLoad = 0,
-        completedByLoad = 0;
+        completedByLoad = 0, metOverwrite = 0;
     qint64 committed = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
@@ -177,7 +208,7 @@ void KillSavesAtRandomMoments(Path path) {
             ::close(fds[0]);
             if (shared && !BecomeUser(kMember))
                 _exit(5);
-            SaveForever(file, fds[1], path == Path::InPlace);
+            SaveForever(file, fds[1], path == Path::InPlace, inPlace);
         }
         ::close(fds[1]);
         // Once the child saves, kill it at a random moment of its loop.
@@ -193,11 +224,15 @@ void KillSavesAtRandomMoments(Path path) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
 
         const QByteArray killed = TestSupport::ReadFile(file);
+        if (killed != Image(reported) && killed != Image(reported + 1))
+            ++metOverwrite;  // the child died overwriting the file
         const QStringList left = Entries(dir.path());
         copiesAfterKill += int(left.size()) - 1;
         const qint64 found = LoadGeneration(file, shared);
-        if (Entries(dir.path()) != QStringList{"Pedavo_Service.ini"})
+        if (const QStringList after = Entries(dir.path()); after != QStringList{"Pedavo_Service.ini"}) {
             ++leftAfterLoad;
+            ADD_FAILURE() << "round " << round << ": left after the load: " << after.join(", ").toStdString();
+        }
         const QByteArray bytes = TestSupport::ReadFile(file);
         // The generation last reported, or the one the kill interrupted.
         if (found < 0 || found > reported + 1 || bytes != Image(found)) {
@@ -225,15 +260,21 @@ void KillSavesAtRandomMoments(Path path) {
     ::testing::Test::RecordProperty("older", older);
     ::testing::Test::RecordProperty("copies_after_kill", copiesAfterKill);
     ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
+    ::testing::Test::RecordProperty("met_the_overwrite", metOverwrite);
     const char* const names[] = {"by rename", "in place", "in place, as a member of the group"};
     std::printf("%s: kills %d, old content %d, new content %d, torn %d, older than the last save %d, "
-                "files left by a kill %d (left after the next load: %d), completed by the next load %d\n",
+                "files left by a kill %d (left after the next load: %d), completed by the next load %d, "
+                "killed while overwriting the file %d\n",
                 names[int(path)], rounds, oldContent, newContent, torn, older, copiesAfterKill, leftAfterLoad,
-                completedByLoad);
+                completedByLoad, metOverwrite);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(older, 0);
     EXPECT_EQ(leftAfterLoad, 0);
     EXPECT_EQ(oldContent + newContent, rounds);
+    if (inPlace)
+        EXPECT_GE(metOverwrite, rounds / 10) << "too few kills met the overwrite to show anything";
+    else
+        EXPECT_EQ(metOverwrite, 0) << "a save by rename left a torn file";
 }
 
 TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(Path::ByRename); }

@@ -2,17 +2,24 @@
 // the other administrators reach it through its group, and two instances may
 // run at once. The tests run as root and fork children that take other
 // numeric user and group ids: the owner, two other members of the group and a
-// third user outside it. The folder is group-writable with the set-group-ID
-// bit; the file is 0660. A save by a member who does not own the file is
-// rewritten in place; the write seam makes such a save slow, stall or die at
-// a chosen moment. Whatever happens, every load finds the old or the new
-// content of a save, and nothing written after a killed save is replaced.
+// third user outside it, all of them in the group database the test program
+// runs with. The folder is group-writable with the set-group-ID bit; the file
+// is 0660. A save by a member who does not own the file is rewritten in
+// place; the write seam makes such a save slow, stall or die at a chosen
+// moment. Whatever happens, every load finds the old or the new content of a
+// save, and nothing written after a killed save is replaced. Every test runs
+// with the system's open file description locks and with the answers NFS
+// gives (one lock owner, no exclusive lock on a descriptor open for reading).
 #include "settings/CSettingsIni.h"
 
+#include "settings/store/modCompanion.h"
 #include "settings/store/modSettingsFile.h"
+#include "system/FileHelpers.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QTemporaryDir>
@@ -23,6 +30,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +50,13 @@ const Ids kOwner{42001, kGroup};
 const Ids kMember{42002, kGroup};    // saves in place: not the owner
 const Ids kMember2{42004, kGroup};   // another administrator
 const Ids kThird{42003, 42003};      // outside the group
+constexpr gid_t kOtherGroup = 42005;  // a group none of them belongs to
+
+const bool kUsers = TestSupport::GroupDatabase({{kOwner.uid, kGroup, "besitzer", {}},
+                                                {kMember.uid, kGroup, "mitglied", {}},
+                                                {kMember2.uid, kGroup, "mitglied2", {}},
+                                                {kThird.uid, kThird.gid, "dritter", {}}},
+                                               {{kGroup, "verwaltung"}, {kThird.gid, "dritte"}, {kOtherGroup, "andere"}});
 
 constexpr int kSections = 21;
 constexpr int kKeys = 12;
@@ -170,11 +185,12 @@ struct SharedFile {
     }
 };
 
-// kMember saves generation `generation` and dies half-way through
-// overwriting the file: the file is torn, its companion left behind.
-void KillMidOverwrite(const SharedFile& file, int generation) {
+// The saver (kMember unless given) saves generation `generation` and dies
+// half-way through overwriting the file: the file is torn, its companion
+// left behind.
+void KillMidOverwrite(const SharedFile& file, int generation, const Ids& saver = kMember) {
     const ino_t target = InodeOf(file.path);
-    const int status = RunAs(kMember, [&] {
+    const int status = RunAs(saver, [&] {
         SettingsFileTesting::SetSyncToDisk(false);
         SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
             if (IsTarget(device, target)) {
@@ -196,17 +212,89 @@ void KillMidOverwrite(const SharedFile& file, int generation) {
 
 }  // namespace
 
-class SettingsIniShared : public ::testing::Test {
+// A child of that user that saves generation 2 and stops for good half-way
+// through overwriting the file, once it has sent 'h' through `report`.
+pid_t SpawnSaverStoppingInTheOverwrite(const Ids& ids, const SharedFile& file, int report) {
+    const ino_t target = InodeOf(file.path);
+    return Spawn(ids, [&file, report, target] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            device.write(bytes.data(), bytes.size() / 2);
+            Send(report, 'h');
+            for (;;)
+                ::pause();
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        Fill(store, 2);
+        (void)store.Save();
+        return 1;
+    });
+}
+
+// A load that saves generation `next` on what it read, noting in s00/k0
+// which generation that was: the generation read (99 for a mix, or when the
+// save failed).
+int LoadAndSaveOnIt(const QString& path, int next) {
+    CSettingsIni store;
+    store.Load(FolderItem(path));
+    const int generation = GenerationOf(store);
+    Fill(store, next);
+    store.SetAsString_ByNames("s00", "k0", QString::number(generation) + QStringLiteral(" gelesen"));
+    return store.Save() >= 0 && generation > 0 ? generation : 99;
+}
+
+// The content the file's identity names, as a load reads it (statx).
+modCompanion::FileIdentity IdentityOf(const QString& path) {
+    modCompanion::FileIdentity identity;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    modCompanion::IdentityOf(fd, identity);
+    ::close(fd);
+    return identity;
+}
+
+// Sets the modification time of an entry back by eleven minutes.
+void Age(const QString& path) {
+    QFile entry(path);
+    ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(entry.setFileTime(QDateTime::currentDateTime().addSecs(-11 * 60), QFileDevice::FileModificationTime));
+}
+
+// A load by that user that also tells whether the load named `entry` in its
+// report: the generation read (9 for a mix) times ten, plus one when named.
+int LoadAndNoticeAs(const Ids& ids, const QString& path, const QString& entry) {
+    return RunAs(ids, [&] {
+        CSettingsIni store;
+        store.Load(FolderItem(path));
+        const int generation = GenerationOf(store);
+        return (generation < 0 ? 9 : generation) * 10 + (store.LoadProblemText().contains(entry) ? 1 : 0);
+    });
+}
+
+struct LockKind {
+    bool nfs;
+    const char* name;
+};
+
+class SettingsIniShared : public ::testing::TestWithParam<LockKind> {
 protected:
     void SetUp() override {
         if (!TestSupport::RunningAsRoot())
             GTEST_SKIP() << "other users are taken by a process running as root";
+        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
+        // The children inherit the lock kind.
+        SettingsFileTesting::SetNfsLocks(GetParam().nfs);
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Locks, SettingsIniShared,
+                         ::testing::Values(LockKind{false, "OpenFileDescription"}, LockKind{true, "Nfs"}),
+                         [](const ::testing::TestParamInfo<LockKind>& info) { return std::string(info.param.name); });
+
 // Every user who may write the file completes a save another user was killed
 // in: the owner, another member of the group, and the saver itself.
-TEST_F(SettingsIniShared, ASaveKilledInPlaceIsCompletedByWhoeverLoadsNext) {
+TEST_P(SettingsIniShared, ASaveKilledInPlaceIsCompletedByWhoeverLoadsNext) {
     struct Case {
         const char* name;
         Ids loader;
@@ -237,7 +325,7 @@ TEST_F(SettingsIniShared, ASaveKilledInPlaceIsCompletedByWhoeverLoadsNext) {
 // (an overwrite cut short, or the old bytes put back from the end after a
 // failed one), or the new bytes' start alone where the file had grown past
 // the old ones. Any other file was written since and keeps its bytes.
-TEST_F(SettingsIniShared, ACompanionAppliesOnlyToTheStatesItsSaveCanLeave) {
+TEST_P(SettingsIniShared, ACompanionAppliesOnlyToTheStatesItsSaveCanLeave) {
     const QByteArray old = Image(1), next = Image(10);  // the new bytes are longer
     ASSERT_GT(next.size(), old.size() + 100);
     const qsizetype past = old.size() + 50;
@@ -280,7 +368,7 @@ TEST_F(SettingsIniShared, ACompanionAppliesOnlyToTheStatesItsSaveCanLeave) {
 // A user who may read the file but not write it (here through the others'
 // bits) reads the new content from the companion without completing the
 // file; the owner's load completes it afterwards.
-TEST_F(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCompletion) {
+TEST_P(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCompletion) {
     SharedFile file;
     ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
@@ -298,7 +386,7 @@ TEST_F(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCom
 // companion; the save is then killed half-way through the overwrite. The
 // load reads the old or the new content, never a mix, and so does the file
 // that its own save writes afterwards.
-TEST_F(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
+TEST_P(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
     for (int trial = 0; trial < 3; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         SharedFile file;
@@ -324,14 +412,7 @@ TEST_F(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
             return 1;
         });
         ASSERT_EQ(Receive(report[0]), 'c');
-        const pid_t loader = Spawn(kOwner, [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            const int generation = GenerationOf(store);
-            Fill(store, 3);
-            store.SetAsString_ByNames("s00", "k0", QString::number(generation) + QStringLiteral(" gelesen"));
-            return store.Save() >= 0 && generation > 0 ? generation : 99;
-        });
+        const pid_t loader = Spawn(kOwner, [&] { return LoadAndSaveOnIt(file.path, 3); });
         char c = 0;
         while ((c = Receive(report[0])) == 'c') {
         }
@@ -352,13 +433,14 @@ TEST_F(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
 // A save that stalls longer than a load waits for the lock, before its
 // companion is in place or in the middle of the overwrite: the load reads the
 // old content or the companion's new one, never the half-written file.
-TEST_F(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
+TEST_P(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
     struct Case {
         const char* name;
         bool inOverwrite;
         int expected;
     };
     const Case cases[] = {{"stalled writing the companion", false, 1}, {"stalled in the overwrite", true, 2}};
+    SettingsFileTesting::SetLoadLockWaitMs(300);  // for the children
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedFile file;
@@ -374,7 +456,7 @@ TEST_F(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
                 const qsizetype half = bytes.size() / 2;
                 device.write(bytes.data(), half);
                 Send(report[1], 's');
-                QThread::msleep(3000);
+                QThread::msleep(1000);
                 return half + device.write(bytes.data() + half, bytes.size() - half);
             });
             CSettingsIni store;
@@ -395,7 +477,7 @@ TEST_F(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
 // After a killed save, another writer (the service program) rewrites the file
 // in place, same inode: the next load keeps that content and drops the
 // companion, whoever loads.
-TEST_F(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewContent) {
+TEST_P(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewContent) {
     for (const Ids& loader : {kOwner, kMember}) {
         SharedFile file;
         KillMidOverwrite(file, 2);
@@ -410,7 +492,7 @@ TEST_F(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewConten
 // a load leaves the file and the entry alone, and a save in place that the
 // entry blocks fails with a German message naming it. An empty companion of
 // the owner's changes nothing and is removed.
-TEST_F(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
+TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
     enum Kind { Complete, CompleteOfAnEmptySave, Empty, Folder, Link };
     struct Case {
         const char* name;
@@ -484,5 +566,468 @@ TEST_F(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         });
         EXPECT_EQ(saved, c.left ? 2 : 0);
         EXPECT_EQ(GenerationOfBytes(file.Bytes()), c.left ? 1 : 3);
+    }
+}
+
+// A member's in-place save is half-way through the overwrite, another
+// member's load waits for the lock, and the owner saves by rename; then the
+// member is killed. The owner's save waits for the lock of the file it
+// replaces; the waiting load reads a whole generation from whatever file the
+// name holds once it has the lock, and what it saves on that is whole.
+TEST_P(SettingsIniShared, ALoadWaitingBesideASaveByRenameReadsAWholeGeneration) {
+    SharedFile file;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t saver = SpawnSaverStoppingInTheOverwrite(kMember, file, report[1]);
+    ASSERT_EQ(Receive(report[0]), 'h');
+    const pid_t loader = Spawn(kMember2, [&] { return LoadAndSaveOnIt(file.path, 4); });
+    QThread::msleep(300);  // the load waits for the lock
+    const pid_t owner = Spawn(kOwner, [&] {
+        CSettingsIni store;
+        store.Load_FromBytes(Image(1));
+        Fill(store, 3);
+        return store.Item_SaveAll_ToFile(FolderItem(file.path)) >= 0 ? 0 : 1;
+    });
+    QThread::msleep(300);  // the owner's save waits for the lock too
+    ::kill(saver, SIGKILL);
+    EXPECT_EQ(Wait(saver), 200 + SIGKILL);
+    const int read = Wait(loader);
+    EXPECT_EQ(Wait(owner), 0);
+    EXPECT_TRUE(read == 2 || read == 3) << "the load read " << read;
+    const QByteArray bytes = file.Bytes();
+    if (GenerationOfBytes(bytes) != 3) {  // else the owner's save came last
+        CSettingsIni after;
+        after.Load_FromBytes(bytes);
+        EXPECT_EQ(after.AsString_ByNames("s00", "k0", ""), QString::number(read) + " gelesen");
+        after.SetAsString_ByNames("s00", "k0", "4 " + QString(36, u'w'));
+        QByteArray whole;
+        after.SaveAll_ToBytes(whole);
+        EXPECT_EQ(whole, Image(4)) << "the file is not one whole generation";
+    }
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    ::close(report[0]);
+    ::close(report[1]);
+
+    // The same, with the order fixed: the torn file is replaced (and its
+    // companion removed) while the load waits for its lock. The load reads
+    // the file the name holds then, not the torn one it opened.
+    SharedFile torn;
+    KillMidOverwrite(torn, 2);
+    const int holder = ::open(QFile::encodeName(torn.path).constData(), O_RDWR);
+    ASSERT_TRUE(SettingsFileTesting::HoldFileLock(holder, true));
+    const pid_t waiting = Spawn(kMember2, [&] { return LoadAndSaveOnIt(torn.path, 4); });
+    QThread::msleep(300);  // the load has opened the file and waits for its lock
+    const QString other = torn.dir.path() + "/ersatz";
+    WriteFile(other, Image(3));
+    ::chown(QFile::encodeName(other).constData(), kOwner.uid, kGroup);
+    ::chmod(QFile::encodeName(other).constData(), 0660);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(torn.path).constData()), 0);
+    ASSERT_TRUE(QFile::remove(torn.companion));
+    ::close(holder);
+    EXPECT_EQ(Wait(waiting), 3);
+    CSettingsIni after;
+    after.Load_FromBytes(torn.Bytes());
+    EXPECT_EQ(after.AsString_ByNames("s00", "k0", ""), "3 gelesen");
+    EXPECT_EQ(after.AsString_ByNames("s20", "k11", ""), "4 " + QString(36, u'w'));
+}
+
+// A save answers true only for bytes that are in the file at its name: one
+// whose file is renamed over while it writes (by a writer outside this
+// protocol) fails with a German message; one whose file is renamed over
+// between its opening and its lock starts again on the new file.
+TEST_P(SettingsIniShared, ASaveAnswersTrueOnlyForBytesInTheFileAtItsName) {
+    enum Moment { WhileWriting, BeforeTheLock };
+    for (const Moment moment : {WhileWriting, BeforeTheLock}) {
+        SCOPED_TRACE(moment == WhileWriting ? "renamed over while it writes" : "renamed over before its lock");
+        SharedFile file;
+        const QString other = file.dir.path() + "/ersatz";
+        auto replace = [&] {
+            WriteFile(other, Image(5));
+            ::chown(QFile::encodeName(other).constData(), kOwner.uid, kGroup);
+            ::chmod(QFile::encodeName(other).constData(), 0660);
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+        };
+        const ino_t target = InodeOf(file.path);
+        int toParent[2], toChild[2];
+        ASSERT_EQ(::pipe(toParent), 0);
+        ASSERT_EQ(::pipe(toChild), 0);
+        const pid_t saver = Spawn(kMember, [&] {
+            bool paused = false;
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (moment == WhileWriting && !paused && !IsTarget(device, target)) {
+                    paused = true;
+                    Send(toParent[1], 'c');
+                    Receive(toChild[0]);
+                }
+                return device.write(bytes.data(), bytes.size());
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 2);
+            Send(toParent[1], 'l');
+            Receive(toChild[0]);
+            if (store.Save() >= 0)
+                return 0;
+            return store.SaveErrorText().contains(QStringLiteral("ersetzt")) ? 1 : 2;
+        });
+        ASSERT_EQ(Receive(toParent[0]), 'l');
+        int holder = -1;
+        if (moment == BeforeTheLock) {
+            holder = ::open(QFile::encodeName(file.path).constData(), O_RDWR);
+            ASSERT_TRUE(SettingsFileTesting::HoldFileLock(holder, true));
+        }
+        Send(toChild[1], 'g');
+        if (moment == WhileWriting) {
+            ASSERT_EQ(Receive(toParent[0]), 'c');
+            replace();
+            Send(toChild[1], 'g');
+            EXPECT_EQ(Wait(saver), 1) << "the save answered true, or without saying why";
+            EXPECT_EQ(file.Bytes(), Image(5));
+        } else {
+            QThread::msleep(300);  // the save has opened the file and waits for its lock
+            replace();
+            ::close(holder);
+            EXPECT_EQ(Wait(saver), 0);
+            EXPECT_EQ(file.Bytes(), Image(2));
+        }
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+            ::close(fd);
+    }
+}
+
+// Companions of writers the group rule used to refuse: a writer through the
+// file's others' bits (who cannot give the companion the file's group, so it
+// keeps no group bits), a set-group-ID folder of another group, a second hard
+// link to the companion (a backup of the folder). Each is completed.
+TEST_P(SettingsIniShared, TheCompanionOfEveryWriterIsCompleted) {
+    enum Setup { ThroughOthersBits, FolderOfAnotherGroup, SecondLink };
+    struct Case {
+        const char* name;
+        Setup setup;
+        Ids saver;
+        Ids loader;
+    };
+    const Case cases[] = {
+        {"a writer through the others' bits, the owner loads", ThroughOthersBits, kThird, kOwner},
+        {"a writer through the others' bits loads itself", ThroughOthersBits, kThird, kThird},
+        {"a set-group-ID folder of another group", FolderOfAnotherGroup, kMember, kOwner},
+        {"a second hard link to the companion", SecondLink, kMember, kMember2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QByteArray folder = QFile::encodeName(file.dir.path());
+        if (c.setup == ThroughOthersBits) {
+            // No set-group-ID bit: the companion gets the writer's own group.
+            ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0666), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+        } else if (c.setup == FolderOfAnotherGroup) {
+            ASSERT_EQ(::chown(folder.constData(), kOwner.uid, kOtherGroup), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 02777), 0);
+        }
+        KillMidOverwrite(file, 2, c.saver);
+        struct stat companion {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.companion).constData(), &companion), 0);
+        if (c.setup == ThroughOthersBits) {
+            EXPECT_EQ(companion.st_gid, kThird.gid);
+            EXPECT_EQ(companion.st_mode & 0777, 0606u);
+        } else {
+            EXPECT_EQ(companion.st_gid, kGroup);
+        }
+        QStringList expected{"Pedavo_Service.ini"};
+        if (c.setup == SecondLink) {
+            const QString backup = file.dir.path() + "/sicherung";
+            ASSERT_EQ(::mkdir(QFile::encodeName(backup).constData(), 0700), 0);
+            ASSERT_EQ(::link(QFile::encodeName(file.companion).constData(),
+                             QFile::encodeName(backup + "/.Pedavo_Service.ini.neu").constData()),
+                      0);
+            expected.append("sicherung");
+        }
+        EXPECT_EQ(LoadAs(c.loader, file.path), 2);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+        EXPECT_EQ(file.Entries(), expected);
+        // The saver's next saves go through.
+        const int saved = RunAs(c.saver, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 3);
+            return store.Save() >= 0 ? 0 : 1;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), 3);
+    }
+}
+
+// Entries that do not count are never applied, and never ignored in silence
+// when they show the file half-written: a complete companion that a user
+// outside the group made in another set-group-ID folder of the group (so it
+// carries the group) and moved in; a member's companion that others may
+// change; one that belongs to a user outside the group.
+TEST_P(SettingsIniShared, AnEntryThatDoesNotCountIsNotAppliedAndAHalfWrittenFileIsNamed) {
+    enum Setup { Forged, OthersMayChange, NotAWriter };
+    struct Case {
+        const char* name;
+        Setup setup;
+        int expected;  // LoadAndNoticeAs: generation * 10 + named
+    };
+    const Case cases[] = {
+        {"forged by a user outside the group, moved in", Forged, 10},
+        {"a member's, that others may change, the file torn", OthersMayChange, 91},
+        {"given to a user outside the group, the file torn", NotAWriter, 91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QByteArray companion = QFile::encodeName(file.companion);
+        if (c.setup == Forged) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02777), 0);
+            const QTemporaryDir elsewhere;
+            const QByteArray folder = QFile::encodeName(elsewhere.path());
+            ASSERT_EQ(::chown(folder.constData(), kOwner.uid, kGroup), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 02777), 0);
+            const QByteArray record = modCompanion::Encode(Image(2), Image(1), IdentityOf(file.path));
+            ASSERT_EQ(RunAs(kThird,
+                            [&] {
+                                const QString made = elsewhere.path() + "/gemacht";
+                                WriteFile(made, record);
+                                ::chmod(QFile::encodeName(made).constData(), 0660);
+                                return ::rename(QFile::encodeName(made).constData(), companion.constData()) == 0 ? 0 : 1;
+                            }),
+                      0);
+            struct stat forged {};
+            ASSERT_EQ(::stat(companion.constData(), &forged), 0);
+            EXPECT_EQ(forged.st_gid, kGroup);  // it carries the file's group
+        } else {
+            KillMidOverwrite(file, 2);
+            if (c.setup == NotAWriter) {
+                ASSERT_EQ(::chown(companion.constData(), kThird.uid, kThird.gid), 0);
+            }
+            ASSERT_EQ(::chmod(companion.constData(), c.setup == OthersMayChange ? 0666 : 0644), 0);
+        }
+        const QByteArray before = file.Bytes();
+        EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion), c.expected);
+        EXPECT_EQ(LoadAndNoticeAs(kMember2, file.path, file.companion), c.expected);
+        EXPECT_EQ(file.Bytes(), before);
+        EXPECT_TRUE(QFile::exists(file.companion)) << "an entry that does not count is left alone";
+    }
+}
+
+// The overwrite fails (a full disk) and putting the old bytes back fails too
+// (EIO): the companion stays, the error says that the next load completes
+// the file, and it does.
+TEST_P(SettingsIniShared, AFailedRestoreKeepsTheCompanionForTheNextLoad) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    const int saved = RunAs(kMember, [&] {
+        SettingsFileTesting::SetRestoreError(EIO);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            device.write(bytes.data(), bytes.size() / 2);
+            errno = ENOSPC;
+            return -1;
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        Fill(store, 2);
+        if (store.Save() >= 0)
+            return 1;
+        const QString text = store.SaveErrorText();
+        return text.startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) &&
+                       text.contains(QStringLiteral("beim nächsten Laden")) &&
+                       text.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), -1);
+    ASSERT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
+// Only a folder that refuses new files takes an in-place save without a
+// companion; any other failure to create one (here too many open files)
+// fails the save with the system's reason and leaves the file as it was.
+TEST_P(SettingsIniShared, OnlyAFolderThatRefusesNewFilesTakesASaveWithoutACompanion) {
+    for (const bool refuses : {true, false}) {
+        SCOPED_TRACE(refuses ? "the folder refuses new files" : "too many open files");
+        SharedFile file;
+        if (refuses) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02750), 0);
+        }
+        const ino_t target = InodeOf(file.path);
+        const int saved = RunAs(kMember, [&] {
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (!IsTarget(device, target))
+                    _exit(3);  // a companion is written
+                return device.write(bytes.data(), bytes.size());
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 2);
+            if (!refuses) {
+                // Room for the folder and the file, none for a temporary.
+                const int lowest = ::dup(0);
+                ::close(lowest);
+                const rlimit limit{rlim_t(lowest + 2), rlim_t(lowest + 2)};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            if (store.Save() >= 0)
+                return 0;
+            return store.SaveErrorText() == modFiles::SystemErrorText(EMFILE) ? 1 : 2;
+        });
+        EXPECT_NE(saved, 3) << "a companion was written";
+        EXPECT_EQ(saved, refuses ? 0 : 1);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), refuses ? 2 : 1);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
+// A companion names its file by inode and birth time, nothing that differs
+// per mount or machine: a record made anywhere for the file applies; one for
+// the same inode number with another birth time, or for another inode, is
+// for another file and left to its lock holder.
+TEST_P(SettingsIniShared, ACompanionNamesItsFileByInodeAndBirth) {
+    SharedFile probe;
+    const modCompanion::FileIdentity identity = IdentityOf(probe.path);
+    struct Case {
+        const char* name;
+        quint64 inodeShift;
+        qint64 birthShift;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"the file's inode and birth", 0, 0, true},
+        {"the file's inode, another birth", 0, 7, false},
+        {"another inode", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.birthShift != 0 && !identity.hasBirth) {
+            std::printf("skipped \"%s\": the file system gives no birth time\n", c.name);
+            continue;
+        }
+        SharedFile file;
+        modCompanion::FileIdentity named = IdentityOf(file.path);
+        named.inode += c.inodeShift;
+        named.birthSeconds += c.birthShift;
+        WriteFile(file.companion, modCompanion::Encode(Image(2), Image(1), named));
+        ::chown(QFile::encodeName(file.companion).constData(), kMember.uid, kGroup);
+        ::chmod(QFile::encodeName(file.companion).constData(), 0660);
+        EXPECT_EQ(LoadAs(kOwner, file.path), c.applies ? 2 : 1);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), c.applies ? 2 : 1);
+        EXPECT_EQ(QFile::exists(file.companion), !c.applies);
+    }
+}
+
+// A lock call that fails for another reason than a holder (a file system
+// without working locks) fails the load and the save, with the reason; the
+// file stays as it was.
+TEST_P(SettingsIniShared, ALockTheSystemRefusesFailsTheLoadAndTheSave) {
+    SharedFile file;
+    SettingsFileTesting::SetLockError(ENOLCK);
+    const QString reason = modFiles::SystemErrorText(ENOLCK);
+    for (const Ids& user : {kOwner, kMember}) {
+        const int status = RunAs(user, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            if (!store.AsString_ByNames("s00", "k0", "").isEmpty() || !store.LoadProblemText().contains(reason))
+                return 1;
+            QString error;
+            if (modSettingsFile::File_Write(file.path, Image(2), error))
+                return 2;
+            return error == reason ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(file.Bytes(), Image(1));
+}
+
+// A saver stopped in the middle of its overwrite, with no companion (its
+// folder refuses new files): a load beside it gives up at its deadline with
+// a German reason, and the store it filled will not save over the file.
+TEST_P(SettingsIniShared, ALoadBesideASaverThatMakesNoProgressEndsInTime) {
+    SharedFile file;
+    ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02750), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t saver = SpawnSaverStoppingInTheOverwrite(kMember, file, report[1]);
+    ASSERT_EQ(Receive(report[0]), 'h');
+    ::kill(saver, SIGSTOP);
+    const int loaded = RunAs(kMember2, [&] {
+        SettingsFileTesting::SetLoadDeadlineMs(1500);
+        QElapsedTimer clock;
+        clock.start();
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        if (clock.elapsed() > 5000)
+            return 1;
+        if (!store.AsString_ByNames("s00", "k0", "").isEmpty() ||
+            !store.LoadProblemText().contains(QStringLiteral("nicht fertig geworden")))
+            return 2;
+        store.SetAsString_ByNames("s00", "k0", "nach dem Fehler");
+        if (store.Save() >= 0 || !store.SaveErrorText().contains(QStringLiteral("nicht gelesen werden")))
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(loaded, 0);
+    ::kill(saver, SIGKILL);
+    EXPECT_EQ(Wait(saver), 200 + SIGKILL);
+    EXPECT_FALSE(file.Bytes().contains("nach dem Fehler"));
+    ::close(report[0]);
+    ::close(report[1]);
+}
+
+// The entry a load judges is the inode it reads: swapped between the look at
+// the name and the opening, for a link to that very companion or for another
+// user's file, nothing is applied and the entry is left alone. The loader is
+// a reader who may not write the file (others may read it and write the
+// folder), whose load looks at the companion once.
+TEST_P(SettingsIniShared, ACompanionSwappedWhileItIsOpenedIsNotApplied) {
+    enum Swap { LinkToIt, AnotherFile };
+    for (const Swap swap : {LinkToIt, AnotherFile}) {
+        SCOPED_TRACE(swap == LinkToIt ? "a link to the companion" : "another user's file");
+        SharedFile file;
+        ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02777), 0);
+        KillMidOverwrite(file, 2);
+        const QByteArray torn = file.Bytes();
+        const QString aside = file.dir.path() + "/beiseite";
+        const QByteArray companion = QFile::encodeName(file.companion);
+        if (swap == AnotherFile) {
+            // A record that fits the torn file, but completes it otherwise.
+            const QByteArray next = Image(2).first(Image(2).size() / 2) + "\n[gefaelscht]\nk=1\n";
+            WriteFile(aside, modCompanion::Encode(next, Image(1), IdentityOf(file.path)));
+            ::chown(QFile::encodeName(aside).constData(), kThird.uid, kThird.gid);
+            ::chmod(QFile::encodeName(aside).constData(), 0644);
+        }
+        const int loaded = RunAs(kThird, [&] {
+            bool swapped = false;
+            SettingsFileTesting::SetBeforeCompanionOpen([&] {
+                if (swapped)
+                    return;
+                swapped = true;
+                const QByteArray other = QFile::encodeName(aside);
+                if (swap == LinkToIt) {
+                    ::rename(companion.constData(), other.constData());
+                    (void)!::symlink("beiseite", companion.constData());
+                } else {
+                    ::rename(other.constData(), companion.constData());
+                }
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            if (!swapped)
+                return 1;
+            return GenerationOf(store) >= 0 || store.Section_Exists(QStringLiteral("gefaelscht")) ? 2 : 0;
+        });
+        EXPECT_EQ(loaded, 0) << "1: nothing swapped, 2: the swapped entry was applied";
+        EXPECT_EQ(file.Bytes(), torn);
+        struct stat entry {};
+        ASSERT_EQ(::lstat(companion.constData(), &entry), 0);
+        EXPECT_EQ(S_ISLNK(entry.st_mode), swap == LinkToIt);
     }
 }

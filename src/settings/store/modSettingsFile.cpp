@@ -1,24 +1,25 @@
 #include "settings/store/modSettingsFile.h"
 
+#include "core/values/TestSeams.h"
+#include "settings/store/modCompanion.h"
 #include "system/FileHelpers.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThread>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,12 +49,44 @@ bool& SyncToDisk() {
     return sync;
 }
 
+bool& NfsLocks() {
+    static bool nfs = false;
+    return nfs;
+}
+
+int& LockError() {
+    static int error = 0;
+    return error;
+}
+
+int& RestoreError() {
+    static int error = 0;
+    return error;
+}
+
+std::function<void()>& BeforeCompanionOpenSeam() {
+    static std::function<void()> function;
+    return function;
+}
+
+int& LoadLockWaitMs() {
+    static int milliseconds = 2000;
+    return milliseconds;
+}
+
+int& LoadDeadlineMs() {
+    static int milliseconds = 10000;
+    return milliseconds;
+}
+
 // ---- Outcomes ------------------------------------------------------------------
 
-enum class WriteOutcome { Done, OpenFailed, WriteFailed, Blocked };
+// Restart: the path named another file once the lock was taken; the save
+// begins again on the file it names now.
+enum class WriteOutcome { Done, OpenFailed, WriteFailed, Blocked, Restart };
 
-// One try's outcome with the system's error number of a failure, or the text
-// of what blocks it.
+// One try's outcome with the system's error number of a failure, or the
+// complete text of what stops it.
 struct TryResult {
     WriteOutcome outcome = WriteOutcome::Done;
     int error = 0;
@@ -61,13 +94,14 @@ struct TryResult {
 };
 
 TryResult Failed(WriteOutcome outcome, int error) { return {outcome, error != 0 ? error : EIO, QString()}; }
+TryResult Stopped(const QString& text) { return {WriteOutcome::Blocked, 0, text}; }
+TryResult Restart() { return {WriteOutcome::Restart, 0, QString()}; }
 
-TryResult Blocked(const QByteArray& entry) {
-    return {WriteOutcome::Blocked, 0,
-            QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
-                           "Eintrag stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben darf, "
-                           "und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
-                .arg(QFile::decodeName(entry))};
+TryResult Blocked(const QString& entry) {
+    return Stopped(QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
+                                  "Eintrag stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben darf, "
+                                  "und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
+                       .arg(entry));
 }
 
 #ifdef Q_OS_UNIX
@@ -85,6 +119,10 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return eiFd; }
+    void Reset(int fd) {
+        Close();
+        eiFd = fd;
+    }
     // Closes now; false (errno set) when the system reports a failure.
     bool Close() {
         const int fd = eiFd;
@@ -99,15 +137,11 @@ private:
 // fsync, unless a test turned it off.
 int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
 
-void SyncFolder(const QString& folder) {
-    if (!SyncToDisk())
-        return;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+modCompanion::Facts FactsOf(const struct stat& status) { return {status.st_uid, status.st_gid, status.st_mode}; }
 
 // Writes every byte at the descriptor's offset (through the test seam when one
 // is set). False with errno set when not all bytes were written.
@@ -139,16 +173,19 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-// Writes every byte at that offset (not through the test seam). False when
-// not all were written.
+// Writes every byte at that offset (not through the test seam). False with
+// errno set when not all were written.
 bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         done += n;
     }
     return true;
@@ -206,461 +243,538 @@ bool ReadContent(int fd, QByteArray& bytes) {
 // load for the lock, before it gives up (a save then counts as not opened
 // and is tried again; a load reads beside the live save).
 constexpr int kSaveLockWaitMs = 1000;
-constexpr int kLoadLockWaitMs = 2000;
 
-// Takes the advisory lock (flock) on the file, waiting up to `milliseconds`
-// for its holder. False with errno EWOULDBLOCK when it stays taken; a file
-// system without such locks counts as locked.
-bool LockWithin(int fd, int operation, int milliseconds) {
-    for (int waited = 0;; waited += 5) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return true;
-        if (waited >= milliseconds) {
-            errno = EWOULDBLOCK;
-            return false;
+// The two lock ranges of a file: its lock (one byte far past any content)
+// and its bytes (from the start up to that byte). Disjoint, so that taking
+// or releasing one never changes the other, even where both are locks of one
+// owner.
+constexpr off_t kFileLockAt = off_t(1) << 62;
+enum class Range { File, Bytes };
+
+enum class Lock {
+    Taken,
+    Held,    // another holder has it
+    Failed,  // the system refused (errno): no lock to rely on
+};
+
+// Takes (F_RDLCK, F_WRLCK) or releases (F_UNLCK) the range as an open file
+// description lock, waiting for another holder when `wait` is set.
+Lock LockRange(int fd, Range range, short type, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = range == Range::File ? kFileLockAt : 0;
+    lock.l_len = range == Range::File ? 1 : kFileLockAt;
+#ifdef F_OFD_SETLK
+    int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+#else
+    int command = wait ? F_SETLKW : F_SETLK;
+#endif
+    if (LockError() != 0 && type != F_UNLCK) {
+        errno = LockError();
+        return Lock::Failed;
+    }
+    if (NfsLocks()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (type == F_WRLCK && flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+            errno = EBADF;
+            return Lock::Failed;
         }
+        command = wait ? F_SETLKW : F_SETLK;
+    }
+    for (;;) {
+        if (::fcntl(fd, command, &lock) == 0)
+            return Lock::Taken;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Failed;
+    }
+}
+
+void Unlock(int fd, Range range) { LockRange(fd, range, F_UNLCK, false); }
+
+// Takes the range, waiting up to `milliseconds` for its holder.
+Lock LockWithin(int fd, Range range, short type, int milliseconds) {
+    const QDeadlineTimer deadline(std::max(0, milliseconds));
+    for (;;) {
+        const Lock lock = LockRange(fd, range, type, false);
+        if (lock != Lock::Held || deadline.hasExpired())
+            return lock;
         QThread::msleep(5);
     }
 }
 
-// A lock on the file's bytes (an open file description lock over the whole
-// file): every change of the bytes by this unit holds F_WRLCK, and a load
-// that reads beside another instance's lock holds F_RDLCK, so that it never
-// reads bytes while they change. False when another holder has it and `wait`
-// is false; a file system without such locks counts as locked.
-bool LockBytes(int fd, short type, bool wait) {
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-    const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
-#else
-    const int command = wait ? F_SETLKW : F_SETLK;
-#endif
-    for (;;) {
-        if (::fcntl(fd, command, &range) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return errno != EAGAIN && errno != EACCES;
+// Holds the lock on the file's bytes for a change of them.
+class BytesLock {
+public:
+    explicit BytesLock(int fd) : eiFd(fd), ebTaken(LockRange(fd, Range::Bytes, F_WRLCK, true) == Lock::Taken) {}
+    ~BytesLock() {
+        if (ebTaken) {
+            const int error = errno;
+            Unlock(eiFd, Range::Bytes);
+            errno = error;
+        }
     }
+    BytesLock(const BytesLock&) = delete;
+    BytesLock& operator=(const BytesLock&) = delete;
+    bool Taken() const { return ebTaken; }
+
+private:
+    int eiFd;
+    bool ebTaken;
+};
+
+// ---- The file and the places beside it ---------------------------------------------------
+
+// The settings folder, opened, and the names in it. Everything is reached
+// relative to the folder's descriptor.
+struct Place {
+    Descriptor folder;
+    QString folderPath;
+    QString fileName;
+    QByteArray name;           // the file
+    QByteArray companionName;  // "." + name + ".neu"
+    QString CompanionPath() const { return folderPath + QStringLiteral("/.") + fileName + QStringLiteral(".neu"); }
+};
+
+// Opens the folder of the path. False with errno set.
+bool OpenPlace(const QString& path, Place& place) {
+    const QFileInfo info(path);
+    place.folderPath = info.absolutePath();
+    place.fileName = info.fileName();
+    place.name = QFile::encodeName(place.fileName);
+    place.companionName = '.' + place.name + ".neu";
+    place.folder.Reset(
+        ::open(QFile::encodeName(place.folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    return place.folder.Get() >= 0;
 }
 
-void UnlockBytes(int fd) { LockBytes(fd, F_UNLCK, false); }
+void SyncFolder(const Place& place) {
+    if (SyncToDisk())
+        ::fsync(place.folder.Get());
+}
+
+// The file a load or save has opened.
+struct Opened {
+    Descriptor fd;
+    struct stat status {};
+    modCompanion::FileIdentity identity;
+};
+
+// Opens the file at its name without following a link. False with errno set
+// (EINVAL for an entry that is no regular file).
+bool OpenFile(const Place& place, int flags, Opened& file) {
+    file.fd.Reset(::openat(place.folder.Get(), place.name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.status) != 0)
+        return false;
+    if (!S_ISREG(file.status.st_mode)) {
+        errno = S_ISDIR(file.status.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    return modCompanion::IdentityOf(file.fd.Get(), file.identity);
+}
+
+// Whether the name still names the opened file, now.
+bool StillNamed(const Place& place, const Opened& file) {
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(place.folder.Get(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(file.fd.Get(), &held) == 0 && SameInode(named, held);
+}
 
 // ---- Temporary files -------------------------------------------------------------------
 
-// How long a temporary copy of a file may lie in its folder before a load
-// takes it for the remains of a killed save, even when it looks in use.
-constexpr qint64 kStaleCopySeconds = 10 * 60;
+// How long a temporary copy or a companion for another file may lie in the
+// folder before it counts as the remains of a killed save, whatever else.
+constexpr qint64 kStaleSeconds = 10 * 60;
 
-// The temporary copies of a file: "." + name + "." + six letters or digits.
-bool IsCopyName(const QString& entry, const QString& fileName) {
-    const QString prefix = u'.' + fileName + u'.';
-    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
-        const char16_t c = entry[i].unicode();
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            return false;
-    }
-    return true;
+bool IsStale(const struct stat& status) {
+    return QDateTime::currentSecsSinceEpoch() - qint64(status.st_mtime) > kStaleSeconds;
 }
 
-QByteArray CopyPath(const QString& folder, const QString& fileName) {
+// The temporary copies of a file: "." + name + ".pv-kopie-" + six letters or
+// digits. The infix keeps every other file out (a user's backup, another
+// program's temporary).
+constexpr char kCopyInfix[] = ".pv-kopie-";
+constexpr int kCopyLetters = 6;
+
+bool IsCopyName(QByteArrayView entry, const QByteArray& fileName) {
+    const QByteArray prefix = '.' + fileName + kCopyInfix;
+    if (entry.size() != prefix.size() + kCopyLetters || !entry.startsWith(prefix))
+        return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+QByteArray CopyName(const QByteArray& fileName) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = folder + QStringLiteral("/.") + fileName + u'.';
-    for (int i = 0; i < 6; ++i)
-        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
-    return QFile::encodeName(name);
+    QByteArray name = '.' + fileName + kCopyInfix;
+    for (int i = 0; i < kCopyLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
 }
 
 // A new temporary file in the folder, open for writing, mode 0600 and locked
 // (so that a load can tell a live save from the remains of a killed one).
 // Without a name where the file system offers unnamed files: then nothing
 // remains of it when the process dies before it is linked. -1 with errno set.
-int CreateTemporary(const QString& folder, const QString& fileName, QByteArray& namedPath) {
-    namedPath.clear();
+int CreateTemporary(const Place& place, QByteArray& namedCopy) {
+    namedCopy.clear();
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd = ::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
         return -1;
 #endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        namedPath = CopyPath(folder, fileName);
-        fd = ::open(namedPath.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        namedCopy = CopyName(place.name);
+        fd = ::openat(place.folder.Get(), namedCopy.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
+                      0600);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
     if (fd < 0)
         return -1;
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    LockRange(fd, Range::File, F_WRLCK, false);
     if (::fchmod(fd, 0600) != 0) {
         const int error = errno;
         ::close(fd);
-        if (!namedPath.isEmpty())
-            ::unlink(namedPath.constData());
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         errno = error;
         return -1;
     }
     return fd;
 }
 
-// Gives an unnamed temporary file a name in its folder, just before the
-// rename, so that the window in which a copy can be left behind is only as
-// wide as two calls. True with namedPath set.
-bool LinkTemporary(int fd, const QString& folder, const QString& fileName, QByteArray& namedPath) {
+// Gives an unnamed temporary file the name `target` in the folder without
+// replacing an entry there (EEXIST then). True when linked.
+bool LinkUnnamed(int fd, const Place& place, const QByteArray& target) {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        namedPath = CopyPath(folder, fileName);
-        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, namedPath.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
+    if (::linkat(AT_FDCWD, procPath.constData(), place.folder.Get(), target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
 #ifdef AT_EMPTY_PATH
-        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, namedPath.constData(), AT_EMPTY_PATH) == 0)
-            return true;
+    if (errno == ENOENT && ::linkat(fd, "", place.folder.Get(), target.constData(), AT_EMPTY_PATH) == 0)
+        return true;
 #endif
+    return false;
+}
+
+// Gives an unnamed temporary file a copy's name, just before it is renamed,
+// so that the window in which a copy can be left behind is only as wide as
+// two calls. True with namedCopy set.
+bool NameTemporary(int fd, const Place& place, QByteArray& namedCopy) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        namedCopy = CopyName(place.name);
+        if (LinkUnnamed(fd, place, namedCopy))
+            return true;
         if (errno != EEXIST)
             return false;
     }
     return false;
 }
 
-// Removes the temporary copies of the file that killed saves left in its
-// folder: those that no live save holds locked, and every one older than ten
-// minutes.
-void RemoveStaleCopies(const QString& path) {
-    const QFileInfo info(path);
-    const QString fileName = info.fileName();
-    const QString folder = info.absolutePath();
+// Moves the named copy to `target` without replacing an entry there (EEXIST
+// then). True when moved.
+bool MoveWithoutReplacing(const Place& place, QByteArray& namedCopy, const QByteArray& target) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        namedCopy.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) != 0)
+        return false;
+    ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+    namedCopy.clear();
+    return true;
+}
+
+// Puts the complete temporary file under `target` without replacing what may
+// lie there (EEXIST then).
+bool PlaceWithoutReplacing(int fd, const Place& place, QByteArray& namedCopy, const QByteArray& target) {
+    if (namedCopy.isEmpty()) {
+        if (LinkUnnamed(fd, place, target))
+            return true;
+        if (errno == EEXIST || !NameTemporary(fd, place, namedCopy))
+            return false;
+    }
+    return MoveWithoutReplacing(place, namedCopy, target);
+}
+
+// Removes the temporary copies of the file that this user's killed saves
+// left in its folder: those that no live save holds locked, and every one
+// older than ten minutes. Other users' copies are theirs to remove.
+void RemoveStaleCopies(const Place& place) {
+    const int listingFd = ::openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listingFd < 0)
+        return;
     // The folder's names read directly: a name filter of QDir would build a
     // pattern matcher first, which costs more than the whole listing.
-    std::vector<QString> entries;
-    if (DIR* const listing = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent* const entry = ::readdir(listing)) {
-            if (entry->d_name[0] != '.')
-                continue;
-            const QString name = QFile::decodeName(entry->d_name);
-            if (IsCopyName(name, fileName))
-                entries.push_back(name);
-        }
+    std::vector<QByteArray> copies;
+    if (DIR* const listing = ::fdopendir(listingFd)) {
+        while (const dirent* const entry = ::readdir(listing))
+            if (entry->d_name[0] == '.' && IsCopyName(entry->d_name, place.name))
+                copies.emplace_back(entry->d_name);
         ::closedir(listing);
+    } else {
+        ::close(listingFd);
     }
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& entry : entries) {
-        const QByteArray copy = QFile::encodeName(folder + u'/' + entry);
+    for (const QByteArray& copy : copies) {
         struct stat status {};
-        if (::lstat(copy.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        if (::fstatat(place.folder.Get(), copy.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
             continue;
-        bool stale = now - qint64(status.st_mtime) > kStaleCopySeconds;
+        bool stale = IsStale(status);
         if (!stale) {
-            const int fd = ::open(copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-            if (fd >= 0) {
-                stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-                ::close(fd);
-            }
+            const Descriptor fd(
+                ::openat(place.folder.Get(), copy.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            struct stat opened {};
+            stale = fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status) &&
+                    LockRange(fd.Get(), Range::File, F_WRLCK, false) == Lock::Taken;
         }
         if (stale)
-            ::unlink(copy.constData());
+            ::unlinkat(place.folder.Get(), copy.constData(), 0);
     }
 }
 
 // ---- The companion of an in-place save ---------------------------------------------------
 
-// The file and the places beside it.
-struct Place {
-    QString folder;
-    QString fileName;
-    QByteArray native;     // the file
-    QByteArray companion;  // "." + name + ".neu"
-    explicit Place(const QString& path) {
-        const QFileInfo info(path);
-        folder = info.absolutePath();
-        fileName = info.fileName();
-        native = QFile::encodeName(path);
-        companion = QFile::encodeName(folder + QStringLiteral("/.") + fileName + QStringLiteral(".neu"));
-    }
-};
-
-// The companion's bytes: the new bytes, the old bytes, then a trailer of the
-// two lengths and the device and inode numbers of the file they are for
-// (8 bytes each, little endian), the SHA-256 of all that and the mark. A file
-// replaced since (by a rename or the privileged replacement) is another
-// inode: the companion is not for it. A companion of the earlier form (mark
-// PVSAVE02) records no old bytes: a mix cannot be told from a file written
-// since, so it is never applied and counts as unusable.
-constexpr char kCompanionMark[] = "PVSAVE03";
-constexpr qsizetype kTrailerSize = 4 * 8 + 32 + 8;
-
-QByteArray CompanionTrailer(QByteArrayView newBytes, QByteArrayView oldBytes, const struct stat& target) {
-    const quint64 fields[4] = {qToLittleEndian(quint64(newBytes.size())), qToLittleEndian(quint64(oldBytes.size())),
-                               qToLittleEndian(quint64(target.st_dev)), qToLittleEndian(quint64(target.st_ino))};
-    QByteArray trailer(reinterpret_cast<const char*>(fields), sizeof fields);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(newBytes);
-    hash.addData(oldBytes);
-    hash.addData(trailer);
-    trailer += hash.result();
-    trailer.append(kCompanionMark, 8);
-    return trailer;
-}
+// The most a load reads of an entry at the companion's name.
+constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 
 // What lies at the companion's name.
 struct Companion {
     enum State {
-        None,      // nothing
-        Foreign,   // an entry not to be touched: not from a writer of the file, not a plain file, unreadable
-        Unusable,  // from a writer, but incomplete, damaged, of the earlier form or for another file
-        Found,     // complete and for this file
+        None,       // nothing
+        Foreign,    // not to be touched: it does not count (see TrustOf), or cannot be looked at
+        Unusable,   // it counts, but is incomplete, damaged or of an earlier form
+        OtherFile,  // it counts, and is for another file than the one locked
+        Found,      // it counts, complete and for the file locked
     };
     State state = None;
-    QByteArray bytes;
-    qsizetype newSize = 0;
-    qsizetype oldSize = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-
-    QByteArrayView New() const { return QByteArrayView(bytes).first(newSize); }
-    QByteArrayView Old() const { return QByteArrayView(bytes).sliced(newSize, oldSize); }
+    struct stat status {};  // the entry looked at
+    modCompanion::Trust trust = modCompanion::Trust::Counts;
+    std::optional<modCompanion::Record> record;  // also of an entry that does not count
 };
 
-// Whether the companion's entry comes from a user who could write the file
-// directly anyway, and no one else can change it: its owner is the file's,
-// root or (when this process may write the file) this user; or it carries
-// the file's group while the file is group-writable, where only a member of
-// that group can give it that group (not in a set-group-ID folder that others
-// may write).
-bool FromAWriter(const struct stat& companion, const struct stat& file, const struct stat& folder, bool writable) {
-    const bool groupWrites = companion.st_gid == file.st_gid && (file.st_mode & S_IWGRP);
-    const bool byOwner = companion.st_uid == file.st_uid || companion.st_uid == 0 ||
-                         (writable && companion.st_uid == ::geteuid());
-    const bool byGroup = groupWrites && !((folder.st_mode & S_ISGID) && (folder.st_mode & S_IWOTH));
-    if (!byOwner && !byGroup)
-        return false;
-    if ((companion.st_mode & S_IWGRP) && !groupWrites)
-        return false;
-    return !(companion.st_mode & S_IWOTH) || (file.st_mode & S_IWOTH);
-}
-
-// Looks at the companion's name beside the file (`file`: the file's status).
-Companion Inspect(const Place& place, const struct stat& file, bool writable) {
+// Looks at the companion's name beside the file (its status and identity).
+// The entry is judged by the inode it names: opened without following a
+// link, and the same inode as its name shows.
+Companion Inspect(const Place& place, const Opened& file) {
     Companion found;
-    struct stat entry {};
-    if (::lstat(place.companion.constData(), &entry) != 0) {
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) {
         found.state = errno == ENOENT ? Companion::None : Companion::Foreign;
         return found;
     }
     found.state = Companion::Foreign;
-    found.device = entry.st_dev;
-    found.inode = entry.st_ino;
-    struct stat folder {};
-    if (!S_ISREG(entry.st_mode) || ::stat(QFile::encodeName(place.folder).constData(), &folder) != 0)
+    found.trust = modCompanion::TrustOf(FactsOf(found.status), FactsOf(file.status), ::geteuid(),
+                                        modCompanion::IsGroupMember);
+    if (!S_ISREG(found.status.st_mode))
         return found;
-    const Descriptor fd(::open(place.companion.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat status {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || status.st_dev != entry.st_dev ||
-        status.st_ino != entry.st_ino || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-        !FromAWriter(status, file, folder, writable) || !ReadContent(fd.Get(), found.bytes))
+    if (const auto& seam = BeforeCompanionOpenSeam())
+        seam();
+    // What is read must be the inode that was judged.
+    const Descriptor fd(
+        ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, found.status) ||
+        !S_ISREG(opened.st_mode))
         return found;
-
-    found.state = Companion::Unusable;
-    const QByteArrayView bytes(found.bytes);
-    auto field = [&](qsizetype at) { return qFromLittleEndian<quint64>(bytes.data() + at); };
-    if (bytes.size() >= kTrailerSize && bytes.last(8) == QByteArrayView(kCompanionMark, 8)) {
-        const qsizetype trailer = bytes.size() - kTrailerSize;
-        const quint64 newSize = field(trailer), oldSize = field(trailer + 8);
-        if (newSize > quint64(trailer) || oldSize != quint64(trailer) - newSize ||
-            field(trailer + 16) != quint64(file.st_dev) || field(trailer + 24) != quint64(file.st_ino))
-            return found;
-        found.newSize = qsizetype(newSize);
-        found.oldSize = qsizetype(oldSize);
-        if (bytes.sliced(trailer) == QByteArrayView(CompanionTrailer(found.New(), found.Old(), file)))
-            found.state = Companion::Found;
-    }
+    QByteArray bytes;
+    if (qint64(opened.st_size) > kMostCompanionBytes || !ReadContent(fd.Get(), bytes))
+        return found;
+    found.record = modCompanion::Parse(std::move(bytes));
+    if (found.trust != modCompanion::Trust::Counts)
+        return found;
+    if (!found.record)
+        found.state = Companion::Unusable;
+    else if (!modCompanion::SameFile(found.record->file, file.identity))
+        found.state = Companion::OtherFile;
+    else
+        found.state = Companion::Found;
     return found;
-}
-
-// What a found companion means for the file's bytes.
-enum class Fit {
-    Applies,  // the save it belongs to was cut short: its new bytes are the content
-    Done,     // the file holds its new bytes already
-    Stale,    // the file was written since: it keeps its bytes
-};
-
-// A save in place writes the new bytes from the file's start and then
-// truncates; a failed one puts the old bytes back from the end towards the
-// start; a completion writes the new bytes from the start. So the file it was
-// cut in is always the new bytes' first k followed by the old bytes from k on
-// (as long as the old bytes reach), or the new bytes whole.
-Fit FitOf(const Companion& companion, QByteArrayView file) {
-    const QByteArrayView next = companion.New();
-    if (file == next)
-        return Fit::Done;
-    const QByteArrayView old = companion.Old();
-    const qsizetype limit = std::min(file.size(), next.size());
-    const qsizetype common =
-        qsizetype(std::mismatch(file.begin(), file.begin() + limit, next.begin()).first - file.begin());
-    if (file.size() == common)
-        return common >= old.size() ? Fit::Applies : Fit::Stale;
-    return file.size() == old.size() && file.sliced(common) == old.sliced(common) ? Fit::Applies : Fit::Stale;
 }
 
 // Removes the companion that was looked at, unless its name holds another
 // entry by now.
 void RemoveCompanion(const Place& place, const Companion& companion) {
     struct stat entry {};
-    if (::lstat(place.companion.constData(), &entry) == 0 && entry.st_dev == companion.device &&
-        entry.st_ino == companion.inode)
-        ::unlink(place.companion.constData());
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameInode(entry, companion.status))
+        ::unlinkat(place.folder.Get(), place.companionName.constData(), 0);
+}
+
+// The load's text for an entry that does not count but shows the file to be
+// half-written.
+QString MixNotice(const Place& place, modCompanion::Trust trust) {
+    const QString why = trust == modCompanion::Trust::OthersMayChange
+                            ? QStringLiteral("auch Benutzer ihn ändern können, die die Einstellungsdatei nicht "
+                                             "schreiben dürfen")
+                            : QStringLiteral("er nicht von einem Benutzer stammt, der die Einstellungsdatei "
+                                             "schreiben darf");
+    return QStringLiteral("Die Einstellungsdatei „%1“ ist offenbar nur zum Teil geschrieben: „%2“ würde sie "
+                          "vervollständigen, zählt aber nicht, weil %3. Die Datei wird gelesen, wie sie ist; "
+                          "bitte prüfen Sie beide.")
+        .arg(place.folderPath + u'/' + place.fileName, place.CompanionPath(), why);
 }
 
 // Writes the new bytes into the file from its start and truncates it to their
-// size, holding the lock on its bytes. False with errno set.
+// size; the caller holds the lock on its bytes. False with errno set.
 bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
-    LockBytes(fd, F_WRLCK, true);
     const bool written = throughSeam ? ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) : WriteAllAt(fd, bytes, 0);
-    const bool done = written && ::ftruncate(fd, off_t(bytes.size())) == 0;
-    const int error = errno;
-    UnlockBytes(fd);
-    errno = error;
-    return done;
+    return written && ::ftruncate(fd, off_t(bytes.size())) == 0;
 }
 
-// Puts the old bytes back after a failed overwrite: first cut what lies past
-// them, then page by page from the end towards the start, so that the file
-// stays the new bytes' start followed by the rest of the old ones at every
-// moment (a load completes a save killed here like one killed overwriting).
-void Restore(int fd, QByteArrayView old) {
+// Puts the old bytes back after a failed overwrite, the caller holding the
+// lock on the file's bytes: first cut what lies past them, then page by page
+// from the end towards the start, so that the file stays the new bytes' start
+// followed by the rest of the old ones at every moment (a load completes a
+// save killed here like one killed overwriting). False with errno set when
+// the old bytes are not all back.
+bool Restore(int fd, QByteArrayView old) {
     constexpr qsizetype kPage = 4096;
-    LockBytes(fd, F_WRLCK, true);
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && qint64(status.st_size) > old.size() && ::ftruncate(fd, off_t(old.size())) != 0) {
-        // Nothing more can be done; the caller reports the failed save.
+    if (RestoreError() != 0) {
+        errno = RestoreError();
+        return false;
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 ||
+        (qint64(status.st_size) > old.size() && ::ftruncate(fd, off_t(old.size())) != 0))
+        return false;
     for (qsizetype end = old.size(); end > 0;) {
         const qsizetype start = (end - 1) / kPage * kPage;
         if (!WriteAllAt(fd, old.sliced(start, end - start), start))
-            break;
+            return false;
         end = start;
     }
-    Sync(fd);
-    UnlockBytes(fd);
+    return Sync(fd) == 0;
 }
 
 // What a load or save did about the companion's name.
 enum class Leftover {
-    None,     // nothing lies there
-    Foreign,  // an entry not to be touched (see Inspect)
-    Handled,  // a companion, removed (after completing the file when it applied)
-    Pending,  // a companion that applies, but the file could not be completed
+    None,       // nothing lies there, or nothing that concerns the file
+    Foreign,    // an entry not to be touched (see Inspect)
+    OtherFile,  // a companion for another file, not yet stale: left to that file's lock holder
+    Handled,    // a companion, dealt with (completed and removed, or applied for reading)
+    Pending,    // a companion that applies, but the file could not be completed (errno)
 };
 
 // Deals with what a killed save left at the companion's name, the file's
-// lock held and its bytes read (`bytes`): a companion whose save was cut short
-// gives its new bytes, and when the process may write the file (`writeFd`,
-// else -1) completes it and is removed; one that does not fit is removed.
-// Foreign entries are left alone.
-Leftover Settle(const Place& place, const struct stat& file, int writeFd, bool writable, QByteArray& bytes) {
-    const Companion companion = Inspect(place, file, writable);
-    if (companion.state == Companion::None)
+// lock held and its bytes read (`bytes`): a companion whose save was cut
+// short gives its new bytes and, when the process may write the file
+// (`writeFd`, else -1), completes it and is removed; one that does not fit is
+// removed, as is a stale one for another file. Entries that do not count are
+// left alone; when they show the file half-written, `notice` says so.
+Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice) {
+    const Companion companion = Inspect(place, file);
+    const bool writer = writeFd >= 0;
+    switch (companion.state) {
+    case Companion::None:
         return Leftover::None;
-    if (companion.state == Companion::Foreign)
+    case Companion::Foreign:
+        if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
+            *notice = MixNotice(place, companion.trust);
         return Leftover::Foreign;
-    if (companion.state == Companion::Found && FitOf(companion, bytes) == Fit::Applies) {
-        bytes = companion.New().toByteArray();
+    case Companion::OtherFile:
+        if (!writer || !IsStale(companion.status))
+            return Leftover::OtherFile;
+        RemoveCompanion(place, companion);
+        return Leftover::Handled;
+    case Companion::Unusable:
+        if (writer)
+            RemoveCompanion(place, companion);
+        return Leftover::Handled;
+    case Companion::Found:
+        break;
+    }
+    const modCompanion::Fit fit = modCompanion::FitOf(*companion.record, bytes);
+    if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
+        bytes = companion.record->New().toByteArray();
+        if (!writer)
+            return Leftover::Handled;
         // On a failure the companion stays for the next load.
-        if (writeFd < 0 || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0)
+        const BytesLock lock(writeFd);
+        if (!lock.Taken() || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0)
             return Leftover::Pending;
     }
-    RemoveCompanion(place, companion);
+    if (writer)
+        RemoveCompanion(place, companion);
     return Leftover::Handled;
-}
-
-// Puts the complete companion under its name without replacing what may lie
-// there (EEXIST then).
-bool PlaceCompanion(int fd, QByteArray& namedPath, const Place& place) {
-    if (namedPath.isEmpty()) {
-        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, place.companion.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        if (errno == EEXIST || !LinkTemporary(fd, place.folder, place.fileName, namedPath))
-            return false;
-    }
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, namedPath.constData(), AT_FDCWD, place.companion.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    if (::link(namedPath.constData(), place.companion.constData()) != 0)
-        return false;
-    ::unlink(namedPath.constData());
-    namedPath.clear();
-    return true;
 }
 
 // Writes the companion complete (unnamed while it is written where the file
 // system allows, flushed, with the file's group and mode up to 0666) and
 // gives it its name. `written` tells whether there is one now; a folder that
-// takes no new file gives none and no error.
-TryResult WriteCompanion(const Place& place, QByteArrayView newBytes, QByteArrayView oldBytes,
-                         const struct stat& target, Companion& written) {
+// refuses new files gives none and no error.
+TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
+                         Companion& written) {
     written = Companion();
-    QByteArray namedPath;
-    Descriptor fd(CreateTemporary(place.folder, place.fileName, namedPath));
+    QByteArray namedCopy;
+    Descriptor fd(CreateTemporary(place, namedCopy));
     if (fd.Get() < 0)
-        return {};
+        return RefusesNewFiles(errno) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
     auto discard = [&](int error) {
-        if (!namedPath.isEmpty())
-            ::unlink(namedPath.constData());
+        fd.Close();
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         return Failed(WriteOutcome::WriteFailed, error);
     };
-    // Without the group only this user may complete it; the save goes on.
-    if (target.st_gid != ::getegid() && ::fchown(fd.Get(), uid_t(-1), target.st_gid) != 0) {
-    }
+    // With the file's group, every member who may write the file may complete
+    // the save. Where this user cannot give it that group, the companion keeps
+    // no group bits: another group may neither change nor read it, and it
+    // still counts for this user.
+    mode_t mode = file.status.st_mode & 0666;
     struct stat status {};
-    if (!WriteAll(fd.Get(), newBytes) || !WriteAll(fd.Get(), oldBytes) ||
-        !WriteAll(fd.Get(), CompanionTrailer(newBytes, oldBytes, target)) || Sync(fd.Get()) != 0 ||
-        ::fchmod(fd.Get(), target.st_mode & 0666) != 0 || ::fstat(fd.Get(), &status) != 0)
+    if (::fstat(fd.Get(), &status) != 0)
         return discard(errno);
-    if (!PlaceCompanion(fd.Get(), namedPath, place)) {
+    if (status.st_gid != file.status.st_gid && ::fchown(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
+        mode &= ~mode_t(S_IRWXG);
+    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0 ||
+        ::fchmod(fd.Get(), mode) != 0 || ::fstat(fd.Get(), &status) != 0)
+        return discard(errno);
+    if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
         const int error = errno;
         discard(error);
-        return error == EEXIST ? Blocked(place.companion) : Failed(WriteOutcome::WriteFailed, error);
+        return error == EEXIST ? Blocked(place.CompanionPath()) : Failed(WriteOutcome::WriteFailed, error);
     }
-    SyncFolder(place.folder);
+    SyncFolder(place);
     written.state = Companion::Found;
-    written.device = status.st_dev;
-    written.inode = status.st_ino;
+    written.status = status;
     return {};
 }
 
 // ---- Saving ------------------------------------------------------------------------------
 
-// Rewrites the existing file in place: it is never shortened before all new
-// bytes are in it, and gets its old bytes back when the writing fails. Used
-// only where no temporary file can take the file's place. What a killed save
-// left is dealt with first; the complete new bytes go to the companion before
-// the file is touched (see WriteCompanion); only where the folder takes no new
-// file at all is the file overwritten without one.
-TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
-    const Place place(path);
-    const Descriptor fd(::open(place.native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.Get() < 0)
-        return Failed(WriteOutcome::OpenFailed, errno);
-    struct stat status {};
+TryResult Replaced(const Place& place) {
+    return Stopped(QStringLiteral("Die Einstellungsdatei „%1“ wurde während des Speicherns durch eine andere Datei "
+                                  "ersetzt; die Änderungen sind nicht gespeichert. Bitte laden Sie die Einstellungen "
+                                  "neu und speichern Sie sie erneut.")
+                       .arg(place.folderPath + u'/' + place.fileName));
+}
+
+// Rewrites the existing file in place, its lock held on `file` (open for
+// writing): it is never shortened before all new bytes are in it, and gets
+// its old bytes back when the writing fails. What a killed save left is dealt
+// with first; the complete new bytes go to the companion before the file is
+// touched (see WriteCompanion); only where the folder refuses new files is
+// the file overwritten without one.
+TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes) {
     QByteArray old;
-    // The lock keeps a second instance from writing (or completing a killed
-    // save) at the same time; the old bytes are the way back, and without
-    // them nothing is overwritten.
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !LockWithin(fd.Get(), LOCK_EX, kSaveLockWaitMs) || !ReadContent(fd.Get(), old))
+    if (!ReadContent(file.fd.Get(), old))
         return Failed(WriteOutcome::OpenFailed, errno);
-    switch (Settle(place, status, fd.Get(), true, old)) {
+    switch (Settle(place, file, file.fd.Get(), old, nullptr)) {
     case Leftover::Foreign:
-        return Blocked(place.companion);
+        return Blocked(place.CompanionPath());
+    case Leftover::OtherFile:
+        return Stopped(QStringLiteral("Die Einstellungsdatei kann gerade nicht gespeichert werden, weil „%1“ zu einer "
+                                      "Speicherung einer anderen Fassung der Datei gehört, die noch laufen kann. Bitte "
+                                      "versuchen Sie es in einigen Minuten erneut.")
+                           .arg(place.CompanionPath()));
     case Leftover::Pending:
         return Failed(WriteOutcome::WriteFailed, errno);
     case Leftover::None:
@@ -668,144 +782,288 @@ TryResult WriteInPlace(const QString& path, const QByteArray& bytes) {
         break;
     }
     Companion companion;
-    if (const TryResult result = WriteCompanion(place, bytes, old, status, companion);
+    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion);
         result.outcome != WriteOutcome::Done)
         return result;
-    if (Overwrite(fd.Get(), bytes, true) && Sync(fd.Get()) == 0) {
-        // Complete: the companion has done its work. Should its removal not
-        // reach the disk, the next load finds the file holding its bytes.
-        if (companion.state == Companion::Found)
-            RemoveCompanion(place, companion);
-        return {};
+    const int fd = file.fd.Get();
+    {
+        const BytesLock lock(fd);
+        if (!lock.Taken()) {
+            const int error = errno;
+            if (companion.state == Companion::Found)
+                RemoveCompanion(place, companion);
+            return Failed(WriteOutcome::WriteFailed, error);
+        }
+        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
+            const int error = errno;
+            struct stat now {};
+            const bool flushOnly = ::fstat(fd, &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
+                QByteArray content;
+                return ReadContent(fd, content) && content == bytes;
+            }();
+            // Only the flush failed: the new bytes stay (putting the old ones
+            // back could not keep the file a mix the companion fits at every
+            // moment).
+            if (!flushOnly && !Restore(fd, old) && companion.state == Companion::Found) {
+                const int restoreError = errno;
+                return Stopped(modFiles::SystemErrorText(error) +
+                               QStringLiteral(". Die alten Einstellungen konnten nicht zurückgeschrieben werden "
+                                              "(%1); die Einstellungsdatei wird beim nächsten Laden mit den neuen "
+                                              "Einstellungen vervollständigt.")
+                                   .arg(modFiles::SystemErrorText(restoreError)));
+            }
+            // The save failed: no load may complete it later.
+            if (companion.state == Companion::Found)
+                RemoveCompanion(place, companion);
+            return Failed(WriteOutcome::WriteFailed, error);
+        }
     }
-    const int error = errno;
-    struct stat now {};
-    const bool flushOnly = ::fstat(fd.Get(), &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
-        QByteArray content;
-        return ReadContent(fd.Get(), content) && content == bytes;
-    }();
-    // Only the flush failed: the new bytes stay (putting the old ones back
-    // could not keep the file a mix the companion fits at every moment).
-    if (!flushOnly)
-        Restore(fd.Get(), old);
-    // The save failed: no load may complete it later.
+    // The bytes count only in the file at that name. The companion is this
+    // file's, whose lock is held: it goes either way.
+    const bool named = StillNamed(place, file);
     if (companion.state == Companion::Found)
         RemoveCompanion(place, companion);
-    return Failed(WriteOutcome::WriteFailed, error);
+    return named ? TryResult{} : Replaced(place);
 }
 
-// Writes a complete file beside the target and renames it over the target (or
-// into its place when there is no target yet): the target is the old or the
-// new complete file at every moment. The new file gets `mode` and, when they
-// differ from the process's, the owner and group (-1 keeps them). Falls back
-// to WriteInPlace where the folder takes no new file or the owner cannot be
-// given, as long as a target exists.
-TryResult WriteByRename(const QString& path, const QByteArray& bytes, bool exists, mode_t mode, uid_t owner,
-                        gid_t group) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString fileName = info.fileName();
-    QByteArray namedPath;
-    Descriptor fd(CreateTemporary(folder, fileName, namedPath));
+// Writes a complete file beside the target and renames it over the target
+// (`old`, its lock held; none for a new file, which must not exist by then):
+// the target is the old or the new complete file at every moment. The new
+// file gets `mode` and, when they differ from the process's, the owner and
+// group (-1 keeps them). Falls back to WriteInPlace where the folder refuses
+// new files or the owner cannot be given, as long as the old file is open
+// for writing.
+TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, const QByteArray& bytes, mode_t mode,
+                        uid_t owner, gid_t group) {
+    QByteArray namedCopy;
+    Descriptor fd(CreateTemporary(place, namedCopy));
     if (fd.Get() < 0) {
         const int error = errno;
-        if (exists)
-            return WriteInPlace(path, bytes);  // the folder takes no new file
-        return Failed(WriteOutcome::OpenFailed, error);
+        if (old && oldWritable && RefusesNewFiles(error))
+            return WriteInPlace(place, *old, bytes);
+        return Failed(old ? WriteOutcome::WriteFailed : WriteOutcome::OpenFailed, error);
     }
     auto discard = [&](WriteOutcome outcome, int error) {
         fd.Close();
-        if (!namedPath.isEmpty())
-            ::unlink(namedPath.constData());
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         return Failed(outcome, error);
     };
     if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.Get(), owner, group) != 0) {
-        discard(WriteOutcome::OpenFailed, errno);
-        return WriteInPlace(path, bytes);
+        const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
+        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
     }
     if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
     // The file's own mode only now: until here only this process may read it.
     if (::fchmod(fd.Get(), mode) != 0) {
-        if (!exists)
-            return discard(WriteOutcome::OpenFailed, errno);
-        discard(WriteOutcome::OpenFailed, errno);
-        return WriteInPlace(path, bytes);
+        const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
+        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
     }
-    if (namedPath.isEmpty() && !LinkTemporary(fd.Get(), folder, fileName, namedPath))
+    if (!old) {
+        // A new file takes the name only where nothing lies yet; a file that
+        // came into being meanwhile is saved under its lock.
+        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name)) {
+            SyncFolder(place);
+            return {};
+        }
+        const int error = errno;
+        discard(WriteOutcome::WriteFailed, error);
+        return error == EEXIST ? Restart() : Failed(WriteOutcome::WriteFailed, error);
+    }
+    if (namedCopy.isEmpty() && !NameTemporary(fd.Get(), place, namedCopy))
         return discard(WriteOutcome::WriteFailed, errno);
-    if (::rename(namedPath.constData(), QFile::encodeName(path).constData()) != 0)
+    if (::renameat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), place.name.constData()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
+    namedCopy.clear();
     fd.Close();
-    SyncFolder(folder);
+    // A companion a killed save left for the file just replaced has nothing
+    // more to do; its lock is still held. Any other is left alone.
+    if (const Companion left = Inspect(place, *old); left.state == Companion::Found)
+        RemoveCompanion(place, left);
+    SyncFolder(place);
     return {};
+}
+
+TryResult FolderChanged(const Place& place) {
+    return Stopped(QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil der Ordner „%1“ nicht "
+                                  "mehr der ist, aus dem sie geladen wurde. Bitte laden Sie die Einstellungen neu.")
+                       .arg(place.folderPath));
 }
 
 // One try to write the file: a new file is created complete (kModeSecretFile),
 // an existing one replaced by rename keeping its mode and owner, or rewritten
-// in place where it must be (see WriteByRename).
-TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes) {
+// in place where it must be (see WriteByRename), always under its lock.
+TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
+                    const std::optional<modSettingsFile::FolderIdentity>& expected) {
     // Write through a symbolic link to its target, so that the link stays
     // (no target yet, or none at all: the name as it was given).
     const QString target = QFileInfo(requestedPath).canonicalFilePath();
-    const QString path = target.isEmpty() ? requestedPath : target;
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    Place place;
+    if (!OpenPlace(target.isEmpty() ? requestedPath : target, place))
+        return Failed(WriteOutcome::OpenFailed, errno);
+    if (expected) {
+        struct stat folder {};
+        if (::fstat(place.folder.Get(), &folder) != 0 ||
+            modSettingsFile::FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)} != *expected)
+            return FolderChanged(place);
+    }
+    Opened file;
+    bool writable = OpenFile(place, O_RDWR, file);
+    if (!writable && (errno == EACCES || errno == EPERM))
+        OpenFile(place, O_RDONLY, file);  // its owner may still replace it
+    if (file.fd.Get() < 0) {
         if (errno != ENOENT)
             return Failed(WriteOutcome::OpenFailed, errno);
-        return WriteByRename(path, bytes, false, mode_t(modFiles::kModeSecretFile), uid_t(-1), gid_t(-1));
+        return WriteByRename(place, nullptr, false, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1), gid_t(-1));
     }
-    if (!S_ISREG(status.st_mode))
-        return Failed(WriteOutcome::OpenFailed, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(file.status.st_mode))
+        return Failed(WriteOutcome::OpenFailed, S_ISDIR(file.status.st_mode) ? EISDIR : EINVAL);
+    // The file's lock, exclusive on a descriptor open for writing (a save of a
+    // file this user may only read shares it with loads).
+    switch (LockWithin(file.fd.Get(), Range::File, writable ? F_WRLCK : F_RDLCK, kSaveLockWaitMs)) {
+    case Lock::Taken:
+        break;
+    case Lock::Held:
+        return Failed(WriteOutcome::OpenFailed, EWOULDBLOCK);
+    case Lock::Failed:
+        return Failed(WriteOutcome::WriteFailed, errno);
+    }
+    if (!StillNamed(place, file))
+        return Restart();
     // The file is shared with the service program: when another user owns it
     // and that owner cannot be given to a new file, rewrite it in place.
-    if (ForceInPlace() || (status.st_uid != ::geteuid() && ::geteuid() != 0))
-        return WriteInPlace(path, bytes);
-    const uid_t owner = status.st_uid != ::geteuid() ? status.st_uid : uid_t(-1);
-    const gid_t group = status.st_gid != ::getegid() ? status.st_gid : gid_t(-1);
-    const TryResult result = WriteByRename(path, bytes, true, status.st_mode & 07777, owner, group);
-    // A companion a killed save left for the file just replaced has nothing
-    // more to do. Any other stays for a load to settle under the lock: this
-    // save holds none, and another instance may have begun an in-place save
-    // of the new file since the rename, its companion already at the name.
-    if (result.outcome == WriteOutcome::Done) {
-        const Place place(path);
-        if (const Companion left = Inspect(place, status, true); left.state == Companion::Found)
-            RemoveCompanion(place, left);
+    if (ForceInPlace() || (file.status.st_uid != ::geteuid() && ::geteuid() != 0)) {
+        if (!writable)
+            return Failed(WriteOutcome::OpenFailed, EACCES);
+        return WriteInPlace(place, file, bytes);
     }
-    return result;
+    const uid_t owner = file.status.st_uid != ::geteuid() ? file.status.st_uid : uid_t(-1);
+    const gid_t group = file.status.st_gid != ::getegid() ? file.status.st_gid : gid_t(-1);
+    return WriteByRename(place, &file, writable, bytes, file.status.st_mode & 07777, owner, group);
 }
 
 // ---- Loading -------------------------------------------------------------------------------
 
+enum class ReadOutcome { Done, Failed, Restart };
+
+QString TimedOut(const Place& place) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: Ein anderer Vorgang schreibt sie "
+                          "und ist seit über zehn Sekunden nicht fertig geworden. Bitte versuchen Sie es später "
+                          "erneut.")
+        .arg(place.folderPath + u'/' + place.fileName);
+}
+
+QString LockRefused(const Place& place, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gesperrt werden: %2")
+        .arg(place.folderPath + u'/' + place.fileName, modFiles::SystemErrorText(error));
+}
+
 // Reads the file while another instance holds its lock past the wait: while
 // no one changes its bytes (a read lock on them held), the file with what a
 // companion that fits makes of it; while a save overwrites them, the new
-// content from that save's companion; else it waits and looks again.
-enum class Beside { LockFree, Read, Failed };
-Beside ReadBesideLock(int fd, const Place& place, const struct stat& file, bool writable, QByteArray& bytes) {
+// content from that save's companion; else it waits and looks again, up to
+// the deadline. Taken: the file's lock is free now and taken (shared).
+enum class Beside { Taken, Read, Failed, Restart };
+Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTimer& deadline, QByteArray& bytes,
+                      modSettingsFile::ReadReport& report) {
+    const int fd = file.fd.Get();
     for (;;) {
-        if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
-            return Beside::LockFree;
-        if (LockBytes(fd, F_RDLCK, false)) {
+        const Lock free = LockRange(fd, Range::File, F_RDLCK, false);
+        if (free == Lock::Taken)
+            return Beside::Taken;
+        if (free == Lock::Failed) {
+            report.problem = LockRefused(place, errno);
+            return Beside::Failed;
+        }
+        if (LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken) {
             const bool read = ReadContent(fd, bytes);
-            const Companion companion = Inspect(place, file, writable);
-            UnlockBytes(fd);
+            if (read)
+                Settle(place, file, -1, bytes, &report.problem);
+            Unlock(fd, Range::Bytes);
             if (!read)
                 return Beside::Failed;
-            if (companion.state == Companion::Found && FitOf(companion, bytes) == Fit::Applies)
-                bytes = companion.New().toByteArray();
+            return StillNamed(place, file) ? Beside::Read : Beside::Restart;
+        }
+        if (const Companion companion = Inspect(place, file); companion.state == Companion::Found) {
+            bytes = companion.record->New().toByteArray();
             return Beside::Read;
         }
-        if (const Companion companion = Inspect(place, file, writable); companion.state == Companion::Found) {
-            bytes = companion.New().toByteArray();
-            return Beside::Read;
+        if (deadline.hasExpired()) {
+            report.problem = TimedOut(place);
+            return Beside::Failed;
         }
         QThread::msleep(5);
     }
 }
 
+// One try to read the file under its lock (see File_Read).
+ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteArray& bytes,
+                     modSettingsFile::ReadReport& report) {
+    Opened file;
+    if (!OpenFile(place, O_RDONLY, file))
+        return ReadOutcome::Failed;
+    // Readers share the lock; a save holds it alone.
+    const int wait = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
+    switch (LockWithin(file.fd.Get(), Range::File, F_RDLCK, wait)) {
+    case Lock::Taken:
+        break;
+    case Lock::Failed:
+        report.problem = LockRefused(place, errno);
+        return ReadOutcome::Failed;
+    case Lock::Held:
+        switch (ReadBesideLock(place, file, deadline, bytes, report)) {
+        case Beside::Taken:
+            break;
+        case Beside::Read:
+            return ReadOutcome::Done;
+        case Beside::Failed:
+            return ReadOutcome::Failed;
+        case Beside::Restart:
+            return ReadOutcome::Restart;
+        }
+        break;
+    }
+    if (!StillNamed(place, file))
+        return ReadOutcome::Restart;
+    if (!ReadContent(file.fd.Get(), bytes))
+        return ReadOutcome::Failed;
+    struct stat entry {};
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
+        return ReadOutcome::Done;
+    // A companion to deal with: what it makes of the file is read under the
+    // shared lock. Whoever may write the file then completes it, under the
+    // lock taken alone on a descriptor open for writing (opened only now: an
+    // opening for writing tells watchers of the file that it changed).
+    Settle(place, file, -1, bytes, &report.problem);
+    if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
+        return ReadOutcome::Done;
+    Opened writable;
+    if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
+        return ReadOutcome::Done;
+    // No lock of this process on the file may remain on another descriptor
+    // (with locks of one owner, closing that one would release this lock).
+    file.fd.Close();
+    const int rest = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
+    if (LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest) != Lock::Taken)
+        return ReadOutcome::Done;  // what was read under the shared lock stands
+    if (!StillNamed(place, writable))
+        return ReadOutcome::Restart;
+    QByteArray fresh;
+    if (!ReadContent(writable.fd.Get(), fresh))
+        return ReadOutcome::Done;
+    report.problem.clear();
+    Settle(place, writable, writable.fd.Get(), fresh, &report.problem);
+    bytes = std::move(fresh);
+    return ReadOutcome::Done;
+}
+
 #endif  // Q_OS_UNIX
+
+// How often a save or load starts again because the path came to name
+// another file; more means someone replaces the file all the time.
+constexpr int kRestarts = 20;
 
 }  // namespace
 
@@ -814,46 +1072,78 @@ void SetWriteFunction(WriteFunction function) { WriteSeam() = std::move(function
 void SetForceInPlace(bool force) { ForceInPlace() = force; }
 void SetRetryWaitMs(int milliseconds) { RetryWaitMs() = milliseconds; }
 void SetSyncToDisk(bool sync) { SyncToDisk() = sync; }
+// The newer seams undo themselves at the end of every test.
+void SetNfsLocks(bool nfs) {
+    TestSeams::Remember("modSettingsFile.NfsLocks", [] { NfsLocks() = false; });
+    NfsLocks() = nfs;
+}
+void SetLockError(int error) {
+    TestSeams::Remember("modSettingsFile.LockError", [] { LockError() = 0; });
+    LockError() = error;
+}
+void SetRestoreError(int error) {
+    TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
+    RestoreError() = error;
+}
+void SetLoadDeadlineMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });
+    LoadDeadlineMs() = milliseconds;
+}
+void SetLoadLockWaitMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadLockWait", [] { LoadLockWaitMs() = 2000; });
+    LoadLockWaitMs() = milliseconds;
+}
+void SetBeforeCompanionOpen(std::function<void()> function) {
+    TestSeams::Remember("modSettingsFile.BeforeCompanionOpen", [] { BeforeCompanionOpenSeam() = {}; });
+    BeforeCompanionOpenSeam() = std::move(function);
+}
+bool HoldFileLock(int fd, bool exclusive) {
+#ifdef Q_OS_UNIX
+    return LockRange(fd, Range::File, exclusive ? F_WRLCK : F_RDLCK, false) == Lock::Taken;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(exclusive);
+    return false;
+#endif
+}
 }  // namespace SettingsFileTesting
 
 namespace modSettingsFile {
 
 #ifdef Q_OS_UNIX
-bool File_Read(const QString& requestedPath, QByteArray& bytes) {
+bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* report) {
+    ReadReport own;
+    ReadReport& told = report ? *report : own;
+    told = ReadReport();
     // Saves write through a symbolic link: their copies lie beside its target.
     const QString path = QFileInfo(requestedPath).canonicalFilePath();
-    RemoveStaleCopies(path.isEmpty() ? requestedPath : path);
+    Place place;
+    if (!OpenPlace(path.isEmpty() ? requestedPath : path, place))
+        return false;
+    struct stat folder {};
+    if (::fstat(place.folder.Get(), &folder) == 0)
+        told.folder = FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
+    RemoveStaleCopies(place);
     if (path.isEmpty())
         return false;
-    const Place place(path);
-    const Descriptor fd(::open(place.native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat status {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    // Whoever may write the file decides about a companion alone (and may
-    // complete the file); a reader shares the lock with other readers.
-    const bool writable = ::faccessat(AT_FDCWD, place.native.constData(), W_OK, AT_EACCESS) == 0;
-    if (!LockWithin(fd.Get(), writable ? LOCK_EX : LOCK_SH, kLoadLockWaitMs)) {
-        if (const Beside beside = ReadBesideLock(fd.Get(), place, status, writable, bytes); beside != Beside::LockFree)
-            return beside == Beside::Read;
+    const QDeadlineTimer deadline(LoadDeadlineMs());
+    for (int start = 0; start <= kRestarts; ++start) {
+        switch (ReadOnce(place, deadline, bytes, told)) {
+        case ReadOutcome::Done:
+            return true;
+        case ReadOutcome::Failed:
+            return false;
+        case ReadOutcome::Restart:
+            told.problem.clear();
+            break;
+        }
     }
-    if (!ReadContent(fd.Get(), bytes))
-        return false;
-    struct stat entry {};
-    if (::lstat(place.companion.constData(), &entry) != 0 && errno == ENOENT)
-        return true;
-    // A companion to deal with: the file is opened for writing only now (an
-    // opening for writing tells watchers of the file that it changed).
-    const Descriptor writeFd(writable ? ::open(place.native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
-                                      : -1);
-    struct stat same {};
-    const bool sameFile = writeFd.Get() >= 0 && ::fstat(writeFd.Get(), &same) == 0 &&
-                          same.st_dev == status.st_dev && same.st_ino == status.st_ino;
-    Settle(place, status, sameFile ? writeFd.Get() : -1, writable, bytes);
-    return true;
+    return false;
 }
 #else
-bool File_Read(const QString& path, QByteArray& bytes) {
+bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report) {
+    if (report)
+        *report = ReadReport();
     QFile device(path);
     if (!QFileInfo(path).isFile() || !device.open(QIODevice::ReadOnly))
         return false;
@@ -864,7 +1154,7 @@ bool File_Read(const QString& path, QByteArray& bytes) {
 
 namespace {
 #ifndef Q_OS_UNIX
-TryResult WriteOnce(const QString& path, const QByteArray& bytes) {
+TryResult WriteOnce(const QString& path, const QByteArray& bytes, const std::optional<FolderIdentity>&) {
     QSaveFile save(path);
     save.setDirectWriteFallback(true);
     if (!save.open(QIODevice::WriteOnly))
@@ -878,11 +1168,13 @@ TryResult WriteOnce(const QString& path, const QByteArray& bytes) {
 #endif
 }  // namespace
 
-bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText) {
+bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+                const std::optional<FolderIdentity>& folder) {
     constexpr int kTries = 5;
     errorText.clear();
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
-        const TryResult result = WriteOnce(path, bytes);
+    int restarts = 0;
+    for (int attempt = 1; attempt <= kTries;) {
+        const TryResult result = WriteOnce(path, bytes, folder);
         switch (result.outcome) {
         case WriteOutcome::Done:
             return true;
@@ -892,12 +1184,20 @@ bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText
         case WriteOutcome::WriteFailed:
             errorText = modFiles::SystemErrorText(result.error);
             return false;
+        case WriteOutcome::Restart:
+            if (++restarts <= kRestarts)
+                continue;
+            errorText = QStringLiteral("Die Einstellungsdatei „%1“ wird fortwährend durch andere Dateien ersetzt und "
+                                       "kann nicht gespeichert werden.")
+                            .arg(path);
+            return false;
         case WriteOutcome::OpenFailed:
             errorText = modFiles::SystemErrorText(result.error);
             if (attempt < kTries && RetryWaitMs() > 0)
                 QThread::msleep(static_cast<unsigned long>(attempt * RetryWaitMs()));
             break;
         }
+        ++attempt;
     }
     return false;
 }

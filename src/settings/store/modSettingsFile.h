@@ -4,66 +4,107 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
 // Durable reading and writing of a settings file that is shared: it belongs
 // to one user, the service program and the other administrators reach it
-// through its group, and several instances of the program may run at once.
+// through its group, and several instances of the program may run at once,
+// on one machine or on several that share the folder (NFS, SMB).
 //
 // The guarantee: whenever a process that reads or writes the file through
-// this unit is killed, and whoever loads it next, the load finds the old
-// content of a save or its new one, never a mix; nothing written into the
-// file after a killed save (by another instance or the service program) is
-// ever replaced by that save. It holds for kills, not for power loss (the
-// writes are flushed to the disk, which narrows that case).
+// this unit is killed or stopped, and whoever loads it next, the load finds
+// the old content of a save or its new one, never a mix; nothing written into
+// the file after a killed save is ever replaced by that save; a save answers
+// true only when its bytes are in the file at that name. It holds for kills,
+// not for power loss (the writes are flushed to the disk, which narrows that
+// case).
 //
 // How:
+// - One protocol for every writer. Every save and load works relative to the
+//   opened settings folder and takes the file's lock: an open file
+//   description lock on one byte far past any content (exclusive only on a
+//   descriptor open for writing). Whoever changes the file's bytes also holds
+//   a lock on its bytes, a second range from the start up to that byte, so
+//   that no unlock of one releases the other, also where the two are locks of
+//   one owner (NFS). A lock error other than a held lock fails the load or
+//   save. After taking any lock, the path must still name the file locked
+//   (same inode and device), else the save or load starts again on the new
+//   file. A save finally checks that its file is still at that name.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
-//   group). Where the owner cannot be kept (the saver does not own the file)
-//   or the folder takes no new file, the file is rewritten in place.
-// - In place: under the file's lock (flock) the save first writes the
-//   companion ".<name>.neu" beside the file, complete and flushed before it
-//   gets that name: the new bytes, the old bytes, the file's device and inode
-//   and a SHA-256 of it all; with the file's group and mode (up to 0666), so
-//   every user who may write the file may complete the save. Then it
-//   overwrites the file from its start (holding a write lock on its bytes),
-//   truncates, flushes and removes the companion. A failed overwrite puts the
-//   old bytes back from the end towards the start, so that the file is at
-//   every moment the new bytes' start followed by the rest of the old ones.
-// - A load takes the lock first and then looks for a companion. One is used
-//   only when it is a regular file with one link, opened without following a
-//   link, from the file's owner, root or the loading user, or with the file's
-//   group while the file is group-writable (and the folder does not give
-//   files its group to everyone), and only when its checksum, inode and old
-//   bytes fit: the file must be the old content, the new one, or such a mix.
-//   Then the load reads the new content and, when it may write the file,
-//   completes it; a companion that does not fit is removed and the file read
-//   as it is; any other entry at that name is left alone (a save in place
-//   that it blocks fails, naming it).
+//   group), holding the replaced file's lock until the rename is done; then
+//   it removes a companion of the replaced file. Where the owner cannot be
+//   kept (the saver does not own the file) or the folder refuses new files
+//   (EACCES, EPERM, EROFS), the file is rewritten in place; any other failure
+//   to create a file fails the save.
+// - In place: under the lock the save settles what a killed save left, then
+//   writes the companion ".<name>.neu" beside the file (modCompanion: the new
+//   bytes, the old bytes and the file's identity, sealed), complete and
+//   flushed before it gets that name, with the file's group (else without
+//   group bits) and the file's other mode bits up to 0666. Then it overwrites
+//   the file from its start, truncates, flushes and removes the companion. A
+//   failed overwrite puts the old bytes back from the end towards the start,
+//   so that the file is at every moment the new bytes' start followed by the
+//   rest of the old ones; when that fails too, the companion stays and the
+//   next load completes the file to the new content.
+// - A companion is decided on only under the lock of the file its record
+//   names. It counts when the entry (opened without following a link, the
+//   inode its name shows) is from a user who could write the file directly
+//   anyway and no one else can change it (modCompanion::TrustOf, group
+//   membership from the group database). A counting one that fits (the file
+//   is its old bytes, its new ones or such a mix) gives the new content, and
+//   a loader who may write the file completes it; one that does not fit is
+//   removed. A companion for another file is left to that file's lock holder
+//   and removed only once it is older than ten minutes. Any other entry at
+//   that name is left alone (an in-place save it blocks fails, naming it);
+//   when it shows the file to be half-written, the load says so (ReadReport).
 // - When another instance holds the lock past the load's wait (2 s), the load
 //   reads the file while it holds a read lock on its bytes, or, while a save
-//   overwrites them, the complete new content from that save's companion.
-// Where the folder takes no new file at all, no companion can be written and
-// the file is overwritten without one: there the guarantee does not hold.
+//   overwrites them, the complete new content from that save's companion;
+//   after ten seconds without either it fails with a German reason.
+// Where the folder refuses new files, no companion can be written and the
+// file is overwritten without one: there the guarantee does not hold.
 namespace modSettingsFile {
 
+// The settings folder as a load saw it (device and inode: on this machine,
+// for the time the program runs).
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// What a load tells beside the content.
+struct ReadReport {
+    // A German text for the user and the log, or empty: why the load failed,
+    // or an entry that does not count but shows the file to be half-written
+    // (the file is then read as it is).
+    QString problem;
+    // The settings folder the load opened; none when it could not.
+    std::optional<FolderIdentity> folder;
+};
+
 // The content of the file for a load (a symbolic link is followed). False
-// when it does not exist, is no regular file or cannot be read. Removes the
-// temporary copies that killed saves left beside it (those no live save holds,
-// and all older than ten minutes).
-bool File_Read(const QString& path, QByteArray& bytes);
+// when it does not exist, is no regular file, cannot be read, or a live save
+// beside it made no progress for ten seconds (report->problem says so).
+// Removes the temporary copies that this user's killed saves left beside it
+// (those no live save holds, and all older than ten minutes).
+bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link, its target is replaced),
 // trying to open it five times (waiting 200, 400, ... ms) but never writing
-// twice. False with `errorText` set (the system's reason, such as "Kein
-// Speicherplatz mehr auf dem Gerät", or the entry that blocks the save);
-// the file then holds its old bytes. A file whose new bytes are all in place
-// but could not be flushed keeps the new bytes, and the save still answers
-// false. The process must ignore SIGXFSZ (as the program's start-up does) for
-// this to hold at a file size limit.
-bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText);
+// twice. With `folder` given, refuses when the settings folder is no longer
+// the one the load saw. False with `errorText` set (the system's reason, such
+// as "Kein Speicherplatz mehr auf dem Gerät", or the entry that blocks the
+// save); the file then holds its old bytes, or, where the text says so, the
+// next load completes it to the new ones. A file whose new bytes are all in
+// place but could not be flushed keeps the new bytes, and the save still
+// answers false. The process must ignore SIGXFSZ (as the program's start-up
+// does) for this to hold at a file size limit.
+bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+                const std::optional<FolderIdentity>& folder = std::nullopt);
 
 }  // namespace modSettingsFile
 
@@ -75,8 +116,8 @@ namespace SettingsFileTesting {
 // function restores the real write.
 using WriteFunction = std::function<qint64(QIODevice& device, QByteArrayView bytes)>;
 void SetWriteFunction(WriteFunction function);
-// Makes every save take the in-place path (as where the folder takes no new
-// file), so that it can be tested where the process may create any file.
+// Makes every save take the in-place path (as where the folder refuses new
+// files), so that it can be tested where the process may create any file.
 void SetForceInPlace(bool force);
 // The wait between two tries to open the file is try * this (default 200 ms).
 void SetRetryWaitMs(int milliseconds);
@@ -84,4 +125,26 @@ void SetRetryWaitMs(int milliseconds);
 // What another process sees after a kill does not depend on it; only the
 // state after a power loss does.
 void SetSyncToDisk(bool sync);
+// Gives the lock calls the answers of NFS: an exclusive lock on a descriptor
+// open only for reading fails with EBADF, and every lock of the process on a
+// file has one owner (process-owned byte locks instead of open file
+// description locks).
+void SetNfsLocks(bool nfs);
+// Makes every call that takes a lock fail with that error number (0: the
+// real calls), as a file system without working locks answers.
+void SetLockError(int error);
+// Makes the putting back of the old bytes after a failed overwrite fail with
+// that error number (0: the real writes).
+void SetRestoreError(int error);
+// How long a load waits beside a save that makes no progress (default 10 s),
+// and how long it waits for the lock before it reads beside the save
+// (default 2 s).
+void SetLoadDeadlineMs(int milliseconds);
+void SetLoadLockWaitMs(int milliseconds);
+// Runs between the look at the companion's name and its opening (a test
+// swaps the entry there). An empty function removes it.
+void SetBeforeCompanionOpen(std::function<void()> function);
+// Takes the file's lock on the descriptor as another instance's save
+// (exclusive, the descriptor open for writing) or load would. True when taken.
+bool HoldFileLock(int fd, bool exclusive);
 }  // namespace SettingsFileTesting

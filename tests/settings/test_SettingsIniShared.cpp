@@ -1031,3 +1031,64 @@ TEST_P(SettingsIniShared, ACompanionSwappedWhileItIsOpenedIsNotApplied) {
         EXPECT_EQ(S_ISLNK(entry.st_mode), swap == LinkToIt);
     }
 }
+
+// A load reading beside a save is stopped while it holds the read lock on the
+// file's bytes. Whoever then has to change the bytes waits for it only up to
+// the deadline: an in-place save fails with a German reason and leaves the
+// file and no companion behind; a load that would complete a killed save
+// reads the new content from the companion and leaves the completion to the
+// next load.
+TEST_P(SettingsIniShared, AReaderStoppedOnTheBytesHoldsNoWriterForEver) {
+    enum Writer { SaveInPlace, CompletingLoad };
+    for (const Writer writer : {SaveInPlace, CompletingLoad}) {
+        SCOPED_TRACE(writer == SaveInPlace ? "a save in place" : "a load completing a killed save");
+        SharedFile file;
+        if (writer == CompletingLoad)
+            KillMidOverwrite(file, 2);
+        const QByteArray before = file.Bytes();
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t reader = Spawn(kMember2, [&] {
+            const int fd = ::open(QFile::encodeName(file.path).constData(), O_RDONLY);
+            if (!SettingsFileTesting::HoldBytesReadLock(fd))
+                return 1;
+            Send(report[1], 'r');
+            ::raise(SIGSTOP);
+            for (;;) ::pause();
+        });
+        ASSERT_EQ(Receive(report[0]), 'r');
+        const pid_t child = Spawn(writer == SaveInPlace ? kMember : kOwner, [&] {
+            SettingsFileTesting::SetLoadDeadlineMs(1000);
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            if (writer == CompletingLoad)
+                return GenerationOf(store) == 2 ? 0 : 1;
+            Fill(store, 3);
+            if (store.Save() >= 0)
+                return 2;
+            return store.SaveErrorText().contains(QStringLiteral("nicht fertig geworden")) ? 0 : 3;
+        });
+        int status = -1;
+        QElapsedTimer clock;
+        clock.start();
+        while (::waitpid(child, &status, WNOHANG) == 0 && clock.elapsed() < 8000) QThread::msleep(20);
+        const bool ended = clock.elapsed() < 8000;
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the writer waits for the stopped reader";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(file.Bytes(), before);
+        EXPECT_EQ(QFile::exists(file.companion), writer == CompletingLoad);
+        ::kill(reader, SIGKILL);
+        EXPECT_EQ(Wait(reader), 200 + SIGKILL);
+        if (writer == CompletingLoad) {
+            EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+            EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+        }
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        ::close(report[0]);
+        ::close(report[1]);
+    }
+}

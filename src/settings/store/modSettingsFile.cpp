@@ -304,12 +304,14 @@ Lock LockWithin(int fd, Range range, short type, int milliseconds) {
     }
 }
 
-// Holds the lock on the file's bytes for a change of them.
+// Holds the lock on the file's bytes for a change of them. Loads that read
+// beside the file's lock holder share it for the time of a read; one that is
+// stopped meanwhile holds it for good, so the wait for it is bounded.
 class BytesLock {
 public:
-    explicit BytesLock(int fd) : eiFd(fd), ebTaken(LockRange(fd, Range::Bytes, F_WRLCK, true) == Lock::Taken) {}
+    BytesLock(int fd, int milliseconds) : eiFd(fd), eeLock(LockWithin(fd, Range::Bytes, F_WRLCK, milliseconds)) {}
     ~BytesLock() {
-        if (ebTaken) {
+        if (eeLock == Lock::Taken) {
             const int error = errno;
             Unlock(eiFd, Range::Bytes);
             errno = error;
@@ -317,11 +319,13 @@ public:
     }
     BytesLock(const BytesLock&) = delete;
     BytesLock& operator=(const BytesLock&) = delete;
-    bool Taken() const { return ebTaken; }
+    bool Taken() const { return eeLock == Lock::Taken; }
+    // Still held by a reader when the wait ended.
+    bool Held() const { return eeLock == Lock::Held; }
 
 private:
     int eiFd;
-    bool ebTaken;
+    Lock eeLock;
 };
 
 // ---- The file and the places beside it ---------------------------------------------------
@@ -662,6 +666,7 @@ enum class Leftover {
     OtherFile,  // a companion for another file, not yet stale: left to that file's lock holder
     Handled,    // a companion, dealt with (completed and removed, or applied for reading)
     Pending,    // a companion that applies, but the file could not be completed (errno)
+    Busy,       // a companion that applies, but a load reading beside kept the file's bytes past the deadline
 };
 
 // Deals with what a killed save left at the companion's name, the file's
@@ -669,8 +674,10 @@ enum class Leftover {
 // short gives its new bytes and, when the process may write the file
 // (`writeFd`, else -1), completes it and is removed; one that does not fit is
 // removed, as is a stale one for another file. Entries that do not count are
-// left alone; when they show the file half-written, `notice` says so.
-Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice) {
+// left alone; when they show the file half-written, `notice` says so. The
+// wait for the lock on the bytes ends at `deadline`.
+Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
+                const QDeadlineTimer& deadline) {
     const Companion companion = Inspect(place, file);
     const bool writer = writeFd >= 0;
     switch (companion.state) {
@@ -698,7 +705,9 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
         if (!writer)
             return Leftover::Handled;
         // On a failure the companion stays for the next load.
-        const BytesLock lock(writeFd);
+        const BytesLock lock(writeFd, int(deadline.remainingTime()));
+        if (lock.Held())
+            return Leftover::Busy;
         if (!lock.Taken() || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0)
             return Leftover::Pending;
     }
@@ -757,17 +766,26 @@ TryResult Replaced(const Place& place) {
                        .arg(place.folderPath + u'/' + place.fileName));
 }
 
+TryResult ReadersStall(const Place& place) {
+    return Stopped(QStringLiteral("Die Einstellungsdatei „%1“ kann gerade nicht gespeichert werden: Ein anderer "
+                                  "Vorgang liest sie und ist seit über zehn Sekunden nicht fertig geworden. Die "
+                                  "Änderungen sind nicht gespeichert; bitte versuchen Sie es später erneut.")
+                       .arg(place.folderPath + u'/' + place.fileName));
+}
+
 // Rewrites the existing file in place, its lock held on `file` (open for
 // writing): it is never shortened before all new bytes are in it, and gets
 // its old bytes back when the writing fails. What a killed save left is dealt
 // with first; the complete new bytes go to the companion before the file is
 // touched (see WriteCompanion); only where the folder refuses new files is
-// the file overwritten without one.
+// the file overwritten without one. A load reading beside that keeps the
+// file's bytes past the deadline fails the save.
 TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes) {
+    const QDeadlineTimer deadline(LoadDeadlineMs());
     QByteArray old;
     if (!ReadContent(file.fd.Get(), old))
         return Failed(WriteOutcome::OpenFailed, errno);
-    switch (Settle(place, file, file.fd.Get(), old, nullptr)) {
+    switch (Settle(place, file, file.fd.Get(), old, nullptr, deadline)) {
     case Leftover::Foreign:
         return Blocked(place.CompanionPath());
     case Leftover::OtherFile:
@@ -777,6 +795,8 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                            .arg(place.CompanionPath()));
     case Leftover::Pending:
         return Failed(WriteOutcome::WriteFailed, errno);
+    case Leftover::Busy:
+        return ReadersStall(place);
     case Leftover::None:
     case Leftover::Handled:
         break;
@@ -787,12 +807,12 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
         return result;
     const int fd = file.fd.Get();
     {
-        const BytesLock lock(fd);
+        const BytesLock lock(fd, int(deadline.remainingTime()));
         if (!lock.Taken()) {
             const int error = errno;
             if (companion.state == Companion::Found)
                 RemoveCompanion(place, companion);
-            return Failed(WriteOutcome::WriteFailed, error);
+            return lock.Held() ? ReadersStall(place) : Failed(WriteOutcome::WriteFailed, error);
         }
         if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
             const int error = errno;
@@ -979,7 +999,7 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
         if (LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken) {
             const bool read = ReadContent(fd, bytes);
             if (read)
-                Settle(place, file, -1, bytes, &report.problem);
+                Settle(place, file, -1, bytes, &report.problem, deadline);
             Unlock(fd, Range::Bytes);
             if (!read)
                 return Beside::Failed;
@@ -1036,7 +1056,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
-    Settle(place, file, -1, bytes, &report.problem);
+    Settle(place, file, -1, bytes, &report.problem, deadline);
     if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
         return ReadOutcome::Done;
     Opened writable;
@@ -1054,7 +1074,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     if (!ReadContent(writable.fd.Get(), fresh))
         return ReadOutcome::Done;
     report.problem.clear();
-    Settle(place, writable, writable.fd.Get(), fresh, &report.problem);
+    Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline);
     bytes = std::move(fresh);
     return ReadOutcome::Done;
 }
@@ -1103,6 +1123,14 @@ bool HoldFileLock(int fd, bool exclusive) {
 #else
     Q_UNUSED(fd);
     Q_UNUSED(exclusive);
+    return false;
+#endif
+}
+bool HoldBytesReadLock(int fd) {
+#ifdef Q_OS_UNIX
+    return LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken;
+#else
+    Q_UNUSED(fd);
     return false;
 #endif
 }

@@ -63,7 +63,9 @@ class QIODevice;
 // - When another instance holds the lock past the load's wait (2 s), the load
 //   reads the file while it holds a read lock on its bytes, or, while a save
 //   overwrites them, the complete new content from that save's companion;
-//   after ten seconds without either it fails with a German reason.
+//   after ten seconds without either it fails with a German reason. A
+//   writer waits for such a read lock on the bytes up to ten seconds too,
+//   then fails (a load still reads the companion's new content).
 // Where the folder refuses new files, no companion can be written and the
 // file is overwritten without one: there the guarantee does not hold.
 namespace modSettingsFile {
@@ -136,9 +138,10 @@ void SetLockError(int error);
 // Makes the putting back of the old bytes after a failed overwrite fail with
 // that error number (0: the real writes).
 void SetRestoreError(int error);
-// How long a load waits beside a save that makes no progress (default 10 s),
-// and how long it waits for the lock before it reads beside the save
-// (default 2 s).
+// How long a load waits beside a save that makes no progress, and a save or
+// a completing load for the lock on the bytes that a load reading beside
+// holds (default 10 s); and how long a load waits for the file's lock before
+// it reads beside the save (default 2 s).
 void SetLoadDeadlineMs(int milliseconds);
 void SetLoadLockWaitMs(int milliseconds);
 // Runs between the look at the companion's name and its opening (a test
@@ -147,4 +150,7 @@ void SetBeforeCompanionOpen(std::function<void()> function);
 // Takes the file's lock on the descriptor as another instance's save
 // (exclusive, the descriptor open for writing) or load would. True when taken.
 bool HoldFileLock(int fd, bool exclusive);
+// Takes the read lock on the file's bytes on the descriptor, as a load that
+// reads beside another instance's save does. True when taken.
+bool HoldBytesReadLock(int fd);
 }  // namespace SettingsFileTesting

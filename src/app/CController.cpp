@@ -321,9 +321,9 @@ bool CController::Open(const CSettingsRef& settings) {
         setUp(Hint_FolderItem, ebHint_HeaderDone, "Hinweise");
         setUp(Change_FolderItem, ebChange_HeaderDone, "Protokoll");
     }
-    // What the load of the settings file found wrong (it gave up beside a
-    // save that made no progress, or an entry beside it that does not count
-    // shows it half-written) is an error of its own.
+    // What the load of the settings file found wrong (it could not read it,
+    // gave up beside a save that made no progress, or an entry beside it that
+    // does not count shows it half-written) is an error of its own.
     if (const QString problem = settings->LoadProblemText(); !problem.isEmpty())
         Error(problem, QStringLiteral("CController.Open"));
 

@@ -143,8 +143,9 @@ protected:
     // Reads the file into the store (adding to what it holds). False when the
     // file is none or cannot be opened; the store then stays as it was.
     // LoadProblemText tells what the load reported. A load that failed with a
-    // reason (a save beside it made no progress) keeps every later save from
-    // replacing that file with what the store holds, until the next load.
+    // reason (the file could not be read, or a save beside it made no
+    // progress) keeps every later save from replacing that file with what the
+    // store holds, until the next load.
     virtual bool File_Load(const FolderItem& file);
     // Appends the line's bytes and the mode's line end (CR LF with either
     // Windows flag, else the platform's) to the stream.

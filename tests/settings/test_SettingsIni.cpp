@@ -3,6 +3,7 @@
 #include "core/values/TextCodec.h"
 #include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
+#include "system/FileHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -398,6 +399,32 @@ TEST(SettingsIni, EmptyAndMissingFiles) {
     missing.SetFile(FolderItem(empty.dir.path() + "/none.ini"));
     EXPECT_FALSE(missing.Item_Init());
     EXPECT_EQ(missing.AsInteger("smtp=port=25"), 25);
+}
+
+// A file that cannot be read (a failing disk) fails the load with the
+// system's reason, and the store keeps off the file: its save is refused and
+// the file keeps its bytes. A file that does not exist is no such failure:
+// the store's save creates it.
+TEST(SettingsIni, AStoreWhoseFileCouldNotBeReadDoesNotSaveOverIt) {
+    IniFile file;
+    WriteFile(file.path, "[a]\nk=alt\n[b]\nx=1\n");
+    SettingsFileTesting::SetReadError(EIO);
+    CSettingsIni store;
+    store.Load(FolderItem(file.path));
+    SettingsFileTesting::SetReadError(0);
+    EXPECT_TRUE(store.LoadProblemText().contains(modFiles::SystemErrorText(EIO)));
+    EXPECT_TRUE(store.LoadProblemText().contains(file.path)) << store.LoadProblemText().toStdString();
+    store.SetAsString("a=k", "neu");
+    EXPECT_LT(store.Save(), 0);
+    EXPECT_TRUE(store.SaveErrorText().contains("nicht gelesen werden")) << store.SaveErrorText().toStdString();
+    EXPECT_EQ(file.Bytes(), "[a]\nk=alt\n[b]\nx=1\n");
+
+    CSettingsIni missing;
+    missing.Load(FolderItem(file.dir.path() + "/neu.ini"));
+    EXPECT_TRUE(missing.LoadProblemText().isEmpty());
+    missing.SetAsString("a=k", "neu");
+    EXPECT_EQ(missing.Save(), 1);
+    EXPECT_EQ(ReadFile(file.dir.path() + "/neu.ini"), "[a]\nk=neu\n");
 }
 
 TEST(SettingsIni, LoadReadsOnceUntilClear) {

@@ -64,6 +64,11 @@ int& RestoreError() {
     return error;
 }
 
+int& ReadError() {
+    static int error = 0;
+    return error;
+}
+
 std::function<void()>& BeforeCompanionOpenSeam() {
     static std::function<void()> function;
     return function;
@@ -210,6 +215,10 @@ void PrepareForWriting(char* data, qsizetype size) {
 // The whole content of an open regular file, read from its start into a
 // buffer of its size (and on to its end, should it have grown since).
 bool ReadContent(int fd, QByteArray& bytes) {
+    if (ReadError() != 0) {
+        errno = ReadError();
+        return false;
+    }
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return false;
@@ -974,6 +983,11 @@ QString TimedOut(const Place& place) {
         .arg(place.folderPath + u'/' + place.fileName);
 }
 
+QString Unreadable(const Place& place, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2")
+        .arg(place.folderPath + u'/' + place.fileName, modFiles::SystemErrorText(error));
+}
+
 QString LockRefused(const Place& place, int error) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gesperrt werden: %2")
         .arg(place.folderPath + u'/' + place.fileName, modFiles::SystemErrorText(error));
@@ -998,11 +1012,14 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
         }
         if (LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken) {
             const bool read = ReadContent(fd, bytes);
+            const int error = errno;
             if (read)
                 Settle(place, file, -1, bytes, &report.problem, deadline);
             Unlock(fd, Range::Bytes);
-            if (!read)
+            if (!read) {
+                report.problem = Unreadable(place, error);
                 return Beside::Failed;
+            }
             return StillNamed(place, file) ? Beside::Read : Beside::Restart;
         }
         if (const Companion companion = Inspect(place, file); companion.state == Companion::Found) {
@@ -1021,8 +1038,12 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
 ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteArray& bytes,
                      modSettingsFile::ReadReport& report) {
     Opened file;
-    if (!OpenFile(place, O_RDONLY, file))
+    if (!OpenFile(place, O_RDONLY, file)) {
+        // A file that is gone is no failure to tell: a save creates it.
+        if (errno != ENOENT)
+            report.problem = Unreadable(place, errno);
         return ReadOutcome::Failed;
+    }
     // Readers share the lock; a save holds it alone.
     const int wait = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
     switch (LockWithin(file.fd.Get(), Range::File, F_RDLCK, wait)) {
@@ -1046,8 +1067,10 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     }
     if (!StillNamed(place, file))
         return ReadOutcome::Restart;
-    if (!ReadContent(file.fd.Get(), bytes))
+    if (!ReadContent(file.fd.Get(), bytes)) {
+        report.problem = Unreadable(place, errno);
         return ReadOutcome::Failed;
+    }
     struct stat entry {};
     if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
         errno == ENOENT)
@@ -1105,6 +1128,10 @@ void SetRestoreError(int error) {
     TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
     RestoreError() = error;
 }
+void SetReadError(int error) {
+    TestSeams::Remember("modSettingsFile.ReadError", [] { ReadError() = 0; });
+    ReadError() = error;
+}
 void SetLoadDeadlineMs(int milliseconds) {
     TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });
     LoadDeadlineMs() = milliseconds;
@@ -1146,8 +1173,11 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     // Saves write through a symbolic link: their copies lie beside its target.
     const QString path = QFileInfo(requestedPath).canonicalFilePath();
     Place place;
-    if (!OpenPlace(path.isEmpty() ? requestedPath : path, place))
+    if (!OpenPlace(path.isEmpty() ? requestedPath : path, place)) {
+        if (errno != ENOENT && !path.isEmpty())
+            told.problem = Unreadable(place, errno);
         return false;
+    }
     struct stat folder {};
     if (::fstat(place.folder.Get(), &folder) == 0)
         told.folder = FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
@@ -1166,6 +1196,9 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
             break;
         }
     }
+    told.problem = QStringLiteral("Die Einstellungsdatei „%1“ wird fortwährend durch andere Dateien ersetzt und kann "
+                                  "nicht gelesen werden.")
+                       .arg(place.folderPath + u'/' + place.fileName);
     return false;
 }
 #else

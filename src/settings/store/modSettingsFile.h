@@ -90,7 +90,8 @@ struct ReadReport {
 
 // The content of the file for a load (a symbolic link is followed). False
 // when it does not exist, is no regular file, cannot be read, or a live save
-// beside it made no progress for ten seconds (report->problem says so).
+// beside it made no progress for ten seconds; report->problem says why for
+// every failure but a file that does not exist.
 // Removes the temporary copies that this user's killed saves left beside it
 // (those no live save holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
@@ -138,6 +139,9 @@ void SetLockError(int error);
 // Makes the putting back of the old bytes after a failed overwrite fail with
 // that error number (0: the real writes).
 void SetRestoreError(int error);
+// Makes every read of a file's content fail with that error number (0: the
+// real reads), as a failing disk answers.
+void SetReadError(int error);
 // How long a load waits beside a save that makes no progress, and a save or
 // a completing load for the lock on the bytes that a load reading beside
 // holds (default 10 s); and how long a load waits for the file's lock before

@@ -814,38 +814,48 @@ TEST_P(SettingsIniShared, AnEntryThatDoesNotCountIsNotAppliedAndAHalfWrittenFile
 }
 
 // The overwrite fails (a full disk) and putting the old bytes back fails too
-// (EIO): the companion stays, the error says that the next load completes
-// the file, and it does.
-TEST_P(SettingsIniShared, AFailedRestoreKeepsTheCompanionForTheNextLoad) {
-    SharedFile file;
-    const ino_t target = InodeOf(file.path);
-    const int saved = RunAs(kMember, [&] {
-        SettingsFileTesting::SetRestoreError(EIO);
-        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (!IsTarget(device, target))
-                return device.write(bytes.data(), bytes.size());
-            device.write(bytes.data(), bytes.size() / 2);
-            errno = ENOSPC;
-            return -1;
+// (EIO): the error names both reasons. With a companion, it stays, the error
+// says that the next load completes the file, and it does; where the folder
+// refuses new files there is none, and the error says that the file is only
+// partly written.
+TEST_P(SettingsIniShared, AFailedRestoreIsToldAndKeepsTheCompanionForTheNextLoad) {
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "the folder refuses new files" : "with a companion");
+        SharedFile file;
+        if (refuses) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02750), 0);
+        }
+        const ino_t target = InodeOf(file.path);
+        const QString told = refuses ? QStringLiteral("nur zum Teil geschrieben") : QStringLiteral("beim nächsten Laden");
+        const int saved = RunAs(kMember, [&] {
+            SettingsFileTesting::SetRestoreError(EIO);
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (!IsTarget(device, target))
+                    return device.write(bytes.data(), bytes.size());
+                device.write(bytes.data(), bytes.size() / 2);
+                errno = ENOSPC;
+                return -1;
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 2);
+            if (store.Save() >= 0)
+                return 1;
+            const QString text = store.SaveErrorText();
+            return text.startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) && text.contains(told) &&
+                           text.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+                       ? 0
+                       : 2;
         });
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        Fill(store, 2);
-        if (store.Save() >= 0)
-            return 1;
-        const QString text = store.SaveErrorText();
-        return text.startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) &&
-                       text.contains(QStringLiteral("beim nächsten Laden")) &&
-                       text.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
-                   ? 0
-                   : 2;
-    });
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(GenerationOfBytes(file.Bytes()), -1);
-    ASSERT_TRUE(QFile::exists(file.companion));
-    EXPECT_EQ(LoadAs(kOwner, file.path), 2);
-    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
-    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), -1);
+        EXPECT_EQ(QFile::exists(file.companion), !refuses);
+        if (!refuses) {
+            EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+            EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+        }
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
 }
 
 // Only a folder that refuses new files takes an in-place save without a

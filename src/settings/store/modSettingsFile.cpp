@@ -833,13 +833,18 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             // Only the flush failed: the new bytes stay (putting the old ones
             // back could not keep the file a mix the companion fits at every
             // moment).
-            if (!flushOnly && !Restore(fd, old) && companion.state == Companion::Found) {
+            if (!flushOnly && !Restore(fd, old)) {
                 const int restoreError = errno;
-                return Stopped(modFiles::SystemErrorText(error) +
-                               QStringLiteral(". Die alten Einstellungen konnten nicht zurückgeschrieben werden "
-                                              "(%1); die Einstellungsdatei wird beim nächsten Laden mit den neuen "
-                                              "Einstellungen vervollständigt.")
-                                   .arg(modFiles::SystemErrorText(restoreError)));
+                const QString reason = modFiles::SystemErrorText(error) +
+                                       QStringLiteral(". Die alten Einstellungen konnten nicht zurückgeschrieben "
+                                                      "werden (%1); ")
+                                           .arg(modFiles::SystemErrorText(restoreError));
+                if (companion.state == Companion::Found)
+                    return Stopped(reason + QStringLiteral("die Einstellungsdatei wird beim nächsten Laden mit den "
+                                                           "neuen Einstellungen vervollständigt."));
+                return Stopped(reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. "
+                                                       "Bitte speichern Sie die Einstellungen erneut.")
+                                            .arg(place.folderPath + u'/' + place.fileName));
             }
             // The save failed: no load may complete it later.
             if (companion.state == Companion::Found)

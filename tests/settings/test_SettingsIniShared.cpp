@@ -968,7 +968,7 @@ TEST_P(SettingsIniShared, ALoadBesideASaverThatMakesNoProgressEndsInTime) {
     ASSERT_EQ(Receive(report[0]), 'h');
     ::kill(saver, SIGSTOP);
     const int loaded = RunAs(kMember2, [&] {
-        SettingsFileTesting::SetLoadDeadlineMs(1500);
+        SettingsFileTesting::SetLoadDeadlineMs(500);
         QElapsedTimer clock;
         clock.start();
         CSettingsIni store;
@@ -1068,7 +1068,7 @@ TEST_P(SettingsIniShared, AReaderStoppedOnTheBytesHoldsNoWriterForEver) {
         });
         ASSERT_EQ(Receive(report[0]), 'r');
         const pid_t child = Spawn(writer == SaveInPlace ? kMember : kOwner, [&] {
-            SettingsFileTesting::SetLoadDeadlineMs(1000);
+            SettingsFileTesting::SetLoadDeadlineMs(400);
             CSettingsIni store;
             store.Load(FolderItem(file.path));
             if (writer == CompletingLoad)

@@ -347,6 +347,7 @@ struct Place {
     QString fileName;
     QByteArray name;           // the file
     QByteArray companionName;  // "." + name + ".neu"
+    QString FilePath() const { return folderPath + u'/' + fileName; }
     QString CompanionPath() const { return folderPath + QStringLiteral("/.") + fileName + QStringLiteral(".neu"); }
 };
 
@@ -633,7 +634,7 @@ QString MixNotice(const Place& place, modCompanion::Trust trust) {
     return QStringLiteral("Die Einstellungsdatei „%1“ ist offenbar nur zum Teil geschrieben: „%2“ würde sie "
                           "vervollständigen, zählt aber nicht, weil %3. Die Datei wird gelesen, wie sie ist; "
                           "bitte prüfen Sie beide.")
-        .arg(place.folderPath + u'/' + place.fileName, place.CompanionPath(), why);
+        .arg(place.FilePath(), place.CompanionPath(), why);
 }
 
 // Writes the new bytes into the file from its start and truncates it to their
@@ -772,14 +773,14 @@ TryResult Replaced(const Place& place) {
     return Stopped(QStringLiteral("Die Einstellungsdatei „%1“ wurde während des Speicherns durch eine andere Datei "
                                   "ersetzt; die Änderungen sind nicht gespeichert. Bitte laden Sie die Einstellungen "
                                   "neu und speichern Sie sie erneut.")
-                       .arg(place.folderPath + u'/' + place.fileName));
+                       .arg(place.FilePath()));
 }
 
 TryResult ReadersStall(const Place& place) {
     return Stopped(QStringLiteral("Die Einstellungsdatei „%1“ kann gerade nicht gespeichert werden: Ein anderer "
                                   "Vorgang liest sie und ist seit über zehn Sekunden nicht fertig geworden. Die "
                                   "Änderungen sind nicht gespeichert; bitte versuchen Sie es später erneut.")
-                       .arg(place.folderPath + u'/' + place.fileName));
+                       .arg(place.FilePath()));
 }
 
 // Rewrites the existing file in place, its lock held on `file` (open for
@@ -844,7 +845,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                                                            "neuen Einstellungen vervollständigt."));
                 return Stopped(reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. "
                                                        "Bitte speichern Sie die Einstellungen erneut.")
-                                            .arg(place.folderPath + u'/' + place.fileName));
+                                            .arg(place.FilePath()));
             }
             // The save failed: no load may complete it later.
             if (companion.state == Companion::Found)
@@ -985,17 +986,17 @@ QString TimedOut(const Place& place) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: Ein anderer Vorgang schreibt sie "
                           "und ist seit über zehn Sekunden nicht fertig geworden. Bitte versuchen Sie es später "
                           "erneut.")
-        .arg(place.folderPath + u'/' + place.fileName);
+        .arg(place.FilePath());
 }
 
 QString Unreadable(const Place& place, int error) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2")
-        .arg(place.folderPath + u'/' + place.fileName, modFiles::SystemErrorText(error));
+        .arg(place.FilePath(), modFiles::SystemErrorText(error));
 }
 
 QString LockRefused(const Place& place, int error) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gesperrt werden: %2")
-        .arg(place.folderPath + u'/' + place.fileName, modFiles::SystemErrorText(error));
+        .arg(place.FilePath(), modFiles::SystemErrorText(error));
 }
 
 // Reads the file while another instance holds its lock past the wait: while
@@ -1203,7 +1204,7 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     }
     told.problem = QStringLiteral("Die Einstellungsdatei „%1“ wird fortwährend durch andere Dateien ersetzt und kann "
                                   "nicht gelesen werden.")
-                       .arg(place.folderPath + u'/' + place.fileName);
+                       .arg(place.FilePath());
     return false;
 }
 #else

@@ -9,10 +9,12 @@
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
 # failed, the archive was refused or the new version did not start (the
-# current version is restored); 20 the current version could not be renamed,
-# or not be given its name back after the new version did not start (it then
-# stays beside it as "<bundle>.<version>.old"); 30 the new version could not
-# be moved into place (the current version is restored).
+# current version is restored); 20 the current version could not be renamed
+# (a "<bundle>.<version>.old" left by an earlier run could not be removed, or
+# the rename failed), or not be given its name back after the new version
+# did not start (it then stays beside it as "<bundle>.<version>.old"); 30 the
+# new version could not be moved into place (the current version is
+# restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -260,20 +262,23 @@ new=${staged%/Contents/MacOS/*}
 name=${staged##*/}
 [ -d "$new" ] || { echo 10; exit 0; }
 
+# A copy left by an earlier run goes first; one that cannot go stops here,
+# since the current version must never be moved into it.
 old="$bundle.$version.old"
 rm -rf -- "$old" 2>/dev/null
-if ! mv -- "$bundle" "$old" 2>/dev/null; then echo 20; exit 0; fi
+if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
+if ! mv -T -- "$bundle" "$old" 2>/dev/null; then echo 20; exit 0; fi
 
 # From here the old version is only moved aside: until the new one, in its
 # place, has shown that it starts, every end (a failure, a signal) puts the
 # old one back.
 put_back() {
-    mv -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
-    mv -- "$old" "$bundle" 2>/dev/null
+    mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
+    mv -T -- "$old" "$bundle" 2>/dev/null
 }
 swapped=1
 trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
-if ! mv -- "$new" "$bundle" 2>/dev/null; then
+if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
     swapped=
     put_back
     echo 30

@@ -675,6 +675,80 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     DesktopServices::SetScriptFolderForTests(QString());
 }
 
+// The shipped script over a bundle whose program is a copy of "true", with an
+// archive whose program is a copy of `newProgram`; `shims` (file name, shell
+// text) stand in front of the commands of that name the script calls.
+class RealScript {
+public:
+    RealScript(const QString& newProgram, const QList<std::pair<QString, QByteArray>>& shims = {}) {
+        DesktopServices::SetScriptRunnerForTests({});
+        DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+        QDir().mkpath(Bundle + "/Contents/MacOS");
+        EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")),
+                                Bundle + "/Contents/MacOS/Pedavo Service"));
+        TestSupport::WriteFile(Bundle + "/Contents/version", "alt");
+        EXPECT_EQ(QProcess::execute(QStringLiteral("python3"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    info = zipfile.ZipInfo("Pedavo Service.app/Contents/MacOS/Pedavo Service")
+    info.create_system, info.external_attr = 3, 0o100755 << 16
+    z.writestr(info, open(sys.argv[2], "rb").read())
+)PY"),
+                                     Archive, newProgram}),
+                  0);
+        eoOldPath = qgetenv("PATH");
+        if (!shims.isEmpty()) {
+            for (const auto& [name, text] : shims) {
+                const QString path = eoShims.filePath(name);
+                TestSupport::WriteFile(path, "#!/bin/sh\n" + text);
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+            qputenv("PATH", QFile::encodeName(eoShims.path()) + ':' + eoOldPath);
+        }
+    }
+    ~RealScript() {
+        qputenv("PATH", eoOldPath);
+        DesktopServices::SetScriptFolderForTests(QString());
+    }
+    QString Run() const {
+        return ProgramResources::AppleScript_update_service(ProgramResources::UpdateService_Arguments(
+            Archive, eoArchives.path(), Bundle, eoPrograms.path(), QStringLiteral("Pedavo Service"),
+            QStringLiteral("2024.1.1")));
+    }
+    // The entries beside the bundle, the bundle's included.
+    QStringList Beside() const {
+        return QDir(eoPrograms.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir eoPrograms, eoArchives, eoShims;
+    QByteArray eoOldPath;
+
+public:
+    const QString Bundle = eoPrograms.filePath(QStringLiteral("Pedavo Service.app"));
+    const QString Old = Bundle + QStringLiteral(".2024.1.1.old");
+    const QString Archive = eoArchives.filePath(QStringLiteral("Setup.zip"));
+};
+
+QString Executable(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// A "<bundle>.<version>.old" of an earlier run that cannot be removed leaves
+// the current version where it is (answer 20): it is never moved into it.
+TEST_F(SetupDownload, RealScriptKeepsTheCurrentVersionWhenAnEarlierOldCopyCannotGo) {
+    const RealScript install(Executable("true"),
+                             {{QStringLiteral("rm"), "case \"$*\" in *.old) exit 1 ;; esac\nexec \"" +
+                                                         QFile::encodeName(Executable("rm")) + "\" \"$@\"\n"}});
+    QDir().mkpath(install.Old);
+    TestSupport::WriteFile(install.Old + "/stale", "x");
+    const QStringList before = TreeSnapshot(install.Bundle);
+    EXPECT_EQ(install.Run(), QStringLiteral("20"));
+    EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+    EXPECT_EQ(QDir(install.Old).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stale")});
+}
+
 TEST_F(SetupDownload, DownloadsFromTheStandIn) {
     const QByteArray archive = Pattern(30000);
     const QString sum = Sha1(archive);

@@ -267,17 +267,20 @@ name=${staged##*/}
 old="$bundle.$version.old"
 rm -rf -- "$old" 2>/dev/null
 if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
-if ! mv -T -- "$bundle" "$old" 2>/dev/null; then echo 20; exit 0; fi
 
-# From here the old version is only moved aside: until the new one, in its
-# place, has shown that it starts, every end (a failure, a signal) puts the
-# old one back.
+# From the move aside on, until the new version, in its place, has shown that
+# it starts, every end (a failure, a signal) puts the old one back. The trap
+# is armed before the move, so that a signal just after it is answered too;
+# only what was moved aside is put back, and no signal stops that halfway.
 put_back() {
+    trap '' HUP INT TERM
+    [ -d "$old" ] || return 1
     mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
     mv -T -- "$old" "$bundle" 2>/dev/null
 }
 swapped=1
 trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
+if ! mv -T -- "$bundle" "$old" 2>/dev/null; then swapped=; echo 20; exit 0; fi
 if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
     swapped=
     put_back

@@ -735,6 +735,20 @@ QString Executable(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// A signal that reaches the installer right after it has moved the current
+// version aside (here from the move itself) puts it back as it was.
+TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAside) {
+    const RealScript install(Executable("true"),
+                             {{QStringLiteral("mv"), "\"" + QFile::encodeName(Executable("mv")) +
+                                                         "\" \"$@\"; status=$?\n"
+                                                         "case \"$*\" in *.old) kill -TERM $PPID ;; esac\n"
+                                                         "exit $status\n"}});
+    const QStringList before = TreeSnapshot(install.Bundle);
+    EXPECT_EQ(install.Run(), QString());  // ended by the signal: no answer
+    EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+    EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+}
+
 // A "<bundle>.<version>.old" of an earlier run that cannot be removed leaves
 // the current version where it is (answer 20): it is never moved into it.
 TEST_F(SetupDownload, RealScriptKeepsTheCurrentVersionWhenAnEarlierOldCopyCannotGo) {

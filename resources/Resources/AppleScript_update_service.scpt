@@ -290,8 +290,8 @@ fi
 
 # The new program, run as "<program> --version" (an argument list, no shell,
 # input from /dev/null), must exit 0 within the time limit, its first line of
-# output ending in a version number. The output read is bounded; a program
-# that overruns the limit or the bound is killed with everything it started.
+# output ending in a version number. The output read is bounded; once it has
+# ended, or overrun the limit or the bound, whatever it started is killed.
 if python3 - "$bundle/Contents/MacOS/$name" 2>/dev/null <<'PY'
 import os, re, select, signal, subprocess, sys, time
 
@@ -319,19 +319,19 @@ while len(output) <= MAX_OUTPUT:
         ended = True
         break
     output += chunk
-if ended:
-    try:
-        child.wait(max(0.0, deadline - time.monotonic()))
-    except subprocess.TimeoutExpired:
+# Its end is awaited without reaping it: until it is reaped its group is its
+# own, so the kill below reaches only what it started, also after a clean exit.
+while ended and os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
+    if time.monotonic() >= deadline:
         ended = False
+    else:
+        time.sleep(0.01)
+try:
+    os.killpg(child.pid, signal.SIGKILL)
+except OSError:
+    pass
+child.wait()
 if not ended:
-    # Over the time limit or the output bound. The unreaped child still holds
-    # its group, so only its own processes go.
-    try:
-        os.killpg(child.pid, signal.SIGKILL)
-    except OSError:
-        pass
-    child.wait()
     sys.exit(1)
 first_line = output.split(b"\n", 1)[0].strip()
 sys.exit(0 if child.returncode == 0 and re.search(rb"[0-9]+(\.[0-9]+)+$", first_line) else 1)

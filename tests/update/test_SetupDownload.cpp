@@ -8,10 +8,12 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "UpdateTestSupport.h"
@@ -761,6 +763,32 @@ TEST_F(SetupDownload, RealScriptKeepsTheCurrentVersionWhenAnEarlierOldCopyCannot
     EXPECT_EQ(install.Run(), QStringLiteral("20"));
     EXPECT_EQ(TreeSnapshot(install.Bundle), before);
     EXPECT_EQ(QDir(install.Old).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stale")});
+}
+
+// What the new program's "--version" leaves running in its group is killed,
+// also when it answered well (and was installed).
+TEST_F(SetupDownload, RealScriptKillsWhatTheVersionCheckLeftRunning) {
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_version_leaves_process");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable());
+    const RealScript install(helper);
+    QTemporaryDir pidFolder;
+    const QString pidFile = pidFolder.filePath(QStringLiteral("pid"));
+    qputenv("PV_TEST_PID_FILE", QFile::encodeName(pidFile));
+    EXPECT_EQ(install.Run(), QStringLiteral("0"));
+    qunsetenv("PV_TEST_PID_FILE");
+    bool ok = false;
+    const pid_t left = pid_t(TestSupport::ReadFile(pidFile).trimmed().toInt(&ok));
+    ASSERT_TRUE(ok && left > 0);
+    // Gone, or a zombie nobody has reaped yet.
+    const auto ended = [left] {
+        const QByteArray stat = TestSupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(left));
+        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QDeadlineTimer deadline(5000);
+    while (!ended() && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_TRUE(ended());
+    if (!ended())
+        ::kill(left, SIGKILL);
 }
 
 TEST_F(SetupDownload, DownloadsFromTheStandIn) {

@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -569,10 +573,8 @@ QStringList TreeSnapshot(const QString& root) {
 TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     DesktopServices::SetScriptRunnerForTests({});
     DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
-    QTemporaryDir programs;
+    QTemporaryDir installs;
     QTemporaryDir archives;
-    const QString bundle = programs.filePath(QStringLiteral("Pedavo Service.app"));
-    const QString program = bundle + "/Contents/MacOS/Pedavo Service";
     const auto mode = [](const QString& path) {
         struct stat info {};
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -620,39 +622,38 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     QStringList builder{QStringLiteral("-c"), QString::fromUtf8(kArchiveBuilder), archives.path()};
     for (const Case& c : cases) builder << QString::fromLatin1(c.Kind);
     ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), builder), 0) << "python3 could not build the archives";
-    int number = 0;
-    for (const Case& c : cases) {
+    // A program that hangs is waited for a few seconds, not the installer's
+    // full limit. The cases run side by side, each in a folder of its own.
+    qputenv("PV_INSTALLER_START_SECONDS", "3");
+    const auto install = [&](int number) {
+        const Case& c = cases[number];
         SCOPED_TRACE(c.Kind);
+        const QString programs = installs.filePath(QString::number(number));
+        const QString bundle = programs + QStringLiteral("/Pedavo Service.app");
+        const QString program = bundle + "/Contents/MacOS/Pedavo Service";
         // The old bundle: a program that answers "--version", beside a file and a folder.
-        QDir(bundle).removeRecursively();
         QDir().mkpath(bundle + "/Contents/MacOS");
         QDir().mkpath(bundle + "/Contents/Resources");
         ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")), program));
         TestSupport::WriteFile(bundle + "/Contents/version", "alt");
         const QStringList before = TreeSnapshot(bundle);
-        const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number++));
+        const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number));
         if (QString::fromLatin1(c.Kind) == QLatin1String("corrupt"))
             TestSupport::WriteFile(archive, TestSupport::ReadFile(archive).left(4000));  // a sound one cut short
         if (QString::fromLatin1(c.Kind) == QLatin1String("missing"))
             QFile::remove(archive);
         const VariantList arguments =
-            ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs.path(),
+            ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs,
                                                       QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
-        // A program that hangs is waited for a second, not the installer's full limit.
-        const bool hangs = QString::fromLatin1(c.Kind) == QLatin1String("hangs at start");
-        if (hangs)
-            qputenv("PV_INSTALLER_START_SECONDS", "1");
         EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QString::fromLatin1(c.Code));
-        if (hangs)
-            qunsetenv("PV_INSTALLER_START_SECONDS");
         QFile::remove(archive);  // the bomb's archive goes at once
         const bool installed = QString::fromLatin1(c.Code) == QLatin1String("0");
         EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), installed ? "neu" : "alt");
         // Nothing beside the bundle: no staging folder, no old version, nothing unpacked outside.
-        EXPECT_EQ(QDir(programs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(programs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("Pedavo Service.app")});
-        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("../evil"))));
-        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("evil"))));
+        EXPECT_FALSE(QFileInfo::exists(programs + QStringLiteral("/../evil")));
+        EXPECT_FALSE(QFileInfo::exists(programs + QStringLiteral("/evil")));
         // Installed or kept, the program in place starts.
         QProcess started;
         started.start(program, {QStringLiteral("--version")});
@@ -661,7 +662,7 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         EXPECT_EQ(started.exitCode(), 0);
         if (!installed) {
             EXPECT_EQ(TreeSnapshot(bundle), before);
-            continue;
+            return;
         }
         EXPECT_EQ(mode(program), 0755);
         const QString kind = QString::fromLatin1(c.Kind);
@@ -673,7 +674,15 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         if (tamed || kind == QLatin1String("sticky folder")) {
             EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
         }
-    }
+    };
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] {
+            for (int number = next++; number < int(std::size(cases)); number = next++) install(number);
+        });
+    for (std::thread& worker : workers) worker.join();
+    qunsetenv("PV_INSTALLER_START_SECONDS");
     DesktopServices::SetScriptFolderForTests(QString());
 }
 

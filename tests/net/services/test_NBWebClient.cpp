@@ -1,6 +1,5 @@
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <algorithm>
 
 #include "ServicesWorld.h"
@@ -16,6 +15,17 @@ using TestSupport::HttpTestServer;
 QJsonObject Route(int status, const QString& body, const QString& type = QStringLiteral("application/json")) {
     return QJsonObject{{"status", status}, {"body", body}, {"content_type", type}};
 }
+
+// The routes of one stand-in for a table of cases: case i is answered under
+// "/<i>/<name>", so that a client of the base "/<i>/" asks for it.
+template <typename Case, size_t N>
+QJsonObject TableRoutes(const Case (&cases)[N], const QString& name) {
+    QJsonObject routes;
+    for (size_t i = 0; i < N; ++i)
+        routes[QStringLiteral("/%1/%2").arg(i).arg(name)] = Route(cases[i].status, cases[i].body);
+    return routes;
+}
+
 QJsonObject Redirect(const QString& location) {
     return QJsonObject{{"status", 302}, {"redirect", location}};
 }
@@ -282,11 +292,7 @@ TEST_F(WebClientTest, ErrorTexts) {
          "x (9223372036854775807)", "x (9223372036854775807) (400)"},
         {"code 2.9", 400, R"({"errorMessage":"x","error":-2.9})", true, "x (-2)", "x (-2) (400)"},
     };
-    // One stand-in answers every case, each under a path of its own.
-    QJsonObject routes;
-    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
-        routes[QStringLiteral("/%1/x").arg(i)] = Route(cases[i].status, cases[i].body);
-    auto server = Serve(routes);
+    auto server = Serve(TableRoutes(cases, QStringLiteral("x")));
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -424,11 +430,7 @@ TEST_F(WebClientTest, EnvelopeFailures) {
         {"no service data", 200, DataOnly("<r/>"), false, ""},
         {"65 levels", 200, DataOnly(Levels(65)), true, "Das XML der Antwort ist tiefer als 64 Ebenen verschachtelt. (0)"},
     };
-    // One stand-in answers every case, each under a path of its own.
-    QJsonObject routes;
-    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
-        routes[QStringLiteral("/%1/update").arg(i)] = Route(cases[i].status, cases[i].body);
-    auto answers = Serve(routes);
+    auto answers = Serve(TableRoutes(cases, QStringLiteral("update")));
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);

@@ -9,10 +9,12 @@
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
 # failed, the archive was refused or the new version did not start (the
-# current version is restored); 20 the current version could not be renamed,
-# or not be given its name back after the new version did not start (it then
-# stays beside it as "<bundle>.<version>.old"); 30 the new version could not
-# be moved into place (the current version is restored).
+# current version is restored); 20 the current version could not be renamed
+# (a "<bundle>.<version>.old" left by an earlier run could not be removed, or
+# the rename failed), or not be given its name back after the new version
+# did not start (it then stays beside it as "<bundle>.<version>.old"); 30 the
+# new version could not be moved into place (the current version is
+# restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -260,20 +262,26 @@ new=${staged%/Contents/MacOS/*}
 name=${staged##*/}
 [ -d "$new" ] || { echo 10; exit 0; }
 
+# A copy left by an earlier run goes first; one that cannot go stops here,
+# since the current version must never be moved into it.
 old="$bundle.$version.old"
 rm -rf -- "$old" 2>/dev/null
-if ! mv -- "$bundle" "$old" 2>/dev/null; then echo 20; exit 0; fi
+if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
 
-# From here the old version is only moved aside: until the new one, in its
-# place, has shown that it starts, every end (a failure, a signal) puts the
-# old one back.
+# From the move aside on, until the new version, in its place, has shown that
+# it starts, every end (a failure, a signal) puts the old one back. The trap
+# is armed before the move, so that a signal just after it is answered too;
+# only what was moved aside is put back, and no signal stops that halfway.
 put_back() {
-    mv -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
-    mv -- "$old" "$bundle" 2>/dev/null
+    trap '' HUP INT TERM
+    [ -d "$old" ] || return 1
+    mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
+    mv -T -- "$old" "$bundle" 2>/dev/null
 }
 swapped=1
 trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
-if ! mv -- "$new" "$bundle" 2>/dev/null; then
+if ! mv -T -- "$bundle" "$old" 2>/dev/null; then swapped=; echo 20; exit 0; fi
+if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
     swapped=
     put_back
     echo 30
@@ -282,8 +290,8 @@ fi
 
 # The new program, run as "<program> --version" (an argument list, no shell,
 # input from /dev/null), must exit 0 within the time limit, its first line of
-# output ending in a version number. The output read is bounded; a program
-# that overruns the limit or the bound is killed with everything it started.
+# output ending in a version number. The output read is bounded; once it has
+# ended, or overrun the limit or the bound, whatever it started is killed.
 if python3 - "$bundle/Contents/MacOS/$name" 2>/dev/null <<'PY'
 import os, re, select, signal, subprocess, sys, time
 
@@ -311,19 +319,19 @@ while len(output) <= MAX_OUTPUT:
         ended = True
         break
     output += chunk
-if ended:
-    try:
-        child.wait(max(0.0, deadline - time.monotonic()))
-    except subprocess.TimeoutExpired:
+# Its end is awaited without reaping it: until it is reaped its group is its
+# own, so the kill below reaches only what it started, also after a clean exit.
+while ended and os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
+    if time.monotonic() >= deadline:
         ended = False
+    else:
+        time.sleep(0.01)
+try:
+    os.killpg(child.pid, signal.SIGKILL)
+except OSError:
+    pass
+child.wait()
 if not ended:
-    # Over the time limit or the output bound. The unreaped child still holds
-    # its group, so only its own processes go.
-    try:
-        os.killpg(child.pid, signal.SIGKILL)
-    except OSError:
-        pass
-    child.wait()
     sys.exit(1)
 first_line = output.split(b"\n", 1)[0].strip()
 sys.exit(0 if child.returncode == 0 and re.search(rb"[0-9]+(\.[0-9]+)+$", first_line) else 1)

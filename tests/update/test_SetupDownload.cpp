@@ -8,10 +8,16 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "UpdateTestSupport.h"
@@ -567,10 +573,8 @@ QStringList TreeSnapshot(const QString& root) {
 TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     DesktopServices::SetScriptRunnerForTests({});
     DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
-    QTemporaryDir programs;
+    QTemporaryDir installs;
     QTemporaryDir archives;
-    const QString bundle = programs.filePath(QStringLiteral("Pedavo Service.app"));
-    const QString program = bundle + "/Contents/MacOS/Pedavo Service";
     const auto mode = [](const QString& path) {
         struct stat info {};
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -618,39 +622,38 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
     QStringList builder{QStringLiteral("-c"), QString::fromUtf8(kArchiveBuilder), archives.path()};
     for (const Case& c : cases) builder << QString::fromLatin1(c.Kind);
     ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), builder), 0) << "python3 could not build the archives";
-    int number = 0;
-    for (const Case& c : cases) {
+    // A program that hangs is waited for a few seconds, not the installer's
+    // full limit. The cases run side by side, each in a folder of its own.
+    qputenv("PV_INSTALLER_START_SECONDS", "3");
+    const auto install = [&](int number) {
+        const Case& c = cases[number];
         SCOPED_TRACE(c.Kind);
+        const QString programs = installs.filePath(QString::number(number));
+        const QString bundle = programs + QStringLiteral("/Pedavo Service.app");
+        const QString program = bundle + "/Contents/MacOS/Pedavo Service";
         // The old bundle: a program that answers "--version", beside a file and a folder.
-        QDir(bundle).removeRecursively();
         QDir().mkpath(bundle + "/Contents/MacOS");
         QDir().mkpath(bundle + "/Contents/Resources");
         ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")), program));
         TestSupport::WriteFile(bundle + "/Contents/version", "alt");
         const QStringList before = TreeSnapshot(bundle);
-        const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number++));
+        const QString archive = archives.filePath(QStringLiteral("%1.zip").arg(number));
         if (QString::fromLatin1(c.Kind) == QLatin1String("corrupt"))
             TestSupport::WriteFile(archive, TestSupport::ReadFile(archive).left(4000));  // a sound one cut short
         if (QString::fromLatin1(c.Kind) == QLatin1String("missing"))
             QFile::remove(archive);
         const VariantList arguments =
-            ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs.path(),
+            ProgramResources::UpdateService_Arguments(archive, archives.path(), bundle, programs,
                                                       QStringLiteral("Pedavo Service"), QStringLiteral("2024.1.1"));
-        // A program that hangs is waited for a second, not the installer's full limit.
-        const bool hangs = QString::fromLatin1(c.Kind) == QLatin1String("hangs at start");
-        if (hangs)
-            qputenv("PV_INSTALLER_START_SECONDS", "1");
         EXPECT_EQ(ProgramResources::AppleScript_update_service(arguments), QString::fromLatin1(c.Code));
-        if (hangs)
-            qunsetenv("PV_INSTALLER_START_SECONDS");
         QFile::remove(archive);  // the bomb's archive goes at once
         const bool installed = QString::fromLatin1(c.Code) == QLatin1String("0");
         EXPECT_EQ(TestSupport::ReadFile(bundle + "/Contents/version"), installed ? "neu" : "alt");
         // Nothing beside the bundle: no staging folder, no old version, nothing unpacked outside.
-        EXPECT_EQ(QDir(programs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(programs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("Pedavo Service.app")});
-        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("../evil"))));
-        EXPECT_FALSE(QFileInfo::exists(programs.filePath(QStringLiteral("evil"))));
+        EXPECT_FALSE(QFileInfo::exists(programs + QStringLiteral("/../evil")));
+        EXPECT_FALSE(QFileInfo::exists(programs + QStringLiteral("/evil")));
         // Installed or kept, the program in place starts.
         QProcess started;
         started.start(program, {QStringLiteral("--version")});
@@ -659,7 +662,7 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         EXPECT_EQ(started.exitCode(), 0);
         if (!installed) {
             EXPECT_EQ(TreeSnapshot(bundle), before);
-            continue;
+            return;
         }
         EXPECT_EQ(mode(program), 0755);
         const QString kind = QString::fromLatin1(c.Kind);
@@ -671,8 +674,130 @@ TEST_F(SetupDownload, RealScriptInstallsOnlyASoundBundle) {
         if (tamed || kind == QLatin1String("sticky folder")) {
             EXPECT_EQ(mode(bundle + "/Contents/Resources"), 0755);
         }
-    }
+    };
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] {
+            for (int number = next++; number < int(std::size(cases)); number = next++) install(number);
+        });
+    for (std::thread& worker : workers) worker.join();
+    qunsetenv("PV_INSTALLER_START_SECONDS");
     DesktopServices::SetScriptFolderForTests(QString());
+}
+
+// The shipped script over a bundle whose program is a copy of "true", with an
+// archive whose program is a copy of `newProgram`; `shims` (file name, shell
+// text) stand in front of the commands of that name the script calls.
+class RealScript {
+public:
+    RealScript(const QString& newProgram, const QList<std::pair<QString, QByteArray>>& shims = {}) {
+        DesktopServices::SetScriptRunnerForTests({});
+        DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+        QDir().mkpath(Bundle + "/Contents/MacOS");
+        EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")),
+                                Bundle + "/Contents/MacOS/Pedavo Service"));
+        TestSupport::WriteFile(Bundle + "/Contents/version", "alt");
+        EXPECT_EQ(QProcess::execute(QStringLiteral("python3"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    info = zipfile.ZipInfo("Pedavo Service.app/Contents/MacOS/Pedavo Service")
+    info.create_system, info.external_attr = 3, 0o100755 << 16
+    z.writestr(info, open(sys.argv[2], "rb").read())
+)PY"),
+                                     Archive, newProgram}),
+                  0);
+        eoOldPath = qgetenv("PATH");
+        if (!shims.isEmpty()) {
+            for (const auto& [name, text] : shims) {
+                const QString path = eoShims.filePath(name);
+                TestSupport::WriteFile(path, "#!/bin/sh\n" + text);
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+            qputenv("PATH", QFile::encodeName(eoShims.path()) + ':' + eoOldPath);
+        }
+    }
+    ~RealScript() {
+        qputenv("PATH", eoOldPath);
+        DesktopServices::SetScriptFolderForTests(QString());
+    }
+    QString Run() const {
+        return ProgramResources::AppleScript_update_service(ProgramResources::UpdateService_Arguments(
+            Archive, eoArchives.path(), Bundle, eoPrograms.path(), QStringLiteral("Pedavo Service"),
+            QStringLiteral("2024.1.1")));
+    }
+    // The entries beside the bundle, the bundle's included.
+    QStringList Beside() const {
+        return QDir(eoPrograms.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir eoPrograms, eoArchives, eoShims;
+    QByteArray eoOldPath;
+
+public:
+    const QString Bundle = eoPrograms.filePath(QStringLiteral("Pedavo Service.app"));
+    const QString Old = Bundle + QStringLiteral(".2024.1.1.old");
+    const QString Archive = eoArchives.filePath(QStringLiteral("Setup.zip"));
+};
+
+QString Executable(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// A signal that reaches the installer right after it has moved the current
+// version aside (here from the move itself) puts it back as it was.
+TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAside) {
+    const RealScript install(Executable("true"),
+                             {{QStringLiteral("mv"), "\"" + QFile::encodeName(Executable("mv")) +
+                                                         "\" \"$@\"; status=$?\n"
+                                                         "case \"$*\" in *.old) kill -TERM $PPID ;; esac\n"
+                                                         "exit $status\n"}});
+    const QStringList before = TreeSnapshot(install.Bundle);
+    EXPECT_EQ(install.Run(), QString());  // ended by the signal: no answer
+    EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+    EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+}
+
+// A "<bundle>.<version>.old" of an earlier run that cannot be removed leaves
+// the current version where it is (answer 20): it is never moved into it.
+TEST_F(SetupDownload, RealScriptKeepsTheCurrentVersionWhenAnEarlierOldCopyCannotGo) {
+    const RealScript install(Executable("true"),
+                             {{QStringLiteral("rm"), "case \"$*\" in *.old) exit 1 ;; esac\nexec \"" +
+                                                         QFile::encodeName(Executable("rm")) + "\" \"$@\"\n"}});
+    QDir().mkpath(install.Old);
+    TestSupport::WriteFile(install.Old + "/stale", "x");
+    const QStringList before = TreeSnapshot(install.Bundle);
+    EXPECT_EQ(install.Run(), QStringLiteral("20"));
+    EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+    EXPECT_EQ(QDir(install.Old).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stale")});
+}
+
+// What the new program's "--version" leaves running in its group is killed,
+// also when it answered well (and was installed).
+TEST_F(SetupDownload, RealScriptKillsWhatTheVersionCheckLeftRunning) {
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_version_leaves_process");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable());
+    const RealScript install(helper);
+    QTemporaryDir pidFolder;
+    const QString pidFile = pidFolder.filePath(QStringLiteral("pid"));
+    qputenv("PV_TEST_PID_FILE", QFile::encodeName(pidFile));
+    EXPECT_EQ(install.Run(), QStringLiteral("0"));
+    qunsetenv("PV_TEST_PID_FILE");
+    bool ok = false;
+    const pid_t left = pid_t(TestSupport::ReadFile(pidFile).trimmed().toInt(&ok));
+    ASSERT_TRUE(ok && left > 0);
+    // Gone, or a zombie nobody has reaped yet.
+    const auto ended = [left] {
+        const QByteArray stat = TestSupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(left));
+        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QDeadlineTimer deadline(5000);
+    while (!ended() && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_TRUE(ended());
+    if (!ended())
+        ::kill(left, SIGKILL);
 }
 
 TEST_F(SetupDownload, DownloadsFromTheStandIn) {

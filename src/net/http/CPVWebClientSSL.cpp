@@ -39,7 +39,8 @@ CPVWebClientSSL::CPVWebClientSSL() : CPVWebClient(NoTransferObject{}) {
         if (!extLib.isEmpty()) {
             eoExtLib = modFiles::FolderItem_From(extLib);
             if (eoExtLib.IsNull() || !eoExtLib.Exists()) {
-                Log(QStringLiteral("Fehler: Definierte SSL Bibliothek nicht gefunden: ") + extLib);
+                Log(QStringLiteral("Fehler: Definierte SSL Bibliothek nicht gefunden: ") +
+                    (eoExtLib.IsNull() ? extLib : eoExtLib.NativePath()));
             } else if (CURLMBS::LoadLibrary(eoExtLib.NativePath())) {
                 Log(QStringLiteral("Definierte SSL Bibliothek wird verwendet."));
                 eoCURL = std::make_unique<NBCURLExternal>();
@@ -68,7 +69,8 @@ CPVWebClientSSL::CPVWebClientSSL() : CPVWebClient(NoTransferObject{}) {
     if (!caFile.isEmpty()) {
         eoCrtFile = modFiles::FolderItem_From(modFiles::Path_Full(caFile));
         if (eoCrtFile.IsNull() || !eoCrtFile.Exists()) {
-            Log(QStringLiteral("Fehler: Zertifikatsdatei wurde nicht gefunden: ") + caFile);
+            Log(QStringLiteral("Fehler: Zertifikatsdatei wurde nicht gefunden: ") +
+                (eoCrtFile.IsNull() ? caFile : eoCrtFile.NativePath()));
         } else if (!eoCURL) {
             Log(QStringLiteral("OpenSSL Bibliothek wird verwendet"));
             eoCURL = std::make_unique<NBCURLOpenSSL>();

@@ -133,7 +133,7 @@ TEST_F(WebClientSSLTest, OpenSSLForcedWithMissingCAFileSetsNoCA) {
     app.Set("https=forceopenssl", "1");
     app.Set("https=cafile", colonPath(dir.filePath("fehlt.pem")));
     TestClientSSL client;
-    EXPECT_EQ(app.Count("Fehler: Zertifikatsdatei wurde nicht gefunden: " + colonPath(dir.filePath("fehlt.pem"))), 1);
+    EXPECT_EQ(app.Count("Fehler: Zertifikatsdatei wurde nicht gefunden: " + dir.filePath("fehlt.pem")), 1);
     EXPECT_EQ(client.CrtFile().NativePath(), dir.filePath("fehlt.pem"));
     EXPECT_TRUE(app.Lines().filter(" Zertifikatsdatei: ").isEmpty());
     // Without the test CA the system's store decides: the test server is unknown there.
@@ -153,10 +153,11 @@ TEST_F(WebClientSSLTest, TlsOptionsFromSettings) {
 }
 
 TEST_F(WebClientSSLTest, MissingLibraryFileIsLoggedAndTheChoiceGoesOn) {
+    // The lines name the files natively, whichever form the settings hold.
     app.Set("https=extlib64", "Root:nicht:da.so");
-    app.Set("https=cafile", "/nicht/da.pem");
+    app.Set("https=cafile", "Root:nicht:da.pem");
     TestClientSSL client;
-    EXPECT_EQ(app.Count("Fehler: Definierte SSL Bibliothek nicht gefunden: Root:nicht:da.so"), 1);
+    EXPECT_EQ(app.Count("Fehler: Definierte SSL Bibliothek nicht gefunden: /nicht/da.so"), 1);
     EXPECT_EQ(app.Count("Fehler: Zertifikatsdatei wurde nicht gefunden: /nicht/da.pem"), 1);
     EXPECT_EQ(app.Count("Native SSL Bibliothek wird verwendet."), 1);
     EXPECT_NE(dynamic_cast<NBCURLNativeSSL*>(client.Curl()), nullptr);

@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "ServicesWorld.h"
 #include "net/services/NBWebClient.h"
@@ -14,6 +15,17 @@ using TestSupport::HttpTestServer;
 QJsonObject Route(int status, const QString& body, const QString& type = QStringLiteral("application/json")) {
     return QJsonObject{{"status", status}, {"body", body}, {"content_type", type}};
 }
+
+// The routes of one stand-in for a table of cases: case i is answered under
+// "/<i>/<name>", so that a client of the base "/<i>/" asks for it.
+template <typename Case, size_t N>
+QJsonObject TableRoutes(const Case (&cases)[N], const QString& name) {
+    QJsonObject routes;
+    for (size_t i = 0; i < N; ++i)
+        routes[QStringLiteral("/%1/%2").arg(i).arg(name)] = Route(cases[i].status, cases[i].body);
+    return routes;
+}
+
 QJsonObject Redirect(const QString& location) {
     return QJsonObject{{"status", 302}, {"redirect", location}};
 }
@@ -115,31 +127,40 @@ TEST_F(WebClientTest, FailoverKeepsTheEndpointThatAnswered) {
 }
 
 TEST_F(WebClientTest, FailoverRounds) {
-    auto busy = [&] { return Serve({{"*", Route(503, R"({"state":"busy"})")}}); };
-    auto e1 = busy(), e2 = busy(), e3 = busy();
-    auto client = Client({e1->Url("/"), e2->Url("/"), e3->Url("/")});
+    // One stand-in plays every endpoint, each under a path of its own.
+    const QJsonObject busy = Route(503, R"({"state":"busy"})");
+    auto world = Serve({{"/1/ping", busy},
+                        {"/2/ping", busy},
+                        {"/3/ping", busy},
+                        {"/spare/ping", Route(200, "{}")},
+                        {"/99/ping", Route(99, "{}")},
+                        {"/600/ping", Route(600, "{}")},
+                        {"/next/ping", Route(200, R"({"ok":true})")}});
+    const auto asked = [&world](const char* endpoint) {
+        const QString path = QStringLiteral("/%1/ping").arg(QLatin1String(endpoint));
+        const QList<QJsonObject> requests = world->Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&path](const QJsonObject& request) { return request["path"].toString() == path; });
+    };
+    auto client = Client({world->Url("/1/"), world->Url("/2/"), world->Url("/3/")});
     EXPECT_FALSE(client->GetRequestNBWS("ping", nullptr, nullptr));
     EXPECT_FALSE(client->Success());
     EXPECT_EQ(client->CurrentIndex(), 3);
-    for (auto* server : {e1.get(), e2.get(), e3.get()}) EXPECT_EQ(server->Requests().size(), 1);
+    for (const char* endpoint : {"1", "2", "3"}) EXPECT_EQ(asked(endpoint), 1) << endpoint;
     client->GetRequestNBWS("ping", nullptr, nullptr);
-    EXPECT_EQ(e1->Requests().size(), 2);  // a new round starts at the first
+    EXPECT_EQ(asked("1"), 2);  // a new round starts at the first
 
     // A client error ends the round at once.
-    auto missing = Serve({});
-    auto spare = Serve({{"*", Route(200, "{}")}});
-    auto stop = Client({missing->Url("/"), spare->Url("/")});
+    auto stop = Client({world->Url("/missing/"), world->Url("/spare/")});
     EXPECT_FALSE(stop->GetRequestNBWS("ping", nullptr, nullptr));
     EXPECT_EQ(stop->CurrentIndex(), 0);
-    EXPECT_EQ(spare->Requests().size(), 0);
+    EXPECT_EQ(asked("spare"), 0);
 
     // An informational final status counts as success, like 2xx. Status 99
     // and 600 are unknown and go on.
-    for (int status : {99, 600}) {
+    for (const char* status : {"99", "600"}) {
         SCOPED_TRACE(status);
-        auto odd = Serve({{"*", Route(status, "{}")}});
-        auto next = Serve({{"*", Route(200, R"({"ok":true})")}});
-        auto client2 = Client({odd->Url("/"), next->Url("/")});
+        auto client2 = Client({world->Url(QStringLiteral("/%1/").arg(QLatin1String(status))), world->Url("/next/")});
         EXPECT_TRUE(client2->GetRequestNBWS("ping", nullptr, nullptr));
         EXPECT_EQ(client2->CurrentIndex(), 1);
     }
@@ -271,10 +292,11 @@ TEST_F(WebClientTest, ErrorTexts) {
          "x (9223372036854775807)", "x (9223372036854775807) (400)"},
         {"code 2.9", 400, R"({"errorMessage":"x","error":-2.9})", true, "x (-2)", "x (-2) (400)"},
     };
-    for (const Case& c : cases) {
+    auto server = Serve(TableRoutes(cases, QStringLiteral("x")));
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        auto server = Serve({{"*", Route(c.status, c.body)}});
-        auto client = Client({server->Url("/")});
+        auto client = Client({server->Url(QStringLiteral("/%1/").arg(i))});
         CNamedValues values;
         EXPECT_FALSE(c.post ? client->PostRequestNBWS_JSON("x", &values, nullptr)
                             : client->GetRequestNBWS("x", nullptr, nullptr));
@@ -408,10 +430,11 @@ TEST_F(WebClientTest, EnvelopeFailures) {
         {"no service data", 200, DataOnly("<r/>"), false, ""},
         {"65 levels", 200, DataOnly(Levels(65)), true, "Das XML der Antwort ist tiefer als 64 Ebenen verschachtelt. (0)"},
     };
-    for (const Case& c : cases) {
+    auto answers = Serve(TableRoutes(cases, QStringLiteral("update")));
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        auto server = Serve({{"*", Route(c.status, c.body)}});
-        auto client = Client({server->Url("/")});
+        auto client = Client({answers->Url(QStringLiteral("/%1/").arg(i))});
         CNamedValues values;
         EXPECT_FALSE(client->PostRequestNBWS_TP("update", 1, &values, nullptr));
         EXPECT_EQ(client->HasError(), c.hasError);

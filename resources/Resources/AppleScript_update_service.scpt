@@ -9,12 +9,10 @@
 #   $7 4 when the program runs from a mounted volume, else 2
 # Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
 # failed, the archive was refused or the new version did not start (the
-# current version is restored); 20 the current version could not be renamed
-# (a "<bundle>.<version>.old" left by an earlier run could not be removed, or
-# the rename failed), or not be given its name back after the new version
-# did not start (it then stays beside it as "<bundle>.<version>.old"); 30 the
-# new version could not be moved into place (the current version is
-# restored).
+# current version untouched); 20 the current version could not be renamed (a
+# "<bundle>.<version>.old" left by an earlier run could not be removed, or
+# the rename failed); 30 the new version could not be moved into place (the
+# current version stays or is restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -28,10 +26,13 @@
 # names checked are the names written. Installed modes lose the group and
 # other write bits, the set-id bits and the sticky bit.
 #
-# The current version is then moved aside, not deleted, and the new one put
-# in its place; the current version goes only once the new program has
-# answered "--version" (exit 0, a version line, within 10 seconds).
-# Otherwise the new version goes and the current one gets its place back.
+# The new program is then run where it was unpacked: the current version is
+# replaced only once it has answered "--version" (exit 0, a version line,
+# within 10 seconds). The two then trade places in one atomic exchange, so
+# that a kill at any moment leaves either the current or the checked new
+# version in place; where the file system cannot exchange, the current
+# version is moved aside and the new one moved into its place, and a failure
+# or a signal between the two puts the current one back.
 if [ "$#" -ne 7 ]; then echo 5; exit 0; fi
 archive=$1
 bundle=$3
@@ -262,37 +263,13 @@ new=${staged%/Contents/MacOS/*}
 name=${staged##*/}
 [ -d "$new" ] || { echo 10; exit 0; }
 
-# A copy left by an earlier run goes first; one that cannot go stops here,
-# since the current version must never be moved into it.
-old="$bundle.$version.old"
-rm -rf -- "$old" 2>/dev/null
-if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
-
-# From the move aside on, until the new version, in its place, has shown that
-# it starts, every end (a failure, a signal) puts the old one back. The trap
-# is armed before the move, so that a signal just after it is answered too;
-# only what was moved aside is put back, and no signal stops that halfway.
-put_back() {
-    trap '' HUP INT TERM
-    [ -d "$old" ] || return 1
-    mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
-    mv -T -- "$old" "$bundle" 2>/dev/null
-}
-swapped=1
-trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
-if ! mv -T -- "$bundle" "$old" 2>/dev/null; then swapped=; echo 20; exit 0; fi
-if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
-    swapped=
-    put_back
-    echo 30
-    exit 0
-fi
-
-# The new program, run as "<program> --version" (an argument list, no shell,
-# input from /dev/null), must exit 0 within the time limit, its first line of
-# output ending in a version number. The output read is bounded; once it has
+# The new program must show that it starts before anything of the current
+# version is touched, where it was unpacked (in its bundle's layout, so it
+# loads what it will load once installed): run as "<program> --version" (an
+# argument list, no shell, input from /dev/null), it must exit 0 within the
+# time limit, its first line of output ending in a version number. The output read is bounded; once it has
 # ended, or overrun the limit or the bound, whatever it started is killed.
-if python3 - "$bundle/Contents/MacOS/$name" 2>/dev/null <<'PY'
+python3 - "$new/Contents/MacOS/$name" 2>/dev/null <<'PY' || { echo 10; exit 0; }
 import os, re, select, signal, subprocess, sys, time
 
 TIME_LIMIT = 10
@@ -336,13 +313,67 @@ if not ended:
 first_line = output.split(b"\n", 1)[0].strip()
 sys.exit(0 if child.returncode == 0 and re.search(rb"[0-9]+(\.[0-9]+)+$", first_line) else 1)
 PY
-then
-    swapped=
-    rm -rf -- "$old"
-    echo 0
-else
-    swapped=
-    # 20 when the old version cannot take its name back: it stays as "$old".
-    if put_back; then echo 10; else echo 20; fi
+
+# A copy left by an earlier run goes first; one that cannot go stops here,
+# since the current version must never be moved into it.
+old="$bundle.$version.old"
+rm -rf -- "$old" 2>/dev/null
+if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
+
+# The new version and the current one trade places in one step (renameat2
+# with RENAME_EXCHANGE): whenever the installer ends, even by a kill, one of
+# them is at the bundle's place. The current version then sits where the new
+# one was unpacked and goes with that folder. Answers: 0 exchanged, 3 the file
+# system cannot exchange (it takes the two renames below), 1 the exchange
+# failed. Signals are ignored from the start, so that its answer always tells
+# what happened. PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of
+# a file system without the exchange.
+if [ -z "${PV_INSTALLER_NO_EXCHANGE:-}" ]; then
+    python3 - "$new" "$bundle" 2>/dev/null <<'PY'
+import ctypes, errno, os, signal, sys
+
+for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+    signal.signal(number, signal.SIG_IGN)
+AT_FDCWD = -100
+RENAME_EXCHANGE = 2
+try:
+    renameat2 = ctypes.CDLL(None, use_errno=True).renameat2
+except AttributeError:
+    sys.exit(3)  # a C library without it
+renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
+if renameat2(AT_FDCWD, os.fsencode(sys.argv[1]), AT_FDCWD, os.fsencode(sys.argv[2]), RENAME_EXCHANGE) == 0:
+    sys.exit(0)
+sys.exit(3 if ctypes.get_errno() in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP) else 1)
+PY
+    case $? in
+        0) rm -rf -- "$work"; echo 0; exit 0 ;;
+        3) ;;
+        *) echo 30; exit 0 ;;
+    esac
 fi
+
+# Without the exchange the current version is moved aside, not deleted, and
+# the new one put in its place. From the move aside on, until the new version
+# is in place, every end (a failure, a signal) puts the old one back. The trap
+# is armed before the move, so that a signal just after it is answered too;
+# only what was moved aside is put back, and no signal stops that halfway. A
+# kill between the two renames leaves the current version as "$old".
+put_back() {
+    trap '' HUP INT TERM
+    [ -d "$old" ] || return 1
+    mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
+    mv -T -- "$old" "$bundle" 2>/dev/null
+}
+swapped=1
+trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
+if ! mv -T -- "$bundle" "$old" 2>/dev/null; then swapped=; echo 20; exit 0; fi
+if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
+    swapped=
+    put_back
+    echo 30
+    exit 0
+fi
+swapped=
+rm -rf -- "$old"
+echo 0
 exit 0

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <sys/file.h>
@@ -746,8 +747,14 @@ QString Executable(const char* name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-// A signal that reaches the installer right after it has moved the current
-// version aside (here from the move itself) puts it back as it was.
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Where the file system cannot exchange the two versions, a signal that
+// reaches the installer right after it has moved the current version aside
+// (here from the move itself) puts it back as it was.
 TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAside) {
     const RealScript install(Executable("true"),
                              {{QStringLiteral("mv"), "\"" + QFile::encodeName(Executable("mv")) +
@@ -755,9 +762,63 @@ TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAs
                                                          "case \"$*\" in *.old) kill -TERM $PPID ;; esac\n"
                                                          "exit $status\n"}});
     const QStringList before = TreeSnapshot(install.Bundle);
+    qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
     EXPECT_EQ(install.Run(), QString());  // ended by the signal: no answer
+    qunsetenv("PV_INSTALLER_NO_EXCHANGE");
     EXPECT_EQ(TreeSnapshot(install.Bundle), before);
     EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+}
+
+// A new version whose program does not answer "--version" is refused before
+// the current one is touched: a move, even one undone at once, would change
+// the bundle's change time.
+TEST_F(SetupDownload, RealScriptNeverMovesTheCurrentVersionForANewOneThatDoesNotStart) {
+    const RealScript install(Executable("false"));
+    const auto identity = [&install] {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(install.Bundle).constData(), &info), 0);
+        return std::tuple(info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    };
+    const auto before = identity();
+    const QStringList tree = TreeSnapshot(install.Bundle);
+    EXPECT_EQ(install.Run(), QStringLiteral("10"));
+    EXPECT_EQ(identity(), before);
+    EXPECT_EQ(TreeSnapshot(install.Bundle), tree);
+    EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+}
+
+// A sound new version takes the current one's place as it was unpacked (its
+// folder, not a copy): by the exchange, which needs no "mv" (here one that
+// always fails), and by the two renames where the exchange is not there.
+// Either way no old version is left beside it.
+TEST_F(SetupDownload, RealScriptSwapsInTheUnpackedBundle) {
+    struct Case {
+        const char* Name;
+        bool Exchange;
+    };
+    for (const Case& c : {Case{"exchange", true}, Case{"two renames", false}}) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir record;
+        const QByteArray inodeFile = QFile::encodeName(record.filePath(QStringLiteral("inode")));
+        // The earlier old copy is removed just before the swap: the unpacked bundle's inode is noted then.
+        QList<std::pair<QString, QByteArray>> shims{
+            {QStringLiteral("rm"), "case \"$*\" in *.old) [ -e \"" + inodeFile + "\" ] || stat -c %i \"${3%/*}\"/.pv-update-*/*.app > \"" +
+                                       inodeFile + "\" ;; esac\nexec \"" + QFile::encodeName(Executable("rm")) +
+                                       "\" \"$@\"\n"}};
+        if (c.Exchange)
+            shims.append({QStringLiteral("mv"), "exit 1\n"});
+        const RealScript install(Executable("true"), shims);
+        const ino_t current = Inode(install.Bundle);
+        if (!c.Exchange)
+            qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
+        EXPECT_EQ(install.Run(), QStringLiteral("0"));
+        qunsetenv("PV_INSTALLER_NO_EXCHANGE");
+        EXPECT_EQ(TestSupport::ReadFile(QFile::decodeName(inodeFile)).trimmed(),
+                  QByteArray::number(quint64(Inode(install.Bundle))));
+        EXPECT_NE(Inode(install.Bundle), current);
+        EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // only the old bundle had one
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    }
 }
 
 // A "<bundle>.<version>.old" of an earlier run that cannot be removed leaves

@@ -56,7 +56,8 @@ void App::Init(const QString& name) {
     eoController = Run_GetController();
     Settings_Open();
 
-    if (!ebNotWriteable && !eoController->Settings_Sys()->IsWritable()) {
+    const bool writable = eoController->Settings_Sys()->IsWritable();
+    if (!ebNotWriteable && !writable) {
         ebNotWriteable = true;
         modMsgBoxes::MsgBox_OK_Warning(
             QStringLiteral("Einstellungsdatei schreibgeschützt"),
@@ -64,6 +65,11 @@ void App::Init(const QString& name) {
             QStringLiteral("Bitte prüfen Sie die Benutzerrechte der Datei '") +
                 eoSettings_App->File().NativePath() + QLatin1Char('\''),
             nullptr);
+    } else if (const QString problem = eoSettings_App->LoadProblemText(); writable && !problem.isEmpty()) {
+        // Why the settings file could not be read, or an entry beside it that
+        // shows it half-written (a file that cannot be written is warned
+        // about above); the controller has logged it in "Fehler".
+        modMsgBoxes::MsgBox_OK_Warning(QStringLiteral("Einstellungsdatei"), problem, QString(), nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/interfaces/VersionData.h"
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "core/values/Exceptions.h"
 #include "system/desktop/DesktopServices.h"
 #include "ui/messages/MessageDialog.h"
@@ -106,6 +107,23 @@ TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
 
     app.Init("Zweigstelle.ini");
     EXPECT_EQ(Warnings().size(), 1u);
+}
+
+// What the load of a writable settings file found wrong reaches the user,
+// not only the log: here a disk that fails every read.
+TEST_F(AppTest, ALoadProblemOfTheSettingsFileIsShown) {
+    WriteIni("Pedavo_Service.ini", "[system]\nlogging=0\n");
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    SettingsFileTesting::SetReadError(EIO);
+    App app;
+    app.Init(QString());
+    SettingsFileTesting::SetReadError(0);
+    ASSERT_EQ(Warnings().size(), 1u);
+    const MessageDialog& box = Warnings()[0].Dialog;
+    EXPECT_EQ(box.Title, "Einstellungsdatei");
+    EXPECT_EQ(box.Message, app.Settings_App()->LoadProblemText());
+    EXPECT_TRUE(box.Message.contains(esProgram + "/Pedavo_Service.ini")) << box.Message.toStdString();
+    EXPECT_FALSE(app.NotWriteableWarned());
 }
 
 TEST(AppObject, InterfaceAnswersAndLog) {

@@ -213,13 +213,21 @@ void KillMidOverwrite(const SharedFile& file, int generation, const Ids& saver =
 }  // namespace
 
 // A child of that user that saves generation 2 and stops for good half-way
-// through overwriting the file, once it has sent 'h' through `report`.
-pid_t SpawnSaverStoppingInTheOverwrite(const Ids& ids, const SharedFile& file, int report) {
+// through overwriting the file, once it has sent 'h' through `report`. With
+// `slowCompanion`, every write of its companion first sends 'c' and then
+// takes 100 ms.
+pid_t SpawnSaverStoppingInTheOverwrite(const Ids& ids, const SharedFile& file, int report,
+                                       bool slowCompanion = false) {
     const ino_t target = InodeOf(file.path);
-    return Spawn(ids, [&file, report, target] {
+    return Spawn(ids, [&file, report, target, slowCompanion] {
         SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (!IsTarget(device, target))
+            if (!IsTarget(device, target)) {
+                if (slowCompanion) {
+                    Send(report, 'c');
+                    QThread::msleep(100);
+                }
                 return device.write(bytes.data(), bytes.size());
+            }
             device.write(bytes.data(), bytes.size() / 2);
             Send(report, 'h');
             for (;;)
@@ -390,27 +398,9 @@ TEST_P(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
     for (int trial = 0; trial < 3; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         SharedFile file;
-        const ino_t target = InodeOf(file.path);
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
-        const pid_t saver = Spawn(kMember, [&] {
-            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-                if (!IsTarget(device, target)) {
-                    Send(report[1], 'c');  // writing the companion
-                    QThread::msleep(100);
-                    return device.write(bytes.data(), bytes.size());
-                }
-                device.write(bytes.data(), bytes.size() / 2);
-                Send(report[1], 'h');  // half-way through the file
-                for (;;)
-                    ::pause();
-            });
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            Fill(store, 2);
-            (void)store.Save();
-            return 1;
-        });
+        const pid_t saver = SpawnSaverStoppingInTheOverwrite(kMember, file, report[1], true);
         ASSERT_EQ(Receive(report[0]), 'c');
         const pid_t loader = Spawn(kOwner, [&] { return LoadAndSaveOnIt(file.path, 3); });
         char c = 0;

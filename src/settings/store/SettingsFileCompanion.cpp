@@ -1,0 +1,162 @@
+#include "settings/store/SettingsFileCompanion.h"
+
+#include "settings/store/SettingsFileCopies.h"
+#include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFileSeams.h"
+#include "settings/store/SettingsFileTexts.h"
+
+#include <fcntl.h>
+
+namespace modSettingsFile::detail {
+
+namespace {
+
+// The most a load reads of an entry at the companion's name.
+constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
+
+}  // namespace
+
+Companion Inspect(const Place& place, const Opened& file) {
+    Companion found;
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        found.state = errno == ENOENT ? Companion::None : Companion::Foreign;
+        return found;
+    }
+    found.state = Companion::Foreign;
+    found.trust = modCompanion::TrustOf(FactsOf(found.status), FactsOf(file.status), ::geteuid(),
+                                        modCompanion::IsGroupMember);
+    if (!S_ISREG(found.status.st_mode))
+        return found;
+    if (const auto& seam = BeforeCompanionOpenSeam())
+        seam();
+    // What is read must be the inode that was judged.
+    const Descriptor fd(
+        ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, found.status) ||
+        !S_ISREG(opened.st_mode))
+        return found;
+    QByteArray bytes;
+    if (qint64(opened.st_size) > kMostCompanionBytes || !ReadContent(fd.Get(), bytes))
+        return found;
+    found.record = modCompanion::Parse(std::move(bytes));
+    if (found.trust != modCompanion::Trust::Counts)
+        return found;
+    if (!found.record)
+        found.state = Companion::Unusable;
+    else if (!modCompanion::SameFile(found.record->file, file.identity))
+        found.state = Companion::OtherFile;
+    else
+        found.state = Companion::Found;
+    return found;
+}
+
+void RemoveCompanion(const Place& place, const Companion& companion) {
+    struct stat entry {};
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameInode(entry, companion.status))
+        ::unlinkat(place.folder.Get(), place.companionName.constData(), 0);
+}
+
+bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
+    const bool written = throughSeam ? ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) : WriteAllAt(fd, bytes, 0);
+    return written && ::ftruncate(fd, off_t(bytes.size())) == 0;
+}
+
+bool Restore(int fd, QByteArrayView old) {
+    constexpr qsizetype kPage = 4096;
+    if (RestoreError() != 0) {
+        errno = RestoreError();
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 ||
+        (qint64(status.st_size) > old.size() && ::ftruncate(fd, off_t(old.size())) != 0))
+        return false;
+    for (qsizetype end = old.size(); end > 0;) {
+        const qsizetype start = (end - 1) / kPage * kPage;
+        if (!WriteAllAt(fd, old.sliced(start, end - start), start))
+            return false;
+        end = start;
+    }
+    return Sync(fd) == 0;
+}
+
+Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
+                const QDeadlineTimer& deadline) {
+    const Companion companion = Inspect(place, file);
+    const bool writer = writeFd >= 0;
+    switch (companion.state) {
+    case Companion::None:
+        return Leftover::None;
+    case Companion::Foreign:
+        if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
+            *notice = texts::MixNotice(place.FilePath(), place.CompanionPath(), companion.trust);
+        return Leftover::Foreign;
+    case Companion::OtherFile:
+        if (!writer || !IsStale(companion.status))
+            return Leftover::OtherFile;
+        RemoveCompanion(place, companion);
+        return Leftover::Handled;
+    case Companion::Unusable:
+        if (writer)
+            RemoveCompanion(place, companion);
+        return Leftover::Handled;
+    case Companion::Found:
+        break;
+    }
+    const modCompanion::Fit fit = modCompanion::FitOf(*companion.record, bytes);
+    if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
+        bytes = companion.record->New().toByteArray();
+        if (!writer)
+            return Leftover::Handled;
+        // On a failure the companion stays for the next load.
+        const BytesLock lock(writeFd, int(deadline.remainingTime()));
+        if (lock.Held())
+            return Leftover::Busy;
+        if (!lock.Taken() || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0)
+            return Leftover::Pending;
+    }
+    if (writer)
+        RemoveCompanion(place, companion);
+    return Leftover::Handled;
+}
+
+TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
+                         Companion& written) {
+    written = Companion();
+    QByteArray namedCopy;
+    Descriptor fd(CreateTemporary(place, namedCopy));
+    if (fd.Get() < 0)
+        return RefusesNewFiles(errno) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
+    auto discard = [&](int error) {
+        fd.Close();
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+        return Failed(WriteOutcome::WriteFailed, error);
+    };
+    // With the file's group, every member who may write the file may complete
+    // the save. Where this user cannot give it that group, the companion keeps
+    // no group bits: another group may neither change nor read it, and it
+    // still counts for this user.
+    mode_t mode = file.status.st_mode & 0666;
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0)
+        return discard(errno);
+    if (status.st_gid != file.status.st_gid && ::fchown(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
+        mode &= ~mode_t(S_IRWXG);
+    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0 ||
+        ::fchmod(fd.Get(), mode) != 0 || ::fstat(fd.Get(), &status) != 0)
+        return discard(errno);
+    if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
+        const int error = errno;
+        discard(error);
+        return error == EEXIST ? Stopped(texts::EntryInTheWay(place.CompanionPath())) : Failed(WriteOutcome::WriteFailed, error);
+    }
+    SyncFolder(place);
+    written.state = Companion::Found;
+    written.status = status;
+    return {};
+}
+
+}  // namespace modSettingsFile::detail

@@ -1,0 +1,156 @@
+#include "settings/store/SettingsFileCopies.h"
+
+#include "settings/store/SettingsFileLocks.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <vector>
+
+namespace modSettingsFile::detail {
+
+namespace {
+
+// The temporary copies of a file: "." + name + ".pv-kopie-" + six letters or
+// digits. The infix keeps every other file out (a user's backup, another
+// program's temporary).
+constexpr char kCopyInfix[] = ".pv-kopie-";
+constexpr int kCopyLetters = 6;
+
+bool IsCopyName(QByteArrayView entry, const QByteArray& fileName) {
+    const QByteArray prefix = '.' + fileName + kCopyInfix;
+    if (entry.size() != prefix.size() + kCopyLetters || !entry.startsWith(prefix))
+        return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+QByteArray CopyName(const QByteArray& fileName) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = '.' + fileName + kCopyInfix;
+    for (int i = 0; i < kCopyLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+// Gives an unnamed temporary file the name `target` in the folder without
+// replacing an entry there (EEXIST then). True when linked.
+bool LinkUnnamed(int fd, const Place& place, const QByteArray& target) {
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, procPath.constData(), place.folder.Get(), target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+#ifdef AT_EMPTY_PATH
+    if (errno == ENOENT && ::linkat(fd, "", place.folder.Get(), target.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+#endif
+    return false;
+}
+
+// Moves the named copy to `target` without replacing an entry there (EEXIST
+// then). True when moved.
+bool MoveWithoutReplacing(const Place& place, QByteArray& namedCopy, const QByteArray& target) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        namedCopy.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) != 0)
+        return false;
+    ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+    namedCopy.clear();
+    return true;
+}
+
+}  // namespace
+
+int CreateTemporary(const Place& place, QByteArray& namedCopy) {
+    namedCopy.clear();
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return -1;
+#endif
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        namedCopy = CopyName(place.name);
+        fd = ::openat(place.folder.Get(), namedCopy.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
+                      0600);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+    LockRange(fd, Range::File, F_WRLCK, false);
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool NameTemporary(int fd, const Place& place, QByteArray& namedCopy) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        namedCopy = CopyName(place.name);
+        if (LinkUnnamed(fd, place, namedCopy))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool PlaceWithoutReplacing(int fd, const Place& place, QByteArray& namedCopy, const QByteArray& target) {
+    if (namedCopy.isEmpty()) {
+        if (LinkUnnamed(fd, place, target))
+            return true;
+        if (errno == EEXIST || !NameTemporary(fd, place, namedCopy))
+            return false;
+    }
+    return MoveWithoutReplacing(place, namedCopy, target);
+}
+
+void RemoveStaleCopies(const Place& place) {
+    const int listingFd = ::openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listingFd < 0)
+        return;
+    // The folder's names read directly: a name filter of QDir would build a
+    // pattern matcher first, which costs more than the whole listing.
+    std::vector<QByteArray> copies;
+    if (DIR* const listing = ::fdopendir(listingFd)) {
+        while (const dirent* const entry = ::readdir(listing))
+            if (entry->d_name[0] == '.' && IsCopyName(entry->d_name, place.name))
+                copies.emplace_back(entry->d_name);
+        ::closedir(listing);
+    } else {
+        ::close(listingFd);
+    }
+    for (const QByteArray& copy : copies) {
+        struct stat status {};
+        if (::fstatat(place.folder.Get(), copy.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+            continue;
+        bool stale = IsStale(status);
+        if (!stale) {
+            const Descriptor fd(
+                ::openat(place.folder.Get(), copy.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            struct stat opened {};
+            stale = fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status) &&
+                    LockRange(fd.Get(), Range::File, F_WRLCK, false) == Lock::Taken;
+        }
+        if (stale)
+            ::unlinkat(place.folder.Get(), copy.constData(), 0);
+    }
+}
+
+}  // namespace modSettingsFile::detail

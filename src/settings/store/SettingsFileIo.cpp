@@ -1,0 +1,157 @@
+#include "settings/store/SettingsFileIo.h"
+
+#include "settings/store/SettingsFileSeams.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+
+namespace modSettingsFile::detail {
+
+int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
+
+// Writes every byte at the descriptor's offset (through the test seam when one
+// is set). False with errno set when not all bytes were written.
+bool WriteAll(int fd, QByteArrayView bytes) {
+    if (const auto& seam = WriteSeam()) {
+        QFile device;
+        if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            return false;
+        errno = 0;
+        if (seam(device, bytes) == bytes.size())
+            return true;
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Writes every byte at that offset (not through the test seam). False with
+// errno set when not all were written.
+bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Makes the pages of a fresh buffer present in one call, before read() fills
+// them: faulting them in one by one costs about twice as much for a large
+// file. Nothing happens where the system lacks the call.
+static void PrepareForWriting(char* data, qsizetype size) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+// The whole content of an open regular file, read from its start into a
+// buffer of its size (and on to its end, should it have grown since).
+bool ReadContent(int fd, QByteArray& bytes) {
+    if (ReadError() != 0) {
+        errno = ReadError();
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    bytes.resize(qsizetype(status.st_size));
+    if (!bytes.isEmpty())
+        PrepareForWriting(bytes.data(), bytes.size());
+    qint64 done = 0;
+    for (;;) {
+        char more[4096];
+        const bool full = done == bytes.size();
+        char* const into = full ? more : bytes.data() + done;
+        const size_t room = full ? sizeof more : size_t(bytes.size() - done);
+        const ssize_t n = ::pread(fd, into, room, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (full)
+            bytes.append(more, n);
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return true;
+}
+
+bool IsStale(const struct stat& status) {
+    return QDateTime::currentSecsSinceEpoch() - qint64(status.st_mtime) > kStaleSeconds;
+}
+
+// Opens the folder of the path. False with errno set.
+bool OpenPlace(const QString& path, Place& place) {
+    const QFileInfo info(path);
+    place.folderPath = info.absolutePath();
+    place.fileName = info.fileName();
+    place.name = QFile::encodeName(place.fileName);
+    place.companionName = '.' + place.name + ".neu";
+    place.folder.Reset(
+        ::open(QFile::encodeName(place.folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    return place.folder.Get() >= 0;
+}
+
+void SyncFolder(const Place& place) {
+    if (SyncToDisk())
+        ::fsync(place.folder.Get());
+}
+
+// Opens the file at its name without following a link. False with errno set
+// (EINVAL for an entry that is no regular file).
+bool OpenFile(const Place& place, int flags, Opened& file) {
+    file.fd.Reset(::openat(place.folder.Get(), place.name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.status) != 0)
+        return false;
+    if (!S_ISREG(file.status.st_mode)) {
+        errno = S_ISDIR(file.status.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    return modCompanion::IdentityOf(file.fd.Get(), file.identity);
+}
+
+// Whether the name still names the opened file, now.
+bool StillNamed(const Place& place, const Opened& file) {
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(place.folder.Get(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(file.fd.Get(), &held) == 0 && SameInode(named, held);
+}
+
+}  // namespace modSettingsFile::detail

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "settings/store/modCompanion.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The low-level file access of the settings file unit: descriptors, whole
+// reads and writes, the opened settings folder and the file in it. Every
+// name is reached relative to the folder's descriptor.
+namespace modSettingsFile::detail {
+
+// Closes the descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : eiFd(fd) {}
+    ~Descriptor() {
+        if (eiFd >= 0)
+            ::close(eiFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return eiFd; }
+    void Reset(int fd) {
+        Close();
+        eiFd = fd;
+    }
+    // Closes now; false (errno set) when the system reports a failure.
+    bool Close() {
+        const int fd = eiFd;
+        eiFd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int eiFd;
+};
+
+// ---- What one try of a save came to ---------------------------------------------
+
+// Restart: the path named another file once the lock was taken; the save
+// begins again on the file it names now.
+enum class WriteOutcome { Done, OpenFailed, WriteFailed, Blocked, Restart };
+
+// One try's outcome with the system's error number of a failure, or the
+// complete text of what stops it.
+struct TryResult {
+    WriteOutcome outcome = WriteOutcome::Done;
+    int error = 0;
+    QString text;
+};
+
+inline TryResult Failed(WriteOutcome outcome, int error) { return {outcome, error != 0 ? error : EIO, QString()}; }
+inline TryResult Stopped(const QString& text) { return {WriteOutcome::Blocked, 0, text}; }
+inline TryResult Restart() { return {WriteOutcome::Restart, 0, QString()}; }
+
+// How often a save or load starts again because the path came to name
+// another file; more means someone replaces the file all the time.
+constexpr int kRestarts = 20;
+
+// ---- Bytes -------------------------------------------------------------------------
+
+// fsync, unless a test turned it off.
+int Sync(int fd);
+
+inline bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+inline modCompanion::Facts FactsOf(const struct stat& status) {
+    return {status.st_uid, status.st_gid, status.st_mode};
+}
+
+// Writes every byte at the descriptor's offset (through the test seam when one
+// is set). False with errno set when not all bytes were written.
+bool WriteAll(int fd, QByteArrayView bytes);
+
+// Writes every byte at that offset (not through the test seam). False with
+// errno set when not all were written.
+bool WriteAllAt(int fd, QByteArrayView bytes, qint64 offset);
+
+// The whole content of an open regular file, read from its start into a
+// buffer of its size (and on to its end, should it have grown since).
+bool ReadContent(int fd, QByteArray& bytes);
+
+// How long a temporary copy or a companion for another file may lie in the
+// folder before it counts as the remains of a killed save, whatever else.
+constexpr qint64 kStaleSeconds = 10 * 60;
+bool IsStale(const struct stat& status);
+
+// ---- The file and the places beside it ----------------------------------------------
+
+// The settings folder, opened, and the names in it.
+struct Place {
+    Descriptor folder;
+    QString folderPath;
+    QString fileName;
+    QByteArray name;           // the file
+    QByteArray companionName;  // "." + name + ".neu"
+    QString FilePath() const { return folderPath + u'/' + fileName; }
+    QString CompanionPath() const { return folderPath + QStringLiteral("/.") + fileName + QStringLiteral(".neu"); }
+};
+
+// Opens the folder of the path. False with errno set.
+bool OpenPlace(const QString& path, Place& place);
+
+void SyncFolder(const Place& place);
+
+// The file a load or save has opened.
+struct Opened {
+    Descriptor fd;
+    struct stat status {};
+    modCompanion::FileIdentity identity;
+};
+
+// Opens the file at its name without following a link. False with errno set
+// (EINVAL for an entry that is no regular file).
+bool OpenFile(const Place& place, int flags, Opened& file);
+
+// Whether the name still names the opened file, now.
+bool StillNamed(const Place& place, const Opened& file);
+
+}  // namespace modSettingsFile::detail

@@ -1,0 +1,107 @@
+#include "settings/store/SettingsFileSeams.h"
+
+#include "core/values/TestSeams.h"
+#include "settings/store/SettingsFileLocks.h"
+
+namespace modSettingsFile::detail {
+
+SettingsFileTesting::WriteFunction& WriteSeam() {
+    static SettingsFileTesting::WriteFunction function;
+    return function;
+}
+
+bool& ForceInPlace() {
+    static bool force = false;
+    return force;
+}
+
+int& RetryWaitMs() {
+    static int milliseconds = 200;
+    return milliseconds;
+}
+
+bool& SyncToDisk() {
+    static bool sync = true;
+    return sync;
+}
+
+bool& NfsLocks() {
+    static bool nfs = false;
+    return nfs;
+}
+
+int& LockError() {
+    static int error = 0;
+    return error;
+}
+
+int& RestoreError() {
+    static int error = 0;
+    return error;
+}
+
+int& ReadError() {
+    static int error = 0;
+    return error;
+}
+
+std::function<void()>& BeforeCompanionOpenSeam() {
+    static std::function<void()> function;
+    return function;
+}
+
+int& LoadLockWaitMs() {
+    static int milliseconds = 2000;
+    return milliseconds;
+}
+
+int& LoadDeadlineMs() {
+    static int milliseconds = 10000;
+    return milliseconds;
+}
+
+}  // namespace modSettingsFile::detail
+
+using namespace modSettingsFile::detail;
+
+namespace SettingsFileTesting {
+void SetWriteFunction(WriteFunction function) { WriteSeam() = std::move(function); }
+void SetForceInPlace(bool force) { ForceInPlace() = force; }
+void SetRetryWaitMs(int milliseconds) { RetryWaitMs() = milliseconds; }
+void SetSyncToDisk(bool sync) { SyncToDisk() = sync; }
+// The newer seams undo themselves at the end of every test.
+void SetNfsLocks(bool nfs) {
+    TestSeams::Remember("modSettingsFile.NfsLocks", [] { NfsLocks() = false; });
+    NfsLocks() = nfs;
+}
+void SetLockError(int error) {
+    TestSeams::Remember("modSettingsFile.LockError", [] { LockError() = 0; });
+    LockError() = error;
+}
+void SetRestoreError(int error) {
+    TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
+    RestoreError() = error;
+}
+void SetReadError(int error) {
+    TestSeams::Remember("modSettingsFile.ReadError", [] { ReadError() = 0; });
+    ReadError() = error;
+}
+void SetLoadDeadlineMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });
+    LoadDeadlineMs() = milliseconds;
+}
+void SetLoadLockWaitMs(int milliseconds) {
+    TestSeams::Remember("modSettingsFile.LoadLockWait", [] { LoadLockWaitMs() = 2000; });
+    LoadLockWaitMs() = milliseconds;
+}
+void SetBeforeCompanionOpen(std::function<void()> function) {
+    TestSeams::Remember("modSettingsFile.BeforeCompanionOpen", [] { BeforeCompanionOpenSeam() = {}; });
+    BeforeCompanionOpenSeam() = std::move(function);
+}
+bool HoldFileLock(int fd, bool exclusive) {
+    return LockRange(fd, Range::File, exclusive ? F_WRLCK : F_RDLCK, false) == Lock::Taken;
+}
+bool HoldBytesReadLock(int fd) {
+    return LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken;
+}
+}  // namespace SettingsFileTesting

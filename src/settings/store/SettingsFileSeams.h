@@ -1,0 +1,24 @@
+#pragma once
+
+#include "settings/store/modSettingsFile.h"
+
+#include <functional>
+
+// The state behind the test seams of the settings file (SettingsFileTesting
+// in modSettingsFile.h sets it). Read by the parts of the settings file
+// unit only.
+namespace modSettingsFile::detail {
+
+SettingsFileTesting::WriteFunction& WriteSeam();
+bool& ForceInPlace();
+int& RetryWaitMs();
+bool& SyncToDisk();
+bool& NfsLocks();
+int& LockError();
+int& RestoreError();
+int& ReadError();
+std::function<void()>& BeforeCompanionOpenSeam();
+int& LoadLockWaitMs();
+int& LoadDeadlineMs();
+
+}  // namespace modSettingsFile::detail

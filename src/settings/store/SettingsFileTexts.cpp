@@ -1,0 +1,94 @@
+#include "settings/store/SettingsFileTexts.h"
+
+#include "system/FileHelpers.h"
+
+namespace modSettingsFile::texts {
+
+QString LoadTimedOut(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: Ein anderer Vorgang schreibt sie "
+                          "und ist seit über zehn Sekunden nicht fertig geworden. Bitte versuchen Sie es später "
+                          "erneut.")
+        .arg(file);
+}
+
+QString Unreadable(const QString& file, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2")
+        .arg(file, modFiles::SystemErrorText(error));
+}
+
+QString LockRefused(const QString& file, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gesperrt werden: %2")
+        .arg(file, modFiles::SystemErrorText(error));
+}
+
+QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust) {
+    const QString why = trust == modCompanion::Trust::OthersMayChange
+                            ? QStringLiteral("auch Benutzer ihn ändern können, die die Einstellungsdatei nicht "
+                                             "schreiben dürfen")
+                            : QStringLiteral("er nicht von einem Benutzer stammt, der die Einstellungsdatei "
+                                             "schreiben darf");
+    return QStringLiteral("Die Einstellungsdatei „%1“ ist offenbar nur zum Teil geschrieben: „%2“ würde sie "
+                          "vervollständigen, zählt aber nicht, weil %3. Die Datei wird gelesen, wie sie ist; "
+                          "bitte prüfen Sie beide.")
+        .arg(file, companion, why);
+}
+
+QString ReplacedWhileLoading(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wird fortwährend durch andere Dateien ersetzt und kann "
+                          "nicht gelesen werden.")
+        .arg(file);
+}
+
+QString EntryInTheWay(const QString& entry) {
+    return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
+                          "Eintrag stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben darf, "
+                          "und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
+        .arg(entry);
+}
+
+QString OtherSaveRunning(const QString& companion) {
+    return QStringLiteral("Die Einstellungsdatei kann gerade nicht gespeichert werden, weil „%1“ zu einer "
+                          "Speicherung einer anderen Fassung der Datei gehört, die noch laufen kann. Bitte "
+                          "versuchen Sie es in einigen Minuten erneut.")
+        .arg(companion);
+}
+
+QString ReplacedWhileSaving(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wurde während des Speicherns durch eine andere Datei "
+                          "ersetzt; die Änderungen sind nicht gespeichert. Bitte laden Sie die Einstellungen "
+                          "neu und speichern Sie sie erneut.")
+        .arg(file);
+}
+
+QString ReadersStall(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann gerade nicht gespeichert werden: Ein anderer "
+                          "Vorgang liest sie und ist seit über zehn Sekunden nicht fertig geworden. Die "
+                          "Änderungen sind nicht gespeichert; bitte versuchen Sie es später erneut.")
+        .arg(file);
+}
+
+QString FolderChanged(const QString& folder) {
+    return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil der Ordner „%1“ nicht "
+                          "mehr der ist, aus dem sie geladen wurde. Bitte laden Sie die Einstellungen neu.")
+        .arg(folder);
+}
+
+QString ReplacedAllTheTime(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wird fortwährend durch andere Dateien ersetzt und "
+                          "kann nicht gespeichert werden.")
+        .arg(file);
+}
+
+QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion) {
+    const QString reason = modFiles::SystemErrorText(error) +
+                           QStringLiteral(". Die alten Einstellungen konnten nicht zurückgeschrieben werden (%1); ")
+                               .arg(modFiles::SystemErrorText(restoreError));
+    if (completedByCompanion)
+        return reason + QStringLiteral("die Einstellungsdatei wird beim nächsten Laden mit den neuen Einstellungen "
+                                       "vervollständigt.");
+    return reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. Bitte speichern Sie "
+                                   "die Einstellungen erneut.")
+                        .arg(file);
+}
+
+}  // namespace modSettingsFile::texts

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "settings/store/modCompanion.h"
+
+#include <QString>
+
+// Every German text the settings file unit gives for a failed or doubtful
+// load or save. The paths are the ones the user knows (the file's, the
+// companion's, the folder's).
+namespace modSettingsFile::texts {
+
+// ---- Loading ------------------------------------------------------------------------
+
+// A live save beside the load made no progress until the deadline.
+QString LoadTimedOut(const QString& file);
+// The system's reason (`error`) why the file cannot be read.
+QString Unreadable(const QString& file, int error);
+// The system refused the file's lock.
+QString LockRefused(const QString& file, int error);
+// An entry at the companion's name that does not count shows the file to be
+// half-written.
+QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust);
+QString ReplacedWhileLoading(const QString& file);
+
+// ---- Saving ------------------------------------------------------------------------
+
+// An entry at the companion's name that is not to be touched blocks the save.
+QString EntryInTheWay(const QString& entry);
+// A companion for another version of the file that may still be saved.
+QString OtherSaveRunning(const QString& companion);
+QString ReplacedWhileSaving(const QString& file);
+// A load reading beside kept the file's bytes past the deadline.
+QString ReadersStall(const QString& file);
+QString FolderChanged(const QString& folder);
+QString ReplacedAllTheTime(const QString& file);
+// The overwrite failed (`error`) and the old bytes could not be put back
+// either (`restoreError`); the companion completes the file at the next load
+// when `completedByCompanion`, else the file is only partly written.
+QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion);
+
+}  // namespace modSettingsFile::texts

@@ -1,0 +1,172 @@
+#include "settings/store/modSettingsFile.h"
+
+#include "settings/store/SettingsFileCompanion.h"
+#include "settings/store/SettingsFileCopies.h"
+#include "settings/store/SettingsFileIo.h"
+#include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFileSeams.h"
+#include "settings/store/SettingsFileTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+
+// The load of the settings file (see modSettingsFile.h).
+
+using namespace modSettingsFile::detail;
+namespace texts = modSettingsFile::texts;
+
+namespace {
+
+enum class ReadOutcome { Done, Failed, Restart };
+
+// Reads the file while another instance holds its lock past the wait: while
+// no one changes its bytes (a read lock on them held), the file with what a
+// companion that fits makes of it; while a save overwrites them, the new
+// content from that save's companion; else it waits and looks again, up to
+// the deadline. Taken: the file's lock is free now and taken (shared).
+enum class Beside { Taken, Read, Failed, Restart };
+Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTimer& deadline, QByteArray& bytes,
+                      modSettingsFile::ReadReport& report) {
+    const int fd = file.fd.Get();
+    for (;;) {
+        const Lock free = LockRange(fd, Range::File, F_RDLCK, false);
+        if (free == Lock::Taken)
+            return Beside::Taken;
+        if (free == Lock::Failed) {
+            report.problem = texts::LockRefused(place.FilePath(), errno);
+            return Beside::Failed;
+        }
+        if (LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken) {
+            const bool read = ReadContent(fd, bytes);
+            const int error = errno;
+            if (read)
+                Settle(place, file, -1, bytes, &report.problem, deadline);
+            Unlock(fd, Range::Bytes);
+            if (!read) {
+                report.problem = texts::Unreadable(place.FilePath(), error);
+                return Beside::Failed;
+            }
+            return StillNamed(place, file) ? Beside::Read : Beside::Restart;
+        }
+        if (const Companion companion = Inspect(place, file); companion.state == Companion::Found) {
+            bytes = companion.record->New().toByteArray();
+            return Beside::Read;
+        }
+        if (deadline.hasExpired()) {
+            report.problem = texts::LoadTimedOut(place.FilePath());
+            return Beside::Failed;
+        }
+        QThread::msleep(5);
+    }
+}
+
+// One try to read the file under its lock (see File_Read).
+ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteArray& bytes,
+                     modSettingsFile::ReadReport& report) {
+    Opened file;
+    if (!OpenFile(place, O_RDONLY, file)) {
+        // A file that is gone is no failure to tell: a save creates it.
+        if (errno != ENOENT)
+            report.problem = texts::Unreadable(place.FilePath(), errno);
+        return ReadOutcome::Failed;
+    }
+    // Readers share the lock; a save holds it alone.
+    const int wait = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
+    switch (LockWithin(file.fd.Get(), Range::File, F_RDLCK, wait)) {
+    case Lock::Taken:
+        break;
+    case Lock::Failed:
+        report.problem = texts::LockRefused(place.FilePath(), errno);
+        return ReadOutcome::Failed;
+    case Lock::Held:
+        switch (ReadBesideLock(place, file, deadline, bytes, report)) {
+        case Beside::Taken:
+            break;
+        case Beside::Read:
+            return ReadOutcome::Done;
+        case Beside::Failed:
+            return ReadOutcome::Failed;
+        case Beside::Restart:
+            return ReadOutcome::Restart;
+        }
+        break;
+    }
+    if (!StillNamed(place, file))
+        return ReadOutcome::Restart;
+    if (!ReadContent(file.fd.Get(), bytes)) {
+        report.problem = texts::Unreadable(place.FilePath(), errno);
+        return ReadOutcome::Failed;
+    }
+    struct stat entry {};
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
+        return ReadOutcome::Done;
+    // A companion to deal with: what it makes of the file is read under the
+    // shared lock. Whoever may write the file then completes it, under the
+    // lock taken alone on a descriptor open for writing (opened only now: an
+    // opening for writing tells watchers of the file that it changed).
+    Settle(place, file, -1, bytes, &report.problem, deadline);
+    if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
+        return ReadOutcome::Done;
+    Opened writable;
+    if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
+        return ReadOutcome::Done;
+    // No lock of this process on the file may remain on another descriptor
+    // (with locks of one owner, closing that one would release this lock).
+    file.fd.Close();
+    const int rest = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
+    if (LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest) != Lock::Taken)
+        return ReadOutcome::Done;  // what was read under the shared lock stands
+    if (!StillNamed(place, writable))
+        return ReadOutcome::Restart;
+    QByteArray fresh;
+    if (!ReadContent(writable.fd.Get(), fresh))
+        return ReadOutcome::Done;
+    report.problem.clear();
+    Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline);
+    bytes = std::move(fresh);
+    return ReadOutcome::Done;
+}
+
+}  // namespace
+
+namespace modSettingsFile {
+
+bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* report) {
+    ReadReport own;
+    ReadReport& told = report ? *report : own;
+    told = ReadReport();
+    // Saves write through a symbolic link: their copies lie beside its target.
+    const QString path = QFileInfo(requestedPath).canonicalFilePath();
+    Place place;
+    if (!OpenPlace(path.isEmpty() ? requestedPath : path, place)) {
+        if (errno != ENOENT && !path.isEmpty())
+            told.problem = texts::Unreadable(place.FilePath(), errno);
+        return false;
+    }
+    struct stat folder {};
+    if (::fstat(place.folder.Get(), &folder) == 0)
+        told.folder = FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
+    RemoveStaleCopies(place);
+    if (path.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(LoadDeadlineMs());
+    for (int start = 0; start <= kRestarts; ++start) {
+        switch (ReadOnce(place, deadline, bytes, told)) {
+        case ReadOutcome::Done:
+            return true;
+        case ReadOutcome::Failed:
+            return false;
+        case ReadOutcome::Restart:
+            told.problem.clear();
+            break;
+        }
+    }
+    told.problem = texts::ReplacedWhileLoading(place.FilePath());
+    return false;
+}
+
+}  // namespace modSettingsFile

@@ -1,0 +1,239 @@
+#include "settings/store/modSettingsFile.h"
+
+#include "settings/store/SettingsFileCompanion.h"
+#include "settings/store/SettingsFileCopies.h"
+#include "settings/store/SettingsFileIo.h"
+#include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFileSeams.h"
+#include "settings/store/SettingsFileTexts.h"
+#include "system/FileHelpers.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+
+// The save of the settings file: by rename where it may, else in place with
+// a companion (see modSettingsFile.h).
+
+using namespace modSettingsFile::detail;
+namespace texts = modSettingsFile::texts;
+
+namespace {
+
+// Rewrites the existing file in place, its lock held on `file` (open for
+// writing): it is never shortened before all new bytes are in it, and gets
+// its old bytes back when the writing fails. What a killed save left is dealt
+// with first; the complete new bytes go to the companion before the file is
+// touched (see WriteCompanion); only where the folder refuses new files is
+// the file overwritten without one. A load reading beside that keeps the
+// file's bytes past the deadline fails the save.
+TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes) {
+    const QDeadlineTimer deadline(LoadDeadlineMs());
+    QByteArray old;
+    if (!ReadContent(file.fd.Get(), old))
+        return Failed(WriteOutcome::OpenFailed, errno);
+    switch (Settle(place, file, file.fd.Get(), old, nullptr, deadline)) {
+    case Leftover::Foreign:
+        return Stopped(texts::EntryInTheWay(place.CompanionPath()));
+    case Leftover::OtherFile:
+        return Stopped(texts::OtherSaveRunning(place.CompanionPath()));
+    case Leftover::Pending:
+        return Failed(WriteOutcome::WriteFailed, errno);
+    case Leftover::Busy:
+        return Stopped(texts::ReadersStall(place.FilePath()));
+    case Leftover::None:
+    case Leftover::Handled:
+        break;
+    }
+    Companion companion;
+    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion);
+        result.outcome != WriteOutcome::Done)
+        return result;
+    const int fd = file.fd.Get();
+    {
+        const BytesLock lock(fd, int(deadline.remainingTime()));
+        if (!lock.Taken()) {
+            const int error = errno;
+            if (companion.state == Companion::Found)
+                RemoveCompanion(place, companion);
+            return lock.Held() ? Stopped(texts::ReadersStall(place.FilePath())) : Failed(WriteOutcome::WriteFailed, error);
+        }
+        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
+            const int error = errno;
+            struct stat now {};
+            const bool flushOnly = ::fstat(fd, &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
+                QByteArray content;
+                return ReadContent(fd, content) && content == bytes;
+            }();
+            // Only the flush failed: the new bytes stay (putting the old ones
+            // back could not keep the file a mix the companion fits at every
+            // moment).
+            if (!flushOnly && !Restore(fd, old)) {
+                const int restoreError = errno;
+                return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
+                                                    companion.state == Companion::Found));
+            }
+            // The save failed: no load may complete it later.
+            if (companion.state == Companion::Found)
+                RemoveCompanion(place, companion);
+            return Failed(WriteOutcome::WriteFailed, error);
+        }
+    }
+    // The bytes count only in the file at that name. The companion is this
+    // file's, whose lock is held: it goes either way.
+    const bool named = StillNamed(place, file);
+    if (companion.state == Companion::Found)
+        RemoveCompanion(place, companion);
+    return named ? TryResult{} : Stopped(texts::ReplacedWhileSaving(place.FilePath()));
+}
+
+// Writes a complete file beside the target and renames it over the target
+// (`old`, its lock held; none for a new file, which must not exist by then):
+// the target is the old or the new complete file at every moment. The new
+// file gets `mode` and, when they differ from the process's, the owner and
+// group (-1 keeps them). Falls back to WriteInPlace where the folder refuses
+// new files or the owner cannot be given, as long as the old file is open
+// for writing.
+TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, const QByteArray& bytes, mode_t mode,
+                        uid_t owner, gid_t group) {
+    QByteArray namedCopy;
+    Descriptor fd(CreateTemporary(place, namedCopy));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (old && oldWritable && RefusesNewFiles(error))
+            return WriteInPlace(place, *old, bytes);
+        return Failed(old ? WriteOutcome::WriteFailed : WriteOutcome::OpenFailed, error);
+    }
+    auto discard = [&](WriteOutcome outcome, int error) {
+        fd.Close();
+        if (!namedCopy.isEmpty())
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+        return Failed(outcome, error);
+    };
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.Get(), owner, group) != 0) {
+        const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
+        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
+    }
+    if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
+        return discard(WriteOutcome::WriteFailed, errno);
+    // The file's own mode only now: until here only this process may read it.
+    if (::fchmod(fd.Get(), mode) != 0) {
+        const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
+        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
+    }
+    if (!old) {
+        // A new file takes the name only where nothing lies yet; a file that
+        // came into being meanwhile is saved under its lock.
+        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name)) {
+            SyncFolder(place);
+            return {};
+        }
+        const int error = errno;
+        discard(WriteOutcome::WriteFailed, error);
+        return error == EEXIST ? Restart() : Failed(WriteOutcome::WriteFailed, error);
+    }
+    if (namedCopy.isEmpty() && !NameTemporary(fd.Get(), place, namedCopy))
+        return discard(WriteOutcome::WriteFailed, errno);
+    if (::renameat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), place.name.constData()) != 0)
+        return discard(WriteOutcome::WriteFailed, errno);
+    namedCopy.clear();
+    fd.Close();
+    // A companion a killed save left for the file just replaced has nothing
+    // more to do; its lock is still held. Any other is left alone.
+    if (const Companion left = Inspect(place, *old); left.state == Companion::Found)
+        RemoveCompanion(place, left);
+    SyncFolder(place);
+    return {};
+}
+
+
+// One try to write the file: a new file is created complete (kModeSecretFile),
+// an existing one replaced by rename keeping its mode and owner, or rewritten
+// in place where it must be (see WriteByRename), always under its lock.
+TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
+                    const std::optional<modSettingsFile::FolderIdentity>& expected) {
+    // Write through a symbolic link to its target, so that the link stays
+    // (no target yet, or none at all: the name as it was given).
+    const QString target = QFileInfo(requestedPath).canonicalFilePath();
+    Place place;
+    if (!OpenPlace(target.isEmpty() ? requestedPath : target, place))
+        return Failed(WriteOutcome::OpenFailed, errno);
+    if (expected) {
+        struct stat folder {};
+        if (::fstat(place.folder.Get(), &folder) != 0 ||
+            modSettingsFile::FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)} != *expected)
+            return Stopped(texts::FolderChanged(place.folderPath));
+    }
+    Opened file;
+    bool writable = OpenFile(place, O_RDWR, file);
+    if (!writable && (errno == EACCES || errno == EPERM))
+        OpenFile(place, O_RDONLY, file);  // its owner may still replace it
+    if (file.fd.Get() < 0) {
+        if (errno != ENOENT)
+            return Failed(WriteOutcome::OpenFailed, errno);
+        return WriteByRename(place, nullptr, false, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1), gid_t(-1));
+    }
+    if (!S_ISREG(file.status.st_mode))
+        return Failed(WriteOutcome::OpenFailed, S_ISDIR(file.status.st_mode) ? EISDIR : EINVAL);
+    // The file's lock, exclusive on a descriptor open for writing (a save of a
+    // file this user may only read shares it with loads).
+    switch (LockWithin(file.fd.Get(), Range::File, writable ? F_WRLCK : F_RDLCK, kSaveLockWaitMs)) {
+    case Lock::Taken:
+        break;
+    case Lock::Held:
+        return Failed(WriteOutcome::OpenFailed, EWOULDBLOCK);
+    case Lock::Failed:
+        return Failed(WriteOutcome::WriteFailed, errno);
+    }
+    if (!StillNamed(place, file))
+        return Restart();
+    // The file is shared with the service program: when another user owns it
+    // and that owner cannot be given to a new file, rewrite it in place.
+    if (ForceInPlace() || (file.status.st_uid != ::geteuid() && ::geteuid() != 0)) {
+        if (!writable)
+            return Failed(WriteOutcome::OpenFailed, EACCES);
+        return WriteInPlace(place, file, bytes);
+    }
+    const uid_t owner = file.status.st_uid != ::geteuid() ? file.status.st_uid : uid_t(-1);
+    const gid_t group = file.status.st_gid != ::getegid() ? file.status.st_gid : gid_t(-1);
+    return WriteByRename(place, &file, writable, bytes, file.status.st_mode & 07777, owner, group);
+}
+
+}  // namespace
+
+namespace modSettingsFile {
+
+bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+                const std::optional<FolderIdentity>& folder) {
+    constexpr int kTries = 5;
+    errorText.clear();
+    int restarts = 0;
+    for (int attempt = 1; attempt <= kTries;) {
+        const TryResult result = WriteOnce(path, bytes, folder);
+        switch (result.outcome) {
+        case WriteOutcome::Done:
+            return true;
+        case WriteOutcome::Blocked:
+            errorText = result.text;
+            return false;
+        case WriteOutcome::WriteFailed:
+            errorText = modFiles::SystemErrorText(result.error);
+            return false;
+        case WriteOutcome::Restart:
+            if (++restarts <= kRestarts)
+                continue;
+            errorText = texts::ReplacedAllTheTime(path);
+            return false;
+        case WriteOutcome::OpenFailed:
+            errorText = modFiles::SystemErrorText(result.error);
+            if (attempt < kTries && RetryWaitMs() > 0)
+                QThread::msleep(static_cast<unsigned long>(attempt * RetryWaitMs()));
+            break;
+        }
+        ++attempt;
+    }
+    return false;
+}
+
+}  // namespace modSettingsFile

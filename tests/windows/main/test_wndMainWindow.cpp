@@ -6,11 +6,13 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <cerrno>
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
 #include "app/MenuBars.h"
 #include "core/values/Exceptions.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
@@ -573,6 +575,48 @@ TEST_F(MainWindowTest, SettingsCheckFindings) {
     w->Settings_Load();
     EXPECT_EQ(w->labSV()->toolTip(), "Hilfe Nordlicht");
     EXPECT_EQ(w->btnSettings()->toolTip(), esProgram + "/Pedavo_Service.ini");
+}
+
+// What the load of the settings file found wrong is the hint, before what it
+// left missing and in place of "no hints"; a file that cannot be written
+// (warned about in its own box) shows its load's problem too. The next clean
+// load brings the usual findings back.
+TEST_F(MainWindowTest, TheSettingsFilesLoadProblemIsTheHint) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    SettingsFileTesting::SetReadError(EIO);
+    eoApp->Init(QString());
+    SettingsFileTesting::SetReadError(0);
+    const QString problem = Store()->LoadProblemText();
+    ASSERT_TRUE(problem.contains(esProgram + "/Pedavo_Service.ini")) << problem.toStdString();
+    eoWindow = wndMainWindow::Shared();
+    wndMainWindow* w = eoWindow;
+    w->show();
+    ASSERT_TRUE(WaitFor([w] { return w->labInputFiles()->text() != QLatin1String("unbekannt"); }));
+    EXPECT_EQ(w->labHint_Text()->text(), problem);
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+    EXPECT_EQ(w->labSV()->text(), "unbekannt");
+
+    // Nothing else to find: still the load's problem.
+    Store()->SetAsString("system=sv", "Nordlicht");
+    Store()->SetAsString("system=enabled", "1");
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(w->labHint_Text()->text(), problem);
+
+    // A "file" that is a folder cannot be written, not even by root.
+    QDir().mkpath(esProgram + "/Ordner.ini");
+    eoApp->Init("Ordner.ini");
+    ASSERT_TRUE(eoApp->NotWriteableWarned());
+    ASSERT_FALSE(Store()->LoadProblemText().isEmpty());
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(w->labHint_Text()->text(), Store()->LoadProblemText());
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+
+    eoApp->Init(QString());
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
 }
 
 TEST_F(MainWindowTest, SettingsCheckWithoutController) {

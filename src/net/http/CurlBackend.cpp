@@ -79,6 +79,14 @@ QString libraryName(const CurlApi* api) {
     return api ? QFileInfo(api->LibraryFile).fileName() : QString();
 }
 
+// Whether the header line is "Host:" with that value (names and host names
+// compare without regard to letter case, blanks around the value dropped).
+bool IsHostLine(const QString& line, const QString& value) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon >= 0 && line.left(colon).compare(QLatin1String("Host"), Qt::CaseInsensitive) == 0 &&
+           line.mid(colon + 1).trimmed().compare(value, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 CurlTransfer::CurlTransfer(std::function<const CurlApi*()> library) : eoLibrary(std::move(library)) {
@@ -251,6 +259,11 @@ std::optional<QVariant> CurlTransfer::CallFunction(const QString& name, const QV
     return std::nullopt;
 }
 
+QString CurlTransfer::OwnHostValue(const QString& url) const {
+    const std::optional<CurlUrl::UrlOrigin> origin = CurlUrl::Request(eoApi, url.toUtf8());
+    return origin && !origin->Host.isEmpty() ? origin->HostHeader() : QString();
+}
+
 void CurlTransfer::ApplyOptions() {
     const CurlApi& api = *eoApi;
     for (const OptionEntry& entry : kOptions) {
@@ -292,12 +305,22 @@ void CurlTransfer::ApplyOptions() {
     if (eoHeaderList)
         api.slist_free_all(eoHeaderList);
     eoHeaderList = nullptr;
-    for (const QString& line : eaHeaderLines) eoHeaderList = api.slist_append(eoHeaderList, line.toUtf8().constData());
+    const QString url = eoValues.value(QStringLiteral("optionurl")).toString();
+    const QString ownHost = OwnHostValue(url);
+    for (const QString& line : eaHeaderLines) {
+        // libcurl writes the Host line itself for every request of the
+        // transfer, each redirect it follows included; a Host line given here
+        // it would keep for a redirect to the same host name on another port,
+        // naming the old port. A line that names the URL's own authority, as
+        // libcurl writes it, is therefore left to libcurl.
+        if (!ownHost.isEmpty() && IsHostLine(line, ownHost))
+            continue;
+        eoHeaderList = api.slist_append(eoHeaderList, line.toUtf8().constData());
+    }
     api.easy_setopt(eoHandle, CURLOPT_HTTPHEADER, eoHeaderList);
 
     // A redirect may not leave TLS: an https transfer follows https only.
-    const bool secure =
-        eoValues.value(QStringLiteral("optionurl")).toString().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    const bool secure = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     api.easy_setopt(eoHandle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 
     // The method follows from the flags; the last word wins as libcurl's own
@@ -401,7 +424,7 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     t->eoLastArrival = std::chrono::steady_clock::now();
     if (line.left(9).compare("location:", Qt::CaseInsensitive) == 0 && t->RedirectHasUserInfo(line)) {
         // Following it would send the user information to a host the request
-        // was not meant for, under the old Host header.
+        // was not meant for.
         t->ebRefusedRedirect = true;
         return 0;
     }

@@ -96,6 +96,11 @@ private:
     curl_mimepart* AddPart(const QByteArray& name, const QByteArray& data, const QByteArray& fileName,
                            const QByteArray& type);
 
+    // The value of the Host line libcurl writes for the URL (the host, and
+    // ":port" where the port is not the scheme's default); "" when the
+    // parser cannot tell.
+    QString OwnHostValue(const QString& url) const;
+
     // Whether libcurl follows the Location of that header line (it read a 3xx
     // status) to a target with user information (see
     // CurlUrl::RedirectHasUserInfo).

@@ -44,9 +44,12 @@ struct SettingsFinding {
     QString Text;
     QString Row;
 };
-// No controller, no store, no solution (an empty sv; blanks count as a name),
-// the service switched off, or nothing found (level 0, empty text).
-SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& sv, bool enabled);
+// No controller, no store, what the load of the settings file found wrong
+// (loadProblem, a warning: it may be why the rest is missing), no solution
+// (an empty sv; blanks count as a name), the service switched off, or
+// nothing found (level 0, empty text).
+SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& sv,
+                               bool enabled);
 
 // ---- Settings page and task page ---------------------------------------------------
 

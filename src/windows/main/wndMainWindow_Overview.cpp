@@ -1,5 +1,6 @@
 // The overview page, the hint line above the pages and the data refresh.
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "app/App.h"
@@ -29,6 +30,37 @@ CSettingsRef ServiceSettings() {
     return controller ? controller->Settings_Sys() : nullptr;
 }
 
+// The text as far as it fits the label's lines, word-wrapped as the label
+// draws it: the whole text, or its start up to a blank, followed by "…".
+QString FittedText(const QLabel& label, const QString& text) {
+    const QFontMetrics metrics(label.font());
+    const QRect box = label.contentsRect();
+    const auto fits = [&](const QString& candidate) {
+        const QRect tall(box.left(), box.top(), box.width(), 1 << 20);
+        return metrics.boundingRect(tall, int(label.alignment()) | Qt::TextWordWrap, candidate).height() <=
+               box.height();
+    };
+    if (fits(text))
+        return text;
+    const auto shortened = [&](qsizetype length) -> QString {
+        QString start = text.left(length);
+        const qsizetype blank = start.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0 && length < text.size() && !text.at(length).isSpace())
+            start.truncate(blank);
+        return start.trimmed() + QChar(0x2026);
+    };
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(shortened(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return shortened(low);
+}
+
 }  // namespace
 
 // ---- Hint line ------------------------------------------------------------------------
@@ -42,7 +74,11 @@ void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
     if (!outcome.Taken)
         return;
     eoHint_Text->TextColor(outcome.TextColor);
-    eoHint_Text->setText(outcome.Text);
+    // A long hint (a settings file's load problem names the file, perhaps a
+    // second one) is cut to the line's height; its tooltip holds it whole.
+    const QString shown = FittedText(*eoHint_Text, outcome.Text);
+    eoHint_Text->setText(shown);
+    eoHint_Text->setToolTip(shown == outcome.Text ? QString() : outcome.Text);
     eiHint_TypeCurrent = level;
 }
 

@@ -444,6 +444,52 @@ TEST_F(WebClientServerTest, RedirectsAtMostFiveAndCredentialsStayWithTheHost) {
     EXPECT_EQ(TestSupport::HttpTestServer::Header(requests.at(requests.size() - 2), "Authorization"), "Bearer abc.def");
 }
 
+// A redirect to another port of the same host: every server on the way sees
+// one Host header, with its own port, whether the request is synchronous or
+// a download; the login stays with the listed port.
+TEST_F(WebClientServerTest, TheHostHeaderFollowsARedirectToAnotherPort) {
+    const auto hostHeaders = [](const QJsonObject& request) {
+        QStringList values;
+        for (const QJsonValue& pair : request["headers"].toArray())
+            if (pair.toArray().at(0).toString().compare("Host", Qt::CaseInsensitive) == 0)
+                values << pair.toArray().at(1).toString();
+        return values;
+    };
+    const auto authority = [](const HttpTestServer& s) -> QString { return "127.0.0.1:" + QString::number(s.Port()); };
+    HttpTestServer target;
+    ASSERT_TRUE(target.Start(QJsonObject{{"/echo", QJsonObject{{"echo", true}}},
+                                         {"/back", QJsonObject{{"redirect", server.Url("/echo")}}}}));
+    HttpTestServer first;
+    ASSERT_TRUE(first.Start(QJsonObject{{"/away", QJsonObject{{"redirect", target.Url("/echo")}}},
+                                        {"/round", QJsonObject{{"redirect", target.Url("/back")}}}}));
+    TestClient client(std::make_unique<NBCURLOpenSSL>());
+    client.Set_HTTPAuth("lehrer", "geheim", "basic");
+    client.Set_CredentialHosts({"http://" + authority(first)});
+
+    client.GetURLSynchronous(first.Url("/away"), 10);
+    ASSERT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+    ASSERT_EQ(first.Requests().size(), 1);
+    EXPECT_EQ(hostHeaders(first.Requests().last()), QStringList{authority(first)});
+    EXPECT_FALSE(TestSupport::HttpTestServer::Header(first.Requests().last(), "Authorization").isEmpty());
+    EXPECT_EQ(hostHeaders(echoed(client.ResponseContent)), QStringList{authority(target)});
+    EXPECT_EQ(TestSupport::HttpTestServer::Header(echoed(client.ResponseContent), "Authorization"), "");
+
+    // There and on to a third port.
+    client.GetURLSynchronous(first.Url("/round"), 10);
+    ASSERT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+    EXPECT_EQ(hostHeaders(target.Requests().last()), QStringList{authority(target)});
+    EXPECT_EQ(hostHeaders(echoed(client.ResponseContent)), QStringList{authority(server)});
+
+    QTemporaryDir dir;
+    bool done = false;
+    client.DownloadComplete = [&](const FolderItem&) { done = true; };
+    ASSERT_TRUE(client.DownloadURToFile_Asynchronous(first.Url("/away"), FolderItem(dir.filePath("f"))));
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_EQ(client.ErrorNumber(), 0) << client.ErrorText().toStdString();
+    EXPECT_EQ(hostHeaders(first.Requests().last()), QStringList{authority(first)});
+    EXPECT_EQ(hostHeaders(target.Requests().last()), QStringList{authority(target)});
+}
+
 TEST_F(WebClientServerTest, DebugTraceAndLogHoldNoSecrets) {
     HttpTestServer proxy;
     ASSERT_TRUE(proxy.StartProxy());

@@ -6,11 +6,13 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <cerrno>
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
 #include "app/MenuBars.h"
 #include "core/values/Exceptions.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/controls/labLabel.h"
@@ -63,6 +65,11 @@ private:
 class MainWindowTest : public MainWindowWorld {
 protected:
     QString Selected(lstGroupBox* list) const { return list->Data_Key(-1).StringValue(); }
+    // The hint as given: the tooltip of a hint cut to the line, else the line.
+    static QString WholeHint(wndMainWindow* w) {
+        const QString tip = w->labHint_Text()->toolTip();
+        return tip.isEmpty() ? w->labHint_Text()->text() : tip;
+    }
 };
 
 }  // namespace
@@ -218,6 +225,35 @@ TEST_F(MainWindowTest, HintLineLevelsAndColours) {
     w->Hint_Show(0, "");
     EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
     EXPECT_EQ(TextColour(w->labHint_Text()), kGreen);
+}
+
+// A hint longer than the line's room is cut at a blank, whole in the
+// tooltip; the next short hint is shown whole and without one.
+TEST_F(MainWindowTest, ALongHintIsCutToTheLineAndWholeInItsTooltip) {
+    wndMainWindow* w = Open();
+    labLabel* line = w->labHint_Text();
+    const QString hint =
+        "Die Einstellungsdatei „/Users/Verwaltung/Programme/Pedavo Service/Pedavo_Service.ini“ ist offenbar nur zum "
+        "Teil geschrieben: „/Users/Verwaltung/Programme/Pedavo Service/.Pedavo_Service.ini.neu“ würde sie "
+        "vervollständigen, zählt aber nicht. Die Datei wird gelesen, wie sie ist; bitte prüfen Sie beide.";
+    w->Hint_Reset();
+    w->Hint_Show(1, hint);
+    const QString shown = line->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(hint.startsWith(shown.chopped(1) + ' ')) << shown.toStdString();
+    EXPECT_GT(shown.size(), 60);  // the room is used
+    const QRect room = line->contentsRect();
+    EXPECT_LE(line->fontMetrics()
+                  .boundingRect(QRect(room.topLeft(), QSize(room.width(), 10000)),
+                                int(line->alignment()) | Qt::TextWordWrap, shown)
+                  .height(),
+              room.height());
+    EXPECT_EQ(line->toolTip(), hint);
+    EXPECT_EQ(TextColour(line), kBlue);
+
+    w->Hint_Show(2, "Fehler");
+    EXPECT_EQ(line->text(), "Fehler");
+    EXPECT_EQ(line->toolTip(), "");
 }
 
 TEST_F(MainWindowTest, InputFileCount) {
@@ -573,6 +609,48 @@ TEST_F(MainWindowTest, SettingsCheckFindings) {
     w->Settings_Load();
     EXPECT_EQ(w->labSV()->toolTip(), "Hilfe Nordlicht");
     EXPECT_EQ(w->btnSettings()->toolTip(), esProgram + "/Pedavo_Service.ini");
+}
+
+// What the load of the settings file found wrong is the hint, before what it
+// left missing and in place of "no hints"; a file that cannot be written
+// (warned about in its own box) shows its load's problem too. The next clean
+// load brings the usual findings back.
+TEST_F(MainWindowTest, TheSettingsFilesLoadProblemIsTheHint) {
+    WriteIni("Pedavo_Service.ini", "sv=Nordlicht\r\nenabled=1");
+    SettingsFileTesting::SetReadError(EIO);
+    eoApp->Init(QString());
+    SettingsFileTesting::SetReadError(0);
+    const QString problem = Store()->LoadProblemText();
+    ASSERT_TRUE(problem.contains(esProgram + "/Pedavo_Service.ini")) << problem.toStdString();
+    eoWindow = wndMainWindow::Shared();
+    wndMainWindow* w = eoWindow;
+    w->show();
+    ASSERT_TRUE(WaitFor([w] { return w->labInputFiles()->text() != QLatin1String("unbekannt"); }));
+    EXPECT_EQ(WholeHint(w), problem);
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+    EXPECT_EQ(w->labSV()->text(), "unbekannt");
+
+    // Nothing else to find: still the load's problem.
+    Store()->SetAsString("system=sv", "Nordlicht");
+    Store()->SetAsString("system=enabled", "1");
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(WholeHint(w), problem);
+
+    // A "file" that is a folder cannot be written, not even by root.
+    QDir().mkpath(esProgram + "/Ordner.ini");
+    eoApp->Init("Ordner.ini");
+    ASSERT_TRUE(eoApp->NotWriteableWarned());
+    ASSERT_FALSE(Store()->LoadProblemText().isEmpty());
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(WholeHint(w), Store()->LoadProblemText());
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+
+    eoApp->Init(QString());
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
 }
 
 TEST_F(MainWindowTest, SettingsCheckWithoutController) {

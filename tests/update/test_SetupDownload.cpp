@@ -89,6 +89,7 @@ protected:
         dlgMainUpdateService::SetLauncherForTests({});
         DesktopServices::SetScriptRunnerForTests({});
         FileLockFlag::SetTestForTests({});
+        dlgMainUpdateService::SetReplaceCheckForTests({});
         modExtends::ResetQuitRequestedForTests();
     }
     // A wizard with a file offered at the addresses, prepared as page 4 does.
@@ -876,6 +877,36 @@ bool WaitForFile(const QString& path, int ms) {
 // The user other than root that some tests run as.
 constexpr uid_t kOtherUser = 2001;
 
+// What `work` answers, run in a forked child as the user uid (group gid, and
+// member of `groups`); "<no answer>" when the child could not take the ids.
+QString AsUser(uid_t uid, gid_t gid, std::initializer_list<unsigned> groups, const std::function<QString()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("<no answer>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (!TestSupport::TakeUserIds(uid, gid, groups))
+            ::_exit(1);
+        const QByteArray answer = work().toUtf8();
+        for (qsizetype done = 0; done < answer.size();) {
+            const ssize_t n = ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0)
+                ::_exit(1);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<no answer>");
+    return QString::fromUtf8(answer);
+}
 
 // Where the file system cannot exchange the two versions, a signal that
 // reaches the installer right after it has moved the current version aside
@@ -1147,6 +1178,95 @@ TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBun
         }
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
     }
+}
+
+// The wizard's own check of the bundle's folder, made as another user in
+// forked children: write and search access to the folder, and in a sticky
+// folder the bundle's or the folder's ownership. Root may replace it anywhere.
+TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    constexpr gid_t kTeam = 2002;
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+        uid_t FolderOwner;
+        gid_t FolderGroup;
+        uid_t BundleOwner;
+        int Refusal;  // 0 none, 1 the folder cannot be changed, 2 sticky folder
+    };
+    const Case cases[] = {
+        {"folder of root", 0755, 0, 0, 0, 1},
+        {"folder of root, open to the user's group", 0775, 0, kTeam, 0, 0},
+        {"folder of root, open to all", 0777, 0, 0, 0, 0},
+        {"own folder, write and search only", 0300, kOtherUser, kOtherUser, 0, 0},
+        {"own folder without search", 0600, kOtherUser, kOtherUser, kOtherUser, 1},
+        {"sticky folder, bundle of root", 01777, 0, 0, 0, 2},
+        {"sticky folder, own bundle", 01777, 0, 0, kOtherUser, 0},
+        {"own sticky folder, bundle of root", 01777, kOtherUser, kOtherUser, 0, 0},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir folder;
+        const QString bundle = folder.filePath(QStringLiteral("Pedavo Service.app"));
+        ASSERT_TRUE(QDir().mkpath(bundle));
+        const QByteArray folderName = QFile::encodeName(folder.path());
+        ASSERT_EQ(::chown(QFile::encodeName(bundle).constData(), c.BundleOwner, c.BundleOwner), 0);
+        ASSERT_EQ(::chown(folderName.constData(), c.FolderOwner, c.FolderGroup), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.Mode), 0);
+        const QString expected =
+            c.Refusal == 1   ? QStringLiteral("Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine "
+                                              "Dateien anlegen oder umbenennen. Das Update kann die bisherige Version "
+                                              "darin nicht ersetzen.")
+                                   .arg(folder.path())
+            : c.Refusal == 2 ? QStringLiteral("Im Ordner \"%1\" darf nur der Eigentümer von \"Pedavo Service.app\" das "
+                                              "Programm umbenennen oder ersetzen, und das ist dieser Benutzer nicht. Das "
+                                              "Update kann die bisherige Version darin nicht ersetzen.")
+                                   .arg(folder.path())
+                             : QString();
+        EXPECT_EQ(AsUser(kOtherUser, kOtherUser, {kTeam}, [&] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); }),
+                  expected);
+        EXPECT_EQ(dlgMainUpdateService::Setup_ReplaceRefusal(bundle), QString());
+        ::chmod(folderName.constData(), 0700);
+    }
+}
+
+// Where this user cannot replace the bundle (the check runs as another user,
+// to whom this test's folder is closed), the wizard says so, naming the
+// folder, before anything is fetched: neither preparing the offer nor the
+// download page reaches the server.
+TEST_F(SetupDownload, AFolderThisUserCannotChangeIsNamedBeforeAnythingIsFetched) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    const QByteArray archive = Pattern(30000);
+    auto server = Serve(QJsonObject{{"/Setup.zip", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}}});
+    dlgMainUpdateService::SetReplaceCheckForTests([](const QString& bundle) {
+        return AsUser(kOtherUser, kOtherUser, {}, [&bundle] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); });
+    });
+    const QString refusal = QStringLiteral(
+                                "Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine Dateien "
+                                "anlegen oder umbenennen. Das Update kann die bisherige Version darin nicht ersetzen.")
+                                .arg(eoRoot.path());
+    dlgMainUpdateService wizard;
+    Offer(wizard, {server->Url(QStringLiteral("/Setup.zip"))}, QStringLiteral("Setup.zip"), quint64(archive.size()),
+          Sha1(archive));
+    EXPECT_EQ(wizard.esError_Title, QStringLiteral("Programmordner schreibgeschützt"));
+    EXPECT_EQ(wizard.esError_Text, QString(refusal + QStringLiteral("\n\nEs wurde nichts heruntergeladen. Bitte führen "
+                                                                    "Sie das Update mit einem Benutzer aus, der "
+                                                                    "diesen Ordner ändern darf.")));
+    EXPECT_TRUE(eoApp.LogLines().contains(QStringLiteral("Download abgelehnt: ") + refusal));
+    wizard.advPages()->Page_Goto(6);
+    ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() != 6; }));
+    EXPECT_EQ(wizard.advPages()->Page_Current(), 9);
+    EXPECT_EQ(wizard.esError_Title, QStringLiteral("Programmordner schreibgeschützt"));
+    // Time for a request to arrive, had one been sent.
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server->Requests().isEmpty());
+    EXPECT_TRUE(DownloadFolders().isEmpty());
+    EXPECT_TRUE(eaScriptCalls.isEmpty());
+    wizard.close();
 }
 
 TEST_F(SetupDownload, DownloadsFromTheStandIn) {

@@ -874,6 +874,13 @@ bool WaitForFile(const QString& path, int ms) {
     return QFileInfo::exists(path);
 }
 
+// Runs work(0) .. work(count - 1) side by side, each on a thread of its own.
+void SideBySide(int count, const std::function<void(int)>& work) {
+    std::vector<std::thread> workers;
+    for (int number = 0; number < count; ++number) workers.emplace_back(work, number);
+    for (std::thread& worker : workers) worker.join();
+}
+
 // The user other than root that some tests run as.
 constexpr uid_t kOtherUser = 2001;
 
@@ -1051,8 +1058,6 @@ TEST_F(SetupDownload, RealScriptKillsWhatTheVersionCheckLeftRunning) {
 TEST_F(SetupDownload, RealScriptEndsTheNewProgramFirstWhenASignalEndsAHangingStartCheck) {
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_version_leaves_process");
     ASSERT_TRUE(QFileInfo(helper).isExecutable());
-    const RealScript install(helper);
-    const QStringList before = TreeSnapshot(install.Bundle);
     struct Case {
         const char* Name;
         int Signal;
@@ -1063,8 +1068,14 @@ TEST_F(SetupDownload, RealScriptEndsTheNewProgramFirstWhenASignalEndsAHangingSta
         {"SIGHUP to its process group", SIGHUP, true},
         {"SIGINT to its process group", SIGINT, true},
     };
-    for (const Case& c : cases) {
+    // The cases run side by side, each on an install tree of its own.
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) installs.push_back(std::make_unique<RealScript>(helper));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
         SCOPED_TRACE(c.Name);
+        const QStringList before = TreeSnapshot(install.Bundle);
         QTemporaryDir pidFolder;
         const QString pidFile = pidFolder.filePath(QStringLiteral("pid"));
         // The check's own limit (10 s) stays far off.
@@ -1082,19 +1093,20 @@ TEST_F(SetupDownload, RealScriptEndsTheNewProgramFirstWhenASignalEndsAHangingSta
         ASSERT_NE(group, script.Pid());
         ASSERT_EQ(LiveMembers(group).size(), 2);  // the program and what it left
         ::kill(c.Group ? -script.Pid() : script.Pid(), c.Signal);
-        const bool ended = script.Wait(5000);
+        // Well before the check's limit would end it.
+        const bool ended = script.Wait(8000);
         EXPECT_TRUE(ended) << "the installer waits for the check's limit";
         QDeadlineTimer gone(2000);
         while (!LiveMembers(group).isEmpty() && !gone.hasExpired()) QThread::msleep(10);
         EXPECT_EQ(LiveMembers(group), QList<pid_t>());
         ::kill(-group, SIGKILL);
         if (!ended)
-            continue;
+            return;
         EXPECT_EQ(script.Answer(), QStringLiteral("20"));
         EXPECT_EQ(script.ExitCode(), 20);
         EXPECT_EQ(TreeSnapshot(install.Bundle), before);
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
-    }
+    });
 }
 
 // A signal to the installer's process group around the exchange: before it,
@@ -1112,9 +1124,13 @@ TEST_F(SetupDownload, RealScriptAnswersWhatASignalAroundTheExchangeLeft) {
         {"exchanging", SIGHUP, "0"},
         {"installed", SIGTERM, "0"},
     };
-    for (const Case& c : cases) {
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
         SCOPED_TRACE(c.Point);
-        const RealScript install(Executable("true"));
         const QStringList before = TreeSnapshot(install.Bundle);
         QTemporaryDir record;
         const QString pause = record.filePath(QStringLiteral("pause"));
@@ -1133,7 +1149,7 @@ TEST_F(SetupDownload, RealScriptAnswersWhatASignalAroundTheExchangeLeft) {
             EXPECT_EQ(TreeSnapshot(install.Bundle), before);
         }
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
-    }
+    });
 }
 
 // A folder in which this user may not replace the bundle is answered with 20
@@ -1156,9 +1172,10 @@ TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBun
     };
     // The folder the test's temporary folders lie in is open to the user.
     ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
+    std::vector<std::unique_ptr<RealScript>> installs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const RealScript install(Executable("true"));
+        const RealScript& install = *installs.emplace_back(std::make_unique<RealScript>(Executable("true")));
         ASSERT_EQ(::chmod(QFile::encodeName(install.Archives()).constData(), 0755), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(install.Archive).constData(), 0644), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(install.Programs()).constData(), c.Mode), 0);
@@ -1167,6 +1184,11 @@ TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBun
                                         {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOtherUser), install.Bundle}),
                       0);
         }
+    }
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Name);
         const QStringList before = TreeSnapshot(install.Bundle);
         ScriptProcess script(install.Command(), {}, kOtherUser);
         ASSERT_TRUE(script.Wait(20000));
@@ -1177,7 +1199,7 @@ TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBun
             EXPECT_EQ(TreeSnapshot(install.Bundle), before);
         }
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
-    }
+    });
 }
 
 // The wizard's own check of the bundle's folder, made as another user in

@@ -7,12 +7,16 @@
 #      named like the bundle: the program the current version starts)
 #   $6 the version text of the running program
 #   $7 4 when the program runs from a mounted volume, else 2
-# Answers on standard output: 0 installed; 5 archive not found; 10 unpacking
-# failed, the archive was refused or the new version did not start (the
-# current version untouched); 20 the current version could not be renamed (a
-# "<bundle>.<version>.old" left by an earlier run could not be removed, or
-# the rename failed); 30 the new version could not be moved into place (the
-# current version stays or is restored).
+# Answers on standard output, and with the same exit code: 0 installed; 5
+# archive not found; 10 unpacking failed, the archive was refused or the new
+# version did not start (the current version untouched); 20 the current
+# version was not replaced and stays untouched: this user may not replace it
+# (write and search access to the folder that holds it, and in a folder with
+# the sticky bit the bundle's ownership), a "<bundle>.<version>.old" left by
+# an earlier run that the two renames below need could not be removed, the
+# rename failed, or a hang-up, interrupt or termination signal ended the
+# installation before the new version was in place; 30 the new version could
+# not be moved into place (the current version stays or is restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -33,20 +37,61 @@
 # version in place; where the file system cannot exchange, the current
 # version is moved aside and the new one moved into its place, and a failure
 # or a signal between the two puts the current one back.
-if [ "$#" -ne 7 ]; then echo 5; exit 0; fi
+#
+# A hang-up, interrupt or termination signal is noted and ends the step under
+# way: the start check at once (it ends the new program's process group
+# first), any other step once it is done. Until the new version is in place
+# the installer then answers 20; from then on it finishes and answers 0.
+#
+# PV_INSTALLER_PAUSE_AT (the tests set it) holds the installer at the point
+# of that name ("exchange": just before the exchange, "exchanging": within
+# it, signals already ignored, "installed": once the new version is in
+# place) until the file PV_INSTALLER_PAUSE_FILE, which it creates there, is
+# removed.
+answer() {
+    echo "$1"
+    exit "$1"
+}
+signalled=
+checker=
+trap 'signalled=1; [ -z "$checker" ] || kill -TERM "$checker" 2>/dev/null' HUP INT TERM
+# After a noted signal, the installation ends here, the current version untouched.
+go_on() {
+    [ -z "$signalled" ] || answer 20
+}
+pause_at() {
+    [ "${PV_INSTALLER_PAUSE_AT:-}" = "$1" ] && [ -n "${PV_INSTALLER_PAUSE_FILE:-}" ] || return 0
+    : > "$PV_INSTALLER_PAUSE_FILE"
+    while [ -e "$PV_INSTALLER_PAUSE_FILE" ]; do sleep 0.05; done 2>/dev/null
+}
+
+if [ "$#" -ne 7 ]; then answer 5; fi
 archive=$1
 bundle=$3
 parent=$4
 version=$6
-if [ ! -f "$archive" ]; then echo 5; exit 0; fi
-command -v python3 >/dev/null 2>&1 || { echo 10; exit 0; }
+if [ ! -f "$archive" ]; then answer 5; fi
+command -v python3 >/dev/null 2>&1 || answer 10
 [ -d "$parent" ] || parent=$(dirname -- "$bundle")
+
+# This user must be able to put the new version in the bundle's place, which
+# means creating entries in and renaming within the folder that holds it
+# (write and search access); where that folder has the sticky bit, only the
+# owner of the bundle or of the folder (or root) may rename it. Otherwise
+# nothing is unpacked.
+holder=$(dirname -- "$bundle")
+[ -w "$holder" ] && [ -x "$holder" ] || answer 20
+if [ -k "$holder" ] && [ ! -O "$holder" ] && { [ -e "$bundle" ] || [ -L "$bundle" ]; } && [ ! -O "$bundle" ] &&
+    [ "$(id -u)" != 0 ]; then
+    answer 20
+fi
+go_on
 
 # Unpacked beside the bundle, so that the new version is moved into place by
 # a rename on one file system, never by a copy that could stop halfway.
-work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { echo 10; exit 0; }
+work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { go_on; answer 10; }
 trap 'rm -rf -- "$work"' EXIT
-trap 'exit 1' HUP INT TERM
+go_on
 
 staged=$(python3 - "$archive" "$work" "$5" "$bundle" 2>/dev/null <<'PY'
 import os, re, stat, struct, sys, zipfile
@@ -257,19 +302,25 @@ with open(executable, "rb") as f:
                 refuse("program needs libraries but names no interpreter")
 sys.stdout.write(executable)
 PY
-) || { echo 10; exit 0; }
+) || { go_on; answer 10; }
+go_on
 # The program's name holds no "/": the rest is the new bundle.
 new=${staged%/Contents/MacOS/*}
 name=${staged##*/}
-[ -d "$new" ] || { echo 10; exit 0; }
+[ -d "$new" ] || answer 10
 
 # The new program must show that it starts before anything of the current
 # version is touched, where it was unpacked (in its bundle's layout, so it
 # loads what it will load once installed): run as "<program> --version" (an
 # argument list, no shell, input from /dev/null), it must exit 0 within the
-# time limit, its first line of output ending in a version number. The output read is bounded; once it has
-# ended, or overrun the limit or the bound, whatever it started is killed.
-python3 - "$new/Contents/MacOS/$name" 2>/dev/null <<'PY' || { echo 10; exit 0; }
+# time limit, its first line of output ending in a version number. The output
+# read is bounded. However the check ends (the program's end, the limit, the
+# bound, a hang-up, interrupt or termination signal to the checker, or to the
+# installer, which passes it on), whatever the program started is killed
+# before the checker ends. The checker answers 0 started, 1 refused, 2 ended
+# by a signal; it runs in the background, so that the installer's wait for it
+# ends at a signal.
+python3 - "$new/Contents/MacOS/$name" 2>/dev/null <<'PY' &
 import os, re, select, signal, subprocess, sys, time
 
 TIME_LIMIT = 10
@@ -280,6 +331,17 @@ try:
 except ValueError:
     pass
 
+# A signal only notes itself and wakes the wait below through the pipe, so
+# that no step (the start of the program above all) is cut short by it.
+stop = []
+wake, woken = os.pipe()
+os.set_blocking(woken, False)
+signal.set_wakeup_fd(woken)
+for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
+    signal.signal(number, lambda number, frame: stop.append(number))
+if stop:
+    sys.exit(2)
+
 try:
     child = subprocess.Popen([sys.argv[1], "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, start_new_session=True)
@@ -287,9 +349,12 @@ except OSError:
     sys.exit(1)
 deadline = time.monotonic() + TIME_LIMIT
 source, output, ended = child.stdout.fileno(), b"", False
-while len(output) <= MAX_OUTPUT:
+while not stop and len(output) <= MAX_OUTPUT:
     left = deadline - time.monotonic()
-    if left <= 0 or not select.select([source], [], [], left)[0]:
+    if left <= 0:
+        break
+    ready = select.select([source, wake], [], [], left)[0]
+    if stop or source not in ready:
         break
     chunk = os.read(source, 4096)
     if not chunk:
@@ -299,7 +364,7 @@ while len(output) <= MAX_OUTPUT:
 # Its end is awaited without reaping it: until it is reaped its group is its
 # own, so the kill below reaches only what it started, also after a clean exit.
 while ended and os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
-    if time.monotonic() >= deadline:
+    if stop or time.monotonic() >= deadline:
         ended = False
     else:
         time.sleep(0.01)
@@ -308,17 +373,39 @@ try:
 except OSError:
     pass
 child.wait()
+if stop:
+    sys.exit(2)
 if not ended:
     sys.exit(1)
 first_line = output.split(b"\n", 1)[0].strip()
 sys.exit(0 if child.returncode == 0 and re.search(rb"[0-9]+(\.[0-9]+)+$", first_line) else 1)
 PY
+checker=$!
+# A signal noted before its number was known is passed on now. A noted
+# signal ends the wait early (above 128) while the checker, told to stop,
+# still runs or has not been reaped: it is awaited once more.
+[ -z "$signalled" ] || kill -TERM "$checker" 2>/dev/null
+while :; do
+    wait "$checker"
+    checked=$?
+    [ "$checked" -gt 128 ] && kill -0 "$checker" 2>/dev/null || break
+done
+checker=
+go_on
+[ "$checked" -ne 2 ] || answer 20
+[ "$checked" -eq 0 ] || answer 10
 
-# A copy left by an earlier run goes first; one that cannot go stops here,
-# since the current version must never be moved into it.
+# The new version is in place: whatever comes now, the installer finishes
+# (signals are ignored, also by the commands it runs) and answers 0. A copy of
+# an earlier run goes if it can.
+installed() {
+    trap '' HUP INT TERM
+    pause_at installed
+    rm -rf -- "$work"
+    rm -rf -- "$old" 2>/dev/null
+    answer 0
+}
 old="$bundle.$version.old"
-rm -rf -- "$old" 2>/dev/null
-if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
 
 # The new version and the current one trade places in one step (renameat2
 # with RENAME_EXCHANGE): whenever the installer ends, even by a kill, one of
@@ -326,14 +413,22 @@ if [ -e "$old" ] || [ -L "$old" ]; then echo 20; exit 0; fi
 # one was unpacked and goes with that folder. Answers: 0 exchanged, 3 the file
 # system cannot exchange (it takes the two renames below), 1 the exchange
 # failed. Signals are ignored from the start, so that its answer always tells
-# what happened. PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of
-# a file system without the exchange.
+# what happened; the installer notes them and reads that answer.
+# PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of a file system
+# without the exchange.
+pause_at exchange
+go_on
 if [ -z "${PV_INSTALLER_NO_EXCHANGE:-}" ]; then
     python3 - "$new" "$bundle" 2>/dev/null <<'PY'
-import ctypes, errno, os, signal, sys
+import ctypes, errno, os, signal, sys, time
 
 for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
     signal.signal(number, signal.SIG_IGN)
+pause = os.environ.get("PV_INSTALLER_PAUSE_FILE")
+if pause and os.environ.get("PV_INSTALLER_PAUSE_AT") == "exchanging":
+    open(pause, "w").close()
+    while os.path.exists(pause):
+        time.sleep(0.05)
 AT_FDCWD = -100
 RENAME_EXCHANGE = 2
 try:
@@ -346,34 +441,41 @@ if renameat2(AT_FDCWD, os.fsencode(sys.argv[1]), AT_FDCWD, os.fsencode(sys.argv[
 sys.exit(3 if ctypes.get_errno() in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP) else 1)
 PY
     case $? in
-        0) rm -rf -- "$work"; echo 0; exit 0 ;;
+        0) installed ;;
         3) ;;
-        *) echo 30; exit 0 ;;
+        *) go_on; answer 30 ;;
     esac
 fi
 
-# Without the exchange the current version is moved aside, not deleted, and
-# the new one put in its place. From the move aside on, until the new version
-# is in place, every end (a failure, a signal) puts the old one back. The trap
-# is armed before the move, so that a signal just after it is answered too;
-# only what was moved aside is put back, and no signal stops that halfway. A
-# kill between the two renames leaves the current version as "$old".
+# Without the exchange the current version is moved aside as "$old", not
+# deleted, and the new one put in its place. A copy of that name left by an
+# earlier run goes first; one that cannot go stops here, since the current
+# version must never be moved into it. Once the current version is moved
+# aside, a failure or a noted signal before the new one is in place puts it
+# back (with signals ignored, so that nothing stops that halfway); a command
+# ended by a signal right after its rename is seen by where the bundle lies.
+# A kill between the two renames leaves the current version as "$old".
+rm -rf -- "$old" 2>/dev/null
+if [ -e "$old" ] || [ -L "$old" ]; then answer 20; fi
+go_on
 put_back() {
     trap '' HUP INT TERM
     [ -d "$old" ] || return 1
     mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
     mv -T -- "$old" "$bundle" 2>/dev/null
 }
-swapped=1
-trap '[ -z "$swapped" ] || put_back; rm -rf -- "$work"' EXIT
-if ! mv -T -- "$bundle" "$old" 2>/dev/null; then swapped=; echo 20; exit 0; fi
-if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
-    swapped=
-    put_back
-    echo 30
-    exit 0
+if ! mv -T -- "$bundle" "$old" 2>/dev/null; then
+    # Moved all the same when a signal ended the mv right after its rename.
+    [ -e "$bundle" ] || [ -L "$bundle" ] || put_back
+    answer 20
 fi
-swapped=
-rm -rf -- "$old"
-echo 0
-exit 0
+if [ -n "$signalled" ]; then
+    put_back
+    answer 20
+fi
+if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
+    put_back
+    go_on
+    answer 30
+fi
+installed

@@ -193,6 +193,15 @@ public:
     // The program's bundle (three levels above the executable); tests may pin it.
     static QString BundlePath();
     static void SetBundlePathForTests(const QString& path);
+    // Why this user cannot put a new version in the bundle's place, naming
+    // the folder: "" when it may create entries in, and rename within, the
+    // folder that holds the bundle (write and search access) and, where that
+    // folder has the sticky bit, owns the bundle or the folder; "" too when
+    // there is no such folder. Asked before anything is downloaded.
+    static QString Setup_ReplaceRefusal(const QString& bundle);
+    // Tests: the check that Setup_ReplaceRefusal makes for the wizard (an
+    // empty function restores it).
+    static void SetReplaceCheckForTests(std::function<QString(const QString& bundle)> check);
     // Tests: replaces the detached start of the new program after an install.
     static void SetLauncherForTests(std::function<bool(const QString& program)> launcher);
     // The most bytes the installer unpacks from an update (the figure its

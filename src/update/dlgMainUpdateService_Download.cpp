@@ -45,6 +45,7 @@ namespace {
 const QString kEOL = QStringLiteral("\n");
 QString gBundlePath;
 std::function<bool(const QString&)> gLauncher;
+std::function<QString(const QString&)> gReplaceCheck;
 qint64 gInstallerLimitForTests = 0;
 
 void Log(const QString& text) {
@@ -95,6 +96,53 @@ QString dlgMainUpdateService::BundlePath() {
 void dlgMainUpdateService::SetBundlePathForTests(const QString& path) {
     gBundlePath = path;
 }
+
+QString dlgMainUpdateService::Setup_ReplaceRefusal(const QString& bundle) {
+    const QString folder = QFileInfo(bundle).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(folderName.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return QString();
+    // The system itself judges with the ids the installer will run with.
+    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine Dateien "
+                              "anlegen oder umbenennen. Das Update kann die bisherige Version darin nicht ersetzen.")
+            .arg(folder);
+    // In a folder with the sticky bit only the owner of an entry (or of the
+    // folder, or the administrator) may rename it.
+    const uid_t user = ::geteuid();
+    struct stat own {};
+    if ((info.st_mode & S_ISVTX) && user != 0 && user != info.st_uid &&
+        ::lstat(QFile::encodeName(bundle).constData(), &own) == 0 && own.st_uid != user)
+        return QStringLiteral("Im Ordner \"%1\" darf nur der Eigentümer von \"%2\" das Programm umbenennen oder "
+                              "ersetzen, und das ist dieser Benutzer nicht. Das Update kann die bisherige Version "
+                              "darin nicht ersetzen.")
+            .arg(folder, QFileInfo(bundle).fileName());
+    return QString();
+}
+
+void dlgMainUpdateService::SetReplaceCheckForTests(std::function<QString(const QString&)> check) {
+    gReplaceCheck = std::move(check);
+}
+
+namespace {
+
+const QString kReplaceRefusedTitle = QStringLiteral("Programmordner schreibgeschützt");
+
+// Why the new version could not take the bundle's place; "" when it could.
+QString ReplaceRefusal() {
+    const QString bundle = dlgMainUpdateService::BundlePath();
+    return gReplaceCheck ? gReplaceCheck(bundle) : dlgMainUpdateService::Setup_ReplaceRefusal(bundle);
+}
+
+QString ReplaceRefusedText(const QString& refusal) {
+    return refusal + kEOL + kEOL +
+           QStringLiteral("Es wurde nichts heruntergeladen. Bitte führen Sie das Update mit einem Benutzer aus, der "
+                          "diesen Ordner ändern darf.");
+}
+
+}  // namespace
+
 void dlgMainUpdateService::SetLauncherForTests(std::function<bool(const QString&)> launcher) {
     gLauncher = std::move(launcher);
 }
@@ -211,6 +259,14 @@ void dlgMainUpdateService::Download_Setup_Prepare() {
                         QStringLiteral(" zur Verfügung.") + kEOL + kEOL +
                         QStringLiteral("Bitte Update allenfalls zu einem späteren Zeitpunkt wiederholen."));
     }
+    // A folder in which this user cannot replace the bundle is named before
+    // anything is fetched: the installer would refuse it only after the download.
+    if (!Error_Available() && eiHint == 0) {
+        if (const QString replace = ReplaceRefusal(); !replace.isEmpty()) {
+            Log(QStringLiteral("Download abgelehnt: ") + replace);
+            Error_Break(kReplaceRefusedTitle, ReplaceRefusedText(replace));
+        }
+    }
     if (!Error_Available() && eiHint == 0) {
         const QString bundleFolder = QFileInfo(BundlePath()).absolutePath();
         if (QFileInfo(bundleFolder).isDir() && FileLockFlag::IsLocked(bundleFolder)) {
@@ -256,6 +312,15 @@ void dlgMainUpdateService::Download_Setup_Begin() {
     Download_Init(true);
     Assistent_Title(QStringLiteral("Download vorbereiten..."));
     eoSetupFile.clear();
+    // Asked again, since the folder may have changed since the offer.
+    if (const QString replace = ReplaceRefusal(); !replace.isEmpty()) {
+        Log(QStringLiteral("Download abgelehnt: ") + replace);
+        QTimer::singleShot(0, this, [this, replace] {
+            if (eiStep == 30)
+                Download_Setup_Error(kReplaceRefusedTitle, ReplaceRefusedText(replace));
+        });
+        return;
+    }
     if (SetupNameIsSafe(esSetupName) && MakeSetupFolder())
         eoSetupFile = esSetupFolder + QLatin1Char('/') + esSetupName;
     Log(QStringLiteral("Setupdatei: ") + esSetupName);
@@ -549,6 +614,9 @@ QString dlgMainUpdateService::Setup_ResultMessage(const QString& answer, const Q
                 "Die neue Version konnte nicht entpackt oder nicht gestartet werden. Die bisherige Version bleibt "
                 "installiert.");
         case 20:
+            // The installer did not replace the installed version: this user
+            // may not replace it in its folder, its rename failed, or the
+            // installation was ended before the new version was in place.
             return QStringLiteral(
                 "Aktuelle Version konnte nicht umbenannt werden oder die Installation wurde vom Benutzer "
                 "abgebrochen.");

@@ -17,6 +17,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -88,6 +89,7 @@ protected:
         dlgMainUpdateService::SetLauncherForTests({});
         DesktopServices::SetScriptRunnerForTests({});
         FileLockFlag::SetTestForTests({});
+        dlgMainUpdateService::SetReplaceCheckForTests({});
         modExtends::ResetQuitRequestedForTests();
     }
     // A wizard with a file offered at the addresses, prepared as page 4 does.
@@ -732,6 +734,19 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     QStringList Beside() const {
         return QDir(eoPrograms.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
+    // The command line the runner gives the shell: the script and its seven arguments.
+    QStringList Command() const {
+        return {TestSupport::SourceDir() + "/resources/Resources/AppleScript_update_service.scpt",
+                Archive,
+                eoArchives.path(),
+                Bundle,
+                eoPrograms.path(),
+                QStringLiteral("Pedavo\\ Service"),
+                QStringLiteral("2024.1.1"),
+                QStringLiteral("2")};
+    }
+    QString Programs() const { return eoPrograms.path(); }
+    QString Archives() const { return eoArchives.path(); }
 
 private:
     QTemporaryDir eoPrograms, eoArchives, eoShims;
@@ -752,9 +767,158 @@ ino_t Inode(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// The shipped script started by hand as the runner starts it (the shell, the
+// answer on standard output), but in a process group of its own, as from a
+// terminal, so that a signal can reach all of it; with variables added to the
+// environment and, when uid is not 0, as that user. Killed with its group if
+// it is still running at the end.
+class ScriptProcess {
+public:
+    ScriptProcess(const QStringList& command, const QList<QByteArray>& environment, uid_t uid = 0) {
+        std::vector<QByteArray> arguments{QByteArrayLiteral("sh")};
+        for (const QString& argument : command) arguments.push_back(QFile::encodeName(argument));
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<QByteArray> variables;
+        for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+        for (const QByteArray& variable : environment) variables.push_back(variable);
+        std::vector<char*> envp;
+        for (QByteArray& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        int out[2];
+        const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (input < 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        eiPid = ::fork();
+        if (eiPid == 0) {
+            ::setpgid(0, 0);
+            ::dup2(input, 0);
+            ::dup2(out[1], 1);
+            if (uid != 0 && !TestSupport::TakeUserIds(uid, uid, {}))
+                ::_exit(126);
+            ::execve("/bin/sh", argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (eiPid > 0)
+            ::setpgid(eiPid, eiPid);  // set from both sides: no signal can come before it
+        ::close(input);
+        ::close(out[1]);
+        eiOut = out[0];
+        ::fcntl(eiOut, F_SETFL, O_NONBLOCK);
+    }
+    ~ScriptProcess() {
+        if (eiPid > 0 && !ebEnded) {
+            ::kill(-eiPid, SIGKILL);
+            ::waitpid(eiPid, nullptr, 0);
+        }
+        if (eiOut >= 0)
+            ::close(eiOut);
+    }
+    pid_t Pid() const { return eiPid; }
+    // Waits up to ms for its end: false when it runs still.
+    bool Wait(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!ebEnded && eiPid > 0) {
+            Read();
+            int status = 0;
+            if (::waitpid(eiPid, &status, WNOHANG) == eiPid) {
+                ebEnded = true;
+                eiExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                Read();
+                break;
+            }
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return ebEnded;
+    }
+    QString Answer() const { return QString::fromUtf8(eaOutput).trimmed(); }
+    // -1 after an end by a signal.
+    int ExitCode() const { return eiExitCode; }
+
+private:
+    void Read() {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(eiOut, buffer, sizeof buffer)) > 0;) eaOutput.append(buffer, n);
+    }
+    pid_t eiPid = -1;
+    int eiOut = -1;
+    bool ebEnded = false;
+    int eiExitCode = -1;
+    QByteArray eaOutput;
+};
+
+// The processes of a process group that are alive (zombies are not).
+QList<pid_t> LiveMembers(pid_t group) {
+    QList<pid_t> members;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.toInt(&numeric));
+        if (!numeric)
+            continue;
+        const QByteArray stat = TestSupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and brackets.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toInt() == group)
+            members << pid;
+    }
+    return members;
+}
+
+// Waits up to ms until the file exists.
+bool WaitForFile(const QString& path, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired()) QThread::msleep(10);
+    return QFileInfo::exists(path);
+}
+
+// Runs work(0) .. work(count - 1) side by side, each on a thread of its own.
+void SideBySide(int count, const std::function<void(int)>& work) {
+    std::vector<std::thread> workers;
+    for (int number = 0; number < count; ++number) workers.emplace_back(work, number);
+    for (std::thread& worker : workers) worker.join();
+}
+
+// The user other than root that some tests run as.
+constexpr uid_t kOtherUser = 2001;
+
+// What `work` answers, run in a forked child as the user uid (group gid, and
+// member of `groups`); "<no answer>" when the child could not take the ids.
+QString AsUser(uid_t uid, gid_t gid, std::initializer_list<unsigned> groups, const std::function<QString()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("<no answer>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (!TestSupport::TakeUserIds(uid, gid, groups))
+            ::_exit(1);
+        const QByteArray answer = work().toUtf8();
+        for (qsizetype done = 0; done < answer.size();) {
+            const ssize_t n = ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0)
+                ::_exit(1);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<no answer>");
+    return QString::fromUtf8(answer);
+}
+
 // Where the file system cannot exchange the two versions, a signal that
 // reaches the installer right after it has moved the current version aside
-// (here from the move itself) puts it back as it was.
+// (here from the move itself) puts it back as it was, and the answer says the
+// installation was ended.
 TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAside) {
     const RealScript install(Executable("true"),
                              {{QStringLiteral("mv"), "\"" + QFile::encodeName(Executable("mv")) +
@@ -763,7 +927,7 @@ TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAs
                                                          "exit $status\n"}});
     const QStringList before = TreeSnapshot(install.Bundle);
     qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
-    EXPECT_EQ(install.Run(), QString());  // ended by the signal: no answer
+    EXPECT_EQ(install.Run(), QStringLiteral("20"));
     qunsetenv("PV_INSTALLER_NO_EXCHANGE");
     EXPECT_EQ(TreeSnapshot(install.Bundle), before);
     EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
@@ -798,41 +962,66 @@ TEST_F(SetupDownload, RealScriptSwapsInTheUnpackedBundle) {
     };
     for (const Case& c : {Case{"exchange", true}, Case{"two renames", false}}) {
         SCOPED_TRACE(c.Name);
-        QTemporaryDir record;
-        const QByteArray inodeFile = QFile::encodeName(record.filePath(QStringLiteral("inode")));
-        // The earlier old copy is removed just before the swap: the unpacked bundle's inode is noted then.
-        QList<std::pair<QString, QByteArray>> shims{
-            {QStringLiteral("rm"), "case \"$*\" in *.old) [ -e \"" + inodeFile + "\" ] || stat -c %i \"${3%/*}\"/.pv-update-*/*.app > \"" +
-                                       inodeFile + "\" ;; esac\nexec \"" + QFile::encodeName(Executable("rm")) +
-                                       "\" \"$@\"\n"}};
+        QList<std::pair<QString, QByteArray>> shims;
         if (c.Exchange)
             shims.append({QStringLiteral("mv"), "exit 1\n"});
         const RealScript install(Executable("true"), shims);
         const ino_t current = Inode(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=exchange", "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
         if (!c.Exchange)
-            qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
-        EXPECT_EQ(install.Run(), QStringLiteral("0"));
-        qunsetenv("PV_INSTALLER_NO_EXCHANGE");
-        EXPECT_EQ(TestSupport::ReadFile(QFile::decodeName(inodeFile)).trimmed(),
-                  QByteArray::number(quint64(Inode(install.Bundle))));
+            environment << "PV_INSTALLER_NO_EXCHANGE=1";
+        ScriptProcess script(install.Command(), environment);
+        // Held just before the swap: the unpacked bundle's inode is noted then.
+        ASSERT_TRUE(WaitForFile(pause, 20000));
+        const QStringList unpacked =
+            QDir(install.Programs()).entryList({QStringLiteral(".pv-update-*")}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(unpacked.size(), 1);
+        const ino_t staged = Inode(install.Programs() + "/" + unpacked[0] + "/Pedavo Service.app");
+        ASSERT_NE(staged, ino_t(0));
+        QFile::remove(pause);
+        ASSERT_TRUE(script.Wait(20000));
+        EXPECT_EQ(script.Answer(), QStringLiteral("0"));
+        EXPECT_EQ(Inode(install.Bundle), staged);
         EXPECT_NE(Inode(install.Bundle), current);
         EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // only the old bundle had one
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
     }
 }
 
-// A "<bundle>.<version>.old" of an earlier run that cannot be removed leaves
-// the current version where it is (answer 20): it is never moved into it.
-TEST_F(SetupDownload, RealScriptKeepsTheCurrentVersionWhenAnEarlierOldCopyCannotGo) {
-    const RealScript install(Executable("true"),
-                             {{QStringLiteral("rm"), "case \"$*\" in *.old) exit 1 ;; esac\nexec \"" +
-                                                         QFile::encodeName(Executable("rm")) + "\" \"$@\"\n"}});
-    QDir().mkpath(install.Old);
-    TestSupport::WriteFile(install.Old + "/stale", "x");
-    const QStringList before = TreeSnapshot(install.Bundle);
-    EXPECT_EQ(install.Run(), QStringLiteral("20"));
-    EXPECT_EQ(TreeSnapshot(install.Bundle), before);
-    EXPECT_EQ(QDir(install.Old).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("stale")});
+// A "<bundle>.<version>.old" of an earlier run that cannot be removed (here
+// for root too: "rm" refuses it) stops only the two renames, which would move
+// the current version into it; they leave the current version where it is
+// (answer 20). The exchange needs no such name and installs; the copy stays.
+TEST_F(SetupDownload, RealScriptInstallsPastAnEarlierOldCopyThatCannotGoUnlessItNeedsItsName) {
+    struct Case {
+        const char* Name;
+        bool Exchange;
+        const char* Answer;
+    };
+    for (const Case& c : {Case{"exchange", true, "0"}, Case{"two renames", false, "20"}}) {
+        SCOPED_TRACE(c.Name);
+        const RealScript install(Executable("true"),
+                                 {{QStringLiteral("rm"), "case \"$*\" in *.old) exit 1 ;; esac\nexec \"" +
+                                                             QFile::encodeName(Executable("rm")) + "\" \"$@\"\n"}});
+        QDir().mkpath(install.Old);
+        TestSupport::WriteFile(install.Old + "/stale", "x");
+        const QStringList before = TreeSnapshot(install.Bundle);
+        if (!c.Exchange)
+            qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
+        EXPECT_EQ(install.Run(), QString::fromLatin1(c.Answer));
+        qunsetenv("PV_INSTALLER_NO_EXCHANGE");
+        if (c.Exchange) {
+            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
+        } else {
+            EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        }
+        EXPECT_EQ(QDir(install.Old).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("stale")});
+        EXPECT_EQ(install.Beside(), (QStringList{QStringLiteral("Pedavo Service.app"),
+                                                 QStringLiteral("Pedavo Service.app.2024.1.1.old")}));
+    }
 }
 
 // What the new program's "--version" leaves running in its group is killed,
@@ -859,6 +1048,247 @@ TEST_F(SetupDownload, RealScriptKillsWhatTheVersionCheckLeftRunning) {
     EXPECT_TRUE(ended());
     if (!ended())
         ::kill(left, SIGKILL);
+}
+
+// A signal that ends the installer while the new program's "--version"
+// hangs (sent to the installer alone, or to its whole process group as a
+// closed terminal or Ctrl-C does: the new program, in a session of its own,
+// gets none) ends the check at once; the new program's process group is ended
+// first, and the answer says that nothing was installed.
+TEST_F(SetupDownload, RealScriptEndsTheNewProgramFirstWhenASignalEndsAHangingStartCheck) {
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_version_leaves_process");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable());
+    struct Case {
+        const char* Name;
+        int Signal;
+        bool Group;
+    };
+    const Case cases[] = {
+        {"SIGTERM to the installer", SIGTERM, false},
+        {"SIGHUP to its process group", SIGHUP, true},
+        {"SIGINT to its process group", SIGINT, true},
+    };
+    // The cases run side by side, each on an install tree of its own.
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) installs.push_back(std::make_unique<RealScript>(helper));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Name);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir pidFolder;
+        const QString pidFile = pidFolder.filePath(QStringLiteral("pid"));
+        // The check's own limit (10 s) stays far off.
+        ScriptProcess script(install.Command(), {"PV_TEST_HANG=1", "PV_TEST_PID_FILE=" + QFile::encodeName(pidFile)});
+        // The new program hangs in its check once it has noted what it left running.
+        pid_t left = 0;
+        QDeadlineTimer started(20000);
+        while (left <= 0 && !started.hasExpired()) {
+            left = pid_t(TestSupport::ReadFile(pidFile).trimmed().toInt());
+            QThread::msleep(10);
+        }
+        ASSERT_GT(left, 0);
+        const pid_t group = ::getpgid(left);
+        ASSERT_GT(group, 0);
+        ASSERT_NE(group, script.Pid());
+        ASSERT_EQ(LiveMembers(group).size(), 2);  // the program and what it left
+        ::kill(c.Group ? -script.Pid() : script.Pid(), c.Signal);
+        // Well before the check's limit would end it.
+        const bool ended = script.Wait(8000);
+        EXPECT_TRUE(ended) << "the installer waits for the check's limit";
+        QDeadlineTimer gone(2000);
+        while (!LiveMembers(group).isEmpty() && !gone.hasExpired()) QThread::msleep(10);
+        EXPECT_EQ(LiveMembers(group), QList<pid_t>());
+        ::kill(-group, SIGKILL);
+        if (!ended)
+            return;
+        EXPECT_EQ(script.Answer(), QStringLiteral("20"));
+        EXPECT_EQ(script.ExitCode(), 20);
+        EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    });
+}
+
+// A signal to the installer's process group around the exchange: before it,
+// the installed bundle stays untouched and the answer says so (20); within
+// it (the exchange ignores signals) and after it the installation is done and
+// the answer says that too (0). Either way nothing is left beside the bundle.
+TEST_F(SetupDownload, RealScriptAnswersWhatASignalAroundTheExchangeLeft) {
+    struct Case {
+        const char* Point;
+        int Signal;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"exchange", SIGTERM, "20"},
+        {"exchanging", SIGHUP, "0"},
+        {"installed", SIGTERM, "0"},
+    };
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Point);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        ScriptProcess script(install.Command(), {"PV_INSTALLER_PAUSE_AT=" + QByteArray(c.Point),
+                                                 "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)});
+        ASSERT_TRUE(WaitForFile(pause, 20000));
+        ASSERT_EQ(::kill(-script.Pid(), c.Signal), 0);
+        QThread::msleep(100);
+        QFile::remove(pause);
+        ASSERT_TRUE(script.Wait(20000));
+        EXPECT_EQ(script.Answer(), QString::fromLatin1(c.Answer));
+        EXPECT_EQ(script.ExitCode(), QByteArray(c.Answer).toInt());
+        if (QByteArray(c.Answer) == "0") {
+            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
+        } else {
+            EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        }
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    });
+}
+
+// A folder in which this user may not replace the bundle is answered with 20
+// before anything is unpacked: one the user cannot write, and a sticky one
+// whose bundle belongs to another; a sticky one with the user's own bundle
+// installs. Run as another user, to whom root's folders are closed.
+TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBundle) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+        bool OwnBundle;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"folder of root", 0755, false, "20"},
+        {"sticky folder, bundle of root", 01777, false, "20"},
+        {"sticky folder, own bundle", 01777, true, "0"},
+    };
+    // The folder the test's temporary folders lie in is open to the user.
+    ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const RealScript& install = *installs.emplace_back(std::make_unique<RealScript>(Executable("true")));
+        ASSERT_EQ(::chmod(QFile::encodeName(install.Archives()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(install.Archive).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(install.Programs()).constData(), c.Mode), 0);
+        if (c.OwnBundle) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                        {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOtherUser), install.Bundle}),
+                      0);
+        }
+    }
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Name);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        ScriptProcess script(install.Command(), {}, kOtherUser);
+        ASSERT_TRUE(script.Wait(20000));
+        EXPECT_EQ(script.Answer(), QString::fromLatin1(c.Answer));
+        if (QByteArray(c.Answer) == "0") {
+            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
+        } else {
+            EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        }
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    });
+}
+
+// The wizard's own check of the bundle's folder, made as another user in
+// forked children: write and search access to the folder, and in a sticky
+// folder the bundle's or the folder's ownership. Root may replace it anywhere.
+TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    constexpr gid_t kTeam = 2002;
+    struct Case {
+        const char* Name;
+        mode_t Mode;
+        uid_t FolderOwner;
+        gid_t FolderGroup;
+        uid_t BundleOwner;
+        int Refusal;  // 0 none, 1 the folder cannot be changed, 2 sticky folder
+    };
+    const Case cases[] = {
+        {"folder of root", 0755, 0, 0, 0, 1},
+        {"folder of root, open to the user's group", 0775, 0, kTeam, 0, 0},
+        {"folder of root, open to all", 0777, 0, 0, 0, 0},
+        {"own folder, write and search only", 0300, kOtherUser, kOtherUser, 0, 0},
+        {"own folder without search", 0600, kOtherUser, kOtherUser, kOtherUser, 1},
+        {"sticky folder, bundle of root", 01777, 0, 0, 0, 2},
+        {"sticky folder, own bundle", 01777, 0, 0, kOtherUser, 0},
+        {"own sticky folder, bundle of root", 01777, kOtherUser, kOtherUser, 0, 0},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir folder;
+        const QString bundle = folder.filePath(QStringLiteral("Pedavo Service.app"));
+        ASSERT_TRUE(QDir().mkpath(bundle));
+        const QByteArray folderName = QFile::encodeName(folder.path());
+        ASSERT_EQ(::chown(QFile::encodeName(bundle).constData(), c.BundleOwner, c.BundleOwner), 0);
+        ASSERT_EQ(::chown(folderName.constData(), c.FolderOwner, c.FolderGroup), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.Mode), 0);
+        const QString expected =
+            c.Refusal == 1   ? QStringLiteral("Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine "
+                                              "Dateien anlegen oder umbenennen. Das Update kann die bisherige Version "
+                                              "darin nicht ersetzen.")
+                                   .arg(folder.path())
+            : c.Refusal == 2 ? QStringLiteral("Im Ordner \"%1\" darf nur der Eigentümer von \"Pedavo Service.app\" das "
+                                              "Programm umbenennen oder ersetzen, und das ist dieser Benutzer nicht. Das "
+                                              "Update kann die bisherige Version darin nicht ersetzen.")
+                                   .arg(folder.path())
+                             : QString();
+        EXPECT_EQ(AsUser(kOtherUser, kOtherUser, {kTeam}, [&] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); }),
+                  expected);
+        EXPECT_EQ(dlgMainUpdateService::Setup_ReplaceRefusal(bundle), QString());
+        ::chmod(folderName.constData(), 0700);
+    }
+}
+
+// Where this user cannot replace the bundle (the check runs as another user,
+// to whom this test's folder is closed), the wizard says so, naming the
+// folder, before anything is fetched: neither preparing the offer nor the
+// download page reaches the server.
+TEST_F(SetupDownload, AFolderThisUserCannotChangeIsNamedBeforeAnythingIsFetched) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    const QByteArray archive = Pattern(30000);
+    auto server = Serve(QJsonObject{{"/Setup.zip", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}}});
+    dlgMainUpdateService::SetReplaceCheckForTests([](const QString& bundle) {
+        return AsUser(kOtherUser, kOtherUser, {}, [&bundle] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); });
+    });
+    const QString refusal = QStringLiteral(
+                                "Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine Dateien "
+                                "anlegen oder umbenennen. Das Update kann die bisherige Version darin nicht ersetzen.")
+                                .arg(eoRoot.path());
+    dlgMainUpdateService wizard;
+    Offer(wizard, {server->Url(QStringLiteral("/Setup.zip"))}, QStringLiteral("Setup.zip"), quint64(archive.size()),
+          Sha1(archive));
+    EXPECT_EQ(wizard.esError_Title, QStringLiteral("Programmordner schreibgeschützt"));
+    EXPECT_EQ(wizard.esError_Text, QString(refusal + QStringLiteral("\n\nEs wurde nichts heruntergeladen. Bitte führen "
+                                                                    "Sie das Update mit einem Benutzer aus, der "
+                                                                    "diesen Ordner ändern darf.")));
+    EXPECT_TRUE(eoApp.LogLines().contains(QStringLiteral("Download abgelehnt: ") + refusal));
+    wizard.advPages()->Page_Goto(6);
+    ASSERT_TRUE(WaitUntil([&] { return wizard.advPages()->Page_Current() != 6; }));
+    EXPECT_EQ(wizard.advPages()->Page_Current(), 9);
+    EXPECT_EQ(wizard.esError_Title, QStringLiteral("Programmordner schreibgeschützt"));
+    // Time for a request to arrive, had one been sent.
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server->Requests().isEmpty());
+    EXPECT_TRUE(DownloadFolders().isEmpty());
+    EXPECT_TRUE(eaScriptCalls.isEmpty());
+    wizard.close();
 }
 
 TEST_F(SetupDownload, DownloadsFromTheStandIn) {

@@ -15,6 +15,9 @@ function(pv_library target folder)
   endif()
 endfunction()
 
+# The seconds each test program may run (the sanitizer build's run longer).
+set(PV_TEST_TIMEOUT 300 CACHE STRING "Seconds each test program may run")
+
 # pv_tests(<folder> <library>): one test program per tests/<folder>/test_*.cpp,
 # named test_<folder>_<file>, linked to <library> and the shared test support
 # (with a QApplication when <library> links Qt Widgets, else a
@@ -46,7 +49,7 @@ function(pv_tests folder library)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR}"
-      TIMEOUT 300)
+      TIMEOUT ${PV_TEST_TIMEOUT})
   endforeach()
 endfunction()
 

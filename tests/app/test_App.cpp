@@ -98,7 +98,7 @@ TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
     App app;
     app.Init(QString());
     ASSERT_EQ(Warnings().size(), 1u);
-    const MessageDialog& box = Warnings()[0].Dialog;
+    const MessageDialog box = Warnings()[0].Dialog;
     EXPECT_EQ(box.Title, "Einstellungsdatei schreibgeschützt");
     EXPECT_EQ(box.Message, "Es können keine Änderungen in den Einstellungen gespeichert werden.");
     // The file as the system writes it, not the stored colon form.
@@ -119,7 +119,7 @@ TEST_F(AppTest, ALoadProblemOfTheSettingsFileIsShown) {
     app.Init(QString());
     SettingsFileTesting::SetReadError(0);
     ASSERT_EQ(Warnings().size(), 1u);
-    const MessageDialog& box = Warnings()[0].Dialog;
+    const MessageDialog box = Warnings()[0].Dialog;
     EXPECT_EQ(box.Title, "Einstellungsdatei");
     EXPECT_EQ(box.Message, app.Settings_App()->LoadProblemText());
     EXPECT_TRUE(box.Message.contains(esProgram + "/Pedavo_Service.ini")) << box.Message.toStdString();

@@ -4,12 +4,16 @@
 // with SIGKILL. After every kill the next load finds the old or the new
 // complete content, never an older one than the last save reported, and
 // leaves nothing but the file in the folder; by rename the file itself is
-// complete at every moment. On the in-place paths the overwrite of the file
-// is slowed (it writes page by page with a pause between), so that a fair
-// share of the kills meets it: the test counts those kills (the file torn
-// when the child died) and fails when fewer than one in ten do. The counts
-// measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than the 200
-// per path of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
+// complete at every moment. The child's first save runs unslowed and
+// measures how long a save takes in this build; the kill comes at a random
+// moment of the next save, spread over its measured length. On the in-place
+// paths the overwrite of the file in the later saves is slowed (page by page,
+// the pauses adding up to the first save's length), so that about half of
+// each save is the overwrite and a fair share of the kills meets it in a fast
+// build and a slow (sanitized) one alike: the test counts those kills (the
+// file torn when the child died) and fails when fewer than one in ten do. The
+// counts measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than
+// the 200 per path of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,12 +23,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <thread>
 
 #include "settings/CSettingsIni.h"
 #include "settings/store/modSettingsFile.h"
@@ -55,56 +62,76 @@ QByteArray Image(qint64 generation) {
     return bytes;
 }
 
+// The overwrite of the file itself (the in-place path keeps its inode) page
+// by page, with pauses that add up to `overwrite`: given the length of an
+// unslowed save, a save then takes twice as long, half of it in the
+// overwrite, however fast this build saves.
+void SlowTheOverwrite(const QString& path, std::chrono::nanoseconds overwrite) {
+    struct stat target {};
+    ::stat(QFile::encodeName(path).constData(), &target);
+    SettingsFileTesting::SetWriteFunction([target, overwrite](QIODevice& device, QByteArrayView bytes) -> qint64 {
+        struct stat written {};
+        ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
+        if (written.st_ino != target.st_ino)
+            return device.write(bytes.data(), bytes.size());
+        constexpr qsizetype kPage = 4096;
+        for (qsizetype done = 0; done < bytes.size(); done += kPage) {
+            const qsizetype n = std::min(kPage, bytes.size() - done);
+            if (device.write(bytes.data() + done, n) != n)
+                return -1;
+            std::this_thread::sleep_for(overwrite * n / bytes.size());
+        }
+        return bytes.size();
+    });
+}
+
+// What the child reports after each save: the generation saved, and how long
+// its first save took, which ran unslowed.
+struct Report {
+    qint64 Generation = 0;
+    qint64 FirstSaveNs = 0;
+};
+
 // The child: loads the file and saves the next generation, again and again,
-// reporting each finished save through the pipe. Never returns.
+// reporting each finished save through the pipe. On the in-place paths the
+// first save runs at full speed and sets how long the overwrite of the later
+// ones lasts. Never returns.
 [[noreturn]] void SaveForever(const QString& path, int reportFd, bool forceInPlace, bool inPlace) {
     std::signal(SIGXFSZ, SIG_IGN);
     SettingsFileTesting::SetForceInPlace(forceInPlace);
     // What the parent sees after a kill does not depend on flushing to disk,
     // which would only make each save slower (PV_KILL_TEST_SYNC keeps it).
     SettingsFileTesting::SetSyncToDisk(qEnvironmentVariableIsSet("PV_KILL_TEST_SYNC"));
-    if (inPlace) {
-        // The overwrite of the file itself (the in-place path keeps its inode)
-        // page by page, 100 µs apart: it then takes about as long as the rest
-        // of a save, and the kill moments meet it often.
-        struct stat target {};
-        ::stat(QFile::encodeName(path).constData(), &target);
-        SettingsFileTesting::SetWriteFunction([target](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            struct stat written {};
-            ::fstat(static_cast<QFileDevice&>(device).handle(), &written);
-            if (written.st_ino != target.st_ino)
-                return device.write(bytes.data(), bytes.size());
-            constexpr qsizetype kPage = 4096;
-            for (qsizetype done = 0; done < bytes.size(); done += kPage) {
-                const qsizetype n = std::min(kPage, bytes.size() - done);
-                if (device.write(bytes.data() + done, n) != n)
-                    return -1;
-                ::usleep(100);
-            }
-            return bytes.size();
-        });
-    }
     CSettingsIni store;
     store.Load(FolderItem(path));
     qint64 generation = store.AsInteger_ByNames(QStringLiteral("stand"), QStringLiteral("generation"), 0);
+    Report report;
     for (;;) {
+        QElapsedTimer clock;
+        clock.start();
         Fill(store, ++generation);
         if (store.Save() < 0)
             _exit(3);
-        if (::write(reportFd, &generation, sizeof generation) != sizeof generation)
+        if (report.FirstSaveNs == 0) {
+            report.FirstSaveNs = std::max<qint64>(clock.nsecsElapsed(), 1);
+            if (inPlace)
+                SlowTheOverwrite(path, std::chrono::nanoseconds(report.FirstSaveNs));
+        }
+        report.Generation = generation;
+        if (::write(reportFd, &report, sizeof report) != sizeof report)
             _exit(4);
     }
 }
 
 // Reads the reports that are there (waiting up to waitMs for the first);
-// the last generation reported, or `last` when none came.
-qint64 ReadReports(int fd, qint64 last, int waitMs) {
+// the last one, or `last` when none came.
+Report ReadReports(int fd, Report last, int waitMs) {
     pollfd p{fd, POLLIN, 0};
     while (::poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN)) {
-        qint64 generation = 0;
-        if (::read(fd, &generation, sizeof generation) != sizeof generation)
+        Report report;
+        if (::read(fd, &report, sizeof report) != sizeof report)
             break;
-        last = generation;
+        last = report;
         waitMs = 0;
     }
     return last;
@@ -193,11 +220,19 @@ void KillSavesAtRandomMoments(Path path) {
     const unsigned seed = device();
     std::mt19937 random(seed);
     ::testing::Test::RecordProperty("seed", std::to_string(seed));
-    std::uniform_int_distribution<int> delayUs(0, 15000);
 
     int oldContent = 0, newContent = 0, torn = 0, older = 0, copiesAfterKill = 0, leftAfterLoad = 0,
         completedByLoad = 0, metOverwrite = 0;
-    qint64 committed = 0;
+    qint64 committed = 0, saveUsTotal = 0;
+    // The images of the generations still in question (a slow build takes
+    // long to make one).
+    std::map<qint64, QByteArray> images;
+    auto image = [&images](qint64 generation) -> const QByteArray& {
+        auto found = images.find(generation);
+        if (found == images.end())
+            found = images.emplace(generation, Image(generation)).first;
+        return found->second;
+    };
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
         int fds[2];
@@ -211,20 +246,24 @@ void KillSavesAtRandomMoments(Path path) {
             SaveForever(file, fds[1], path == Path::InPlace, inPlace);
         }
         ::close(fds[1]);
-        // Once the child saves, kill it at a random moment of its loop.
-        qint64 reported = ReadReports(fds[0], committed, 10000);
-        ASSERT_GT(reported, committed) << "the child saved nothing";
-        ::usleep(useconds_t(delayUs(random)));
-        reported = ReadReports(fds[0], reported, 0);
+        // Once the child saves, kill it at a random moment of its next save,
+        // as long as its first one took (twice that in place, where the
+        // overwrite is slowed).
+        const Report first = ReadReports(fds[0], Report{committed, 0}, 10000);
+        ASSERT_GT(first.Generation, committed) << "the child saved nothing";
+        const qint64 saveUs = first.FirstSaveNs / 1000 * (inPlace ? 2 : 1);
+        saveUsTotal += saveUs;
+        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, saveUs)(random)));
+        qint64 reported = ReadReports(fds[0], first, 0).Generation;
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        reported = ReadReports(fds[0], reported, 0);
+        reported = ReadReports(fds[0], Report{reported, 0}, 0).Generation;
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
 
         const QByteArray killed = TestSupport::ReadFile(file);
-        if (killed != Image(reported) && killed != Image(reported + 1))
+        if (killed != image(reported) && killed != image(reported + 1))
             ++metOverwrite;  // the child died overwriting the file
         const QStringList left = Entries(dir.path());
         copiesAfterKill += int(left.size()) - 1;
@@ -235,10 +274,10 @@ void KillSavesAtRandomMoments(Path path) {
         }
         const QByteArray bytes = TestSupport::ReadFile(file);
         // The generation last reported, or the one the kill interrupted.
-        if (found < 0 || found > reported + 1 || bytes != Image(found)) {
+        if (found < 0 || found > reported + 1 || bytes != image(found)) {
             ++torn;
             ADD_FAILURE() << "round " << round << ": reported " << reported << ", found " << found
-                          << (found >= 0 && bytes != Image(found) ? ", the file is not complete" : "");
+                          << (found >= 0 && bytes != image(found) ? ", the file is not complete" : "");
         } else if (found < reported) {
             ++older;
             ADD_FAILURE() << "round " << round << ": reported " << reported << ", found the older " << found;
@@ -252,6 +291,7 @@ void KillSavesAtRandomMoments(Path path) {
             ++completedByLoad;
         }
         committed = std::max(found, reported);
+        images.erase(images.begin(), images.lower_bound(committed));
     }
     ::testing::Test::RecordProperty("kills", rounds);
     ::testing::Test::RecordProperty("old_content", oldContent);
@@ -261,12 +301,13 @@ void KillSavesAtRandomMoments(Path path) {
     ::testing::Test::RecordProperty("copies_after_kill", copiesAfterKill);
     ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
     ::testing::Test::RecordProperty("met_the_overwrite", metOverwrite);
+    ::testing::Test::RecordProperty("mean_save_us", std::to_string(saveUsTotal / rounds));
     const char* const names[] = {"by rename", "in place", "in place, as a member of the group"};
     std::printf("%s: kills %d, old content %d, new content %d, torn %d, older than the last save %d, "
                 "files left by a kill %d (left after the next load: %d), completed by the next load %d, "
-                "killed while overwriting the file %d\n",
+                "killed while overwriting the file %d; a save took %.1f ms on average\n",
                 names[int(path)], rounds, oldContent, newContent, torn, older, copiesAfterKill, leftAfterLoad,
-                completedByLoad, metOverwrite);
+                completedByLoad, metOverwrite, double(saveUsTotal) / rounds / 1000);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(older, 0);
     EXPECT_EQ(leftAfterLoad, 0);

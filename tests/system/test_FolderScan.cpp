@@ -145,8 +145,8 @@ TEST_F(FolderScanTest, ARequestWhileAPassRunsStartsNoSecondPassButOneAfterIt) {
     const FolderItem folder = Folder(QStringLiteral("eingang"), 3);
     FolderPassGate gate;
     gate.Shut();
+    Replies count, listing;  // before the scanner that keeps their replies
     modFiles::FolderScanner scanner;
-    Replies count, listing;
     scanner.Request(0, folder, 100, count.Reply());
     ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
 
@@ -209,8 +209,8 @@ TEST_F(FolderScanTest, AResultForAFolderOrARequestNoLongerCurrentIsDropped) {
         SCOPED_TRACE(c.Name);
         FolderPassGate gate;
         gate.Shut();
-        modFiles::FolderScanner scanner;
         Replies replies;
+        modFiles::FolderScanner scanner;
         scanner.Request(0, first, 100, replies.Reply());
         ASSERT_TRUE(FolderPassGate::SpinUntil([&] { return gate.Held() == 1; }));
         gate.Open();
@@ -285,8 +285,8 @@ TEST_F(FolderScanTest, ARunningPassNoLaneWantsAnyMoreIsAskedToStop) {
         SCOPED_TRACE(c.Name);
         FolderPassGate gate;
         gate.Shut();
-        Scanner scanner;
         Replies lane0, lane1;
+        Scanner scanner;
         scanner.Request(0, first, 100, lane0.Reply());
         if (c.BothLanes)
             scanner.Request(1, first, 100, lane1.Reply());

@@ -147,7 +147,8 @@ TEST_F(UpdateWizard, EscapeAndReturnDoNothingAndCancelDuringTheCheckStopsTheWork
     int pageAfterCancel = -2;
     bool joined = false;
     bool visibleAfterKeys = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a timer left pending goes with the locals it writes
+    QTimer::singleShot(0, &scope, [&] {
         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(created->btnNext(), &press);

@@ -154,7 +154,8 @@ TEST_F(DBUpdateTest, CancelThroughTheTaskPageLeavesStoreAndFileAndOkRebuilds) {
     OpenTask(before);
     ASSERT_TRUE(DialogRegistry::Tasks().Contains("dbupdate"));
     QPointer<dlgSettings_DBUpdate_Task> dialog;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a timer left pending goes with the locals it writes
+    QTimer::singleShot(0, &scope, [&] {
         dialog = dlgSettings_DBUpdate_Task_Shared();
         Add(dialog, "b");
         dialog->lstDatabases()->Data_Check(0, false);
@@ -168,7 +169,7 @@ TEST_F(DBUpdateTest, CancelThroughTheTaskPageLeavesStoreAndFileAndOkRebuilds) {
     EXPECT_EQ(Task().AsString("excludedbs=a"), "1");
     EXPECT_FALSE(Task().IsModified);
 
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &scope, [&] {
         dialog = dlgSettings_DBUpdate_Task_Shared();
         EXPECT_EQ(Rows(dialog->lstDatabases()), QStringList{"+a"});
         Add(dialog, "b");

@@ -191,7 +191,8 @@ TEST_F(ScriptTest, TheWindowWidensWithItsFieldsAndKeepsItsHeight) {
     EXPECT_EQ(dialog->edtArguments()->geometry(), QRect(20, 155, 440, 22));
     QRect ok, cancel, after, command, arguments, description, separator;
     QSize size;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a timer left pending goes with the locals it writes
+    QTimer::singleShot(0, &scope, [&] {
         ok = dialog->btnOK()->geometry();
         cancel = dialog->btnCancel()->geometry();
         dialog->resize(800, 400);

@@ -14,8 +14,8 @@ struct Delivered {
 }  // namespace
 
 TEST(ThreadEvents, PushesArriveInOrderWithTheirData) {
-    CThreadEvents worker;
     QList<Delivered> delivered;
+    CThreadEvents worker;
     worker.OnDispatchEvent = [&](CThreadEvents* sender, const QString& name, const CThreadEvents::EventData& data) {
         EXPECT_EQ(sender, &worker);
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
@@ -42,10 +42,12 @@ TEST(ThreadEvents, PushesArriveInOrderWithTheirData) {
 }
 
 TEST(ThreadEvents, PushAndWaitReturnsAfterItsHandlerWithNamesInAnyCase) {
-    CThreadEvents worker;
+    // Declared before the worker: after a failed wait it runs on, writing
+    // them, until its destructor joins it.
     std::atomic<bool> handlerDone{false};
     std::atomic<bool> seenDone{false};
     std::atomic<bool> answer{false};
+    CThreadEvents worker;
     worker.OnDispatchEvent = [&](CThreadEvents*, const QString& name, const CThreadEvents::EventData&) {
         if (name == "download_COMPLETE") {
             QThread::msleep(50);  // the worker must still be waiting meanwhile
@@ -64,12 +66,14 @@ TEST(ThreadEvents, PushAndWaitReturnsAfterItsHandlerWithNamesInAnyCase) {
 }
 
 TEST(ThreadEvents, StopReleasesAWaitingPushAndJoins) {
-    CThreadEvents worker;
+    // Declared before the worker: its destructor stops it once more and calls
+    // OnStop, which still writes them.
     QSemaphore waiting;
     std::atomic<int> answer{-1};
     int handled = 0;
-    worker.OnDispatchEvent = [&](CThreadEvents*, const QString&, const CThreadEvents::EventData&) { ++handled; };
     bool stopCalled = false;
+    CThreadEvents worker;
+    worker.OnDispatchEvent = [&](CThreadEvents*, const QString&, const CThreadEvents::EventData&) { ++handled; };
     worker.OnStop = [&] { stopCalled = true; };
     worker.Run = [&](CThreadEvents* self) {
         waiting.release();
@@ -102,9 +106,9 @@ TEST(ThreadEvents, DestroyingARunningWorkerStopsAndJoinsIt) {
     int handled = 0;
     std::atomic<bool> ended{false};
     {
+        QSemaphore started;
         auto worker = std::make_unique<CThreadEvents>();
         worker->OnDispatchEvent = [&](CThreadEvents*, const QString&, const CThreadEvents::EventData&) { ++handled; };
-        QSemaphore started;
         worker->Run = [&](CThreadEvents* self) {
             self->PushEvent("läuft");
             started.release();

@@ -2,6 +2,7 @@
 
 #include "settings/CSettingsIni.h"
 #include "system/BundleScripts.h"
+#include "system/FileHelpers.h"
 #include "system/PathTokens.h"
 
 #include <QDir>
@@ -47,13 +48,17 @@ qint64 SaveWithAuth(CSettingsIni& store) {
         QTemporaryDir privateFolder(temp.NativePath() + QStringLiteral("/pv_auth_XXXXXX"));
         if (!privateFolder.isValid())
             return CSettings::kSaveWriteFailed;
-        QFile::setPermissions(privateFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Its mode also proves the way to it: a link on it that another user
+        // may have put there (LinkRule) ends the save here.
+        if (!modFiles::SetMode(privateFolder.path(), 0700))
+            return CSettings::kSaveWriteFailed;
 
         const FolderItem copy = FolderItem(privateFolder.path()).Child(target.Name());
         const qint64 lines = store.Item_SaveAll_ToFile(copy);
         if (lines < 0)
             return lines;
-        QFile::setPermissions(copy.NativePath(), QFile::ReadOwner | QFile::WriteOwner);
+        if (!modFiles::SetMode(copy.NativePath(), 0600))
+            return CSettings::kSaveWriteFailed;
 
         if (AuthReplaceFile(copy, target))
             return lines;

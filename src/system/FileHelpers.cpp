@@ -23,6 +23,7 @@
 #include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
 #include "system/FolderScan.h"
+#include "system/LinkRule.h"
 #include "system/PathTokens.h"
 
 namespace {
@@ -67,14 +68,31 @@ QByteArray EncodingOrUtf8(const QByteArray& encoding) {
 
 // Opens the folder that holds the entry at the native path and answers its
 // descriptor (one that only names the folder: its contents need not be
-// readable), or -1; `name` receives the entry's name. The folder is looked up
-// by its path once; the entry is then reached through the descriptor alone.
-int OpenParentFolder(const QString& nativePath, QByteArray& name) {
-    const QFileInfo place(nativePath);
-    name = QFile::encodeName(place.fileName());
-    if (name.isEmpty())
+// readable), or -1 with errno set; `name` receives the entry's name. The path
+// is walked once (LinkRule::Reach), and the entry is then reached through the
+// descriptor alone. A link on the way that the rule for links does not let
+// the walk follow ends it with ELOOP (as a link not followed at the name
+// does), its text in *refusal when asked for. With `followLast`, a link at the
+// entry's own name is followed by the same rule, and `name` is its target's.
+int OpenParentFolder(const QString& nativePath, QByteArray& name, bool followLast = false,
+                     QString* refusal = nullptr) {
+    LinkRule::Walk walk = LinkRule::Reach(nativePath, followLast);
+    switch (walk.outcome) {
+    case LinkRule::Walk::Outcome::Reached:
+        name = walk.name;
+        return walk.TakeFolder();
+    case LinkRule::Walk::Outcome::Refused:
+        if (refusal)
+            *refusal = QStringLiteral("Dem symbolischen Link „%1“ auf dem Weg zur Datei wird nicht gefolgt: Er "
+                                      "gehört dem %2 und liegt in einem Ordner, den auch andere ändern können.")
+                           .arg(walk.link, LinkRule::OwnerText(walk.linkOwner));
+        errno = ELOOP;
         return -1;
-    return ::open(QFile::encodeName(place.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    case LinkRule::Walk::Outcome::Failed:
+        break;
+    }
+    errno = walk.error;
+    return -1;
 }
 
 // Opens the folder or file that `seen` describes, without following a link,
@@ -102,15 +120,14 @@ int OpenSeenEntry(int parent, const QByteArray& name, const struct stat& seen, s
 }
 
 // Sets the mode of the folder or file a descriptor of OpenSeenEntry stands for.
-void SetModeThrough(int fd, bool namesOnly, mode_t mode) {
-    if (!namesOnly) {
-        ::fchmod(fd, mode);
-        return;
-    }
+// False with errno set.
+bool SetModeThrough(int fd, bool namesOnly, mode_t mode) {
+    if (!namesOnly)
+        return ::fchmod(fd, mode) == 0;
     // A descriptor that only names the entry takes no fchmod. Its name in
     // /proc stands for the opened folder or file itself, not for a path.
     const QByteArray own = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
-    ::chmod(own.constData(), mode);
+    return ::chmod(own.constData(), mode) == 0;
 }
 
 // Opens a file for writing, created (with the mode) or emptied in place.
@@ -225,11 +242,15 @@ std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, con
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         if (auto stream = OpenForWriting(file))
             return stream;
+        // A link not followed (see OpenCreating) is left as it is, and so is
+        // what lies behind it.
+        const bool linkRefused = errno == ELOOP;
         WaitAfterTry(attempt);
         // Replacing a file that cannot be opened for writing (read-only, say)
         // works by deleting it first. Not after the last try: no try follows,
         // and deleting would only lose the old file while reporting failure.
-        if (attempt >= 2 && attempt < kTries && file.Exists() && !(file.IsFolder() && !file.IsSymLink()))
+        if (attempt >= 2 && attempt < kTries && !linkRefused && file.Exists() &&
+            !(file.IsFolder() && !file.IsSymLink()))
             DeleteEntry(file);
     }
     return nullptr;
@@ -255,33 +276,49 @@ std::unique_ptr<TextOutputStream> CreateNewTextFile_TryFiveTimes(const FolderIte
             *error = QStringLiteral("Kein Dateiname.");
         return nullptr;
     }
-    const QByteArray path = QFile::encodeName(file.NativePath());
     int lastError = 0;
+    QString refusal;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        // O_EXCL also refuses a link at the place, so nothing outside the
-        // folder can be reached through the new name.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        // The folder through a walk that follows only the links the rule
+        // allows; O_EXCL also refuses a link at the place, so nothing outside
+        // the folder can be reached through the new name.
+        QByteArray name;
+        const int folder = OpenParentFolder(file.NativePath(), name, false, &refusal);
+        if (folder < 0) {
+            lastError = errno;
+            if (!refusal.isEmpty())
+                break;
+        } else if (const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                   fd >= 0) {
             if (::fchmod(fd, mode_t(newFileMode)) == 0) {
                 auto stream = std::make_unique<QFile>(file.NativePath());
-                if (stream->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                if (stream->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                    ::close(folder);
                     return std::make_unique<TextOutputStream>(std::move(stream));
+                }
                 lastError = EIO;
             } else {
                 lastError = errno;
             }
             ::close(fd);
-            ::unlink(path.constData());
+            ::unlinkat(folder, name.constData(), 0);
+            ::close(folder);
         } else {
             lastError = errno;
+            ::close(folder);
             if (lastError == EEXIST)
                 break;
         }
         if (attempt < kTries)
             WaitAfterTry(attempt);
     }
-    if (error)
-        *error = lastError == EEXIST ? QStringLiteral("Die Datei existiert bereits.") : modFiles::SystemErrorText(lastError);
+    if (error) {
+        if (!refusal.isEmpty())
+            *error = refusal;
+        else
+            *error = lastError == EEXIST ? QStringLiteral("Die Datei existiert bereits.")
+                                         : modFiles::SystemErrorText(lastError);
+    }
     return nullptr;
 }
 
@@ -452,29 +489,46 @@ bool AppendToTextFile(const FolderItem& file, const QString& text, const QByteAr
 }
 
 int OpenCreating(const QString& nativePath, int flags, int mode) {
-    const QByteArray path = QFile::encodeName(nativePath);
     flags &= ~(O_CREAT | O_EXCL);
+    // A link at the name is followed only where the caller does not forbid it,
+    // and like every link on the way only as the rule for links allows.
+    const bool followLink = (flags & O_NOFOLLOW) == 0;
+    int error = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        QByteArray name;
+        const int folder = OpenParentFolder(nativePath, name, followLink);
+        if (folder < 0)
+            return -1;
         // Created here: the mode is set on the descriptor, so no other mode
         // is ever visible at the path.
-        int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = ::openat(folder, name.constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (::fchmod(fd, mode_t(mode)) != 0) {
-                const int error = errno;
+                error = errno;
                 ::close(fd);
-                ::unlink(path.constData());
+                ::unlinkat(folder, name.constData(), 0);
+                ::close(folder);
                 errno = error;
                 return -1;
             }
+            ::close(folder);
             return fd;
         }
-        if (errno != EEXIST)
-            return -1;
-        fd = ::open(path.constData(), flags | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT)
+        error = errno;
+        if (error == EEXIST) {
+            // What the walk found at the name is opened without following a
+            // link: one put there since is judged by the next walk.
+            fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
+            error = errno;
+        }
+        ::close(folder);
+        if (fd >= 0)
             return fd;
-        // Removed between the two opens: try again.
+        // Removed between the two opens, or a link put there: try again.
+        if (error != ENOENT && !(error == ELOOP && followLink))
+            break;
     }
+    errno = error;
     return -1;
 }
 
@@ -712,6 +766,22 @@ void Permissions_Set_ToAll(const FolderItem& item) {
         }
     }
     ::close(parent);
+}
+
+bool SetMode(const QString& nativePath, int mode) {
+    QByteArray name;
+    const int parent = OpenParentFolder(nativePath, name, true);
+    if (parent < 0)
+        return false;
+    // The entry the walk reached, not a link put there since.
+    const int fd = ::openat(parent, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    ::close(parent);
+    if (fd < 0)
+        return false;
+    struct stat entry {};
+    const bool set = ::fstat(fd, &entry) == 0 && !S_ISLNK(entry.st_mode) && SetModeThrough(fd, true, mode_t(mode));
+    ::close(fd);
+    return set;
 }
 
 void SetEntryLookedHookForTests(std::function<void(const QString&)> hook) {

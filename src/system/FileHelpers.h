@@ -105,7 +105,8 @@ namespace modExtends {
 // Creates (or empties in place; a new file gets kModeSharedFile) the file and
 // answers a binary stream open for writing on it, or nullptr. Up to five tries; after failed try i the thread
 // sleeps i x 200 ms and, from try 2 on, an existing non-folder item at the
-// place is deleted (errors ignored) before the next try. At most 3000 ms of
+// place is deleted (errors ignored) before the next try, unless the try met a
+// link it does not follow (see modFiles::OpenCreating). At most 3000 ms of
 // sleep in all. fileType has no effect (callers pass "any" or "").
 // A hidden file stays hidden (hiddenness follows from the name here).
 std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, const QString& fileType = QString());
@@ -120,6 +121,8 @@ std::unique_ptr<TextOutputStream> CreateTextFile_TryFiveTimes(const FolderItem& 
 // Creates the file only when nothing stands at its place yet (exclusive
 // creation, never an existing file emptied or a link followed) and answers a
 // text output stream on it, or nullptr with the reason in German in *error.
+// A link on the way to its folder is followed only as LinkRule allows; one it
+// refuses ends the tries, named in *error.
 // Up to five tries, sleeping i x 200 ms after failed try i; an item already at
 // the place ends at once. The new file gets newFileMode.
 std::unique_ptr<TextOutputStream> CreateNewTextFile_TryFiveTimes(const FolderItem& file, QString* error = nullptr,
@@ -229,12 +232,17 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 // Opens the native path with the open flags (O_WRONLY, O_APPEND, O_TRUNC,
 // ...; O_CREAT and O_EXCL are this function's business). A missing file is
 // created with exactly `mode`, whatever the umask; an existing one keeps its
-// mode. The descriptor (close-on-exec), or -1 with errno set.
+// mode. The descriptor (close-on-exec), or -1 with errno set. The path is
+// walked once (LinkRule::Reach): a link on the way, and one at the name unless
+// the flags hold O_NOFOLLOW, is followed only as the rule for links in folders
+// others may change allows; one it refuses (ELOOP) is left as it is, and so is
+// what it names. A link at a missing target is not followed to create it.
 int OpenCreating(const QString& nativePath, int flags, int mode);
 
-// Creates the folder (one level; its parent exists) with kModeSharedFolder,
-// whatever the umask, keeping the set-group-ID bit it inherits from its
-// parent (a tree shared through a group keeps handing its group down). The
+// Creates the folder (one level; its parent exists and is reached by a path
+// whose links LinkRule allows) with kModeSharedFolder, whatever the umask,
+// keeping the set-group-ID bit it inherits from its parent (a tree shared
+// through a group keeps handing its group down). The
 // mode is set through a descriptor of the folder made, opened without
 // following a link: a link or another user's folder swapped in at the name
 // meanwhile is left as it is. True when this call created the folder and it
@@ -251,7 +259,7 @@ void SetFolderMadeHookForTests(std::function<void(const QString& nativePath)> ho
 enum class AppendOutcome {
     Written,         // every byte
     Failed,          // not opened (errno set) or not every byte written
-    SymbolicLink,    // a symbolic link stands at the name: not followed
+    SymbolicLink,    // a symbolic link at the name, or one on the way LinkRule refuses: not followed
     NotRegularFile,  // a FIFO, device, socket or folder stands there
 };
 
@@ -270,11 +278,19 @@ QString SystemErrorText(int error);
 // Opens the item's permissions for the group (shared use with the service
 // program): folders 0775 (keeping their set-group-ID bit), files 0664 (0775
 // when executable). Errors are ignored. Deliberately not world-writable.
-// The item is reached through a descriptor of the folder that holds it and
-// changed through its own, opened without following a link: a symbolic link
-// at its name is left as it is, and so is what it points to, an entry
-// swapped in after the look, and anything that is no folder or regular file.
+// The item is reached through a descriptor of the folder that holds it (the
+// path to it walked by LinkRule's rule) and changed through its own, opened
+// without following a link: a symbolic link at its name is left as it is, and
+// so is what it points to, an entry swapped in after the look, and anything
+// that is no folder or regular file.
 void Permissions_Set_ToAll(const FolderItem& item);
+
+// Sets exactly the mode on the file or folder at the native path. The path,
+// the entry's own name included, is walked as in OpenCreating: a link is
+// followed only as LinkRule allows, and the mode goes to the entry the walk
+// reached, never through a link put at its name since. False when it was not
+// set.
+bool SetMode(const QString& nativePath, int mode);
 
 // Test seam: called by Permissions_Set_ToAll after it looked at a folder or
 // file, before it opens it, with its native path; empty for none.

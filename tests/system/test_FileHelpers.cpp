@@ -853,6 +853,83 @@ TEST_F(SharedFolderTest, EntriesTheOwnerMayNotReadStillGetTheirModes) {
         EXPECT_EQ(ModeOf(entry), c.after);
     }
 }
+// A member of the shared folder's group puts links there: one in the place
+// of a file, to a file in this user's home, and one in the place of a folder,
+// to the home. No writer and no setter of modes follows them (LinkRule): the
+// home keeps its content, its entries and its modes, and the links stay.
+TEST_F(SharedFolderTest, NoWriterFollowsAMembersLinkInTheSharedFolder) {
+    if (!ebRoot)
+        GTEST_SKIP() << "the member's links are another user's only where the member is taken as root";
+    const QString fileLink = Shared(QStringLiteral("auszug.ini"));
+    const QString folderLink = Shared(QStringLiteral("protokolle"));
+    const QString throughFolder = folderLink + QStringLiteral("/notizen.txt");
+    ASSERT_TRUE(AsMember([&] {
+        return ::symlink(QFile::encodeName(HomeFile()).constData(), QFile::encodeName(fileLink).constData()) == 0 &&
+               ::symlink(QFile::encodeName(Home()).constData(), QFile::encodeName(folderLink).constData()) == 0;
+    }));
+    RecordedWaits waits;
+    const struct {
+        const char* name;
+        std::function<bool()> refused;
+    } cases[] = {
+        {"WriteTextFile at the file's link",
+         [&] { return !modFiles::WriteTextFile(FolderItem(fileLink), "neu", {}, false, modFiles::kModeSecretFile); }},
+        {"WriteTextFile through the folder's link",
+         [&] { return !modFiles::WriteTextFile(FolderItem(throughFolder), "neu", {}, false); }},
+        {"CreateBinaryFile_TryFiveTimes at the file's link",
+         [&] { return modExtends::CreateBinaryFile_TryFiveTimes(FolderItem(fileLink)) == nullptr; }},
+        {"AppendBytes through the folder's link",
+         [&] {
+             return modFiles::AppendBytes(FolderItem(throughFolder), "neu") == modFiles::AppendOutcome::SymbolicLink;
+         }},
+        {"CreateNewTextFile_TryFiveTimes through the folder's link",
+         [&] {
+             QString error;
+             return !modExtends::CreateNewTextFile_TryFiveTimes(FolderItem(folderLink + QStringLiteral("/neu.ini")),
+                                                                &error) &&
+                    error.contains(QStringLiteral("„") + folderLink + QStringLiteral("“"));
+         }},
+        {"CreateSharedFolder through the folder's link",
+         [&] { return !modFiles::CreateSharedFolder(folderLink + QStringLiteral("/neu")); }},
+        {"Permissions_Set_ToAll through the folder's link",
+         [&] {
+             modFiles::Permissions_Set_ToAll(FolderItem(throughFolder));
+             return true;
+         }},
+        {"SetMode at the file's link", [&] { return !modFiles::SetMode(fileLink, 0644); }},
+        {"SetMode at the folder's link", [&] { return !modFiles::SetMode(folderLink, 0755); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.refused());
+        EXPECT_EQ(ReadFile(HomeFile()), "geheim");
+        EXPECT_EQ(ModeOf(HomeFile()), mode_t(0600));
+        EXPECT_EQ(ModeOf(Home()), mode_t(0700));
+        EXPECT_EQ(modFiles::Folder_EntryNames(FolderItem(Home())), QStringList{QStringLiteral("notizen.txt")});
+        EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
+        EXPECT_TRUE(QFileInfo(folderLink).isSymLink());
+    }
+}
+
+// This user's own links in the shared folder are followed as before: the
+// writers write, and the modes are set, through them.
+TEST_F(SharedFolderTest, ThisUsersOwnLinksInTheSharedFolderAreFollowed) {
+    const QString fileLink = Shared(QStringLiteral("auszug.ini"));
+    const QString folderLink = Shared(QStringLiteral("protokolle"));
+    const QString throughFolder = folderLink + QStringLiteral("/notizen.txt");
+    ASSERT_TRUE(QFile::link(HomeFile(), fileLink));
+    ASSERT_TRUE(QFile::link(Home(), folderLink));
+    EXPECT_TRUE(modFiles::WriteTextFile(FolderItem(fileLink), "neu", {}, false));
+    EXPECT_EQ(modFiles::AppendBytes(FolderItem(throughFolder), "+"), modFiles::AppendOutcome::Written);
+    EXPECT_EQ(ReadFile(HomeFile()), "neu+");
+    modFiles::Permissions_Set_ToAll(FolderItem(throughFolder));
+    EXPECT_EQ(ModeOf(HomeFile()), mode_t(0664));
+    EXPECT_TRUE(modFiles::SetMode(fileLink, 0600));
+    EXPECT_EQ(ModeOf(HomeFile()), mode_t(0600));
+    EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
+    EXPECT_TRUE(QFileInfo(folderLink).isSymLink());
+}
+
 TEST_F(FileHelpersTest, ShowExplorerOpensTheFolder) {
     ASSERT_TRUE(QDir(eoDir.path()).mkdir(QStringLiteral("Ordner")));
     WriteFile(Path(QStringLiteral("Ordner/a.txt")), "x");

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,18 +113,6 @@ bool ReadContent(int fd, QByteArray& bytes) {
 
 bool IsStale(const struct stat& status) {
     return QDateTime::currentSecsSinceEpoch() - qint64(status.st_mtime) > kStaleSeconds;
-}
-
-// Opens the folder of the path. False with errno set.
-bool OpenPlace(const QString& path, Place& place) {
-    const QFileInfo info(path);
-    place.folderPath = info.absolutePath();
-    place.fileName = info.fileName();
-    place.name = QFile::encodeName(place.fileName);
-    place.companionName = '.' + place.name + ".neu";
-    place.folder.Reset(
-        ::open(QFile::encodeName(place.folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    return place.folder.Get() >= 0;
 }
 
 void SyncFolder(const Place& place) {

@@ -108,8 +108,7 @@ struct Place {
     QString CompanionPath() const { return folderPath + QStringLiteral("/.") + fileName + QStringLiteral(".neu"); }
 };
 
-// Opens the folder of the path. False with errno set.
-bool OpenPlace(const QString& path, Place& place);
+// The folder is opened by ReachPlace (SettingsFilePath.h).
 
 void SyncFolder(const Place& place);
 

@@ -39,6 +39,14 @@ QString ReplacedWhileLoading(const QString& file) {
         .arg(file);
 }
 
+QString LinkRefused(const QString& file, const QString& link, const QString& owner, bool saving) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wird nicht %2: Der symbolische Link „%3“ auf dem Weg zu ihr "
+                          "gehört dem %4 und liegt in einem Ordner, den auch andere ändern können. Einem solchen Link "
+                          "wird nur gefolgt, wenn er Ihnen, root oder dem Besitzer des Ordners gehört. Bitte prüfen "
+                          "Sie den Link.")
+        .arg(file, saving ? QStringLiteral("gespeichert") : QStringLiteral("gelesen"), link, owner);
+}
+
 QString EntryInTheWay(const QString& entry) {
     return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
                           "Eintrag stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben darf, "

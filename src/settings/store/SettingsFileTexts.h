@@ -22,6 +22,13 @@ QString LockRefused(const QString& file, int error);
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust);
 QString ReplacedWhileLoading(const QString& file);
 
+// ---- Loading and saving ------------------------------------------------------------
+
+// A symbolic link on the way to the file (`link`, owned by `owner`: see
+// LinkRule::OwnerText) that the rule for links in folders others may change
+// does not let the load or save (`saving`) follow.
+QString LinkRefused(const QString& file, const QString& link, const QString& owner, bool saving);
+
 // ---- Saving ------------------------------------------------------------------------
 
 // An entry at the companion's name that is not to be touched blocks the save.

@@ -22,6 +22,14 @@ class QIODevice;
 // case).
 //
 // How:
+// - One lookup of the path. It is walked one name at a time, each folder
+//   opened through the one before it (SettingsFilePath.h): a symbolic link on
+//   the way, the file's own name included, is followed only when it belongs
+//   to the loading user, root or the owner of the folder that holds it, or
+//   lies in a folder only its owner can change (LinkRule.h); any other makes
+//   the load or save fail, naming the link and its owner, before anything is
+//   read or written through it. The folder the walk ends in is the settings
+//   folder that load or save works in.
 // - One protocol for every writer. Every save and load works relative to the
 //   opened settings folder and takes the file's lock: an open file
 //   description lock on one byte far past any content (exclusive only on a
@@ -88,15 +96,17 @@ struct ReadReport {
     std::optional<FolderIdentity> folder;
 };
 
-// The content of the file for a load (a symbolic link is followed). False
-// when it does not exist, is no regular file, cannot be read, or a live save
-// beside it made no progress for ten seconds; report->problem says why for
-// every failure but a file that does not exist.
+// The content of the file for a load (a symbolic link is followed as the
+// rule above allows). False when it does not exist, is no regular file,
+// cannot be read, lies behind a link the rule refuses, or a live save beside
+// it made no progress for ten seconds; report->problem says why for every
+// failure but a file that does not exist (or a link's target that does not).
 // Removes the temporary copies that this user's killed saves left beside it
 // (those no live save holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
-// Writes the whole file (through a symbolic link, its target is replaced),
+// Writes the whole file (through a symbolic link the rule above allows, its
+// target is replaced; one it refuses fails the save, naming it),
 // trying to open it five times (waiting 200, 400, ... ms) but never writing
 // twice. With `folder` given, refuses when the settings folder is no longer
 // the one the load saw. False with `errorText` set (the system's reason, such

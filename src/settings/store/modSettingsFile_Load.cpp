@@ -4,11 +4,11 @@
 #include "settings/store/SettingsFileCopies.h"
 #include "settings/store/SettingsFileIo.h"
 #include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFilePath.h"
 #include "settings/store/SettingsFileSeams.h"
 #include "settings/store/SettingsFileTexts.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>
@@ -140,19 +140,22 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     ReadReport& told = report ? *report : own;
     told = ReadReport();
     // Saves write through a symbolic link: their copies lie beside its target.
-    const QString path = QFileInfo(requestedPath).canonicalFilePath();
     Place place;
-    if (!OpenPlace(path.isEmpty() ? requestedPath : path, place)) {
-        if (errno != ENOENT && !path.isEmpty())
-            told.problem = texts::Unreadable(place.FilePath(), errno);
+    switch (ReachPlace(requestedPath, false, place, told.problem)) {
+    case PathOutcome::Opened:
+        break;
+    case PathOutcome::Refused:
+        return false;
+    case PathOutcome::Failed:
+        // A missing file (or folder) is no failure to tell: a save creates it.
+        if (errno != ENOENT)
+            told.problem = texts::Unreadable(requestedPath, errno);
         return false;
     }
     struct stat folder {};
     if (::fstat(place.folder.Get(), &folder) == 0)
         told.folder = FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
     RemoveStaleCopies(place);
-    if (path.isEmpty())
-        return false;
     const QDeadlineTimer deadline(LoadDeadlineMs());
     for (int start = 0; start <= kRestarts; ++start) {
         switch (ReadOnce(place, deadline, bytes, told)) {

@@ -4,11 +4,11 @@
 #include "settings/store/SettingsFileCopies.h"
 #include "settings/store/SettingsFileIo.h"
 #include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFilePath.h"
 #include "settings/store/SettingsFileSeams.h"
 #include "settings/store/SettingsFileTexts.h"
 #include "system/FileHelpers.h"
 
-#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>
@@ -153,12 +153,17 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
 // in place where it must be (see WriteByRename), always under its lock.
 TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
                     const std::optional<modSettingsFile::FolderIdentity>& expected) {
-    // Write through a symbolic link to its target, so that the link stays
-    // (no target yet, or none at all: the name as it was given).
-    const QString target = QFileInfo(requestedPath).canonicalFilePath();
+    // Write through a symbolic link to its target, so that the link stays.
     Place place;
-    if (!OpenPlace(target.isEmpty() ? requestedPath : target, place))
+    QString refusal;
+    switch (ReachPlace(requestedPath, true, place, refusal)) {
+    case PathOutcome::Opened:
+        break;
+    case PathOutcome::Refused:
+        return Stopped(refusal);
+    case PathOutcome::Failed:
         return Failed(WriteOutcome::OpenFailed, errno);
+    }
     if (expected) {
         struct stat folder {};
         if (::fstat(place.folder.Get(), &folder) != 0 ||

@@ -1,0 +1,227 @@
+// Symbolic links on the way to the settings file, in the group's folders: a
+// link that a member of the group put where the owner or root loads and saves
+// the file is never followed, so that neither reads another file of theirs as
+// the settings, nor writes the settings over it; links of the loading user's
+// own, of root and of the folder's owner are followed as before, and a save
+// writes through them to the file they name.
+#include "SharedSettingsFile.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+using namespace SharedSettings;
+
+const Ids kRoot{0, 0};
+
+constexpr const char* kName = "/Pedavo_Service.ini";
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// The folders of one case (`base` may be passed by everyone):
+//   gruppe         kOwner, the group, 02775: the group's folder that holds
+//   gruppe/einstellungen   kOwner, the group, 02775: the settings folder, with
+//                  Pedavo_Service.ini (kOwner, the group, 0640, generation 1):
+//                  members may read it, not write it
+//   privat         kOwner, 0700, with the owner's Pedavo_Service.ini (0600,
+//                  generation 7)
+//   nur-root       root, 0700, with root's Pedavo_Service.ini (0600,
+//                  generation 9)
+//   fremd          kMember, 0755, with the member's Pedavo_Service.ini (0644,
+//                  generation 5)
+struct Folders {
+    QTemporaryDir base;
+    bool ok = base.isValid() && ::chmod(Native(base.path()), 0755) == 0;
+    Folders() {
+        Folder(Group(), kOwner.uid, kGroup, 02775);
+        Folder(SettingsFolder(), kOwner.uid, kGroup, 02775);
+        Put(Settings(), Image(1), kOwner.uid, kGroup, 0640);
+        Folder(Private(), kOwner.uid, kGroup, 0700);
+        Put(Private() + kName, Image(7), kOwner.uid, kGroup, 0600);
+        Folder(RootOnly(), 0, 0, 0700);
+        Put(RootOnly() + kName, Image(9), 0, 0, 0600);
+        Folder(Foreign(), kMember.uid, kGroup, 0755);
+        Put(Foreign() + kName, Image(5), kMember.uid, kGroup, 0644);
+    }
+    QString Group() const { return base.path() + "/gruppe"; }
+    QString SettingsFolder() const { return Group() + "/einstellungen"; }
+    QString Settings() const { return SettingsFolder() + kName; }
+    QString Private() const { return base.path() + "/privat"; }
+    QString RootOnly() const { return base.path() + "/nur-root"; }
+    QString Foreign() const { return base.path() + "/fremd"; }
+
+    void Folder(const QString& path, uid_t owner, gid_t group, mode_t mode) {
+        ok = ok && ::mkdir(Native(path), 0700) == 0 && ::chown(Native(path), owner, group) == 0 &&
+             ::chmod(Native(path), mode) == 0;
+    }
+    void Put(const QString& path, const QByteArray& bytes, uid_t owner, gid_t group, mode_t mode) {
+        if (ok)
+            WriteFile(path, bytes);
+        ok = ok && ::chown(Native(path), owner, group) == 0 && ::chmod(Native(path), mode) == 0;
+    }
+};
+
+// That user puts a link to `target` at `at`, moving what stands there aside
+// to `at` + ".alt": true when done.
+bool SwapForLink(const Ids& who, const QString& at, const QString& target) {
+    return RunAs(who, [&] {
+               return ::rename(Native(at), Native(at + ".alt")) == 0 && ::symlink(Native(target), Native(at)) == 0
+                          ? 0
+                          : 1;
+           }) == 0;
+}
+
+struct stat StatusOf(const QString& path) {
+    struct stat status {};
+    ::lstat(Native(path), &status);
+    return status;
+}
+
+QStringList EntriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+class SettingsFileLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestSupport::RunningAsRoot())
+            GTEST_SKIP() << "other users are taken by a process running as root";
+        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
+        SettingsFileTesting::SetRetryWaitMs(0);
+    }
+    void TearDown() override { SettingsFileTesting::SetRetryWaitMs(200); }
+};
+
+// The loader's load and saves of the settings file behind a link the rule
+// refuses: 1 for a load that fails naming the link and its owner (and no
+// folder), 2 for a save of the file that fails naming the link, 4 for the
+// store's save after its load failing. The texts go to the log of the test.
+int RefusedAs(const Ids& loader, const QString& path, const QString& link) {
+    return RunAs(loader, [&] {
+        int result = 0;
+        QByteArray bytes;
+        modSettingsFile::ReadReport report;
+        if (!modSettingsFile::File_Read(path, bytes, &report) && report.problem.contains("„" + link + "“") &&
+            report.problem.contains(QStringLiteral("Benutzer „mitglied“")) && !report.folder)
+            result |= 1;
+        else
+            std::fprintf(stderr, "load: %s\n", qPrintable(report.problem));
+        QString error;
+        if (!modSettingsFile::File_Write(path, Image(2), error) && error.contains("„" + link + "“") &&
+            error.contains(QStringLiteral("wird nicht gespeichert")))
+            result |= 2;
+        else
+            std::fprintf(stderr, "save: %s\n", qPrintable(error));
+        CSettingsIni store;
+        store.Load(FolderItem(path));
+        Fill(store, 3);
+        if (store.Save() < 0)
+            result |= 4;
+        return result;
+    });
+}
+
+// A member who may not write the file puts a link to a file of the owner's,
+// or to one of root's, in its place: neither the owner nor root reads that
+// file as the settings, and no save writes to it.
+TEST_F(SettingsFileLinks, AMembersLinkInThePlaceOfTheFileIsNotFollowed) {
+    const struct {
+        const char* name;
+        bool rootsFile;
+        Ids loader;
+    } cases[] = {
+        {"to the owner's file, loaded by the owner", false, kOwner},
+        {"to the owner's file, loaded by root", false, kRoot},
+        {"to root's file, loaded by root", true, kRoot},
+        {"to root's file, loaded by the owner", true, kOwner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folders at;
+        ASSERT_TRUE(at.ok);
+        const QString target = (c.rootsFile ? at.RootOnly() : at.Private()) + kName;
+        const QByteArray bytes = ReadFile(target);
+        const struct stat before = StatusOf(target);
+        ASSERT_TRUE(SwapForLink(kMember, at.Settings(), target));
+
+        EXPECT_EQ(RefusedAs(c.loader, at.Settings(), at.Settings()), 1 | 2 | 4);
+        EXPECT_EQ(ReadFile(target), bytes);
+        const struct stat after = StatusOf(target);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(EntriesOf(QFileInfo(target).path()), QStringList{"Pedavo_Service.ini"});
+        EXPECT_TRUE(QFileInfo(at.Settings()).isSymLink());
+        EXPECT_EQ(GenerationOfBytes(ReadFile(at.Settings() + ".alt")), 1);
+    }
+}
+
+// A member puts a link to a folder of their own in the place of the settings
+// folder (its parent is the group's): the next run of the owner or of root
+// neither loads the member's file nor saves there.
+TEST_F(SettingsFileLinks, AMembersLinkInThePlaceOfTheFolderIsNotFollowed) {
+    for (const Ids& loader : {kOwner, kRoot}) {
+        SCOPED_TRACE(loader.uid == 0 ? "root" : "the owner");
+        const Folders at;
+        ASSERT_TRUE(at.ok);
+        ASSERT_TRUE(SwapForLink(kMember, at.SettingsFolder(), at.Foreign()));
+
+        EXPECT_EQ(RefusedAs(loader, at.Settings(), at.SettingsFolder()), 1 | 2 | 4);
+        EXPECT_EQ(GenerationOfBytes(ReadFile(at.Foreign() + kName)), 5);
+        EXPECT_EQ(EntriesOf(at.Foreign()), QStringList{"Pedavo_Service.ini"});
+        EXPECT_EQ(GenerationOfBytes(ReadFile(at.SettingsFolder() + ".alt" + kName)), 1);
+        EXPECT_TRUE(QFileInfo(at.SettingsFolder()).isSymLink());
+    }
+}
+
+// Links of the loading user's own, of root's and of the folder's owner are
+// followed: the load reads the file they name, the save writes the new
+// content into it, and the link stays.
+TEST_F(SettingsFileLinks, LinksOfTheLoaderRootAndTheFoldersOwnerAreFollowed) {
+    enum Place { File, Folder };
+    const struct {
+        const char* name;
+        Place place;
+        Ids maker;
+        Ids loader;
+        int generation;  // the target's
+    } cases[] = {
+        {"the owner's link for the file", File, kOwner, kOwner, 7},
+        {"the owner's link for the folder", Folder, kOwner, kOwner, 7},
+        {"root's link for the file", File, kRoot, kRoot, 9},
+        {"root's link for the folder", Folder, kRoot, kRoot, 9},
+        {"the folder owner's link for the file, loaded by a member", File, kOwner, kMember, 5},
+        {"the member's own link for the file", File, kMember, kMember, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folders at;
+        ASSERT_TRUE(at.ok);
+        const QString folder = c.generation == 7 ? at.Private() : c.generation == 9 ? at.RootOnly() : at.Foreign();
+        const QString link = c.place == File ? at.Settings() : at.SettingsFolder();
+        const QString target = c.place == File ? folder + kName : folder;
+        ASSERT_TRUE(SwapForLink(c.maker, link, target));
+
+        const int status = RunAs(c.loader, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(at.Settings()));
+            const int generation = GenerationOf(store);
+            if (!store.LoadProblemText().isEmpty())
+                std::fprintf(stderr, "load: %s\n", qPrintable(store.LoadProblemText()));
+            Fill(store, generation + 1);
+            const bool saved = store.Save() >= 0;
+            if (!saved)
+                std::fprintf(stderr, "save: %s\n", qPrintable(store.SaveErrorText()));
+            return generation * 10 + (saved ? 1 : 0);
+        });
+        EXPECT_EQ(status, c.generation * 10 + 1);
+        EXPECT_EQ(GenerationOfBytes(ReadFile(folder + kName)), c.generation + 1);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_EQ(EntriesOf(folder), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
+}  // namespace

@@ -21,6 +21,13 @@ QString LockRefused(const QString& file, int error) {
         .arg(file, modFiles::SystemErrorText(error));
 }
 
+QString ReadWithoutLocks(const QString& file) {
+    return QStringLiteral("Das Dateisystem der Einstellungsdatei „%1“ gewährt keine Sperren: Andere Instanzen des "
+                          "Programms können beim Laden und Speichern nicht ausgeschlossen werden. Die Datei wird "
+                          "ohne Sperre gelesen und nur gespeichert, wo sie als Ganzes ersetzt werden kann.")
+        .arg(file);
+}
+
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust) {
     const QString why = trust == modCompanion::Trust::OthersMayChange
                             ? QStringLiteral("auch Benutzer ihn ändern können, die die Einstellungsdatei nicht "
@@ -89,6 +96,20 @@ QString RestoreFailed(const QString& file, int error, int restoreError, bool com
     return reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. Bitte speichern Sie "
                                    "die Einstellungen erneut.")
                         .arg(file);
+}
+
+QString InPlaceWithoutLocks(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden: Sie muss an Ort und Stelle "
+                          "überschrieben werden, doch ihr Dateisystem gewährt keine Sperren, ohne die andere "
+                          "Instanzen des Programms dabei nicht ausgeschlossen werden können. Die Änderungen sind "
+                          "nicht gespeichert.")
+        .arg(file);
+}
+
+QString SaveLockRefused(const QString& file, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sie sich nicht sperren "
+                          "lässt: %2")
+        .arg(file, modFiles::SystemErrorText(error));
 }
 
 }  // namespace modSettingsFile::texts

@@ -28,10 +28,15 @@ class QIODevice;
 //   descriptor open for writing). Whoever changes the file's bytes also holds
 //   a lock on its bytes, a second range from the start up to that byte, so
 //   that no unlock of one releases the other, also where the two are locks of
-//   one owner (NFS). A lock error other than a held lock fails the load or
-//   save. After taking any lock, the path must still name the file locked
-//   (same inode and device), else the save or load starts again on the new
-//   file. A save finally checks that its file is still at that name.
+//   one owner (NFS). After taking any lock, the path must still name the file
+//   locked (same inode and device), else the save or load starts again on the
+//   new file. A save finally checks that its file is still at that name.
+// - Where the file system gives no locks (the lock call answers ENOLCK,
+//   EINVAL, ENOSYS or EOPNOTSUPP), a load reads the file without them (a
+//   companion that applies gives its new content; only a load that can lock
+//   completes the file) and says so for the log (ReadReport::withoutLocks); a
+//   save by rename goes on without them, a save in place fails. Any other
+//   lock error than a held lock fails the load or save.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
 //   group), holding the replaced file's lock until the rename is done; then
@@ -84,6 +89,10 @@ struct ReadReport {
     // or an entry that does not count but shows the file to be half-written
     // (the file is then read as it is).
     QString problem;
+    // A German text for the log, or empty: the file system gives no locks,
+    // so the file was read without excluding other instances (the same for
+    // every load of that file; once per run is enough).
+    QString withoutLocks;
     // The settings folder the load opened; none when it could not.
     std::optional<FolderIdentity> folder;
 };

@@ -1,8 +1,11 @@
-// The settings file where its locks are refused: a file system that gives no
-// locks still lets every user read the file (a companion's new content
-// included) and save it by rename; a save in place, which needs the locks,
-// fails naming the file. Every test runs with the system's open file
-// description locks and with the answers NFS gives.
+// The settings file where its locks are refused or held, and what the user is
+// told when a load or save goes wrong: a file system that gives no locks
+// still lets every user read the file (a companion's new content included)
+// and save it by rename; a save in place, which needs the locks, fails naming
+// the file; another instance holding the file and a folder that cannot be
+// opened are named in German words; and only what another try can change is
+// tried again. Every test runs with the system's open file description locks
+// and with the answers NFS gives.
 #include "settings/SharedSettingsFile.h"
 
 #include <QElapsedTimer>
@@ -17,6 +20,22 @@ PV_SHARED_FILE_LOCK_KINDS(SettingsFileLocks);
 namespace {
 
 const QString kNoLocks = QStringLiteral("keine Sperren");
+
+// A child of that user that holds the file's lock (alone, on a descriptor
+// open for writing, or shared) or the read lock on its bytes until it is
+// killed, once it has sent 'h'.
+enum class Holds { FileAlone, FileShared, Bytes };
+pid_t SpawnHolder(const Ids& ids, const SharedFile& file, Holds what, int report) {
+    return Spawn(ids, [&file, what, report] {
+        const int fd = ::open(QFile::encodeName(file.path).constData(), what == Holds::FileAlone ? O_RDWR : O_RDONLY);
+        const bool held = what == Holds::Bytes ? SettingsFileTesting::HoldBytesReadLock(fd)
+                                               : SettingsFileTesting::HoldFileLock(fd, what == Holds::FileAlone);
+        if (!held)
+            return 1;
+        Send(report, 'h');
+        for (;;) ::pause();
+    });
+}
 
 }  // namespace
 
@@ -113,4 +132,91 @@ TEST_P(SettingsFileLocks, AnotherLockErrorFailsTheLoadAndTheSaveNamingTheFile) {
         EXPECT_EQ(status, 0) << "user " << user.uid;
     }
     EXPECT_EQ(file.Bytes(), Image(1));
+}
+
+// A save beside another instance that holds the file is tried again while
+// the lock stays held (and succeeds once it is released), then fails naming
+// the file and the other instance.
+TEST_P(SettingsFileLocks, ASaveBesideAnotherInstanceHoldingTheFileNamesItAndIsTriedAgain) {
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released after a second" : "held throughout");
+        SharedFile file;
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t holder = SpawnHolder(kMember2, file, Holds::FileAlone, report[1]);
+        ASSERT_EQ(Receive(report[0]), 'h');
+        const pid_t saver = Spawn(kOwner, [&] {
+            SettingsFileTesting::SetRetryWaitMs(0);
+            QString error;
+            if (modSettingsFile::File_Write(file.path, Image(2), error))
+                return 0;
+            return error.contains(file.path) && error.contains(QStringLiteral("andere Instanz")) &&
+                           error.contains(QStringLiteral("einigen Sekunden"))
+                       ? 1
+                       : 2;
+        });
+        if (released) {
+            QThread::msleep(1500);  // past the first try's wait for the lock
+            ::kill(holder, SIGKILL);
+        }
+        EXPECT_EQ(Wait(saver), released ? 0 : 1);
+        ::kill(holder, SIGKILL);
+        EXPECT_EQ(Wait(holder), 200 + SIGKILL);
+        EXPECT_EQ(file.Bytes(), released ? Image(2) : Image(1));
+        ::close(report[0]);
+        ::close(report[1]);
+    }
+}
+
+// What another try cannot change fails the save at once (the wait before a
+// second try would be two seconds), with the folder named where it cannot
+// be opened; the load names it too.
+TEST_P(SettingsFileLocks, AnErrorARetryCannotChangeFailsTheSaveAtOnce) {
+    struct Case {
+        const char* name;
+        Ids user;
+        const char* file;    // in the shared folder
+        const char* folder;  // the folder to name ("" for the shared one), or nullptr
+        int error;
+        bool loadTells;  // whether the load has a problem to tell
+    };
+    const Case cases[] = {
+        {"the folder is missing", kOwner, "fehlt/Pedavo_Service.ini", "fehlt", ENOENT, false},
+        {"a user outside the group", kThird, "Pedavo_Service.ini", "", EACCES, true},
+        {"a loop of links on the way", kOwner, "Schleife/Pedavo_Service.ini", "Schleife", ELOOP, true},
+        {"the file is a folder", kOwner, "Ordner.ini", nullptr, EISDIR, true},
+        {"a member who may only read it", kMember, "Nur lesbar.ini", nullptr, EACCES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QString dir = file.dir.path();
+        ASSERT_EQ(::symlink("Schleife", QFile::encodeName(dir + "/Schleife").constData()), 0);
+        ASSERT_EQ(::mkdir(QFile::encodeName(dir + "/Ordner.ini").constData(), 02770), 0);
+        WriteFile(dir + "/Nur lesbar.ini", Image(1));
+        ::chown(QFile::encodeName(dir + "/Nur lesbar.ini").constData(), kOwner.uid, kGroup);
+        ::chmod(QFile::encodeName(dir + "/Nur lesbar.ini").constData(), 0640);
+        const QString path = dir + "/" + c.file;
+        const QString named = c.folder ? QStringLiteral("„%1“").arg(*c.folder ? dir + "/" + c.folder : dir)
+                                       : QStringLiteral("„%1“").arg(path);
+        const int status = RunAs(c.user, [&] {
+            SettingsFileTesting::SetRetryWaitMs(2000);
+            CSettingsIni store;
+            store.Load(FolderItem(path));
+            const QString problem = store.LoadProblemText();
+            if (problem.isEmpty() == c.loadTells || (c.loadTells && !problem.contains(named)))
+                return 1;
+            QElapsedTimer clock;
+            clock.start();
+            QString error;
+            if (modSettingsFile::File_Write(path, Image(2), error))
+                return 2;
+            if (clock.elapsed() > 1500)
+                return 3;
+            if (!error.contains(modFiles::SystemErrorText(c.error)))
+                return 4;
+            return !c.folder || (error.contains(named) && error.contains(path)) ? 0 : 5;
+        });
+        EXPECT_EQ(status, 0);
+    }
 }

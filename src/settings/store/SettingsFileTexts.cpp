@@ -21,6 +21,12 @@ QString LockRefused(const QString& file, int error) {
         .arg(file, modFiles::SystemErrorText(error));
 }
 
+QString FolderUnreadable(const QString& file, const QString& folder, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden, weil sich ihr Ordner „%2“ nicht "
+                          "öffnen lässt: %3")
+        .arg(file, folder, modFiles::SystemErrorText(error));
+}
+
 QString ReadWithoutLocks(const QString& file) {
     return QStringLiteral("Das Dateisystem der Einstellungsdatei „%1“ gewährt keine Sperren: Andere Instanzen des "
                           "Programms können beim Laden und Speichern nicht ausgeschlossen werden. Die Datei wird "
@@ -98,6 +104,14 @@ QString RestoreFailed(const QString& file, int error, int restoreError, bool com
                         .arg(file);
 }
 
+QString HeldByAnotherInstance(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann gerade nicht gespeichert werden, weil eine andere "
+                          "Instanz des Programms sie gesperrt hält, während sie die Datei lädt oder speichert. Die "
+                          "Änderungen sind nicht gespeichert; ein erneuter Versuch in einigen Sekunden kann "
+                          "gelingen.")
+        .arg(file);
+}
+
 QString InPlaceWithoutLocks(const QString& file) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden: Sie muss an Ort und Stelle "
                           "überschrieben werden, doch ihr Dateisystem gewährt keine Sperren, ohne die andere "
@@ -110,6 +124,12 @@ QString SaveLockRefused(const QString& file, int error) {
     return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sie sich nicht sperren "
                           "lässt: %2")
         .arg(file, modFiles::SystemErrorText(error));
+}
+
+QString FolderUnwritable(const QString& file, const QString& folder, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sich ihr Ordner „%2“ "
+                          "nicht öffnen lässt: %3")
+        .arg(file, folder, modFiles::SystemErrorText(error));
 }
 
 }  // namespace modSettingsFile::texts

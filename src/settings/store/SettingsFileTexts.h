@@ -17,6 +17,8 @@ QString LoadTimedOut(const QString& file);
 QString Unreadable(const QString& file, int error);
 // The system refused the file's lock.
 QString LockRefused(const QString& file, int error);
+// The folder of the file cannot be opened.
+QString FolderUnreadable(const QString& file, const QString& folder, int error);
 // For the log, once: the file system gives no locks, so that the file was
 // read without excluding other instances.
 QString ReadWithoutLocks(const QString& file);
@@ -40,10 +42,13 @@ QString ReplacedAllTheTime(const QString& file);
 // either (`restoreError`); the companion completes the file at the next load
 // when `completedByCompanion`, else the file is only partly written.
 QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion);
+// Another instance holds the file's lock past the save's wait.
+QString HeldByAnotherInstance(const QString& file);
 // The file must be rewritten in place, which needs the locks the file
 // system does not give.
 QString InPlaceWithoutLocks(const QString& file);
 // The system refused the file's lock for another reason than missing locks.
 QString SaveLockRefused(const QString& file, int error);
+QString FolderUnwritable(const QString& file, const QString& folder, int error);
 
 }  // namespace modSettingsFile::texts

@@ -106,15 +106,19 @@ struct ReadReport {
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link, its target is replaced),
-// trying to open it five times (waiting 200, 400, ... ms) but never writing
-// twice. With `folder` given, refuses when the settings folder is no longer
-// the one the load saw. False with `errorText` set (the system's reason, such
-// as "Kein Speicherplatz mehr auf dem Gerät", or the entry that blocks the
-// save); the file then holds its old bytes, or, where the text says so, the
-// next load completes it to the new ones. A file whose new bytes are all in
-// place but could not be flushed keeps the new bytes, and the save still
-// answers false. The process must ignore SIGXFSZ (as the program's start-up
-// does) for this to hold at a file size limit.
+// trying to open it up to five times (waiting 200, 400, ... ms) while another
+// instance holds it or a passing shortage (such as too many open files)
+// stops the opening, but never writing twice; any other failure ends the save
+// at once. With `folder` given, refuses when the settings folder is no longer
+// the one the load saw. False with `errorText` set (a German text naming the
+// file where another instance holds it, its lock is refused or its folder
+// cannot be opened; the system's reason, such as "Kein Speicherplatz mehr auf
+// dem Gerät"; or the entry that blocks the save); the file then holds its old
+// bytes, or, where the text says so, the next load completes it to the new
+// ones. A file whose new bytes are all in place but could not be flushed
+// keeps the new bytes, and the save still answers false. The process must
+// ignore SIGXFSZ (as the program's start-up does) for this to hold at a file
+// size limit.
 bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);
 

@@ -158,8 +158,8 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     const QString path = QFileInfo(requestedPath).canonicalFilePath();
     Place place;
     if (!OpenPlace(path.isEmpty() ? requestedPath : path, place)) {
-        if (errno != ENOENT && !path.isEmpty())
-            told.problem = texts::Unreadable(place.FilePath(), errno);
+        if (errno != ENOENT)
+            told.problem = texts::FolderUnreadable(place.FilePath(), place.folderPath, errno);
         return false;
     }
     struct stat folder {};

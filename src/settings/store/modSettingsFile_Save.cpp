@@ -162,8 +162,10 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     // (no target yet, or none at all: the name as it was given).
     const QString target = QFileInfo(requestedPath).canonicalFilePath();
     Place place;
-    if (!OpenPlace(target.isEmpty() ? requestedPath : target, place))
-        return Failed(WriteOutcome::OpenFailed, errno);
+    if (!OpenPlace(target.isEmpty() ? requestedPath : target, place)) {
+        const int error = errno;
+        return {WriteOutcome::OpenFailed, error, texts::FolderUnwritable(place.FilePath(), place.folderPath, error)};
+    }
     if (expected) {
         struct stat folder {};
         if (::fstat(place.folder.Get(), &folder) != 0 ||
@@ -193,7 +195,7 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
         locked = false;
         break;
     case Lock::Held:
-        return Failed(WriteOutcome::OpenFailed, EWOULDBLOCK);
+        return {WriteOutcome::OpenFailed, EWOULDBLOCK, texts::HeldByAnotherInstance(place.FilePath())};
     case Lock::Failed:
         return Stopped(texts::SaveLockRefused(place.FilePath(), errno));
     }
@@ -209,6 +211,29 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     const uid_t owner = file.status.st_uid != ::geteuid() ? file.status.st_uid : uid_t(-1);
     const gid_t group = file.status.st_gid != ::getegid() ? file.status.st_gid : gid_t(-1);
     return WriteByRename(place, &file, writable, locked, bytes, file.status.st_mode & 07777, owner, group);
+}
+
+// Whether another try may find what failed the open changed: another
+// instance's lock released, or a passing shortage. Missing rights, a missing
+// folder, a full disk and the like stay as they are.
+bool RetryMayHelp(int error) {
+    switch (error) {
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EINTR:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ESTALE:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -237,7 +262,9 @@ bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText
             errorText = texts::ReplacedAllTheTime(path);
             return false;
         case WriteOutcome::OpenFailed:
-            errorText = modFiles::SystemErrorText(result.error);
+            errorText = result.text.isEmpty() ? modFiles::SystemErrorText(result.error) : result.text;
+            if (!RetryMayHelp(result.error))
+                return false;
             if (attempt < kTries && RetryWaitMs() > 0)
                 QThread::msleep(static_cast<unsigned long>(attempt * RetryWaitMs()));
             break;

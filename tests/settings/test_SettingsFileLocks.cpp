@@ -2,15 +2,17 @@
 // told when a load or save goes wrong: a file system that gives no locks
 // still lets every user read the file (a companion's new content included)
 // and save it by rename; a save in place, which needs the locks, fails naming
-// the file; another instance holding the file and a folder that cannot be
-// opened are named in German words; and only what another try can change is
-// tried again. Every test runs with the system's open file description locks
-// and with the answers NFS gives.
+// the file; another instance holding the file, a folder that cannot be
+// opened and a completion that fails are named in German words; and only
+// what another try can change is tried again. Every test runs with the
+// system's open file description locks and with the answers NFS gives.
 #include "settings/SharedSettingsFile.h"
 
 #include <QElapsedTimer>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace SharedSettings;
 
@@ -218,5 +220,67 @@ TEST_P(SettingsFileLocks, AnErrorARetryCannotChangeFailsTheSaveAtOnce) {
             return !c.folder || (error.contains(named) && error.contains(path)) ? 0 : 5;
         });
         EXPECT_EQ(status, 0);
+    }
+}
+
+// A load that reads a killed save's new content but cannot complete the file
+// says so (the companion, why, and that the next load completes it), keeps
+// the new content, and leaves the companion for the next load: beside
+// another instance holding the file's lock shared past the wait, beside a
+// load reading the bytes past the deadline, and where the overwrite fails
+// (a file size limit).
+TEST_P(SettingsFileLocks, AFailedCompletionIsToldAndTheNewContentRead) {
+    struct Case {
+        const char* name;
+        std::optional<Holds> beside;
+        bool sizeLimit;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"another instance holds the file", Holds::FileShared, false, QStringLiteral("andere Instanz")},
+        {"a load reads beside", Holds::Bytes, false, QStringLiteral("liest die Datei")},
+        {"the overwrite fails", std::nullopt, true, modFiles::SystemErrorText(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        KillMidOverwrite(file, 2);
+        const QByteArray torn = file.Bytes();
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t holder = c.beside ? SpawnHolder(kOwner, file, *c.beside, report[1]) : -1;
+        if (c.beside) {
+            ASSERT_EQ(Receive(report[0]), 'h');
+        }
+        const int status = RunAs(kMember2, [&] {
+            SettingsFileTesting::SetLoadLockWaitMs(200);
+            SettingsFileTesting::SetLoadDeadlineMs(500);
+            if (c.sizeLimit) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(torn.size() / 2), rlim_t(torn.size() / 2)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            if (GenerationOf(store) != 2)
+                return 1;
+            const QString problem = store.LoadProblemText();
+            return problem.contains(file.path) && problem.contains(file.companion) && problem.contains(c.reason) &&
+                           problem.contains(QStringLiteral("das nächste Laden vervollständigt"))
+                       ? 0
+                       : 2;
+        });
+        EXPECT_EQ(status, 0);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            EXPECT_EQ(Wait(holder), 200 + SIGKILL);
+        }
+        EXPECT_TRUE(QFile::exists(file.companion));
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), -1);
+        EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+        EXPECT_EQ(file.Bytes(), Image(2));
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        ::close(report[0]);
+        ::close(report[1]);
     }
 }

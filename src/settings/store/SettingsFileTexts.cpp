@@ -34,6 +34,25 @@ QString ReadWithoutLocks(const QString& file) {
         .arg(file);
 }
 
+QString NotCompleted(const QString& file, const QString& companion, Unfinished why, int error) {
+    QString reason;
+    switch (why) {
+    case Unfinished::Locked:
+        reason = QStringLiteral("Eine andere Instanz des Programms hält die Datei gesperrt");
+        break;
+    case Unfinished::Readers:
+        reason = QStringLiteral("Ein anderer Vorgang liest die Datei und ist seit über zehn Sekunden nicht fertig "
+                                "geworden");
+        break;
+    case Unfinished::Error:
+        reason = modFiles::SystemErrorText(error);
+        break;
+    }
+    return QStringLiteral("Die Einstellungsdatei „%1“ konnte nicht aus „%2“ vervollständigt werden: %3. Ihr neuer "
+                          "Inhalt wurde von dort gelesen; das nächste Laden vervollständigt die Datei.")
+        .arg(file, companion, reason);
+}
+
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust) {
     const QString why = trust == modCompanion::Trust::OthersMayChange
                             ? QStringLiteral("auch Benutzer ihn ändern können, die die Einstellungsdatei nicht "

@@ -22,6 +22,14 @@ QString FolderUnreadable(const QString& file, const QString& folder, int error);
 // For the log, once: the file system gives no locks, so that the file was
 // read without excluding other instances.
 QString ReadWithoutLocks(const QString& file);
+// Why a load could not complete the file from a companion that applies.
+enum class Unfinished {
+    Locked,   // another instance held the file's lock past the wait
+    Readers,  // a load reading beside kept the file's bytes past the deadline
+    Error,    // the system's reason (`error`)
+};
+// The load read the companion's new content but could not complete the file.
+QString NotCompleted(const QString& file, const QString& companion, Unfinished why, int error);
 // An entry at the companion's name that does not count shows the file to be
 // half-written.
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust);

@@ -100,7 +100,8 @@ struct ReadReport {
 // The content of the file for a load (a symbolic link is followed). False
 // when it does not exist, is no regular file, cannot be read, or a live save
 // beside it made no progress for ten seconds; report->problem says why for
-// every failure but a file that does not exist.
+// every failure but a file that does not exist, and also when the load read
+// the new content of a companion but could not complete the file with it.
 // Removes the temporary copies that this user's killed saves left beside it
 // (those no live save holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);

@@ -123,9 +123,13 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
+    const QByteArray asItIs = bytes;
     Settle(place, file, -1, bytes, &report.problem, deadline);
     if (!locked || ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
         return ReadOutcome::Done;
+    // The companion gave other bytes than the file's: the file is to be
+    // completed, and a load that cannot do it says so.
+    const bool toComplete = bytes != asItIs;
     Opened writable;
     if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
         return ReadOutcome::Done;
@@ -133,15 +137,33 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // (with locks of one owner, closing that one would release this lock).
     file.fd.Close();
     const int rest = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
-    if (LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest) != Lock::Taken)
-        return ReadOutcome::Done;  // what was read under the shared lock stands
+    if (const Lock alone = LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest); alone != Lock::Taken) {
+        // What was read under the shared lock stands.
+        if (toComplete)
+            report.problem = texts::NotCompleted(place.FilePath(), place.CompanionPath(),
+                                                 alone == Lock::Held ? texts::Unfinished::Locked
+                                                                     : texts::Unfinished::Error,
+                                                 errno);
+        return ReadOutcome::Done;
+    }
     if (!StillNamed(place, writable))
         return ReadOutcome::Restart;
     QByteArray fresh;
     if (!ReadContent(writable.fd.Get(), fresh))
         return ReadOutcome::Done;
     report.problem.clear();
-    Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline);
+    switch (Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline)) {
+    case Leftover::Pending:
+        report.problem =
+            texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Error, errno);
+        break;
+    case Leftover::Busy:
+        report.problem = texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Readers, 0);
+        break;
+    default:
+        break;
+    }
+    // The new content also where the file could not be completed.
     bytes = std::move(fresh);
     return ReadOutcome::Done;
 }

@@ -77,6 +77,19 @@ void NoteSkippedLog(const QString& path, modFiles::AppendOutcome outcome) {
     std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
 }
 
+// Whether a load's notice (see CSettings::LoadNoticeText) is met the first
+// time in this run: it tells where the file lies, which stays so, and the
+// log gets it once per file. Shared by every controller.
+bool FirstTimeThisRun(const QString& notice) {
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(notice))
+        return false;
+    told.insert(notice);
+    return true;
+}
+
 // Appends the bytes in one write; a file that cannot be opened loses them. A
 // new log is readable by all and writable by the group (the service's), not
 // by others, whatever the umask. A log whose name is a symbolic link or no
@@ -326,6 +339,9 @@ bool CController::Open(const CSettingsRef& settings) {
     // does not count shows it half-written) is an error of its own.
     if (const QString problem = settings->LoadProblemText(); !problem.isEmpty())
         Error(problem, QStringLiteral("CController.Open"));
+    // Where the file lies without locks, other instances cannot be kept out.
+    if (const QString notice = settings->LoadNoticeText(); !notice.isEmpty() && FirstTimeThisRun(notice))
+        Error(notice, QStringLiteral("CController.Open"));
 
     auto sv = std::make_shared<CSettingsIni>();
     sv->WindowsANSI = true;

@@ -193,6 +193,10 @@ public:
     // log, in German words (why it failed, or an entry beside the file that
     // shows it half-written); "" when there is nothing to tell.
     QString LoadProblemText() const { return esLoadProblemText; }
+    // What the last load found about where the file lies that the log should
+    // tell once per run, in German words (a file system that gives no locks);
+    // "" when there is nothing to tell.
+    QString LoadNoticeText() const { return esLoadNoticeText; }
 
     // ---- Whole store -------------------------------------------------------
     // Empties the store; the next access loads again. IsModified stays.
@@ -236,8 +240,9 @@ protected:
     // Set by a backend whose Item_SaveAll fails; cleared by Save before it
     // calls Item_SaveAll.
     QString esSaveErrorText;
-    // Set by a backend's load (see LoadProblemText).
+    // Set by a backend's load (see LoadProblemText, LoadNoticeText).
     QString esLoadProblemText;
+    QString esLoadNoticeText;
 
 private:
     // A missing section made for a read: appended without IsModified and

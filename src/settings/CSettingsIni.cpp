@@ -244,6 +244,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     esLoadedPath = file.NativePath();
     eoLoadedFolder = report.folder;
     esLoadProblemText = report.problem;
+    esLoadNoticeText = report.withoutLocks;
     esLoadFailure = read ? QString() : report.problem;
     if (!read)
         return false;

@@ -105,7 +105,7 @@ public:
 
     // Writes the whole store into the file: the number of item lines written
     // (0 or more), or -1 when there is no file, the file cannot be written
-    // (after five tries), the store holds a key or section name that cannot
+    // (up to five tries), the store holds a key or section name that cannot
     // be read back, an entry that no writer of the file made blocks a save in
     // place, or the writing fails. On -1 the file holds its old bytes (see
     // modSettingsFile::File_Write for a failed flush) and SaveErrorText the

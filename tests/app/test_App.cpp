@@ -89,6 +89,7 @@ TEST_F(AppTest, RegisteredAppAnswersInstanceAndTheSettingsFolder) {
     EXPECT_EQ(AppAccess::App(), nullptr);
 }
 
+// The warning also tells why the load failed, where it did.
 TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
     // A settings "file" that is a folder cannot be written, not even by root.
     QDir().mkpath(esProgram + "/Pedavo_Service.ini");
@@ -102,7 +103,10 @@ TEST_F(AppTest, AReadOnlySettingsFileIsWarnedAboutOncePerRun) {
     EXPECT_EQ(box.Title, "Einstellungsdatei schreibgeschützt");
     EXPECT_EQ(box.Message, "Es können keine Änderungen in den Einstellungen gespeichert werden.");
     // The file as the system writes it, not the stored colon form.
-    EXPECT_EQ(box.Explanation, "Bitte prüfen Sie die Benutzerrechte der Datei '" + esProgram + "/Pedavo_Service.ini'");
+    const QString problem = app.Settings_App()->LoadProblemText();
+    EXPECT_TRUE(problem.contains(esProgram + "/Pedavo_Service.ini")) << problem.toStdString();
+    EXPECT_EQ(box.Explanation, problem + "\n\nBitte prüfen Sie die Benutzerrechte der Datei '" + esProgram +
+                                   "/Pedavo_Service.ini'");
     EXPECT_TRUE(app.NotWriteableWarned());
 
     app.Init("Zweigstelle.ini");

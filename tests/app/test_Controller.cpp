@@ -3,6 +3,7 @@
 #include "app/modDivers.h"
 #include "app/modSharedFunctions.h"
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 
 #include "ControllerWorld.h"
 
@@ -356,4 +357,25 @@ TEST_F(Controller, ALoadProblemOfTheSettingsIsLoggedAsAnError) {
     CController quiet;
     EXPECT_TRUE(quiet.Open(eoSettings));
     EXPECT_TRUE(quiet.Errors.isEmpty());
+}
+
+// Where the settings file lies on a file system that gives no locks, the
+// load says so and "Fehler" gets it once per run for that file, however
+// often the file is loaded and opened.
+TEST_F(Controller, AFileWithoutLocksIsLoggedOncePerRun) {
+    const QString path = Native("ohne Sperren.ini");
+    TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
+    SettingsFileTesting::SetLockError(ENOLCK);
+    QString notice;
+    for (int open = 0; open < 3; ++open) {
+        auto store = std::make_shared<CSettingsIni>();
+        store->Load(FolderItem(path));
+        notice = store->LoadNoticeText();
+        CController controller;
+        EXPECT_TRUE(controller.Open(store));
+        EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
+    }
+    SettingsFileTesting::SetLockError(0);
+    EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
 }

@@ -646,29 +646,6 @@ TEST_P(SettingsIniShared, ACompanionNamesItsFileByInodeAndBirth) {
     }
 }
 
-// A lock call that fails for another reason than a holder (a file system
-// without working locks) fails the load and the save, with the reason; the
-// file stays as it was.
-TEST_P(SettingsIniShared, ALockTheSystemRefusesFailsTheLoadAndTheSave) {
-    SharedFile file;
-    SettingsFileTesting::SetLockError(ENOLCK);
-    const QString reason = modFiles::SystemErrorText(ENOLCK);
-    for (const Ids& user : {kOwner, kMember}) {
-        const int status = RunAs(user, [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            if (!store.AsString_ByNames("s00", "k0", "").isEmpty() || !store.LoadProblemText().contains(reason))
-                return 1;
-            QString error;
-            if (modSettingsFile::File_Write(file.path, Image(2), error))
-                return 2;
-            return error == reason ? 0 : 3;
-        });
-        EXPECT_EQ(status, 0);
-    }
-    EXPECT_EQ(file.Bytes(), Image(1));
-}
-
 // A saver stopped in the middle of its overwrite, with no companion (its
 // folder refuses new files): a load beside it gives up at its deadline with
 // a German reason, and the store it filled will not save over the file.

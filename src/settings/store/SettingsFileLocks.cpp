@@ -38,6 +38,11 @@ int SystemLock(int fd, struct flock& lock, bool wait) {
     return ::fcntl(fd, command, &lock);
 }
 
+// The answers that mean "this file system gives no locks", not "held".
+bool GivesNoLocks(int error) {
+    return error == ENOLCK || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 }  // namespace
 
 Lock LockRange(int fd, Range range, short type, bool wait) {
@@ -51,7 +56,9 @@ Lock LockRange(int fd, Range range, short type, bool wait) {
             return Lock::Taken;
         if (errno == EINTR)
             continue;
-        return errno == EAGAIN || errno == EACCES ? Lock::Held : Lock::Failed;
+        if (errno == EAGAIN || errno == EACCES)
+            return Lock::Held;
+        return GivesNoLocks(errno) ? Lock::Unsupported : Lock::Failed;
     }
 }
 

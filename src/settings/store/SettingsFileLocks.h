@@ -20,8 +20,10 @@ enum class Range { File, Bytes };
 
 enum class Lock {
     Taken,
-    Held,    // another holder has it
-    Failed,  // the system refused (errno): no lock to rely on
+    Held,         // another holder has it
+    Unsupported,  // the file system gives no locks (errno: NFS without a lock service, a FUSE server
+                  // that rejects them, a system without open file description locks)
+    Failed,       // any other refusal (errno): no lock to rely on
 };
 
 // Takes (F_RDLCK, F_WRLCK) or releases (F_UNLCK) the range as an open file

@@ -21,6 +21,38 @@ QString LockRefused(const QString& file, int error) {
         .arg(file, modFiles::SystemErrorText(error));
 }
 
+QString FolderUnreadable(const QString& file, const QString& folder, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden, weil sich ihr Ordner „%2“ nicht "
+                          "öffnen lässt: %3")
+        .arg(file, folder, modFiles::SystemErrorText(error));
+}
+
+QString ReadWithoutLocks(const QString& file) {
+    return QStringLiteral("Das Dateisystem der Einstellungsdatei „%1“ gewährt keine Sperren: Andere Instanzen des "
+                          "Programms können beim Laden und Speichern nicht ausgeschlossen werden. Die Datei wird "
+                          "ohne Sperre gelesen und nur gespeichert, wo sie als Ganzes ersetzt werden kann.")
+        .arg(file);
+}
+
+QString NotCompleted(const QString& file, const QString& companion, Unfinished why, int error) {
+    QString reason;
+    switch (why) {
+    case Unfinished::Locked:
+        reason = QStringLiteral("Eine andere Instanz des Programms hält die Datei gesperrt");
+        break;
+    case Unfinished::Readers:
+        reason = QStringLiteral("Ein anderer Vorgang liest die Datei und ist seit über zehn Sekunden nicht fertig "
+                                "geworden");
+        break;
+    case Unfinished::Error:
+        reason = modFiles::SystemErrorText(error);
+        break;
+    }
+    return QStringLiteral("Die Einstellungsdatei „%1“ konnte nicht aus „%2“ vervollständigt werden: %3. Ihr neuer "
+                          "Inhalt wurde von dort gelesen; das nächste Laden vervollständigt die Datei.")
+        .arg(file, companion, reason);
+}
+
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust) {
     const QString why = trust == modCompanion::Trust::OthersMayChange
                             ? QStringLiteral("auch Benutzer ihn ändern können, die die Einstellungsdatei nicht "
@@ -97,6 +129,34 @@ QString RestoreFailed(const QString& file, int error, int restoreError, bool com
     return reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. Bitte speichern Sie "
                                    "die Einstellungen erneut.")
                         .arg(file);
+}
+
+QString HeldByAnotherInstance(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann gerade nicht gespeichert werden, weil eine andere "
+                          "Instanz des Programms sie gesperrt hält, während sie die Datei lädt oder speichert. Die "
+                          "Änderungen sind nicht gespeichert; ein erneuter Versuch in einigen Sekunden kann "
+                          "gelingen.")
+        .arg(file);
+}
+
+QString InPlaceWithoutLocks(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden: Sie muss an Ort und Stelle "
+                          "überschrieben werden, doch ihr Dateisystem gewährt keine Sperren, ohne die andere "
+                          "Instanzen des Programms dabei nicht ausgeschlossen werden können. Die Änderungen sind "
+                          "nicht gespeichert.")
+        .arg(file);
+}
+
+QString SaveLockRefused(const QString& file, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sie sich nicht sperren "
+                          "lässt: %2")
+        .arg(file, modFiles::SystemErrorText(error));
+}
+
+QString FolderUnwritable(const QString& file, const QString& folder, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sich ihr Ordner „%2“ "
+                          "nicht öffnen lässt: %3")
+        .arg(file, folder, modFiles::SystemErrorText(error));
 }
 
 }  // namespace modSettingsFile::texts

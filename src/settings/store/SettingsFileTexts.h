@@ -17,6 +17,19 @@ QString LoadTimedOut(const QString& file);
 QString Unreadable(const QString& file, int error);
 // The system refused the file's lock.
 QString LockRefused(const QString& file, int error);
+// The folder of the file cannot be opened.
+QString FolderUnreadable(const QString& file, const QString& folder, int error);
+// For the log, once: the file system gives no locks, so that the file was
+// read without excluding other instances.
+QString ReadWithoutLocks(const QString& file);
+// Why a load could not complete the file from a companion that applies.
+enum class Unfinished {
+    Locked,   // another instance held the file's lock past the wait
+    Readers,  // a load reading beside kept the file's bytes past the deadline
+    Error,    // the system's reason (`error`)
+};
+// The load read the companion's new content but could not complete the file.
+QString NotCompleted(const QString& file, const QString& companion, Unfinished why, int error);
 // An entry at the companion's name that does not count shows the file to be
 // half-written.
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust);
@@ -44,5 +57,13 @@ QString ReplacedAllTheTime(const QString& file);
 // either (`restoreError`); the companion completes the file at the next load
 // when `completedByCompanion`, else the file is only partly written.
 QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion);
+// Another instance holds the file's lock past the save's wait.
+QString HeldByAnotherInstance(const QString& file);
+// The file must be rewritten in place, which needs the locks the file
+// system does not give.
+QString InPlaceWithoutLocks(const QString& file);
+// The system refused the file's lock for another reason than missing locks.
+QString SaveLockRefused(const QString& file, int error);
+QString FolderUnwritable(const QString& file, const QString& folder, int error);
 
 }  // namespace modSettingsFile::texts

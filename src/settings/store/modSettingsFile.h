@@ -36,10 +36,15 @@ class QIODevice;
 //   descriptor open for writing). Whoever changes the file's bytes also holds
 //   a lock on its bytes, a second range from the start up to that byte, so
 //   that no unlock of one releases the other, also where the two are locks of
-//   one owner (NFS). A lock error other than a held lock fails the load or
-//   save. After taking any lock, the path must still name the file locked
-//   (same inode and device), else the save or load starts again on the new
-//   file. A save finally checks that its file is still at that name.
+//   one owner (NFS). After taking any lock, the path must still name the file
+//   locked (same inode and device), else the save or load starts again on the
+//   new file. A save finally checks that its file is still at that name.
+// - Where the file system gives no locks (the lock call answers ENOLCK,
+//   EINVAL, ENOSYS or EOPNOTSUPP), a load reads the file without them (a
+//   companion that applies gives its new content; only a load that can lock
+//   completes the file) and says so for the log (ReadReport::withoutLocks); a
+//   save by rename goes on without them, a save in place fails. Any other
+//   lock error than a held lock fails the load or save.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
 //   group), holding the replaced file's lock until the rename is done; then
@@ -92,6 +97,10 @@ struct ReadReport {
     // or an entry that does not count but shows the file to be half-written
     // (the file is then read as it is).
     QString problem;
+    // A German text for the log, or empty: the file system gives no locks,
+    // so the file was read without excluding other instances (the same for
+    // every load of that file; once per run is enough).
+    QString withoutLocks;
     // The settings folder the load opened; none when it could not.
     std::optional<FolderIdentity> folder;
 };
@@ -100,22 +109,28 @@ struct ReadReport {
 // rule above allows). False when it does not exist, is no regular file,
 // cannot be read, lies behind a link the rule refuses, or a live save beside
 // it made no progress for ten seconds; report->problem says why for every
-// failure but a file that does not exist (or a link's target that does not).
+// failure but a file that does not exist (or a link's target that does not),
+// and also when the load read the new content of a companion but could not
+// complete the file with it.
 // Removes the temporary copies that this user's killed saves left beside it
 // (those no live save holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link the rule above allows, its
-// target is replaced; one it refuses fails the save, naming it),
-// trying to open it five times (waiting 200, 400, ... ms) but never writing
-// twice. With `folder` given, refuses when the settings folder is no longer
-// the one the load saw. False with `errorText` set (the system's reason, such
-// as "Kein Speicherplatz mehr auf dem Gerät", or the entry that blocks the
-// save); the file then holds its old bytes, or, where the text says so, the
-// next load completes it to the new ones. A file whose new bytes are all in
-// place but could not be flushed keeps the new bytes, and the save still
-// answers false. The process must ignore SIGXFSZ (as the program's start-up
-// does) for this to hold at a file size limit.
+// target is replaced; one it refuses fails the save, naming it), trying to
+// open it up to five times (waiting 200, 400, ... ms) while another instance
+// holds it or a passing shortage (such as too many open files) stops the
+// opening, but never writing twice; any other failure ends the save at once.
+// With `folder` given, refuses when the settings folder is no longer the one
+// the load saw. False with `errorText` set (a German text naming the file
+// where another instance holds it, its lock is refused or its folder cannot
+// be opened; the system's reason, such as "Kein Speicherplatz mehr auf dem
+// Gerät"; or the entry that blocks the save); the file then holds its old
+// bytes, or, where the text says so, the next load completes it to the new
+// ones. A file whose new bytes are all in place but could not be flushed
+// keeps the new bytes, and the save still answers false. The process must
+// ignore SIGXFSZ (as the program's start-up does) for this to hold at a file
+// size limit.
 bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);
 

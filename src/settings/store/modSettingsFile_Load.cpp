@@ -26,8 +26,9 @@ enum class ReadOutcome { Done, Failed, Restart };
 // no one changes its bytes (a read lock on them held), the file with what a
 // companion that fits makes of it; while a save overwrites them, the new
 // content from that save's companion; else it waits and looks again, up to
-// the deadline. Taken: the file's lock is free now and taken (shared).
-enum class Beside { Taken, Read, Failed, Restart };
+// the deadline. Taken: the file's lock is free now and taken (shared);
+// Unlocked: the file system gives no locks now (the file is read without).
+enum class Beside { Taken, Unlocked, Read, Failed, Restart };
 Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTimer& deadline, QByteArray& bytes,
                       modSettingsFile::ReadReport& report) {
     const int fd = file.fd.Get();
@@ -35,6 +36,8 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
         const Lock free = LockRange(fd, Range::File, F_RDLCK, false);
         if (free == Lock::Taken)
             return Beside::Taken;
+        if (free == Lock::Unsupported)
+            return Beside::Unlocked;
         if (free == Lock::Failed) {
             report.problem = texts::LockRefused(place.FilePath(), errno);
             return Beside::Failed;
@@ -63,7 +66,10 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
     }
 }
 
-// One try to read the file under its lock (see File_Read).
+// One try to read the file under its lock (see File_Read). Where the file
+// system gives no locks, the file is read without one: a companion that
+// applies gives its new content, and completing the file is left to a load
+// that can lock (no load without the lock writes the file).
 ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteArray& bytes,
                      modSettingsFile::ReadReport& report) {
     Opened file;
@@ -75,8 +81,12 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     }
     // Readers share the lock; a save holds it alone.
     const int wait = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
+    bool locked = true;
     switch (LockWithin(file.fd.Get(), Range::File, F_RDLCK, wait)) {
     case Lock::Taken:
+        break;
+    case Lock::Unsupported:
+        locked = false;
         break;
     case Lock::Failed:
         report.problem = texts::LockRefused(place.FilePath(), errno);
@@ -84,6 +94,9 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     case Lock::Held:
         switch (ReadBesideLock(place, file, deadline, bytes, report)) {
         case Beside::Taken:
+            break;
+        case Beside::Unlocked:
+            locked = false;
             break;
         case Beside::Read:
             return ReadOutcome::Done;
@@ -94,6 +107,8 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
         }
         break;
     }
+    if (!locked)
+        report.withoutLocks = texts::ReadWithoutLocks(place.FilePath());
     if (!StillNamed(place, file))
         return ReadOutcome::Restart;
     if (!ReadContent(file.fd.Get(), bytes)) {
@@ -108,9 +123,13 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
+    const QByteArray asItIs = bytes;
     Settle(place, file, -1, bytes, &report.problem, deadline);
-    if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
+    if (!locked || ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
         return ReadOutcome::Done;
+    // The companion gave other bytes than the file's: the file is to be
+    // completed, and a load that cannot do it says so.
+    const bool toComplete = bytes != asItIs;
     Opened writable;
     if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
         return ReadOutcome::Done;
@@ -118,15 +137,33 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // (with locks of one owner, closing that one would release this lock).
     file.fd.Close();
     const int rest = int(std::min<qint64>(LoadLockWaitMs(), deadline.remainingTime()));
-    if (LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest) != Lock::Taken)
-        return ReadOutcome::Done;  // what was read under the shared lock stands
+    if (const Lock alone = LockWithin(writable.fd.Get(), Range::File, F_WRLCK, rest); alone != Lock::Taken) {
+        // What was read under the shared lock stands.
+        if (toComplete)
+            report.problem = texts::NotCompleted(place.FilePath(), place.CompanionPath(),
+                                                 alone == Lock::Held ? texts::Unfinished::Locked
+                                                                     : texts::Unfinished::Error,
+                                                 errno);
+        return ReadOutcome::Done;
+    }
     if (!StillNamed(place, writable))
         return ReadOutcome::Restart;
     QByteArray fresh;
     if (!ReadContent(writable.fd.Get(), fresh))
         return ReadOutcome::Done;
     report.problem.clear();
-    Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline);
+    switch (Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline)) {
+    case Leftover::Pending:
+        report.problem =
+            texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Error, errno);
+        break;
+    case Leftover::Busy:
+        report.problem = texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Readers, 0);
+        break;
+    default:
+        break;
+    }
+    // The new content also where the file could not be completed.
     bytes = std::move(fresh);
     return ReadOutcome::Done;
 }
@@ -149,7 +186,8 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     case PathOutcome::Failed:
         // A missing file (or folder) is no failure to tell: a save creates it.
         if (errno != ENOENT)
-            told.problem = texts::Unreadable(requestedPath, errno);
+            told.problem =
+                texts::FolderUnreadable(requestedPath, QFileInfo(requestedPath).absolutePath(), errno);
         return false;
     }
     struct stat folder {};

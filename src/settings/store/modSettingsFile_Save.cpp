@@ -27,8 +27,12 @@ namespace {
 // with first; the complete new bytes go to the companion before the file is
 // touched (see WriteCompanion); only where the folder refuses new files is
 // the file overwritten without one. A load reading beside that keeps the
-// file's bytes past the deadline fails the save.
-TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes) {
+// file's bytes past the deadline fails the save, and so does a file system
+// that gives no locks (`locked` false): without them no one would keep
+// another instance out of the file while it is a mix.
+TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes, bool locked) {
+    if (!locked)
+        return Stopped(texts::InPlaceWithoutLocks(place.FilePath()));
     const QDeadlineTimer deadline(LoadDeadlineMs());
     QByteArray old;
     if (!ReadContent(file.fd.Get(), old))
@@ -94,15 +98,16 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
 // file gets `mode` and, when they differ from the process's, the owner and
 // group (-1 keeps them). Falls back to WriteInPlace where the folder refuses
 // new files or the owner cannot be given, as long as the old file is open
-// for writing.
-TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, const QByteArray& bytes, mode_t mode,
-                        uid_t owner, gid_t group) {
+// for writing. Where the file system gives no locks (`locked` false), the
+// rename goes on without them: a reader sees one whole file or the other.
+TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, bool locked, const QByteArray& bytes,
+                        mode_t mode, uid_t owner, gid_t group) {
     QByteArray namedCopy;
     Descriptor fd(CreateTemporary(place, namedCopy));
     if (fd.Get() < 0) {
         const int error = errno;
         if (old && oldWritable && RefusesNewFiles(error))
-            return WriteInPlace(place, *old, bytes);
+            return WriteInPlace(place, *old, bytes, locked);
         return Failed(old ? WriteOutcome::WriteFailed : WriteOutcome::OpenFailed, error);
     }
     auto discard = [&](WriteOutcome outcome, int error) {
@@ -113,14 +118,14 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     };
     if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.Get(), owner, group) != 0) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
-        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
+        return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
     if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
     // The file's own mode only now: until here only this process may read it.
     if (::fchmod(fd.Get(), mode) != 0) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
-        return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
+        return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
     if (!old) {
         // A new file takes the name only where nothing lies yet; a file that
@@ -161,8 +166,11 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
         break;
     case PathOutcome::Refused:
         return Stopped(refusal);
-    case PathOutcome::Failed:
-        return Failed(WriteOutcome::OpenFailed, errno);
+    case PathOutcome::Failed: {
+        const int error = errno;
+        return {WriteOutcome::OpenFailed, error,
+                texts::FolderUnwritable(requestedPath, QFileInfo(requestedPath).absolutePath(), error)};
+    }
     }
     if (expected) {
         struct stat folder {};
@@ -177,19 +185,25 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     if (file.fd.Get() < 0) {
         if (errno != ENOENT)
             return Failed(WriteOutcome::OpenFailed, errno);
-        return WriteByRename(place, nullptr, false, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1), gid_t(-1));
+        return WriteByRename(place, nullptr, false, true, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1),
+                             gid_t(-1));
     }
     if (!S_ISREG(file.status.st_mode))
         return Failed(WriteOutcome::OpenFailed, S_ISDIR(file.status.st_mode) ? EISDIR : EINVAL);
     // The file's lock, exclusive on a descriptor open for writing (a save of a
-    // file this user may only read shares it with loads).
+    // file this user may only read shares it with loads). Where the file
+    // system gives none, only a save in place needs it.
+    bool locked = true;
     switch (LockWithin(file.fd.Get(), Range::File, writable ? F_WRLCK : F_RDLCK, kSaveLockWaitMs)) {
     case Lock::Taken:
         break;
+    case Lock::Unsupported:
+        locked = false;
+        break;
     case Lock::Held:
-        return Failed(WriteOutcome::OpenFailed, EWOULDBLOCK);
+        return {WriteOutcome::OpenFailed, EWOULDBLOCK, texts::HeldByAnotherInstance(place.FilePath())};
     case Lock::Failed:
-        return Failed(WriteOutcome::WriteFailed, errno);
+        return Stopped(texts::SaveLockRefused(place.FilePath(), errno));
     }
     if (!StillNamed(place, file))
         return Restart();
@@ -198,11 +212,34 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     if (ForceInPlace() || (file.status.st_uid != ::geteuid() && ::geteuid() != 0)) {
         if (!writable)
             return Failed(WriteOutcome::OpenFailed, EACCES);
-        return WriteInPlace(place, file, bytes);
+        return WriteInPlace(place, file, bytes, locked);
     }
     const uid_t owner = file.status.st_uid != ::geteuid() ? file.status.st_uid : uid_t(-1);
     const gid_t group = file.status.st_gid != ::getegid() ? file.status.st_gid : gid_t(-1);
-    return WriteByRename(place, &file, writable, bytes, file.status.st_mode & 07777, owner, group);
+    return WriteByRename(place, &file, writable, locked, bytes, file.status.st_mode & 07777, owner, group);
+}
+
+// Whether another try may find what failed the open changed: another
+// instance's lock released, or a passing shortage. Missing rights, a missing
+// folder, a full disk and the like stay as they are.
+bool RetryMayHelp(int error) {
+    switch (error) {
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EINTR:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ESTALE:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -231,7 +268,9 @@ bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText
             errorText = texts::ReplacedAllTheTime(path);
             return false;
         case WriteOutcome::OpenFailed:
-            errorText = modFiles::SystemErrorText(result.error);
+            errorText = result.text.isEmpty() ? modFiles::SystemErrorText(result.error) : result.text;
+            if (!RetryMayHelp(result.error))
+                return false;
             if (attempt < kTries && RetryWaitMs() > 0)
                 QThread::msleep(static_cast<unsigned long>(attempt * RetryWaitMs()));
             break;

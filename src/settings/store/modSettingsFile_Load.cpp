@@ -9,6 +9,7 @@
 #include "settings/store/SettingsFileTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>

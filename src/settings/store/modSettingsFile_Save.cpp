@@ -9,6 +9,7 @@
 #include "settings/store/SettingsFileTexts.h"
 #include "system/FileHelpers.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>

@@ -143,10 +143,13 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0)
         return discard(errno);
-    if (status.st_gid != file.status.st_gid && ::fchown(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
+    if (status.st_gid != file.status.st_gid && ChangeOwner(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
         mode &= ~mode_t(S_IRWXG);
-    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0 ||
-        ::fchmod(fd.Get(), mode) != 0 || ::fstat(fd.Get(), &status) != 0)
+    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0)
+        return discard(errno);
+    // Where the file system keeps no modes, the companion has what it gives
+    // every file, as the settings file has.
+    if ((ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) || ::fstat(fd.Get(), &status) != 0)
         return discard(errno);
     if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
         const int error = errno;

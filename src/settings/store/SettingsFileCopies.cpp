@@ -1,6 +1,7 @@
 #include "settings/store/SettingsFileCopies.h"
 
 #include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFileSeams.h"
 
 #include <QRandomGenerator>
 
@@ -61,9 +62,26 @@ bool MoveWithoutReplacing(const Place& place, QByteArray& namedCopy, const QByte
     if (errno != EINVAL && errno != ENOSYS)
         return false;
 #endif
-    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) != 0)
+    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) == 0) {
+        // Should the copy's name stay, it is a second name of the file, which
+        // the next load removes as a copy no save holds.
+        ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+        namedCopy.clear();
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
-    ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+    // Neither an exclusive rename nor hard links (FAT): the name is looked at
+    // first, so only an entry made in the moment between the look and the
+    // rename would be replaced.
+    struct stat entry {};
+    if (::fstatat(place.folder.Get(), target.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT ||
+        ::renameat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData()) != 0)
+        return false;
     namedCopy.clear();
     return true;
 }
@@ -74,9 +92,11 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy) {
     namedCopy.clear();
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = ::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-        return -1;
+    if (UnnamedTemporaries()) {
+        fd = ::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return -1;
+    }
 #endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         namedCopy = CopyName(place.name);
@@ -88,7 +108,9 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy) {
     if (fd < 0)
         return -1;
     LockRange(fd, Range::File, F_WRLCK, false);
-    if (::fchmod(fd, 0600) != 0) {
+    // Where the file system keeps no modes, the copy has what it gives every
+    // file.
+    if (ChangeMode(fd, 0600) != 0 && !KeepsNoModes(errno)) {
         const int error = errno;
         ::close(fd);
         if (!namedCopy.isEmpty())

@@ -14,6 +14,22 @@ namespace modSettingsFile::detail {
 
 int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
 
+int ChangeMode(int fd, mode_t mode) {
+    if (ModeError() != 0) {
+        errno = ModeError();
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
+int ChangeOwner(int fd, uid_t owner, gid_t group) {
+    if (ModeError() != 0) {
+        errno = ModeError();
+        return -1;
+    }
+    return ::fchown(fd, owner, group);
+}
+
 // Writes every byte at the descriptor's offset (through the test seam when one
 // is set). False with errno set when not all bytes were written.
 bool WriteAll(int fd, QByteArrayView bytes) {

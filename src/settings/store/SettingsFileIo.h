@@ -74,6 +74,16 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
 
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Whether a failed fchmod or fchown tells that the file system keeps no modes
+// or owners at all (FAT through FUSE): a save then goes on and the file has
+// what the file system gives every file.
+inline bool KeepsNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// fchmod and fchown (through the test seam when one is set). 0, or -1 with
+// errno set.
+int ChangeMode(int fd, mode_t mode);
+int ChangeOwner(int fd, uid_t owner, gid_t group);
+
 inline modCompanion::Facts FactsOf(const struct stat& status) {
     return {status.st_uid, status.st_gid, status.st_mode};
 }

@@ -34,8 +34,12 @@ class QIODevice;
 //   file. A save finally checks that its file is still at that name.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
-//   group), holding the replaced file's lock until the rename is done; then
-//   it removes a companion of the replaced file. Where the owner cannot be
+//   group; a file system that keeps no modes or owners, such as FAT, gives it
+//   what it gives every file), holding the replaced file's lock until the
+//   rename is done; then it removes a companion of the replaced file. A new
+//   file takes its name only where nothing lies there; where the file system
+//   can neither rename nor link without replacing (FAT), the name is looked at
+//   just before the rename. Where the owner cannot be
 //   kept (the saver does not own the file) or the folder refuses new files
 //   (EACCES, EPERM, EROFS), the file is rewritten in place; any other failure
 //   to create a file fails the save.
@@ -142,6 +146,14 @@ void SetRestoreError(int error);
 // Makes every read of a file's content fail with that error number (0: the
 // real reads), as a failing disk answers.
 void SetReadError(int error);
+// Makes every fchmod and fchown of a save answer that error number (0: the
+// real calls), as a file system without modes or owners answers (ENOSYS on
+// FAT through FUSE).
+void SetModeError(int error);
+// Whether saves write their temporary copies unnamed (O_TMPFILE) where the
+// file system offers that (default true); false, as on one without (FUSE):
+// every copy then has a name from its start.
+void SetUnnamedTemporaries(bool available);
 // How long a load waits beside a save that makes no progress, and a save or
 // a completing load for the lock on the bytes that a load reading beside
 // holds (default 10 s); and how long a load waits for the file's lock before

@@ -111,14 +111,17 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
             ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         return Failed(outcome, error);
     };
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.Get(), owner, group) != 0) {
+    // A file system that keeps no owners (or no modes) gives the new file what
+    // it gives every file, as it gave the old one.
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ChangeOwner(fd.Get(), owner, group) != 0 &&
+        !KeepsNoModes(errno)) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
     }
     if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
     // The file's own mode only now: until here only this process may read it.
-    if (::fchmod(fd.Get(), mode) != 0) {
+    if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;
     }

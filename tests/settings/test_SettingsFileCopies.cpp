@@ -146,3 +146,111 @@ TEST(SettingsFileOnFat, SavesAndLoads) {
         QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     EXPECT_EQ(entries.filter(QStringLiteral("pv-kopie")), QStringList());
 }
+
+namespace {
+
+// The temporary copies in the folder.
+QStringList CopiesIn(const SharedFile& file) { return file.Entries().filter(QStringLiteral(".pv-kopie-")); }
+
+// kMember saves generation 2 in place on a file system without unnamed
+// temporary files and dies half-way through writing its companion: the
+// companion's copy stays under its temporary name.
+void KillMidCompanion(const SharedFile& file) {
+    const ino_t target = InodeOf(file.path);
+    const int status = RunAs(kMember, [&] {
+        SettingsFileTesting::SetUnnamedTemporaries(false);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target)) {
+                device.write(bytes.data(), bytes.size() / 2);
+                _exit(0);
+            }
+            return device.write(bytes.data(), bytes.size());
+        });
+        return SaveGeneration(file.path, 2) + 1;
+    });
+    ASSERT_EQ(status, 0) << "the save was not cut in its companion";
+    ASSERT_EQ(CopiesIn(file).size(), 1);
+}
+
+}  // namespace
+
+// A member's save killed while it writes its companion leaves a named copy
+// (mode 0640: the group reads the file anyway). Whoever may write the file
+// removes it at the next load, having tested its lock through a read-only
+// descriptor; a copy the loader cannot open goes only once it is ten minutes
+// old; a reader who may not write the file leaves it.
+TEST_P(SettingsFileCopies, AKilledSavesCopyIsRemovedByEveryWritersLoad) {
+    struct Case {
+        const char* name;
+        Ids loader;
+        bool closed;  // 0600, as where the file's group does not read it
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the owner", kOwner, false, false, true},
+        {"another member", kMember2, false, false, true},
+        {"the owner, a copy it cannot open", kOwner, true, false, false},
+        {"the owner, a copy it cannot open, ten minutes old", kOwner, true, true, true},
+        {"a reader who may not write the file", kThird, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        if (c.loader.uid == kThird.uid) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
+        }
+        KillMidCompanion(file);
+        const QString copy = file.dir.path() + u'/' + CopiesIn(file).value(0);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &status), 0);
+        EXPECT_EQ(status.st_uid, kMember.uid);
+        EXPECT_EQ(status.st_mode & 0777, c.loader.uid == kThird.uid ? 0644u : 0640u);
+        if (c.closed) {
+            ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+        }
+        if (c.old)
+            Age(copy);
+        EXPECT_EQ(LoadAs(c.loader, file.path), 1);
+        EXPECT_EQ(QFile::exists(copy), !c.removed);
+        EXPECT_EQ(file.Bytes(), Image(1));
+    }
+}
+
+// The copy of a live save (stopped while it writes its companion) is left by
+// the owner's load, which reads the old content; once the saver is killed,
+// the owner's next load removes it.
+TEST_P(SettingsFileCopies, ALiveSavesCopyStays) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t saver = Spawn(kMember, [&] {
+        SettingsFileTesting::SetUnnamedTemporaries(false);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target)) {
+                device.write(bytes.data(), bytes.size() / 2);
+                Send(report[1], 'c');
+                for (;;)
+                    ::pause();
+            }
+            return device.write(bytes.data(), bytes.size());
+        });
+        return SaveGeneration(file.path, 2);
+    });
+    ASSERT_EQ(Receive(report[0]), 'c');
+    ASSERT_EQ(CopiesIn(file).size(), 1);
+    const int loaded = RunAs(kOwner, [&] {
+        SettingsFileTesting::SetLoadLockWaitMs(100);
+        return LoadedGeneration(file.path);
+    });
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(CopiesIn(file).size(), 1);
+    ::kill(saver, SIGKILL);
+    EXPECT_EQ(Wait(saver), 200 + SIGKILL);
+    EXPECT_EQ(LoadAs(kOwner, file.path), 1);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    ::close(report[0]);
+    ::close(report[1]);
+}

@@ -1244,7 +1244,7 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
         // temporary while it copies the file in.
         {".settings.ini.backup", false, true, false},
         {".settings.ini.Uv12Wx", false, true, false},
-        {".settings.ini.pv-kopie-Yz34Ab", false, true, !root, true},  // another user's copy
+        {".settings.ini.pv-kopie-Yz34Ab", false, true, true, true},  // another user's, old: the writer removes it
     };
     std::vector<int> held;
     for (const Copy& c : copies) {

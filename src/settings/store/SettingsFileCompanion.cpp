@@ -126,7 +126,7 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
                          Companion& written) {
     written = Companion();
     QByteArray namedCopy;
-    Descriptor fd(CreateTemporary(place, namedCopy));
+    Descriptor fd(CreateTemporary(place, namedCopy, &file.status));
     if (fd.Get() < 0)
         return RefusesNewFiles(errno) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
     auto discard = [&](int error) {

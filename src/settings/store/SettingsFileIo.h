@@ -30,6 +30,12 @@ public:
         Close();
         eiFd = fd;
     }
+    // Hands the descriptor over to the caller, who closes it.
+    int Release() {
+        const int fd = eiFd;
+        eiFd = -1;
+        return fd;
+    }
     // Closes now; false (errno set) when the system reports a failure.
     bool Close() {
         const int fd = eiFd;

@@ -96,8 +96,9 @@ struct ReadReport {
 // when it does not exist, is no regular file, cannot be read, or a live save
 // beside it made no progress for ten seconds; report->problem says why for
 // every failure but a file that does not exist.
-// Removes the temporary copies that this user's killed saves left beside it
-// (those no live save holds, and all older than ten minutes).
+// Removes the temporary copies that killed saves left beside it: this
+// user's, and anyone's when this user may write the file (those no live save
+// holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link, its target is replaced),

@@ -98,7 +98,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
 TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, const QByteArray& bytes, mode_t mode,
                         uid_t owner, gid_t group) {
     QByteArray namedCopy;
-    Descriptor fd(CreateTemporary(place, namedCopy));
+    Descriptor fd(CreateTemporary(place, namedCopy, old ? &old->status : nullptr));
     if (fd.Get() < 0) {
         const int error = errno;
         if (old && oldWritable && RefusesNewFiles(error))
@@ -120,7 +120,8 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     }
     if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
-    // The file's own mode only now: until here only this process may read it.
+    // The file's own mode only now: until here only this process, and those
+    // who may read the old file, may read it.
     if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes) : failed;

@@ -254,3 +254,141 @@ TEST_P(SettingsFileCopies, ALiveSavesCopyStays) {
     ::close(report[0]);
     ::close(report[1]);
 }
+
+namespace {
+
+// The folder of `file` copied with `cp -a` (as root) into a new shared
+// folder, which numbers the file and its companion anew.
+void CopyFolder(const SharedFile& file, SharedFile& copy) {
+    ASSERT_TRUE(QFile::remove(copy.path));
+    ASSERT_EQ(QProcess::execute("cp", {"-a", file.dir.path() + "/.", copy.dir.path()}), 0);
+    ASSERT_EQ(copy.Bytes(), file.Bytes());
+    ASSERT_NE(InodeOf(copy.path), InodeOf(file.path));
+}
+
+// kMember saves generation 2 in place and dies once its companion is in
+// place, before the file's first byte changes.
+void KillBeforeOverwrite(const SharedFile& file) {
+    const ino_t target = InodeOf(file.path);
+    const int status = RunAs(kMember, [&] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (IsTarget(device, target))
+                _exit(0);
+            return device.write(bytes.data(), bytes.size());
+        });
+        return SaveGeneration(file.path, 2) + 1;
+    });
+    ASSERT_EQ(status, 0) << "the save was not stopped before its overwrite";
+    ASSERT_EQ(file.Bytes(), Image(1));
+    ASSERT_TRUE(QFile::exists(file.companion));
+}
+
+}  // namespace
+
+// A member's in-place save is killed; the folder is then copied (a backup
+// put back, a move to another disk), so that the companion names an inode
+// the copy does not have. The bytes decide: a file torn by the save is
+// completed by the owner's load, also once the companion is ten minutes old;
+// a reader who may not write the copy reads the new content and is told that
+// the file is not completed. A file that is still the save's old bytes may be
+// another file: it is read as it is, the load names the companion, which is
+// not removed, however old, and a save in place beside it is refused with a
+// text naming it.
+TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
+    enum Cut { MidOverwrite, BeforeOverwrite };
+    struct Case {
+        const char* name;
+        Cut cut;
+        Ids loader;
+        bool old;      // the companion aged past ten minutes
+        int loaded;    // the generation the load reads
+        bool completed;
+        bool named;    // the load names the companion
+    };
+    const Case cases[] = {
+        {"torn, the owner loads", MidOverwrite, kOwner, false, 2, true, false},
+        {"torn, ten minutes later", MidOverwrite, kOwner, true, 2, true, false},
+        {"torn, a reader who may not write", MidOverwrite, kThird, false, 2, false, true},
+        {"old bytes, the owner loads", BeforeOverwrite, kOwner, false, 1, false, true},
+        {"old bytes, ten minutes later", BeforeOverwrite, kOwner, true, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        if (c.loader.uid == kThird.uid) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
+        }
+        if (c.cut == MidOverwrite) {
+            KillMidOverwrite(file, 2);
+        } else {
+            KillBeforeOverwrite(file);
+        }
+        SharedFile copy;
+        CopyFolder(file, copy);
+        const QByteArray before = copy.Bytes();
+        if (c.old)
+            Age(copy.companion);
+
+        EXPECT_EQ(LoadAndNoticeAs(c.loader, copy.path, copy.companion), c.loaded * 10 + (c.named ? 1 : 0));
+        EXPECT_EQ(copy.Bytes(), c.completed ? Image(2) : before);
+        EXPECT_EQ(QFile::exists(copy.companion), !c.completed);
+        if (c.cut == BeforeOverwrite) {
+            const int saved = RunAs(kMember, [&] {
+                CSettingsIni store;
+                store.Load(FolderItem(copy.path));
+                Fill(store, 3);
+                if (store.Save() >= 0)
+                    return 1;
+                return store.SaveErrorText().contains(copy.companion) ? 0 : 2;
+            });
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(copy.Bytes(), Image(1));
+            EXPECT_TRUE(QFile::exists(copy.companion));
+        }
+    }
+}
+
+// An entry at the companion's name that blocks a member's save in place is
+// named with what is true of it: from a user who may not write the file,
+// changeable by such users, no regular file, or one the saver cannot look at
+// (the owner's companion that only the owner may read).
+TEST_P(SettingsFileCopies, AnEntryInTheWayIsNamedWithWhatIsTrueOfIt) {
+    enum Kind { File, Folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        Ids owner;
+        mode_t mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a third user's", File, kThird, 0644, "stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben"},
+        {"changeable by others", File, kMember2, 0666, "kann auch von Benutzern geändert werden"},
+        {"a folder", Folder, kOwner, 0770, "ist keine gewöhnliche Datei"},
+        {"the owner's, unreadable", File, kOwner, 0600, "kann nicht geprüft werden (Keine Berechtigung)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QByteArray native = QFile::encodeName(file.companion);
+        if (c.kind == Folder) {
+            ASSERT_EQ(::mkdir(native.constData(), c.mode), 0);
+        } else {
+            WriteFile(file.companion, modCompanion::Encode(Image(2), Image(1), IdentityOf(file.path)));
+        }
+        ASSERT_EQ(::chown(native.constData(), c.owner.uid, c.owner.gid), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        const int saved = RunAs(kMember, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 3);
+            if (store.Save() >= 0)
+                return 1;
+            const QString error = store.SaveErrorText();
+            return error.contains(file.companion) && error.contains(QString::fromUtf8(c.reason)) ? 0 : 2;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), Image(1));
+    }
+}

@@ -19,12 +19,14 @@ constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 Companion Inspect(const Place& place, const Opened& file) {
     Companion found;
     if (::fstatat(place.folder.Get(), place.companionName.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) {
-        found.state = errno == ENOENT ? Companion::None : Companion::Foreign;
+        found.state = errno == ENOENT ? Companion::None : Companion::Unexamined;
+        found.error = errno;
         return found;
     }
-    found.state = Companion::Foreign;
     found.trust = modCompanion::TrustOf(FactsOf(found.status), FactsOf(file.status), ::geteuid(),
                                         modCompanion::IsGroupMember);
+    // An entry that does not count is read only for the load's notice.
+    found.state = found.trust == modCompanion::Trust::Counts ? Companion::Unexamined : Companion::Foreign;
     if (!S_ISREG(found.status.st_mode))
         return found;
     if (const auto& seam = BeforeCompanionOpenSeam())
@@ -33,12 +35,21 @@ Companion Inspect(const Place& place, const Opened& file) {
     const Descriptor fd(
         ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, found.status) ||
-        !S_ISREG(opened.st_mode))
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0) {
+        found.error = errno;
+        return found;
+    }
+    if (!SameInode(opened, found.status) || !S_ISREG(opened.st_mode))
         return found;
     QByteArray bytes;
-    if (qint64(opened.st_size) > kMostCompanionBytes || !ReadContent(fd.Get(), bytes))
+    if (qint64(opened.st_size) > kMostCompanionBytes) {
+        found.error = EFBIG;
         return found;
+    }
+    if (!ReadContent(fd.Get(), bytes)) {
+        found.error = errno;
+        return found;
+    }
     found.record = modCompanion::Parse(std::move(bytes));
     if (found.trust != modCompanion::Trust::Counts)
         return found;
@@ -49,6 +60,26 @@ Companion Inspect(const Place& place, const Opened& file) {
     else
         found.state = Companion::Found;
     return found;
+}
+
+QString BlockText(const Place& place, const Companion& companion) {
+    switch (companion.state) {
+    case Companion::Foreign:
+        return texts::EntryInTheWay(place.CompanionPath(), companion.trust);
+    case Companion::OtherFile:
+        // Left that long, only one that is not applied to the file's old bytes.
+        if (IsStale(companion.status))
+            return texts::CompanionNotAppliedInTheWay(place.FilePath(), place.CompanionPath());
+        return texts::OtherSaveRunning(place.CompanionPath());
+    case Companion::Unexamined:
+        return texts::EntryNotExamined(place.CompanionPath(), companion.error);
+    case Companion::None:
+    case Companion::Unusable:
+    case Companion::Found:
+        break;
+    }
+    // What was looked at is not what blocks.
+    return texts::EntryNotExamined(place.CompanionPath(), 0);
 }
 
 void RemoveCompanion(const Place& place, const Companion& companion) {
@@ -82,9 +113,8 @@ bool Restore(int fd, QByteArrayView old) {
     return Sync(fd) == 0;
 }
 
-Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
-                const QDeadlineTimer& deadline) {
-    const Companion companion = Inspect(place, file);
+Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
+                QString* notice, const QDeadlineTimer& deadline) {
     const bool writer = writeFd >= 0;
     switch (companion.state) {
     case Companion::None:
@@ -93,11 +123,33 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
         if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
             *notice = texts::MixNotice(place.FilePath(), place.CompanionPath(), companion.trust);
         return Leftover::Foreign;
+    case Companion::Unexamined:
+        return Leftover::Foreign;
     case Companion::OtherFile:
-        if (!writer || !IsStale(companion.status))
+        // A copy of the folder or another machine numbers the file anew. A
+        // strict mix of the record's bytes is what only its save leaves: it
+        // completes the file. The file as its new bytes needs nothing more;
+        // as its old bytes it may be another file that a live save's old
+        // bytes match, so it stays as it is, and so does the companion.
+        switch (modCompanion::FitOf(*companion.record, bytes)) {
+        case modCompanion::Fit::Mix:
+            break;
+        case modCompanion::Fit::New:
+            if (writer)
+                RemoveCompanion(place, companion);
+            return writer ? Leftover::Handled : Leftover::OtherFile;
+        case modCompanion::Fit::Old:
+            if (notice)
+                *notice = texts::CompanionNotApplied(place.FilePath(), place.CompanionPath(),
+                                                     texts::NotApplied::ForAnotherFile);
             return Leftover::OtherFile;
-        RemoveCompanion(place, companion);
-        return Leftover::Handled;
+        case modCompanion::Fit::Other:
+            if (!writer || !IsStale(companion.status))
+                return Leftover::OtherFile;
+            RemoveCompanion(place, companion);
+            return Leftover::Handled;
+        }
+        break;
     case Companion::Unusable:
         if (writer)
             RemoveCompanion(place, companion);
@@ -109,7 +161,7 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
     if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
         bytes = companion.record->New().toByteArray();
         if (!writer)
-            return Leftover::Handled;
+            return Leftover::Read;
         // On a failure the companion stays for the next load.
         const BytesLock lock(writeFd, int(deadline.remainingTime()));
         if (lock.Held())
@@ -120,6 +172,11 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
     if (writer)
         RemoveCompanion(place, companion);
     return Leftover::Handled;
+}
+
+Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
+                const QDeadlineTimer& deadline) {
+    return Settle(place, file, Inspect(place, file), writeFd, bytes, notice, deadline);
 }
 
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
@@ -154,7 +211,9 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
     if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
         const int error = errno;
         discard(error);
-        return error == EEXIST ? Stopped(texts::EntryInTheWay(place.CompanionPath())) : Failed(WriteOutcome::WriteFailed, error);
+        // An entry that came since the file's companion was settled.
+        return error == EEXIST ? Stopped(BlockText(place, Inspect(place, file)))
+                               : Failed(WriteOutcome::WriteFailed, error);
     }
     SyncFolder(place);
     written.state = Companion::Found;

@@ -53,17 +53,29 @@ class QIODevice;
 //   so that the file is at every moment the new bytes' start followed by the
 //   rest of the old ones; when that fails too, the companion stays and the
 //   next load completes the file to the new content.
-// - A companion is decided on only under the lock of the file its record
-//   names. It counts when the entry (opened without following a link, the
-//   inode its name shows) is from a user who could write the file directly
-//   anyway and no one else can change it (modCompanion::TrustOf, group
-//   membership from the group database). A counting one that fits (the file
-//   is its old bytes, its new ones or such a mix) gives the new content, and
-//   a loader who may write the file completes it; one that does not fit is
-//   removed. A companion for another file is left to that file's lock holder
-//   and removed only once it is older than ten minutes. Any other entry at
-//   that name is left alone (an in-place save it blocks fails, naming it);
-//   when it shows the file to be half-written, the load says so (ReadReport).
+// - A companion is decided on only under the file's lock. It counts when the
+//   entry (opened without following a link, the inode its name shows) is
+//   from a user who could write the file directly anyway and no one else can
+//   change it (modCompanion::TrustOf, group membership from the group
+//   database). A counting one for the file that fits (the file is its old
+//   bytes, its new ones or such a mix) gives the new content, and a loader
+//   who may write the file completes it (one who may not is told so); one
+//   that does not fit is removed.
+// - The file a record names (its inode number and, where there is one, its
+//   birth time) is a hint, no proof: a copy of the folder (a backup put back,
+//   a move to another disk) or a machine that numbers inodes itself gives the
+//   file another number, and a number that is free again may name another
+//   file. So the bytes decide about a counting companion that names another
+//   file: a file that is a strict mix of its bytes, which only its save
+//   leaves, is completed all the same; a file that is its new bytes needs
+//   nothing, and the companion is removed; a file that is its old bytes may
+//   be another file, so nothing is applied or removed, however old the
+//   companion, and the load says so (an in-place save it blocks fails, naming
+//   it). One that does not fit is left to that file's lock holder and removed
+//   only once it is older than ten minutes. Any other entry at that name is
+//   left alone (an in-place save it blocks fails, naming it and why: not from
+//   a writer, changeable by others, no file, or not to be looked at); when it
+//   shows the file to be half-written, the load says so (ReadReport).
 // - When another instance holds the lock past the load's wait (2 s), the load
 //   reads the file while it holds a read lock on its bytes, or, while a save
 //   overwrites them, the complete new content from that save's companion;
@@ -85,8 +97,10 @@ struct FolderIdentity {
 // What a load tells beside the content.
 struct ReadReport {
     // A German text for the user and the log, or empty: why the load failed,
-    // or an entry that does not count but shows the file to be half-written
-    // (the file is then read as it is).
+    // an entry that does not count but shows the file to be half-written (the
+    // file is then read as it is), or a companion that fits the file but was
+    // not applied to it (it names another file: the file is read as it is;
+    // the loader may not write the file: its new content is read).
     QString problem;
     // The settings folder the load opened; none when it could not.
     std::optional<FolderIdentity> folder;

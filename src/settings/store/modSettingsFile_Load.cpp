@@ -108,9 +108,13 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
-    Settle(place, file, -1, bytes, &report.problem, deadline);
-    if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
+    const Leftover read = Settle(place, file, -1, bytes, &report.problem, deadline);
+    if (::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0) {
+        if (read == Leftover::Read)
+            report.problem = texts::CompanionNotApplied(place.FilePath(), place.CompanionPath(),
+                                                        texts::NotApplied::LoaderMayNotWrite);
         return ReadOutcome::Done;
+    }
     Opened writable;
     if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
         return ReadOutcome::Done;

@@ -33,17 +33,18 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
     QByteArray old;
     if (!ReadContent(file.fd.Get(), old))
         return Failed(WriteOutcome::OpenFailed, errno);
-    switch (Settle(place, file, file.fd.Get(), old, nullptr, deadline)) {
+    const Companion left = Inspect(place, file);
+    switch (Settle(place, file, left, file.fd.Get(), old, nullptr, deadline)) {
     case Leftover::Foreign:
-        return Stopped(texts::EntryInTheWay(place.CompanionPath()));
     case Leftover::OtherFile:
-        return Stopped(texts::OtherSaveRunning(place.CompanionPath()));
+        return Stopped(BlockText(place, left));
     case Leftover::Pending:
         return Failed(WriteOutcome::WriteFailed, errno);
     case Leftover::Busy:
         return Stopped(texts::ReadersStall(place.FilePath()));
     case Leftover::None:
     case Leftover::Handled:
+    case Leftover::Read:
         break;
     }
     Companion companion;
@@ -144,8 +145,11 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     namedCopy.clear();
     fd.Close();
     // A companion a killed save left for the file just replaced has nothing
-    // more to do; its lock is still held. Any other is left alone.
-    if (const Companion left = Inspect(place, *old); left.state == Companion::Found)
+    // more to do; its lock is still held. Any other is left alone (one that
+    // names another file may be a save's of the file now at the name, which
+    // that file's next load judges).
+    const Companion left = Inspect(place, *old);
+    if (left.state == Companion::Found)
         RemoveCompanion(place, left);
     SyncFolder(place);
     return {};

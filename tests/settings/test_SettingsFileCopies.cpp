@@ -392,3 +392,71 @@ TEST_P(SettingsFileCopies, AnEntryInTheWayIsNamedWithWhatIsTrueOfIt) {
         EXPECT_EQ(file.Bytes(), Image(1));
     }
 }
+
+// A load beside a live save in place (another member's, past the load's wait
+// for the lock) that then fails gives the old content, never the new one the
+// save takes back: while the save overwrites the file, and while it waits for
+// a reader that holds the file's bytes (and then gives up).
+TEST_P(SettingsFileCopies, ALoadBesideASaveThatThenFailsReadsTheOldContent) {
+    enum Moment { Overwriting, WaitingForTheBytes };
+    for (const Moment moment : {Overwriting, WaitingForTheBytes}) {
+        SCOPED_TRACE(moment == Overwriting ? "while it overwrites" : "while it waits for a reader");
+        SharedFile file;
+        const ino_t target = InodeOf(file.path);
+        int report[2], go[2];
+        ASSERT_EQ(::pipe(report), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t reader = -1;
+        if (moment == WaitingForTheBytes) {
+            reader = Spawn(kMember2, [&] {
+                const int fd = ::open(QFile::encodeName(file.path).constData(), O_RDONLY);
+                if (!SettingsFileTesting::HoldBytesReadLock(fd))
+                    return 1;
+                Send(report[1], 'r');
+                ::raise(SIGSTOP);
+                for (;;)
+                    ::pause();
+            });
+            ASSERT_EQ(Receive(report[0]), 'r');
+        }
+        // The saver fails its overwrite half-way with a full disk once it is
+        // told to go on; waiting for the reader, it gives up after 2.5 s.
+        const pid_t saver = Spawn(kMember, [&] {
+            SettingsFileTesting::SetLoadDeadlineMs(2500);
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (!IsTarget(device, target))
+                    return device.write(bytes.data(), bytes.size());
+                device.write(bytes.data(), bytes.size() / 2);
+                Send(report[1], 'h');
+                Receive(go[0]);
+                errno = ENOSPC;
+                return -1;
+            });
+            return SaveGeneration(file.path, 2) == 1 ? 0 : 1;
+        });
+        if (moment == Overwriting) {
+            ASSERT_EQ(Receive(report[0]), 'h');
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFile::exists(file.companion) && clock.elapsed() < 5000)
+                QThread::msleep(5);
+            ASSERT_TRUE(QFile::exists(file.companion));
+        }
+        const int loaded = RunAs(kOwner, [&] {
+            SettingsFileTesting::SetLoadLockWaitMs(50);
+            return LoadedGeneration(file.path);
+        });
+        EXPECT_EQ(loaded, 1);
+        Send(go[1], 'g');
+        EXPECT_EQ(Wait(saver), 0) << "the save did not fail";
+        if (reader > 0) {
+            ::kill(reader, SIGKILL);
+            EXPECT_EQ(Wait(reader), 200 + SIGKILL);
+        }
+        EXPECT_EQ(file.Bytes(), Image(1));
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        for (const int fd : {report[0], report[1], go[0], go[1]})
+            ::close(fd);
+    }
+}

@@ -16,7 +16,7 @@ constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 
 }  // namespace
 
-Companion Inspect(const Place& place, const Opened& file) {
+Companion Inspect(const Place& place, const Opened& file, bool testLive) {
     Companion found;
     if (::fstatat(place.folder.Get(), place.companionName.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) {
         found.state = errno == ENOENT ? Companion::None : Companion::Unexamined;
@@ -59,6 +59,10 @@ Companion Inspect(const Place& place, const Opened& file) {
         found.state = Companion::OtherFile;
     else
         found.state = Companion::Found;
+    // A read lock is refused while the save that wrote it holds its lock; one
+    // taken goes with the descriptor.
+    if (testLive && found.record)
+        found.live = LockRange(fd.Get(), Range::File, F_RDLCK, false) == Lock::Held;
     return found;
 }
 
@@ -180,8 +184,9 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
 }
 
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
-                         Companion& written) {
+                         Companion& written, Descriptor& held) {
     written = Companion();
+    held.Reset(-1);
     QByteArray namedCopy;
     Descriptor fd(CreateTemporary(place, namedCopy, &file.status));
     if (fd.Get() < 0)
@@ -218,6 +223,7 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
     SyncFolder(place);
     written.state = Companion::Found;
     written.status = status;
+    held.Reset(fd.Release());
     return {};
 }
 

@@ -27,12 +27,14 @@ struct Companion {
     modCompanion::Trust trust = modCompanion::Trust::Counts;
     int error = 0;
     std::optional<modCompanion::Record> record;  // also of an entry that does not count
+    bool live = false;                           // a live save holds it (looked at only when asked)
 };
 
 // Looks at the companion's name beside the file (its status and identity).
 // The entry is judged by the inode it names: opened without following a
-// link, and the same inode as its name shows.
-Companion Inspect(const Place& place, const Opened& file);
+// link, and the same inode as its name shows. With `testLive`, also whether
+// a live save holds a counting one (see WriteCompanion).
+Companion Inspect(const Place& place, const Opened& file, bool testLive = false);
 
 // Why what lies at the companion's name blocks an in-place save (a German
 // text naming it).
@@ -87,8 +89,11 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
 // Writes the companion complete (unnamed while it is written where the file
 // system allows, flushed, with the file's group and mode up to 0666) and
 // gives it its name. `written` tells whether there is one now; a folder that
-// refuses new files gives none and no error.
+// refuses new files gives none and no error. `held` keeps it open with its
+// lock, which tells a load beside the save that its save is live (and may
+// still take its new bytes back): the save closes it only once the companion
+// is removed or left for good.
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
-                         Companion& written);
+                         Companion& written, Descriptor& held);
 
 }  // namespace modSettingsFile::detail

@@ -77,11 +77,17 @@ class QIODevice;
 //   a writer, changeable by others, no file, or not to be looked at); when it
 //   shows the file to be half-written, the load says so (ReadReport).
 // - When another instance holds the lock past the load's wait (2 s), the load
-//   reads the file while it holds a read lock on its bytes, or, while a save
-//   overwrites them, the complete new content from that save's companion;
-//   after ten seconds without either it fails with a German reason. A
-//   writer waits for such a read lock on the bytes up to ten seconds too,
-//   then fails (a load still reads the companion's new content).
+//   gives the old content or what that instance can no longer take back. It
+//   reads the file while it holds a read lock on its bytes: beside a live
+//   save's companion (a save holds its companion's lock until it has removed
+//   it), the file as it is, the save's old bytes or, once its overwrite is
+//   done, its new ones; with a killed save's companion, the new content it
+//   gives. While a save overwrites the bytes, it reads the old content from
+//   that save's companion (the save may still fail and put it back), or the
+//   new content from a killed save's companion that the lock holder
+//   completes. After ten seconds without either it fails with a German
+//   reason. A writer waits for such a read lock on the bytes up to ten
+//   seconds too, then fails.
 // Where the folder refuses new files, no companion can be written and the
 // file is overwritten without one: there the guarantee does not hold.
 namespace modSettingsFile {

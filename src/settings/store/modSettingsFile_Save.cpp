@@ -48,7 +48,8 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
         break;
     }
     Companion companion;
-    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion);
+    Descriptor held;  // closed only after the companion is dealt with (declared before anything that removes it)
+    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion, held);
         result.outcome != WriteOutcome::Done)
         return result;
     const int fd = file.fd.Get();

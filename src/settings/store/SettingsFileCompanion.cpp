@@ -86,11 +86,13 @@ QString BlockText(const Place& place, const Companion& companion) {
     return texts::EntryNotExamined(place.CompanionPath(), 0);
 }
 
-void RemoveCompanion(const Place& place, const Companion& companion) {
+bool RemoveCompanion(const Place& place, const Companion& companion) {
     struct stat entry {};
-    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameInode(entry, companion.status))
-        ::unlinkat(place.folder.Get(), place.companionName.constData(), 0);
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!SameInode(entry, companion.status))
+        return true;
+    return ::unlinkat(place.folder.Get(), place.companionName.constData(), 0) == 0 || errno == ENOENT;
 }
 
 bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
@@ -119,6 +121,9 @@ bool Restore(int fd, QByteArrayView old) {
 
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
                 QString* notice, const QDeadlineTimer& deadline) {
+    // A companion a load fails to remove here stays for the next one, which
+    // decides the same way: the file as its new bytes, or one it does not
+    // fit, is never changed through it.
     const bool writer = writeFd >= 0;
     switch (companion.state) {
     case Companion::None:
@@ -220,9 +225,17 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
         return error == EEXIST ? Stopped(BlockText(place, Inspect(place, file)))
                                : Failed(WriteOutcome::WriteFailed, error);
     }
-    SyncFolder(place);
     written.state = Companion::Found;
     written.status = status;
+    // A companion whose name may not be on the disk does not protect the
+    // file: the save fails before it touches a byte.
+    if (!SyncFolder(place)) {
+        const int error = errno;
+        if (!RemoveCompanion(place, written))
+            return Stopped(texts::CompanionLeftAfterFailure(place.FilePath(), place.CompanionPath(), error, errno));
+        written = Companion();
+        return Failed(WriteOutcome::WriteFailed, error);
+    }
     held.Reset(fd.Release());
     return {};
 }

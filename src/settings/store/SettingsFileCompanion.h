@@ -41,8 +41,9 @@ Companion Inspect(const Place& place, const Opened& file, bool testLive = false)
 QString BlockText(const Place& place, const Companion& companion);
 
 // Removes the companion that was looked at, unless its name holds another
-// entry by now.
-void RemoveCompanion(const Place& place, const Companion& companion);
+// entry by now. True when it is gone (or no longer at the name); false with
+// errno set when the system refused.
+bool RemoveCompanion(const Place& place, const Companion& companion);
 
 // Writes the new bytes into the file from its start and truncates it to their
 // size; the caller holds the lock on its bytes. False with errno set.

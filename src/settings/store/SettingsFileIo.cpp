@@ -144,9 +144,10 @@ bool OpenPlace(const QString& path, Place& place) {
     return place.folder.Get() >= 0;
 }
 
-void SyncFolder(const Place& place) {
-    if (SyncToDisk())
-        ::fsync(place.folder.Get());
+bool SyncFolder(const Place& place) {
+    if (!SyncToDisk() || ::fsync(place.folder.Get()) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // Opens the file at its name without following a link. False with errno set

@@ -127,7 +127,10 @@ struct Place {
 // Opens the folder of the path. False with errno set.
 bool OpenPlace(const QString& path, Place& place);
 
-void SyncFolder(const Place& place);
+// Flushes the folder's entries to the disk (unless a test turned that off).
+// True also where the file system cannot flush a folder at all (EINVAL,
+// ENOTSUP): there nothing more can be done. False with errno set.
+bool SyncFolder(const Place& place);
 
 // The file a load or save has opened.
 struct Opened {

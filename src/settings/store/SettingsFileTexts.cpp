@@ -103,6 +103,22 @@ QString ReadersStall(const QString& file) {
         .arg(file);
 }
 
+QString CompanionLeftAfterFailure(const QString& file, const QString& companion, int error, int removeError) {
+    const QString reason = error == 0 ? QStringLiteral("ein anderer Vorgang liest die Datei seit über zehn Sekunden")
+                                      : modFiles::SystemErrorText(error);
+    return QStringLiteral("Die Einstellungen konnten nicht in „%1“ geschrieben werden (%2), und „%3“ konnte danach "
+                          "nicht entfernt werden (%4): Beim nächsten Laden wird die Einstellungsdatei mit den neuen "
+                          "Einstellungen vervollständigt.")
+        .arg(file, reason, companion, modFiles::SystemErrorText(removeError));
+}
+
+QString CompanionNotRemoved(const QString& file, const QString& companion, int error) {
+    return QStringLiteral("Die Einstellungen sind in „%1“ gespeichert, aber „%2“ einer früher unterbrochenen "
+                          "Speicherung konnte nicht entfernt werden (%3) und würde die Datei beim nächsten Laden "
+                          "verändern. Bitte entfernen Sie „%2“, bevor die Einstellungen wieder geladen werden.")
+        .arg(file, companion, modFiles::SystemErrorText(error));
+}
+
 QString FolderChanged(const QString& folder) {
     return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil der Ordner „%1“ nicht "
                           "mehr der ist, aus dem sie geladen wurde. Bitte laden Sie die Einstellungen neu.")

@@ -43,6 +43,14 @@ QString CompanionNotAppliedInTheWay(const QString& file, const QString& companio
 QString ReplacedWhileSaving(const QString& file);
 // A load reading beside kept the file's bytes past the deadline.
 QString ReadersStall(const QString& file);
+// The save failed before or while it overwrote the file (`error`; 0: a load
+// reading beside kept the file's bytes past the deadline), the file has its
+// old bytes, but the companion could not be removed (`removeError`): the next
+// load completes the file to the new content.
+QString CompanionLeftAfterFailure(const QString& file, const QString& companion, int error, int removeError);
+// A save by rename put its bytes in place, but the companion of a killed save
+// that would change them at the next load could not be removed (`error`).
+QString CompanionNotRemoved(const QString& file, const QString& companion, int error);
 QString FolderChanged(const QString& folder);
 QString ReplacedAllTheTime(const QString& file);
 // The overwrite failed (`error`) and the old bytes could not be put back

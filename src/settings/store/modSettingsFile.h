@@ -51,7 +51,8 @@ class QIODevice;
 //   the file from its start, truncates, flushes and removes the companion. A
 //   failed overwrite puts the old bytes back from the end towards the start,
 //   so that the file is at every moment the new bytes' start followed by the
-//   rest of the old ones; when that fails too, the companion stays and the
+//   rest of the old ones; when that fails too, or the companion of a failed
+//   save cannot be removed, the companion stays, the save says so, and the
 //   next load completes the file to the new content.
 // - A companion is decided on only under the file's lock. It counts when the
 //   entry (opened without following a link, the inode its name shows) is
@@ -128,8 +129,8 @@ bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = null
 // as "Kein Speicherplatz mehr auf dem Gerät", or the entry that blocks the
 // save); the file then holds its old bytes, or, where the text says so, the
 // next load completes it to the new ones. A file whose new bytes are all in
-// place but could not be flushed keeps the new bytes, and the save still
-// answers false. The process must ignore SIGXFSZ (as the program's start-up
+// place but could not be flushed (the file or its folder) keeps the new
+// bytes, and the save still answers false. The process must ignore SIGXFSZ (as the program's start-up
 // does) for this to hold at a file size limit.
 bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);

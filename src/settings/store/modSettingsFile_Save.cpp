@@ -52,14 +52,20 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
     if (const TryResult result = WriteCompanion(place, file, bytes, old, companion, held);
         result.outcome != WriteOutcome::Done)
         return result;
+    // A failed save whose companion stays would be completed by the next load:
+    // it says so.
+    auto withdraw = [&](TryResult failed, int error) {
+        if (companion.state == Companion::Found && !RemoveCompanion(place, companion))
+            return Stopped(texts::CompanionLeftAfterFailure(place.FilePath(), place.CompanionPath(), error, errno));
+        return failed;
+    };
     const int fd = file.fd.Get();
     {
         const BytesLock lock(fd, int(deadline.remainingTime()));
         if (!lock.Taken()) {
             const int error = errno;
-            if (companion.state == Companion::Found)
-                RemoveCompanion(place, companion);
-            return lock.Held() ? Stopped(texts::ReadersStall(place.FilePath())) : Failed(WriteOutcome::WriteFailed, error);
+            return lock.Held() ? withdraw(Stopped(texts::ReadersStall(place.FilePath())), 0)
+                               : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
         if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
             const int error = errno;
@@ -76,14 +82,19 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                 return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
                                                     companion.state == Companion::Found));
             }
-            // The save failed: no load may complete it later.
-            if (companion.state == Companion::Found)
+            // The save failed: no load may complete it later. (With the new
+            // bytes kept, a companion left would change nothing.)
+            if (flushOnly) {
                 RemoveCompanion(place, companion);
-            return Failed(WriteOutcome::WriteFailed, error);
+                return Failed(WriteOutcome::WriteFailed, error);
+            }
+            return withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
     }
     // The bytes count only in the file at that name. The companion is this
-    // file's, whose lock is held: it goes either way.
+    // file's, whose lock is held: it goes either way. One that cannot be
+    // removed fits the file as its new bytes, as after a save killed right
+    // here: the next load of a writer removes it and changes nothing.
     const bool named = StillNamed(place, file);
     if (companion.state == Companion::Found)
         RemoveCompanion(place, companion);
@@ -131,10 +142,10 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     if (!old) {
         // A new file takes the name only where nothing lies yet; a file that
         // came into being meanwhile is saved under its lock.
-        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name)) {
-            SyncFolder(place);
-            return {};
-        }
+        // Its bytes are in place once it has the name; where the folder could
+        // not be flushed the save still fails, as a file whose flush failed.
+        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name))
+            return SyncFolder(place) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
         const int error = errno;
         discard(WriteOutcome::WriteFailed, error);
         return error == EEXIST ? Restart() : Failed(WriteOutcome::WriteFailed, error);
@@ -150,10 +161,14 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     // names another file may be a save's of the file now at the name, which
     // that file's next load judges).
     const Companion left = Inspect(place, *old);
-    if (left.state == Companion::Found)
-        RemoveCompanion(place, left);
-    SyncFolder(place);
-    return {};
+    if (left.state == Companion::Found && !RemoveCompanion(place, left)) {
+        // For the new file it names another one: only where the new bytes are
+        // a strict mix of its bytes would the next load apply it (see Settle).
+        const int error = errno;
+        if (modCompanion::FitOf(*left.record, bytes) == modCompanion::Fit::Mix)
+            return Stopped(texts::CompanionNotRemoved(place.FilePath(), place.CompanionPath(), error));
+    }
+    return SyncFolder(place) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
 }
 
 

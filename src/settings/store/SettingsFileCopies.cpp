@@ -123,7 +123,8 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
         }
         struct stat named {};
         struct stat held {};
-        if (lock == Lock::Held || ::fstatat(place.folder.Get(), namedCopy.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (lock == Lock::Held ||
+            ::fstatat(place.folder.Get(), namedCopy.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             ::fstat(fd.Get(), &held) != 0 || !SameInode(named, held))
             fd.Close();
     }

@@ -20,7 +20,7 @@ namespace {
 class SettingsFileCopies : public SharedFileTest {};
 PV_SHARED_FILE_LOCK_KINDS(SettingsFileCopies);
 
-// The generation a store of these bytes holds (99 for a mix).
+// The generation a load of the file reads (99 for a mix).
 int LoadedGeneration(const QString& path) {
     CSettingsIni store;
     store.Load(FolderItem(path));

@@ -267,19 +267,22 @@ void CopyFolder(const SharedFile& file, SharedFile& copy) {
 }
 
 // kMember saves generation 2 in place and dies once its companion is in
-// place, before the file's first byte changes.
-void KillBeforeOverwrite(const SharedFile& file) {
+// place: before the file's first byte changes, or (`written`) right after
+// all new bytes are in the file, before it removes the companion.
+void KillAtOverwrite(const SharedFile& file, bool written) {
     const ino_t target = InodeOf(file.path);
     const int status = RunAs(kMember, [&] {
         SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (IsTarget(device, target))
-                _exit(0);
-            return device.write(bytes.data(), bytes.size());
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            if (written)
+                device.write(bytes.data(), bytes.size());
+            _exit(0);
         });
         return SaveGeneration(file.path, 2) + 1;
     });
-    ASSERT_EQ(status, 0) << "the save was not stopped before its overwrite";
-    ASSERT_EQ(file.Bytes(), Image(1));
+    ASSERT_EQ(status, 0) << "the save was not stopped at its overwrite";
+    ASSERT_EQ(file.Bytes(), Image(written ? 2 : 1));
     ASSERT_TRUE(QFile::exists(file.companion));
 }
 
@@ -290,12 +293,13 @@ void KillBeforeOverwrite(const SharedFile& file) {
 // the copy does not have. The bytes decide: a file torn by the save is
 // completed by the owner's load, also once the companion is ten minutes old;
 // a reader who may not write the copy reads the new content and is told that
-// the file is not completed. A file that is still the save's old bytes may be
+// the file is not completed; a file that is the new bytes keeps them, and the
+// companion goes. A file that is still the save's old bytes may be
 // another file: it is read as it is, the load names the companion, which is
 // not removed, however old, and a save in place beside it is refused with a
 // text naming it.
 TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
-    enum Cut { MidOverwrite, BeforeOverwrite };
+    enum Cut { MidOverwrite, AfterOverwrite, BeforeOverwrite };
     struct Case {
         const char* name;
         Cut cut;
@@ -309,6 +313,7 @@ TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
         {"torn, the owner loads", MidOverwrite, kOwner, false, 2, true, false},
         {"torn, ten minutes later", MidOverwrite, kOwner, true, 2, true, false},
         {"torn, a reader who may not write", MidOverwrite, kThird, false, 2, false, true},
+        {"new bytes, the owner loads", AfterOverwrite, kOwner, false, 2, true, false},
         {"old bytes, the owner loads", BeforeOverwrite, kOwner, false, 1, false, true},
         {"old bytes, ten minutes later", BeforeOverwrite, kOwner, true, 1, false, true},
     };
@@ -322,7 +327,7 @@ TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
         if (c.cut == MidOverwrite) {
             KillMidOverwrite(file, 2);
         } else {
-            KillBeforeOverwrite(file);
+            KillAtOverwrite(file, c.cut == AfterOverwrite);
         }
         SharedFile copy;
         CopyFolder(file, copy);

@@ -1244,7 +1244,7 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
         // temporary while it copies the file in.
         {".settings.ini.backup", false, true, false},
         {".settings.ini.Uv12Wx", false, true, false},
-        {".settings.ini.pv-kopie-Yz34Ab", false, true, !root, true},  // another user's copy
+        {".settings.ini.pv-kopie-Yz34Ab", false, true, true, true},  // another user's, old: the writer removes it
     };
     std::vector<int> held;
     for (const Copy& c : copies) {
@@ -1411,7 +1411,8 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         {"empty", QByteArray(), old, old, false},
         {"of the earlier form, file torn", earlier, torn, torn, false},
         {"of the earlier form, file complete", earlier, expected, expected, false},
-        {"for the file replaced since", complete, torn, torn, true},
+        // A copy of the torn file (another inode): the bytes decide.
+        {"for the file replaced since by a copy", complete, torn, expected, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1427,10 +1428,7 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         CSettingsIni store;
         store.Load(FolderItem(file.path));
         EXPECT_EQ(file.Bytes(), c.after);
-        // A companion for another file is that file's lock holder's to remove.
-        const QStringList expected =
-            c.replaced ? QStringList{".settings.ini.neu", "settings.ini"} : QStringList{"settings.ini"};
-        EXPECT_EQ(file.Entries(), expected);
+        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
         CSettingsIni image;
         image.Load_FromBytes(c.after);
         EXPECT_EQ(store.AsString("b=z"), image.AsString("b=z"));
@@ -1438,10 +1436,6 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &fileStatus), 0);
         EXPECT_EQ(fileStatus.st_mode & 07777, 0640u);
     }
-
-    // (The companion the last case left for another file would block the
-    // next in-place save.)
-    ASSERT_TRUE(QFile::remove(companion));
 
     // A save by rename after a killed one: no load may put the killed save's
     // bytes over the new ones.

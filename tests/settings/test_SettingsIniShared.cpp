@@ -145,14 +145,15 @@ TEST_P(SettingsIniShared, ALoadDuringASaveThatIsKilledReadsOldOrNew) {
 
 // A save that stalls longer than a load waits for the lock, before its
 // companion is in place or in the middle of the overwrite: the load reads the
-// old content or the companion's new one, never the half-written file.
+// old content (in the overwrite from the companion: the save may still fail
+// and put it back), never the half-written file.
 TEST_P(SettingsIniShared, ALoadBesideASaveThatStallsPastItsWaitReadsOldOrNew) {
     struct Case {
         const char* name;
         bool inOverwrite;
         int expected;
     };
-    const Case cases[] = {{"stalled writing the companion", false, 1}, {"stalled in the overwrite", true, 2}};
+    const Case cases[] = {{"stalled writing the companion", false, 1}, {"stalled in the overwrite", true, 1}};
     SettingsFileTesting::SetLoadLockWaitMs(300);  // for the children
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,15 +16,17 @@ constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 
 }  // namespace
 
-Companion Inspect(const Place& place, const Opened& file) {
+Companion Inspect(const Place& place, const Opened& file, bool testLive) {
     Companion found;
     if (::fstatat(place.folder.Get(), place.companionName.constData(), &found.status, AT_SYMLINK_NOFOLLOW) != 0) {
-        found.state = errno == ENOENT ? Companion::None : Companion::Foreign;
+        found.state = errno == ENOENT ? Companion::None : Companion::Unexamined;
+        found.error = errno;
         return found;
     }
-    found.state = Companion::Foreign;
     found.trust = modCompanion::TrustOf(FactsOf(found.status), FactsOf(file.status), ::geteuid(),
                                         modCompanion::IsGroupMember);
+    // An entry that does not count is read only for the load's notice.
+    found.state = found.trust == modCompanion::Trust::Counts ? Companion::Unexamined : Companion::Foreign;
     if (!S_ISREG(found.status.st_mode))
         return found;
     if (const auto& seam = BeforeCompanionOpenSeam())
@@ -33,12 +35,21 @@ Companion Inspect(const Place& place, const Opened& file) {
     const Descriptor fd(
         ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, found.status) ||
-        !S_ISREG(opened.st_mode))
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0) {
+        found.error = errno;
+        return found;
+    }
+    if (!SameInode(opened, found.status) || !S_ISREG(opened.st_mode))
         return found;
     QByteArray bytes;
-    if (qint64(opened.st_size) > kMostCompanionBytes || !ReadContent(fd.Get(), bytes))
+    if (qint64(opened.st_size) > kMostCompanionBytes) {
+        found.error = EFBIG;
         return found;
+    }
+    if (!ReadContent(fd.Get(), bytes)) {
+        found.error = errno;
+        return found;
+    }
     found.record = modCompanion::Parse(std::move(bytes));
     if (found.trust != modCompanion::Trust::Counts)
         return found;
@@ -48,14 +59,40 @@ Companion Inspect(const Place& place, const Opened& file) {
         found.state = Companion::OtherFile;
     else
         found.state = Companion::Found;
+    // A read lock is refused while the save that wrote it holds its lock; one
+    // taken goes with the descriptor.
+    if (testLive && found.record)
+        found.live = LockRange(fd.Get(), Range::File, F_RDLCK, false) == Lock::Held;
     return found;
 }
 
-void RemoveCompanion(const Place& place, const Companion& companion) {
+QString BlockText(const Place& place, const Companion& companion) {
+    switch (companion.state) {
+    case Companion::Foreign:
+        return texts::EntryInTheWay(place.CompanionPath(), companion.trust);
+    case Companion::OtherFile:
+        // Left that long, only one that is not applied to the file's old bytes.
+        if (IsStale(companion.status))
+            return texts::CompanionNotAppliedInTheWay(place.FilePath(), place.CompanionPath());
+        return texts::OtherSaveRunning(place.CompanionPath());
+    case Companion::Unexamined:
+        return texts::EntryNotExamined(place.CompanionPath(), companion.error);
+    case Companion::None:
+    case Companion::Unusable:
+    case Companion::Found:
+        break;
+    }
+    // What was looked at is not what blocks.
+    return texts::EntryNotExamined(place.CompanionPath(), 0);
+}
+
+bool RemoveCompanion(const Place& place, const Companion& companion) {
     struct stat entry {};
-    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameInode(entry, companion.status))
-        ::unlinkat(place.folder.Get(), place.companionName.constData(), 0);
+    if (::fstatat(place.folder.Get(), place.companionName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!SameInode(entry, companion.status))
+        return true;
+    return ::unlinkat(place.folder.Get(), place.companionName.constData(), 0) == 0 || errno == ENOENT;
 }
 
 bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
@@ -82,9 +119,11 @@ bool Restore(int fd, QByteArrayView old) {
     return Sync(fd) == 0;
 }
 
-Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
-                const QDeadlineTimer& deadline) {
-    const Companion companion = Inspect(place, file);
+Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
+                QString* notice, const QDeadlineTimer& deadline) {
+    // A companion a load fails to remove here stays for the next one, which
+    // decides the same way: the file as its new bytes, or one it does not
+    // fit, is never changed through it.
     const bool writer = writeFd >= 0;
     switch (companion.state) {
     case Companion::None:
@@ -93,11 +132,33 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
         if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
             *notice = texts::MixNotice(place.FilePath(), place.CompanionPath(), companion.trust);
         return Leftover::Foreign;
+    case Companion::Unexamined:
+        return Leftover::Foreign;
     case Companion::OtherFile:
-        if (!writer || !IsStale(companion.status))
+        // A copy of the folder or another machine numbers the file anew. A
+        // strict mix of the record's bytes is what only its save leaves: it
+        // completes the file. The file as its new bytes needs nothing more;
+        // as its old bytes it may be another file that a live save's old
+        // bytes match, so it stays as it is, and so does the companion.
+        switch (modCompanion::FitOf(*companion.record, bytes)) {
+        case modCompanion::Fit::Mix:
+            break;
+        case modCompanion::Fit::New:
+            if (writer)
+                RemoveCompanion(place, companion);
+            return writer ? Leftover::Handled : Leftover::OtherFile;
+        case modCompanion::Fit::Old:
+            if (notice)
+                *notice = texts::CompanionNotApplied(place.FilePath(), place.CompanionPath(),
+                                                     texts::NotApplied::ForAnotherFile);
             return Leftover::OtherFile;
-        RemoveCompanion(place, companion);
-        return Leftover::Handled;
+        case modCompanion::Fit::Other:
+            if (!writer || !IsStale(companion.status))
+                return Leftover::OtherFile;
+            RemoveCompanion(place, companion);
+            return Leftover::Handled;
+        }
+        break;
     case Companion::Unusable:
         if (writer)
             RemoveCompanion(place, companion);
@@ -109,7 +170,7 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
     if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
         bytes = companion.record->New().toByteArray();
         if (!writer)
-            return Leftover::Handled;
+            return Leftover::Read;
         // On a failure the companion stays for the next load.
         const BytesLock lock(writeFd, int(deadline.remainingTime()));
         if (lock.Held())
@@ -122,11 +183,17 @@ Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray&
     return Leftover::Handled;
 }
 
+Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
+                const QDeadlineTimer& deadline) {
+    return Settle(place, file, Inspect(place, file), writeFd, bytes, notice, deadline);
+}
+
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
-                         Companion& written) {
+                         Companion& written, Descriptor& held) {
     written = Companion();
+    held.Reset(-1);
     QByteArray namedCopy;
-    Descriptor fd(CreateTemporary(place, namedCopy));
+    Descriptor fd(CreateTemporary(place, namedCopy, &file.status));
     if (fd.Get() < 0)
         return RefusesNewFiles(errno) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
     auto discard = [&](int error) {
@@ -143,19 +210,33 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0)
         return discard(errno);
-    if (status.st_gid != file.status.st_gid && ::fchown(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
+    if (status.st_gid != file.status.st_gid && ChangeOwner(fd.Get(), uid_t(-1), file.status.st_gid) != 0)
         mode &= ~mode_t(S_IRWXG);
-    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0 ||
-        ::fchmod(fd.Get(), mode) != 0 || ::fstat(fd.Get(), &status) != 0)
+    if (!WriteAll(fd.Get(), modCompanion::Encode(newBytes, oldBytes, file.identity)) || Sync(fd.Get()) != 0)
+        return discard(errno);
+    // Where the file system keeps no modes, the companion has what it gives
+    // every file, as the settings file has.
+    if ((ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) || ::fstat(fd.Get(), &status) != 0)
         return discard(errno);
     if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
         const int error = errno;
         discard(error);
-        return error == EEXIST ? Stopped(texts::EntryInTheWay(place.CompanionPath())) : Failed(WriteOutcome::WriteFailed, error);
+        // An entry that came since the file's companion was settled.
+        return error == EEXIST ? Stopped(BlockText(place, Inspect(place, file)))
+                               : Failed(WriteOutcome::WriteFailed, error);
     }
-    SyncFolder(place);
     written.state = Companion::Found;
     written.status = status;
+    // A companion whose name may not be on the disk does not protect the
+    // file: the save fails before it touches a byte.
+    if (!SyncFolder(place)) {
+        const int error = errno;
+        if (!RemoveCompanion(place, written))
+            return Stopped(texts::CompanionLeftAfterFailure(place.FilePath(), place.CompanionPath(), error, errno));
+        written = Companion();
+        return Failed(WriteOutcome::WriteFailed, error);
+    }
+    held.Reset(fd.Release());
     return {};
 }
 

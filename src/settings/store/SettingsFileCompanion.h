@@ -15,26 +15,35 @@ namespace modSettingsFile::detail {
 // What lies at the companion's name.
 struct Companion {
     enum State {
-        None,       // nothing
-        Foreign,    // not to be touched: it does not count (see TrustOf), or cannot be looked at
-        Unusable,   // it counts, but is incomplete, damaged or of an earlier form
-        OtherFile,  // it counts, and is for another file than the one locked
-        Found,      // it counts, complete and for the file locked
+        None,        // nothing
+        Foreign,     // not to be touched: it does not count (`trust`, see TrustOf)
+        Unexamined,  // not to be touched: it cannot be looked at (`error`; 0: it changed meanwhile)
+        Unusable,    // it counts, but is incomplete, damaged or of an earlier form
+        OtherFile,   // it counts, and its record names another file than the one locked
+        Found,       // it counts, complete and for the file locked
     };
     State state = None;
     struct stat status {};  // the entry looked at
     modCompanion::Trust trust = modCompanion::Trust::Counts;
+    int error = 0;
     std::optional<modCompanion::Record> record;  // also of an entry that does not count
+    bool live = false;                           // a live save holds it (looked at only when asked)
 };
 
 // Looks at the companion's name beside the file (its status and identity).
 // The entry is judged by the inode it names: opened without following a
-// link, and the same inode as its name shows.
-Companion Inspect(const Place& place, const Opened& file);
+// link, and the same inode as its name shows. With `testLive`, also whether
+// a live save holds a counting one (see WriteCompanion).
+Companion Inspect(const Place& place, const Opened& file, bool testLive = false);
+
+// Why what lies at the companion's name blocks an in-place save (a German
+// text naming it).
+QString BlockText(const Place& place, const Companion& companion);
 
 // Removes the companion that was looked at, unless its name holds another
-// entry by now.
-void RemoveCompanion(const Place& place, const Companion& companion);
+// entry by now. True when it is gone (or no longer at the name); false with
+// errno set when the system refused.
+bool RemoveCompanion(const Place& place, const Companion& companion);
 
 // Writes the new bytes into the file from its start and truncates it to their
 // size; the caller holds the lock on its bytes. False with errno set.
@@ -52,27 +61,40 @@ bool Restore(int fd, QByteArrayView old);
 enum class Leftover {
     None,       // nothing lies there, or nothing that concerns the file
     Foreign,    // an entry not to be touched (see Inspect)
-    OtherFile,  // a companion for another file, not yet stale: left to that file's lock holder
+    OtherFile,  // a companion whose record names another file, not applied (see Settle)
     Handled,    // a companion, dealt with (completed and removed, or applied for reading)
+    Read,       // a companion that applies, its new bytes read; no descriptor to complete the file was given
     Pending,    // a companion that applies, but the file could not be completed (errno)
     Busy,       // a companion that applies, but a load reading beside kept the file's bytes past the deadline
 };
 
-// Deals with what a killed save left at the companion's name, the file's
-// lock held and its bytes read (`bytes`): a companion whose save was cut
-// short gives its new bytes and, when the process may write the file
-// (`writeFd`, else -1), completes it and is removed; one that does not fit is
-// removed, as is a stale one for another file. Entries that do not count are
-// left alone; when they show the file half-written, `notice` says so. The
-// wait for the lock on the bytes ends at `deadline`.
+// Deals with what a killed save left at the companion's name (`companion`,
+// as Inspect found it), the file's lock held and its bytes read (`bytes`): a
+// companion whose save was cut short gives its new bytes and, when the
+// process may write the file (`writeFd`, else -1), completes it and is
+// removed; one that does not fit is removed. A record's identity is a hint
+// (see modCompanion::FileIdentity), the bytes decide: a companion whose
+// record names another file is applied all the same where the file is a
+// strict mix of its bytes, removed where the file is its new bytes, and never
+// applied or removed where the file is its old bytes (`notice` says so); one
+// that does not fit is left to that file's lock holder until it is older than
+// ten minutes. Entries that do not count are left alone; when they show the
+// file half-written, `notice` says so. The wait for the lock on the bytes
+// ends at `deadline`.
+Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
+                QString* notice, const QDeadlineTimer& deadline);
+// The same for what lies there now.
 Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
                 const QDeadlineTimer& deadline);
 
 // Writes the companion complete (unnamed while it is written where the file
 // system allows, flushed, with the file's group and mode up to 0666) and
 // gives it its name. `written` tells whether there is one now; a folder that
-// refuses new files gives none and no error.
+// refuses new files gives none and no error. `held` keeps it open with its
+// lock, which tells a load beside the save that its save is live (and may
+// still take its new bytes back): the save closes it only once the companion
+// is removed or left for good.
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
-                         Companion& written);
+                         Companion& written, Descriptor& held);
 
 }  // namespace modSettingsFile::detail

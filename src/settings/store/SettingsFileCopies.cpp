@@ -1,6 +1,7 @@
 #include "settings/store/SettingsFileCopies.h"
 
 #include "settings/store/SettingsFileLocks.h"
+#include "settings/store/SettingsFileSeams.h"
 
 #include <QRandomGenerator>
 
@@ -61,42 +62,102 @@ bool MoveWithoutReplacing(const Place& place, QByteArray& namedCopy, const QByte
     if (errno != EINVAL && errno != ENOSYS)
         return false;
 #endif
-    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) != 0)
+    if (::linkat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData(), 0) == 0) {
+        // Should the copy's name stay, it is a second name of the file, which
+        // the next load removes as a copy no save holds.
+        ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+        namedCopy.clear();
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
-    ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+    // Neither an exclusive rename nor hard links (FAT): the name is looked at
+    // first, so only an entry made in the moment between the look and the
+    // rename would be replaced.
+    struct stat entry {};
+    if (::fstatat(place.folder.Get(), target.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT ||
+        ::renameat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), target.constData()) != 0)
+        return false;
     namedCopy.clear();
     return true;
 }
 
 }  // namespace
 
-int CreateTemporary(const Place& place, QByteArray& namedCopy) {
+int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat* forFile) {
     namedCopy.clear();
-    int fd = -1;
+    Descriptor fd;
 #ifdef O_TMPFILE
-    fd = ::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-        return -1;
-#endif
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        namedCopy = CopyName(place.name);
-        fd = ::openat(place.folder.Get(), namedCopy.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
-                      0600);
-        if (fd < 0 && errno != EEXIST)
+    if (UnnamedTemporaries()) {
+        fd.Reset(::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (fd.Get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return -1;
+        // Nothing else can hold an unnamed file's lock: only a refusal fails.
+        if (fd.Get() >= 0 && LockRange(fd.Get(), Range::File, F_WRLCK, false) != Lock::Taken)
             return -1;
     }
-    if (fd < 0)
+#endif
+    for (int attempt = 0; fd.Get() < 0 && attempt < 100; ++attempt) {
+        namedCopy = CopyName(place.name);
+        fd.Reset(::openat(place.folder.Get(), namedCopy.constData(),
+                          O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd.Get() < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        // Until its lock is taken, a load may take the new copy for a killed
+        // save's and remove it: then it is left to that load and another name
+        // is tried.
+        const Lock lock = LockRange(fd.Get(), Range::File, F_WRLCK, false);
+        if (lock == Lock::Failed) {
+            const int error = errno;
+            fd.Close();
+            ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
+            errno = error;
+            return -1;
+        }
+        struct stat named {};
+        struct stat held {};
+        if (lock == Lock::Held ||
+            ::fstatat(place.folder.Get(), namedCopy.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstat(fd.Get(), &held) != 0 || !SameInode(named, held))
+            fd.Close();
+    }
+    if (fd.Get() < 0) {
+        namedCopy.clear();
+        errno = EEXIST;
         return -1;
-    LockRange(fd, Range::File, F_WRLCK, false);
-    if (::fchmod(fd, 0600) != 0) {
+    }
+    auto fail = [&] {
         const int error = errno;
-        ::close(fd);
+        fd.Close();
         if (!namedCopy.isEmpty())
             ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         errno = error;
         return -1;
+    };
+    // Those who read the file anyway may read its copy too, so that whoever
+    // may remove a killed save's copy can open it and test its lock; the
+    // group only when the copy has the file's group.
+    mode_t mode = 0600;
+    if (forFile) {
+        struct stat copy {};
+        if (::fstat(fd.Get(), &copy) != 0)
+            return fail();
+        mode |= forFile->st_mode & S_IROTH;
+        if (copy.st_gid == forFile->st_gid)
+            mode |= forFile->st_mode & S_IRGRP;
     }
-    return fd;
+    // Where the file system keeps no modes, the copy has what it gives every
+    // file.
+    if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno))
+        return fail();
+    return fd.Release();
 }
 
 bool NameTemporary(int fd, const Place& place, QByteArray& namedCopy) {
@@ -135,20 +196,32 @@ void RemoveStaleCopies(const Place& place) {
     } else {
         ::close(listingFd);
     }
+    if (copies.empty())
+        return;
+    // Whoever may write the file may also clear away what others' killed
+    // saves of it left.
+    const bool writer = ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) == 0;
     for (const QByteArray& copy : copies) {
         struct stat status {};
         if (::fstatat(place.folder.Get(), copy.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+            !S_ISREG(status.st_mode) || (status.st_uid != ::geteuid() && !writer))
             continue;
-        bool stale = IsStale(status);
-        if (!stale) {
-            const Descriptor fd(
-                ::openat(place.folder.Get(), copy.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        // A live save holds its copy's lock. A read lock tests it on a copy
+        // opened for reading, which its owner, root and (see CreateTemporary)
+        // those who read the file anyway may do; it is kept until the name is
+        // gone, so that a save that just created the copy finds it taken. A
+        // copy that cannot be opened goes once it is old.
+        Descriptor fd;
+        bool removable = IsStale(status);
+        if (!removable) {
+            fd.Reset(::openat(place.folder.Get(), copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
             struct stat opened {};
-            stale = fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status) &&
-                    LockRange(fd.Get(), Range::File, F_WRLCK, false) == Lock::Taken;
+            removable = fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status) &&
+                        LockRange(fd.Get(), Range::File, F_RDLCK, false) == Lock::Taken;
         }
-        if (stale)
+        // Where the folder does not let this user remove it (a sticky folder),
+        // it stays for one who may.
+        if (removable)
             ::unlinkat(place.folder.Get(), copy.constData(), 0);
     }
 }

@@ -10,11 +10,16 @@
 // need a name at all.
 namespace modSettingsFile::detail {
 
-// A new temporary file in the folder, open for writing, mode 0600 and locked
-// (so that a load can tell a live save from the remains of a killed one).
-// Without a name where the file system offers unnamed files: then nothing
-// remains of it when the process dies before it is linked. -1 with errno set.
-int CreateTemporary(const Place& place, QByteArray& namedCopy);
+// A new temporary file in the folder, open for writing and locked (so that a
+// load can tell a live save from the remains of a killed one): mode 0600,
+// and for a copy of or beside an existing file (`forFile`) also the read bits
+// that file gives others, and its group where the copy has the file's group,
+// so that whoever may remove the copy of a killed save can open it to test
+// its lock, and no one who may not read the file can read it. Without a name
+// where the file system offers unnamed files: then nothing remains of it when
+// the process dies before it is linked. -1 with errno set (a lock the system
+// refuses too).
+int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat* forFile = nullptr);
 
 // Gives an unnamed temporary file a copy's name, just before it is renamed,
 // so that the window in which a copy can be left behind is only as wide as
@@ -25,9 +30,10 @@ bool NameTemporary(int fd, const Place& place, QByteArray& namedCopy);
 // lie there (EEXIST then).
 bool PlaceWithoutReplacing(int fd, const Place& place, QByteArray& namedCopy, const QByteArray& target);
 
-// Removes the temporary copies of the file that this user's killed saves
-// left in its folder: those that no live save holds locked, and every one
-// older than ten minutes. Other users' copies are theirs to remove.
+// Removes the temporary copies of the file that killed saves left in its
+// folder: this user's own, and anyone's when this user may write the file;
+// those that no live save holds locked, and every one older than ten
+// minutes (so also those this user cannot open to test their lock).
 void RemoveStaleCopies(const Place& place);
 
 }  // namespace modSettingsFile::detail

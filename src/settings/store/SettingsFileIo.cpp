@@ -13,6 +13,22 @@ namespace modSettingsFile::detail {
 
 int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
 
+int ChangeMode(int fd, mode_t mode) {
+    if (ModeError() != 0) {
+        errno = ModeError();
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
+int ChangeOwner(int fd, uid_t owner, gid_t group) {
+    if (ModeError() != 0) {
+        errno = ModeError();
+        return -1;
+    }
+    return ::fchown(fd, owner, group);
+}
+
 // Writes every byte at the descriptor's offset (through the test seam when one
 // is set). False with errno set when not all bytes were written.
 bool WriteAll(int fd, QByteArrayView bytes) {
@@ -115,9 +131,10 @@ bool IsStale(const struct stat& status) {
     return QDateTime::currentSecsSinceEpoch() - qint64(status.st_mtime) > kStaleSeconds;
 }
 
-void SyncFolder(const Place& place) {
-    if (SyncToDisk())
-        ::fsync(place.folder.Get());
+bool SyncFolder(const Place& place) {
+    if (!SyncToDisk() || ::fsync(place.folder.Get()) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // Opens the file at its name without following a link. False with errno set

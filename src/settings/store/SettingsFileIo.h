@@ -30,6 +30,12 @@ public:
         Close();
         eiFd = fd;
     }
+    // Hands the descriptor over to the caller, who closes it.
+    int Release() {
+        const int fd = eiFd;
+        eiFd = -1;
+        return fd;
+    }
     // Closes now; false (errno set) when the system reports a failure.
     bool Close() {
         const int fd = eiFd;
@@ -74,6 +80,16 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
 
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Whether a failed fchmod or fchown tells that the file system keeps no modes
+// or owners at all (FAT through FUSE): a save then goes on and the file has
+// what the file system gives every file.
+inline bool KeepsNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// fchmod and fchown (through the test seam when one is set). 0, or -1 with
+// errno set.
+int ChangeMode(int fd, mode_t mode);
+int ChangeOwner(int fd, uid_t owner, gid_t group);
+
 inline modCompanion::Facts FactsOf(const struct stat& status) {
     return {status.st_uid, status.st_gid, status.st_mode};
 }
@@ -110,7 +126,10 @@ struct Place {
 
 // The folder is opened by ReachPlace (SettingsFilePath.h).
 
-void SyncFolder(const Place& place);
+// Flushes the folder's entries to the disk (unless a test turned that off).
+// True also where the file system cannot flush a folder at all (EINVAL,
+// ENOTSUP): there nothing more can be done. False with errno set.
+bool SyncFolder(const Place& place);
 
 // The file a load or save has opened.
 struct Opened {

@@ -45,6 +45,16 @@ int& ReadError() {
     return error;
 }
 
+int& ModeError() {
+    static int error = 0;
+    return error;
+}
+
+bool& UnnamedTemporaries() {
+    static bool available = true;
+    return available;
+}
+
 std::function<void()>& BeforeCompanionOpenSeam() {
     static std::function<void()> function;
     return function;
@@ -85,6 +95,14 @@ void SetRestoreError(int error) {
 void SetReadError(int error) {
     TestSeams::Remember("modSettingsFile.ReadError", [] { ReadError() = 0; });
     ReadError() = error;
+}
+void SetModeError(int error) {
+    TestSeams::Remember("modSettingsFile.ModeError", [] { ModeError() = 0; });
+    ModeError() = error;
+}
+void SetUnnamedTemporaries(bool available) {
+    TestSeams::Remember("modSettingsFile.UnnamedTemporaries", [] { UnnamedTemporaries() = true; });
+    UnnamedTemporaries() = available;
 }
 void SetLoadDeadlineMs(int milliseconds) {
     TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });

@@ -17,6 +17,8 @@ bool& NfsLocks();
 int& LockError();
 int& RestoreError();
 int& ReadError();
+int& ModeError();
+bool& UnnamedTemporaries();
 std::function<void()>& BeforeCompanionOpenSeam();
 int& LoadLockWaitMs();
 int& LoadDeadlineMs();

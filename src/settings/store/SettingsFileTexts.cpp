@@ -79,11 +79,38 @@ QString LinkRefused(const QString& file, const QString& link, const QString& own
         .arg(file, saving ? QStringLiteral("gespeichert") : QStringLiteral("gelesen"), link, owner);
 }
 
-QString EntryInTheWay(const QString& entry) {
+QString CompanionNotApplied(const QString& file, const QString& companion, NotApplied why) {
+    if (why == NotApplied::ForAnotherFile)
+        return QStringLiteral("Die Einstellungsdatei „%1“ wird gelesen, wie sie ist: „%2“ stammt von einer "
+                              "unterbrochenen oder noch laufenden Speicherung neuerer Einstellungen, gehört nach "
+                              "seinem Eintrag aber zu einer anderen Datei (etwa vor dem Kopieren des Ordners) und "
+                              "wird nicht angewandt. Bitte prüfen Sie beide.")
+            .arg(file, companion);
+    return QStringLiteral("Die Einstellungsdatei „%1“ ist von einer unterbrochenen Speicherung nicht fertig "
+                          "geschrieben: Gelesen wurden die neuen Einstellungen aus „%2“; vervollständigen kann die "
+                          "Datei nur ein Benutzer, der sie schreiben darf.")
+        .arg(file, companion);
+}
+
+QString EntryInTheWay(const QString& entry, modCompanion::Trust trust) {
+    const QString what = trust == modCompanion::Trust::NotAFile ? QStringLiteral("ist keine gewöhnliche Datei")
+                         : trust == modCompanion::Trust::OthersMayChange
+                             ? QStringLiteral("kann auch von Benutzern geändert werden, die die Einstellungsdatei "
+                                              "nicht schreiben dürfen,")
+                             : QStringLiteral("stammt nicht von einem Benutzer, der die Einstellungsdatei "
+                                              "schreiben darf,");
     return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
-                          "Eintrag stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben darf, "
-                          "und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
-        .arg(entry);
+                          "Eintrag %2 und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
+        .arg(entry, what);
+}
+
+QString EntryNotExamined(const QString& entry, int error) {
+    const QString why = error == 0 ? QStringLiteral("hat sich geändert, während er geprüft wurde,")
+                                   : QStringLiteral("kann nicht geprüft werden (%1)")
+                                         .arg(modFiles::SystemErrorText(error));
+    return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
+                          "Eintrag %2 und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
+        .arg(entry, why);
 }
 
 QString OtherSaveRunning(const QString& companion) {
@@ -91,6 +118,15 @@ QString OtherSaveRunning(const QString& companion) {
                           "Speicherung einer anderen Fassung der Datei gehört, die noch laufen kann. Bitte "
                           "versuchen Sie es in einigen Minuten erneut.")
         .arg(companion);
+}
+
+QString CompanionNotAppliedInTheWay(const QString& file, const QString& companion) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil „%2“ im Weg ist: Er "
+                          "stammt von einer vor über zehn Minuten unterbrochenen Speicherung neuerer Einstellungen, "
+                          "gehört nach seinem Eintrag aber zu einer anderen Datei (etwa vor dem Kopieren des "
+                          "Ordners) und wird weder angewandt noch entfernt. Bitte prüfen Sie beide und entfernen "
+                          "Sie „%2“.")
+        .arg(file, companion);
 }
 
 QString ReplacedWhileSaving(const QString& file) {
@@ -105,6 +141,22 @@ QString ReadersStall(const QString& file) {
                           "Vorgang liest sie und ist seit über zehn Sekunden nicht fertig geworden. Die "
                           "Änderungen sind nicht gespeichert; bitte versuchen Sie es später erneut.")
         .arg(file);
+}
+
+QString CompanionLeftAfterFailure(const QString& file, const QString& companion, int error, int removeError) {
+    const QString reason = error == 0 ? QStringLiteral("ein anderer Vorgang liest die Datei seit über zehn Sekunden")
+                                      : modFiles::SystemErrorText(error);
+    return QStringLiteral("Die Einstellungen konnten nicht in „%1“ geschrieben werden (%2), und „%3“ konnte danach "
+                          "nicht entfernt werden (%4): Beim nächsten Laden wird die Einstellungsdatei mit den neuen "
+                          "Einstellungen vervollständigt.")
+        .arg(file, reason, companion, modFiles::SystemErrorText(removeError));
+}
+
+QString CompanionNotRemoved(const QString& file, const QString& companion, int error) {
+    return QStringLiteral("Die Einstellungen sind in „%1“ gespeichert, aber „%2“ einer früher unterbrochenen "
+                          "Speicherung konnte nicht entfernt werden (%3) und würde die Datei beim nächsten Laden "
+                          "verändern. Bitte entfernen Sie „%2“, bevor die Einstellungen wieder geladen werden.")
+        .arg(file, companion, modFiles::SystemErrorText(error));
 }
 
 QString FolderChanged(const QString& folder) {

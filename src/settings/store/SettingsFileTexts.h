@@ -34,6 +34,11 @@ QString NotCompleted(const QString& file, const QString& companion, Unfinished w
 // half-written.
 QString MixNotice(const QString& file, const QString& companion, modCompanion::Trust trust);
 QString ReplacedWhileLoading(const QString& file);
+// A companion that counts and fits the file was not applied to it: its
+// record names another file and the file is its old bytes (read as it is),
+// or the loader read its new bytes but may not write the file to complete it.
+enum class NotApplied { ForAnotherFile, LoaderMayNotWrite };
+QString CompanionNotApplied(const QString& file, const QString& companion, NotApplied why);
 
 // ---- Loading and saving ------------------------------------------------------------
 
@@ -44,13 +49,28 @@ QString LinkRefused(const QString& file, const QString& link, const QString& own
 
 // ---- Saving ------------------------------------------------------------------------
 
-// An entry at the companion's name that is not to be touched blocks the save.
-QString EntryInTheWay(const QString& entry);
+// An entry at the companion's name that does not count (`trust`) blocks the
+// save.
+QString EntryInTheWay(const QString& entry, modCompanion::Trust trust);
+// An entry at the companion's name that cannot be looked at (`error`; 0: it
+// changed while it was looked at) blocks the save.
+QString EntryNotExamined(const QString& entry, int error);
 // A companion for another version of the file that may still be saved.
 QString OtherSaveRunning(const QString& companion);
+// A companion older than ten minutes whose record names another file, while
+// the file is its old bytes: neither applied nor removed, it blocks the save.
+QString CompanionNotAppliedInTheWay(const QString& file, const QString& companion);
 QString ReplacedWhileSaving(const QString& file);
 // A load reading beside kept the file's bytes past the deadline.
 QString ReadersStall(const QString& file);
+// The save failed before or while it overwrote the file (`error`; 0: a load
+// reading beside kept the file's bytes past the deadline), the file has its
+// old bytes, but the companion could not be removed (`removeError`): the next
+// load completes the file to the new content.
+QString CompanionLeftAfterFailure(const QString& file, const QString& companion, int error, int removeError);
+// A save by rename put its bytes in place, but the companion of a killed save
+// that would change them at the next load could not be removed (`error`).
+QString CompanionNotRemoved(const QString& file, const QString& companion, int error);
 QString FolderChanged(const QString& folder);
 QString ReplacedAllTheTime(const QString& file);
 // The overwrite failed (`error`) and the old bytes could not be put back

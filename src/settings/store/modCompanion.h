@@ -17,7 +17,12 @@ namespace modCompanion {
 
 // What names one file across mounts and machines: its inode number and,
 // where the file system gives one, its birth time. Never the device number,
-// which differs per mount, and per machine on NFS and SMB.
+// which differs per mount, and per machine on NFS and SMB. A hint, no proof:
+// a copy of the file (cp -a, a backup put back, a move to another disk) and a
+// machine that numbers inodes itself (SMB without the server's numbers) give
+// the same content another number, and a number that is free again may name
+// another file, so whether a record applies is decided by the bytes too (see
+// FitOf).
 struct FileIdentity {
     quint64 inode = 0;
     bool hasBirth = false;

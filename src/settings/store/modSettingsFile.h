@@ -47,8 +47,12 @@ class QIODevice;
 //   lock error than a held lock fails the load or save.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
-//   group), holding the replaced file's lock until the rename is done; then
-//   it removes a companion of the replaced file. Where the owner cannot be
+//   group; a file system that keeps no modes or owners, such as FAT, gives it
+//   what it gives every file), holding the replaced file's lock until the
+//   rename is done; then it removes a companion of the replaced file. A new
+//   file takes its name only where nothing lies there; where the file system
+//   can neither rename nor link without replacing (FAT), the name is looked at
+//   just before the rename. Where the owner cannot be
 //   kept (the saver does not own the file) or the folder refuses new files
 //   (EACCES, EPERM, EROFS), the file is rewritten in place; any other failure
 //   to create a file fails the save.
@@ -60,25 +64,44 @@ class QIODevice;
 //   the file from its start, truncates, flushes and removes the companion. A
 //   failed overwrite puts the old bytes back from the end towards the start,
 //   so that the file is at every moment the new bytes' start followed by the
-//   rest of the old ones; when that fails too, the companion stays and the
+//   rest of the old ones; when that fails too, or the companion of a failed
+//   save cannot be removed, the companion stays, the save says so, and the
 //   next load completes the file to the new content.
-// - A companion is decided on only under the lock of the file its record
-//   names. It counts when the entry (opened without following a link, the
-//   inode its name shows) is from a user who could write the file directly
-//   anyway and no one else can change it (modCompanion::TrustOf, group
-//   membership from the group database). A counting one that fits (the file
-//   is its old bytes, its new ones or such a mix) gives the new content, and
-//   a loader who may write the file completes it; one that does not fit is
-//   removed. A companion for another file is left to that file's lock holder
-//   and removed only once it is older than ten minutes. Any other entry at
-//   that name is left alone (an in-place save it blocks fails, naming it);
-//   when it shows the file to be half-written, the load says so (ReadReport).
+// - A companion is decided on only under the file's lock. It counts when the
+//   entry (opened without following a link, the inode its name shows) is
+//   from a user who could write the file directly anyway and no one else can
+//   change it (modCompanion::TrustOf, group membership from the group
+//   database). A counting one for the file that fits (the file is its old
+//   bytes, its new ones or such a mix) gives the new content, and a loader
+//   who may write the file completes it (one who may not is told so); one
+//   that does not fit is removed.
+// - The file a record names (its inode number and, where there is one, its
+//   birth time) is a hint, no proof: a copy of the folder (a backup put back,
+//   a move to another disk) or a machine that numbers inodes itself gives the
+//   file another number, and a number that is free again may name another
+//   file. So the bytes decide about a counting companion that names another
+//   file: a file that is a strict mix of its bytes, which only its save
+//   leaves, is completed all the same; a file that is its new bytes needs
+//   nothing, and the companion is removed; a file that is its old bytes may
+//   be another file, so nothing is applied or removed, however old the
+//   companion, and the load says so (an in-place save it blocks fails, naming
+//   it). One that does not fit is left to that file's lock holder and removed
+//   only once it is older than ten minutes. Any other entry at that name is
+//   left alone (an in-place save it blocks fails, naming it and why: not from
+//   a writer, changeable by others, no file, or not to be looked at); when it
+//   shows the file to be half-written, the load says so (ReadReport).
 // - When another instance holds the lock past the load's wait (2 s), the load
-//   reads the file while it holds a read lock on its bytes, or, while a save
-//   overwrites them, the complete new content from that save's companion;
-//   after ten seconds without either it fails with a German reason. A
-//   writer waits for such a read lock on the bytes up to ten seconds too,
-//   then fails (a load still reads the companion's new content).
+//   gives the old content or what that instance can no longer take back. It
+//   reads the file while it holds a read lock on its bytes: beside a live
+//   save's companion (a save holds its companion's lock until it has removed
+//   it), the file as it is, the save's old bytes or, once its overwrite is
+//   done, its new ones; with a killed save's companion, the new content it
+//   gives. While a save overwrites the bytes, it reads the old content from
+//   that save's companion (the save may still fail and put it back), or the
+//   new content from a killed save's companion that the lock holder
+//   completes. After ten seconds without either it fails with a German
+//   reason. A writer waits for such a read lock on the bytes up to ten
+//   seconds too, then fails.
 // Where the folder refuses new files, no companion can be written and the
 // file is overwritten without one: there the guarantee does not hold.
 namespace modSettingsFile {
@@ -94,8 +117,10 @@ struct FolderIdentity {
 // What a load tells beside the content.
 struct ReadReport {
     // A German text for the user and the log, or empty: why the load failed,
-    // or an entry that does not count but shows the file to be half-written
-    // (the file is then read as it is).
+    // an entry that does not count but shows the file to be half-written (the
+    // file is then read as it is), or a companion that fits the file but was
+    // not applied to it (it names another file: the file is read as it is;
+    // the loader may not write the file: its new content is read).
     QString problem;
     // A German text for the log, or empty: the file system gives no locks,
     // so the file was read without excluding other instances (the same for
@@ -112,8 +137,9 @@ struct ReadReport {
 // failure but a file that does not exist (or a link's target that does not),
 // and also when the load read the new content of a companion but could not
 // complete the file with it.
-// Removes the temporary copies that this user's killed saves left beside it
-// (those no live save holds, and all older than ten minutes).
+// Removes the temporary copies that killed saves left beside it: this
+// user's, and anyone's when this user may write the file (those no live save
+// holds, and all older than ten minutes).
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link the rule above allows, its
@@ -127,10 +153,10 @@ bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = null
 // be opened; the system's reason, such as "Kein Speicherplatz mehr auf dem
 // Gerät"; or the entry that blocks the save); the file then holds its old
 // bytes, or, where the text says so, the next load completes it to the new
-// ones. A file whose new bytes are all in place but could not be flushed
-// keeps the new bytes, and the save still answers false. The process must
-// ignore SIGXFSZ (as the program's start-up does) for this to hold at a file
-// size limit.
+// ones. A file whose new bytes are all in place but could not be flushed (the
+// file or its folder) keeps the new bytes, and the save still answers false.
+// The process must ignore SIGXFSZ (as the program's start-up does) for this to
+// hold at a file size limit.
 bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);
 
@@ -167,6 +193,14 @@ void SetRestoreError(int error);
 // Makes every read of a file's content fail with that error number (0: the
 // real reads), as a failing disk answers.
 void SetReadError(int error);
+// Makes every fchmod and fchown of a save answer that error number (0: the
+// real calls), as a file system without modes or owners answers (ENOSYS on
+// FAT through FUSE).
+void SetModeError(int error);
+// Whether saves write their temporary copies unnamed (O_TMPFILE) where the
+// file system offers that (default true); false, as on one without (FUSE):
+// every copy then has a name from its start.
+void SetUnnamedTemporaries(bool available);
 // How long a load waits beside a save that makes no progress, and a save or
 // a completing load for the lock on the bytes that a load reading beside
 // holds (default 10 s); and how long a load waits for the file's lock before

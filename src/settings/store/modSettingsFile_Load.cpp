@@ -23,11 +23,19 @@ namespace {
 
 enum class ReadOutcome { Done, Failed, Restart };
 
-// Reads the file while another instance holds its lock past the wait: while
-// no one changes its bytes (a read lock on them held), the file with what a
-// companion that fits makes of it; while a save overwrites them, the new
-// content from that save's companion; else it waits and looks again, up to
-// the deadline. Taken: the file's lock is free now and taken (shared);
+// Reads the file while another instance holds its lock past the wait, and
+// gives only what that instance can no longer take back. While no one
+// changes its bytes (a read lock on them held): the file with what a killed
+// save's companion that fits makes of it; beside a live save's own companion
+// (its lock held, see WriteCompanion) the file as it is, which is that
+// save's old bytes (before its overwrite, or after a failed one put them
+// back) or its new ones (once the overwrite is done, also where only the
+// flush failed, it keeps them), and a strict mix only once putting the old
+// bytes back failed, whose companion completes it. While bytes are
+// overwritten: a live save's old bytes from its companion (the save may still
+// fail and put them back), or the new content from a killed save's companion
+// that the lock holder completes; else it waits and looks again, up to the
+// deadline. Taken: the file's lock is free now and taken (shared);
 // Unlocked: the file system gives no locks now (the file is read without).
 enum class Beside { Taken, Unlocked, Read, Failed, Restart };
 Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTimer& deadline, QByteArray& bytes,
@@ -46,8 +54,11 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
         if (LockRange(fd, Range::Bytes, F_RDLCK, false) == Lock::Taken) {
             const bool read = ReadContent(fd, bytes);
             const int error = errno;
-            if (read)
-                Settle(place, file, -1, bytes, &report.problem, deadline);
+            if (read) {
+                const Companion companion = Inspect(place, file, true);
+                if (!companion.live || modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
+                    Settle(place, file, companion, -1, bytes, &report.problem, deadline);
+            }
             Unlock(fd, Range::Bytes);
             if (!read) {
                 report.problem = texts::Unreadable(place.FilePath(), error);
@@ -55,8 +66,8 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
             }
             return StillNamed(place, file) ? Beside::Read : Beside::Restart;
         }
-        if (const Companion companion = Inspect(place, file); companion.state == Companion::Found) {
-            bytes = companion.record->New().toByteArray();
+        if (const Companion companion = Inspect(place, file, true); companion.state == Companion::Found) {
+            bytes = (companion.live ? companion.record->Old() : companion.record->New()).toByteArray();
             return Beside::Read;
         }
         if (deadline.hasExpired()) {
@@ -125,8 +136,12 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
     const QByteArray asItIs = bytes;
-    Settle(place, file, -1, bytes, &report.problem, deadline);
-    if (!locked || ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) != 0)
+    const Leftover read = Settle(place, file, -1, bytes, &report.problem, deadline);
+    const bool mayWrite = ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) == 0;
+    if (!mayWrite && read == Leftover::Read)
+        report.problem = texts::CompanionNotApplied(place.FilePath(), place.CompanionPath(),
+                                                    texts::NotApplied::LoaderMayNotWrite);
+    if (!locked || !mayWrite)
         return ReadOutcome::Done;
     // The companion gave other bytes than the file's: the file is to be
     // completed, and a load that cannot do it says so.

@@ -38,31 +38,39 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
     QByteArray old;
     if (!ReadContent(file.fd.Get(), old))
         return Failed(WriteOutcome::OpenFailed, errno);
-    switch (Settle(place, file, file.fd.Get(), old, nullptr, deadline)) {
+    const Companion left = Inspect(place, file);
+    switch (Settle(place, file, left, file.fd.Get(), old, nullptr, deadline)) {
     case Leftover::Foreign:
-        return Stopped(texts::EntryInTheWay(place.CompanionPath()));
     case Leftover::OtherFile:
-        return Stopped(texts::OtherSaveRunning(place.CompanionPath()));
+        return Stopped(BlockText(place, left));
     case Leftover::Pending:
         return Failed(WriteOutcome::WriteFailed, errno);
     case Leftover::Busy:
         return Stopped(texts::ReadersStall(place.FilePath()));
     case Leftover::None:
     case Leftover::Handled:
+    case Leftover::Read:
         break;
     }
     Companion companion;
-    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion);
+    Descriptor held;  // closed only after the companion is dealt with (declared before anything that removes it)
+    if (const TryResult result = WriteCompanion(place, file, bytes, old, companion, held);
         result.outcome != WriteOutcome::Done)
         return result;
+    // A failed save whose companion stays would be completed by the next load:
+    // it says so.
+    auto withdraw = [&](TryResult failed, int error) {
+        if (companion.state == Companion::Found && !RemoveCompanion(place, companion))
+            return Stopped(texts::CompanionLeftAfterFailure(place.FilePath(), place.CompanionPath(), error, errno));
+        return failed;
+    };
     const int fd = file.fd.Get();
     {
         const BytesLock lock(fd, int(deadline.remainingTime()));
         if (!lock.Taken()) {
             const int error = errno;
-            if (companion.state == Companion::Found)
-                RemoveCompanion(place, companion);
-            return lock.Held() ? Stopped(texts::ReadersStall(place.FilePath())) : Failed(WriteOutcome::WriteFailed, error);
+            return lock.Held() ? withdraw(Stopped(texts::ReadersStall(place.FilePath())), 0)
+                               : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
         if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
             const int error = errno;
@@ -79,14 +87,19 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                 return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
                                                     companion.state == Companion::Found));
             }
-            // The save failed: no load may complete it later.
-            if (companion.state == Companion::Found)
+            // The save failed: no load may complete it later. (With the new
+            // bytes kept, a companion left would change nothing.)
+            if (flushOnly) {
                 RemoveCompanion(place, companion);
-            return Failed(WriteOutcome::WriteFailed, error);
+                return Failed(WriteOutcome::WriteFailed, error);
+            }
+            return withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
     }
     // The bytes count only in the file at that name. The companion is this
-    // file's, whose lock is held: it goes either way.
+    // file's, whose lock is held: it goes either way. One that cannot be
+    // removed fits the file as its new bytes, as after a save killed right
+    // here: the next load of a writer removes it and changes nothing.
     const bool named = StillNamed(place, file);
     if (companion.state == Companion::Found)
         RemoveCompanion(place, companion);
@@ -104,7 +117,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
 TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable, bool locked, const QByteArray& bytes,
                         mode_t mode, uid_t owner, gid_t group) {
     QByteArray namedCopy;
-    Descriptor fd(CreateTemporary(place, namedCopy));
+    Descriptor fd(CreateTemporary(place, namedCopy, old ? &old->status : nullptr));
     if (fd.Get() < 0) {
         const int error = errno;
         if (old && oldWritable && RefusesNewFiles(error))
@@ -117,24 +130,28 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
             ::unlinkat(place.folder.Get(), namedCopy.constData(), 0);
         return Failed(outcome, error);
     };
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.Get(), owner, group) != 0) {
+    // A file system that keeps no owners (or no modes) gives the new file what
+    // it gives every file, as it gave the old one.
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ChangeOwner(fd.Get(), owner, group) != 0 &&
+        !KeepsNoModes(errno)) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
     if (!WriteAll(fd.Get(), bytes) || Sync(fd.Get()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
-    // The file's own mode only now: until here only this process may read it.
-    if (::fchmod(fd.Get(), mode) != 0) {
+    // The file's own mode only now: until here only this process, and those
+    // who may read the old file, may read it.
+    if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
     if (!old) {
         // A new file takes the name only where nothing lies yet; a file that
         // came into being meanwhile is saved under its lock.
-        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name)) {
-            SyncFolder(place);
-            return {};
-        }
+        // Its bytes are in place once it has the name; where the folder could
+        // not be flushed the save still fails, as a file whose flush failed.
+        if (PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.name))
+            return SyncFolder(place) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
         const int error = errno;
         discard(WriteOutcome::WriteFailed, error);
         return error == EEXIST ? Restart() : Failed(WriteOutcome::WriteFailed, error);
@@ -146,11 +163,18 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     namedCopy.clear();
     fd.Close();
     // A companion a killed save left for the file just replaced has nothing
-    // more to do; its lock is still held. Any other is left alone.
-    if (const Companion left = Inspect(place, *old); left.state == Companion::Found)
-        RemoveCompanion(place, left);
-    SyncFolder(place);
-    return {};
+    // more to do; its lock is still held. Any other is left alone (one that
+    // names another file may be a save's of the file now at the name, which
+    // that file's next load judges).
+    const Companion left = Inspect(place, *old);
+    if (left.state == Companion::Found && !RemoveCompanion(place, left)) {
+        // For the new file it names another one: only where the new bytes are
+        // a strict mix of its bytes would the next load apply it (see Settle).
+        const int error = errno;
+        if (modCompanion::FitOf(*left.record, bytes) == modCompanion::Fit::Mix)
+            return Stopped(texts::CompanionNotRemoved(place.FilePath(), place.CompanionPath(), error));
+    }
+    return SyncFolder(place) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
 }
 
 

@@ -1,0 +1,467 @@
+// The settings file where it is copied, moved or kept on a file system that
+// keeps less than a Linux one: a folder copied with its companion (the copy
+// numbers its inodes anew), file systems without modes or owners (FAT), the
+// temporary copies of other users' killed saves, and a load beside a live
+// save that may still fail. Two-user set-up as in SharedSettingsFile.h.
+#include "settings/SharedSettingsFile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/vfs.h>
+
+using namespace SharedSettings;
+
+namespace {
+
+class SettingsFileCopies : public SharedFileTest {};
+PV_SHARED_FILE_LOCK_KINDS(SettingsFileCopies);
+
+// The generation a load of the file reads (99 for a mix).
+int LoadedGeneration(const QString& path) {
+    CSettingsIni store;
+    store.Load(FolderItem(path));
+    const int generation = GenerationOf(store);
+    return generation < 0 ? 99 : generation;
+}
+
+// Saves generation `generation` over what the store loaded: 0 when it
+// answered success, else 1.
+int SaveGeneration(const QString& path, int generation) {
+    CSettingsIni store;
+    store.Load(FolderItem(path));
+    Fill(store, generation);
+    return store.Save() >= 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// Where fchmod and fchown answer that the file system keeps no modes or
+// owners, every kind of save goes on and writes its bytes: a new file's, a
+// save by rename that would give the file its owner back (root's over the
+// owner's file), and a member's save in place with its companion.
+TEST_P(SettingsFileCopies, ASaveGoesOnWhereTheFileSystemKeepsNoModes) {
+    enum Kind { NewFile, ByRename, InPlace };
+    struct Case {
+        const char* name;
+        Kind kind;
+        Ids saver;
+    };
+    const Ids root{0, 0};
+    const Case cases[] = {
+        {"a new file", NewFile, kOwner},
+        {"by rename, owner and group given back", ByRename, root},
+        {"in place, with a companion", InPlace, kMember},
+    };
+    for (const int error : {ENOSYS, EOPNOTSUPP}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(error));
+            SharedFile file;
+            if (c.kind == NewFile) {
+                ASSERT_TRUE(QFile::remove(file.path));
+            }
+            const ino_t before = InodeOf(file.path);
+            const int saved = RunAs(c.saver, [&] {
+                SettingsFileTesting::SetModeError(error);
+                return SaveGeneration(file.path, 2);
+            });
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(file.Bytes(), Image(2));
+            if (c.kind == InPlace) {
+                EXPECT_EQ(InodeOf(file.path), before);
+            }
+            EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        }
+    }
+}
+
+namespace {
+
+// A FAT image mounted through fusefat, unmounted whatever happens. Empty
+// `skip` when mounted.
+struct FatMount {
+    QTemporaryDir dir;
+    QString folder;
+    QString skip;
+    FatMount() {
+        const QString fusefat = QStandardPaths::findExecutable("fusefat");
+        QString mkfs = QStandardPaths::findExecutable("mkfs.fat");
+        if (mkfs.isEmpty())
+            mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"});
+        if (!TestSupport::RunningAsRoot() || !QFile::exists("/dev/fuse") || fusefat.isEmpty() || mkfs.isEmpty()) {
+            skip = "needs root, /dev/fuse, fusefat and mkfs.fat";
+            return;
+        }
+        const QString image = dir.path() + "/fat.img";
+        folder = dir.path() + "/mnt";
+        QFile sized(image);
+        if (!sized.open(QIODevice::WriteOnly) || !sized.resize(4 << 20) || !QDir().mkpath(folder)) {
+            skip = "no image";
+            return;
+        }
+        sized.close();
+        if (QProcess::execute(mkfs, {image}) != 0) {
+            skip = "mkfs.fat failed";
+            return;
+        }
+        const int started = QProcess::execute(fusefat, {"-o", "rw+", image, folder});
+        QElapsedTimer clock;
+        clock.start();
+        while (started == 0 && !IsFuse() && clock.elapsed() < 5000)
+            QThread::msleep(20);
+        if (started != 0 || !IsFuse())
+            skip = "the image cannot be mounted here";
+    }
+    ~FatMount() {
+        if (Mounted())
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return !folder.isEmpty() && IsFuse(); }
+    bool IsFuse() const {
+        struct statfs status {};
+        return ::statfs(QFile::encodeName(folder).constData(), &status) == 0 && status.f_type == 0x65735546;
+    }
+};
+
+}  // namespace
+
+// On a real FAT file system through FUSE (no modes, no owners, no unnamed
+// temporary files, no hard links, no exclusive rename) a new file is saved,
+// then saved again by rename, and each load reads what was saved.
+TEST(SettingsFileOnFat, SavesAndLoads) {
+    FatMount fat;
+    if (!fat.skip.isEmpty())
+        GTEST_SKIP() << fat.skip.toStdString();
+    const QString path = fat.folder + "/Pedavo_Service.ini";
+    for (const int generation : {1, 2}) {
+        SCOPED_TRACE(generation == 1 ? "a new file" : "by rename");
+        EXPECT_EQ(SaveGeneration(path, generation), 0);
+        EXPECT_EQ(ReadFile(path), Image(generation));
+        EXPECT_EQ(LoadedGeneration(path), generation);
+    }
+    const QStringList entries =
+        QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    EXPECT_EQ(entries.filter(QStringLiteral("pv-kopie")), QStringList());
+}
+
+namespace {
+
+// The temporary copies in the folder.
+QStringList CopiesIn(const SharedFile& file) { return file.Entries().filter(QStringLiteral(".pv-kopie-")); }
+
+// kMember saves generation 2 in place on a file system without unnamed
+// temporary files and dies half-way through writing its companion: the
+// companion's copy stays under its temporary name.
+void KillMidCompanion(const SharedFile& file) {
+    const ino_t target = InodeOf(file.path);
+    const int status = RunAs(kMember, [&] {
+        SettingsFileTesting::SetUnnamedTemporaries(false);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target)) {
+                device.write(bytes.data(), bytes.size() / 2);
+                _exit(0);
+            }
+            return device.write(bytes.data(), bytes.size());
+        });
+        return SaveGeneration(file.path, 2) + 1;
+    });
+    ASSERT_EQ(status, 0) << "the save was not cut in its companion";
+    ASSERT_EQ(CopiesIn(file).size(), 1);
+}
+
+}  // namespace
+
+// A member's save killed while it writes its companion leaves a named copy
+// (mode 0640: the group reads the file anyway). Whoever may write the file
+// removes it at the next load, having tested its lock through a read-only
+// descriptor; a copy the loader cannot open goes only once it is ten minutes
+// old; a reader who may not write the file leaves it.
+TEST_P(SettingsFileCopies, AKilledSavesCopyIsRemovedByEveryWritersLoad) {
+    struct Case {
+        const char* name;
+        Ids loader;
+        bool closed;  // 0600, as where the file's group does not read it
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the owner", kOwner, false, false, true},
+        {"another member", kMember2, false, false, true},
+        {"the owner, a copy it cannot open", kOwner, true, false, false},
+        {"the owner, a copy it cannot open, ten minutes old", kOwner, true, true, true},
+        {"a reader who may not write the file", kThird, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        if (c.loader.uid == kThird.uid) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
+        }
+        KillMidCompanion(file);
+        const QString copy = file.dir.path() + u'/' + CopiesIn(file).value(0);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &status), 0);
+        EXPECT_EQ(status.st_uid, kMember.uid);
+        EXPECT_EQ(status.st_mode & 0777, c.loader.uid == kThird.uid ? 0644u : 0640u);
+        if (c.closed) {
+            ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+        }
+        if (c.old)
+            Age(copy);
+        EXPECT_EQ(LoadAs(c.loader, file.path), 1);
+        EXPECT_EQ(QFile::exists(copy), !c.removed);
+        EXPECT_EQ(file.Bytes(), Image(1));
+    }
+}
+
+// The copy of a live save (stopped while it writes its companion) is left by
+// the owner's load, which reads the old content; once the saver is killed,
+// the owner's next load removes it.
+TEST_P(SettingsFileCopies, ALiveSavesCopyStays) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t saver = Spawn(kMember, [&] {
+        SettingsFileTesting::SetUnnamedTemporaries(false);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target)) {
+                device.write(bytes.data(), bytes.size() / 2);
+                Send(report[1], 'c');
+                for (;;)
+                    ::pause();
+            }
+            return device.write(bytes.data(), bytes.size());
+        });
+        return SaveGeneration(file.path, 2);
+    });
+    ASSERT_EQ(Receive(report[0]), 'c');
+    ASSERT_EQ(CopiesIn(file).size(), 1);
+    const int loaded = RunAs(kOwner, [&] {
+        SettingsFileTesting::SetLoadLockWaitMs(100);
+        return LoadedGeneration(file.path);
+    });
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(CopiesIn(file).size(), 1);
+    ::kill(saver, SIGKILL);
+    EXPECT_EQ(Wait(saver), 200 + SIGKILL);
+    EXPECT_EQ(LoadAs(kOwner, file.path), 1);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    ::close(report[0]);
+    ::close(report[1]);
+}
+
+namespace {
+
+// The folder of `file` copied with `cp -a` (as root) into a new shared
+// folder, which numbers the file and its companion anew.
+void CopyFolder(const SharedFile& file, SharedFile& copy) {
+    ASSERT_TRUE(QFile::remove(copy.path));
+    ASSERT_EQ(QProcess::execute("cp", {"-a", file.dir.path() + "/.", copy.dir.path()}), 0);
+    ASSERT_EQ(copy.Bytes(), file.Bytes());
+    ASSERT_NE(InodeOf(copy.path), InodeOf(file.path));
+}
+
+// kMember saves generation 2 in place and dies once its companion is in
+// place: before the file's first byte changes, or (`written`) right after
+// all new bytes are in the file, before it removes the companion.
+void KillAtOverwrite(const SharedFile& file, bool written) {
+    const ino_t target = InodeOf(file.path);
+    const int status = RunAs(kMember, [&] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            if (written)
+                device.write(bytes.data(), bytes.size());
+            _exit(0);
+        });
+        return SaveGeneration(file.path, 2) + 1;
+    });
+    ASSERT_EQ(status, 0) << "the save was not stopped at its overwrite";
+    ASSERT_EQ(file.Bytes(), Image(written ? 2 : 1));
+    ASSERT_TRUE(QFile::exists(file.companion));
+}
+
+}  // namespace
+
+// A member's in-place save is killed; the folder is then copied (a backup
+// put back, a move to another disk), so that the companion names an inode
+// the copy does not have. The bytes decide: a file torn by the save is
+// completed by the owner's load, also once the companion is ten minutes old;
+// a reader who may not write the copy reads the new content and is told that
+// the file is not completed; a file that is the new bytes keeps them, and the
+// companion goes. A file that is still the save's old bytes may be
+// another file: it is read as it is, the load names the companion, which is
+// not removed, however old, and a save in place beside it is refused with a
+// text naming it.
+TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
+    enum Cut { MidOverwrite, AfterOverwrite, BeforeOverwrite };
+    struct Case {
+        const char* name;
+        Cut cut;
+        Ids loader;
+        bool old;      // the companion aged past ten minutes
+        int loaded;    // the generation the load reads
+        bool completed;
+        bool named;    // the load names the companion
+    };
+    const Case cases[] = {
+        {"torn, the owner loads", MidOverwrite, kOwner, false, 2, true, false},
+        {"torn, ten minutes later", MidOverwrite, kOwner, true, 2, true, false},
+        {"torn, a reader who may not write", MidOverwrite, kThird, false, 2, false, true},
+        {"new bytes, the owner loads", AfterOverwrite, kOwner, false, 2, true, false},
+        {"old bytes, the owner loads", BeforeOverwrite, kOwner, false, 1, false, true},
+        {"old bytes, ten minutes later", BeforeOverwrite, kOwner, true, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        if (c.loader.uid == kThird.uid) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0664), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
+        }
+        if (c.cut == MidOverwrite) {
+            KillMidOverwrite(file, 2);
+        } else {
+            KillAtOverwrite(file, c.cut == AfterOverwrite);
+        }
+        SharedFile copy;
+        CopyFolder(file, copy);
+        const QByteArray before = copy.Bytes();
+        if (c.old)
+            Age(copy.companion);
+
+        EXPECT_EQ(LoadAndNoticeAs(c.loader, copy.path, copy.companion), c.loaded * 10 + (c.named ? 1 : 0));
+        EXPECT_EQ(copy.Bytes(), c.completed ? Image(2) : before);
+        EXPECT_EQ(QFile::exists(copy.companion), !c.completed);
+        if (c.cut == BeforeOverwrite) {
+            const int saved = RunAs(kMember, [&] {
+                CSettingsIni store;
+                store.Load(FolderItem(copy.path));
+                Fill(store, 3);
+                if (store.Save() >= 0)
+                    return 1;
+                return store.SaveErrorText().contains(copy.companion) ? 0 : 2;
+            });
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(copy.Bytes(), Image(1));
+            EXPECT_TRUE(QFile::exists(copy.companion));
+        }
+    }
+}
+
+// An entry at the companion's name that blocks a member's save in place is
+// named with what is true of it: from a user who may not write the file,
+// changeable by such users, no regular file, or one the saver cannot look at
+// (the owner's companion that only the owner may read).
+TEST_P(SettingsFileCopies, AnEntryInTheWayIsNamedWithWhatIsTrueOfIt) {
+    enum Kind { File, Folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        Ids owner;
+        mode_t mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a third user's", File, kThird, 0644, "stammt nicht von einem Benutzer, der die Einstellungsdatei schreiben"},
+        {"changeable by others", File, kMember2, 0666, "kann auch von Benutzern geändert werden"},
+        {"a folder", Folder, kOwner, 0770, "ist keine gewöhnliche Datei"},
+        {"the owner's, unreadable", File, kOwner, 0600, "kann nicht geprüft werden (Keine Berechtigung)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QByteArray native = QFile::encodeName(file.companion);
+        if (c.kind == Folder) {
+            ASSERT_EQ(::mkdir(native.constData(), c.mode), 0);
+        } else {
+            WriteFile(file.companion, modCompanion::Encode(Image(2), Image(1), IdentityOf(file.path)));
+        }
+        ASSERT_EQ(::chown(native.constData(), c.owner.uid, c.owner.gid), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        const int saved = RunAs(kMember, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 3);
+            if (store.Save() >= 0)
+                return 1;
+            const QString error = store.SaveErrorText();
+            return error.contains(file.companion) && error.contains(QString::fromUtf8(c.reason)) ? 0 : 2;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), Image(1));
+    }
+}
+
+// A load beside a live save in place (another member's, past the load's wait
+// for the lock) that then fails gives the old content, never the new one the
+// save takes back: while the save overwrites the file, and while it waits for
+// a reader that holds the file's bytes (and then gives up).
+TEST_P(SettingsFileCopies, ALoadBesideASaveThatThenFailsReadsTheOldContent) {
+    enum Moment { Overwriting, WaitingForTheBytes };
+    for (const Moment moment : {Overwriting, WaitingForTheBytes}) {
+        SCOPED_TRACE(moment == Overwriting ? "while it overwrites" : "while it waits for a reader");
+        SharedFile file;
+        const ino_t target = InodeOf(file.path);
+        int report[2], go[2];
+        ASSERT_EQ(::pipe(report), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t reader = -1;
+        if (moment == WaitingForTheBytes) {
+            reader = Spawn(kMember2, [&] {
+                const int fd = ::open(QFile::encodeName(file.path).constData(), O_RDONLY);
+                if (!SettingsFileTesting::HoldBytesReadLock(fd))
+                    return 1;
+                Send(report[1], 'r');
+                ::raise(SIGSTOP);
+                for (;;)
+                    ::pause();
+            });
+            ASSERT_EQ(Receive(report[0]), 'r');
+        }
+        // The saver fails its overwrite half-way with a full disk once it is
+        // told to go on; waiting for the reader, it gives up after 2.5 s.
+        const pid_t saver = Spawn(kMember, [&] {
+            SettingsFileTesting::SetLoadDeadlineMs(2500);
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (!IsTarget(device, target))
+                    return device.write(bytes.data(), bytes.size());
+                device.write(bytes.data(), bytes.size() / 2);
+                Send(report[1], 'h');
+                Receive(go[0]);
+                errno = ENOSPC;
+                return -1;
+            });
+            return SaveGeneration(file.path, 2) == 1 ? 0 : 1;
+        });
+        if (moment == Overwriting) {
+            ASSERT_EQ(Receive(report[0]), 'h');
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFile::exists(file.companion) && clock.elapsed() < 5000)
+                QThread::msleep(5);
+            ASSERT_TRUE(QFile::exists(file.companion));
+        }
+        const int loaded = RunAs(kOwner, [&] {
+            SettingsFileTesting::SetLoadLockWaitMs(50);
+            return LoadedGeneration(file.path);
+        });
+        EXPECT_EQ(loaded, 1);
+        Send(go[1], 'g');
+        EXPECT_EQ(Wait(saver), 0) << "the save did not fail";
+        if (reader > 0) {
+            ::kill(reader, SIGKILL);
+            EXPECT_EQ(Wait(reader), 200 + SIGKILL);
+        }
+        EXPECT_EQ(file.Bytes(), Image(1));
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        for (const int fd : {report[0], report[1], go[0], go[1]})
+            ::close(fd);
+    }
+}

@@ -97,7 +97,9 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
         if (fd.Get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return -1;
         // Nothing else can hold an unnamed file's lock: only a refusal fails.
-        if (fd.Get() >= 0 && LockRange(fd.Get(), Range::File, F_WRLCK, false) != Lock::Taken)
+        // Where the file system gives no locks, a load cannot tell a live
+        // copy from a killed save's by its lock and goes by its age alone.
+        if (fd.Get() >= 0 && LockRange(fd.Get(), Range::File, F_WRLCK, false) == Lock::Failed)
             return -1;
     }
 #endif

@@ -57,18 +57,19 @@ void App::Init(const QString& name) {
     Settings_Open();
 
     const bool writable = eoController->Settings_Sys()->IsWritable();
+    const QString problem = eoSettings_App->LoadProblemText();
     if (!ebNotWriteable && !writable) {
         ebNotWriteable = true;
         // Why the load went wrong, if it did, comes first: it may be the reason.
         QString explanation = QStringLiteral("Bitte prüfen Sie die Benutzerrechte der Datei '") +
                               eoSettings_App->File().NativePath() + QLatin1Char('\'');
-        if (const QString problem = eoSettings_App->LoadProblemText(); !problem.isEmpty())
+        if (!problem.isEmpty())
             explanation = problem + QStringLiteral("\n\n") + explanation;
         modMsgBoxes::MsgBox_OK_Warning(
             QStringLiteral("Einstellungsdatei schreibgeschützt"),
             QStringLiteral("Es können keine Änderungen in den Einstellungen gespeichert werden."), explanation,
             nullptr);
-    } else if (const QString problem = eoSettings_App->LoadProblemText(); writable && !problem.isEmpty()) {
+    } else if (writable && !problem.isEmpty()) {
         // Why the settings file could not be read, or an entry beside it that
         // shows it half-written (a file that cannot be written is warned
         // about above); the controller has logged it in "Fehler".

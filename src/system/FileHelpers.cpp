@@ -80,7 +80,7 @@ int OpenParentFolder(const QString& nativePath, QByteArray& name, bool followLas
     switch (walk.outcome) {
     case LinkRule::Walk::Outcome::Reached:
         name = walk.name;
-        return walk.TakeFolder();
+        return walk.folder.Release();
     case LinkRule::Walk::Outcome::Refused:
         if (refusal)
             *refusal = QStringLiteral("Dem symbolischen Link „%1“ auf dem Weg zur Datei wird nicht gefolgt: Er "
@@ -243,13 +243,14 @@ std::unique_ptr<QFile> CreateBinaryFile_TryFiveTimes(const FolderItem& file, con
         if (auto stream = OpenForWriting(file))
             return stream;
         // A link not followed (see OpenCreating) is left as it is, and so is
-        // what lies behind it.
-        const bool linkRefused = errno == ELOOP;
+        // what lies behind it; no later try would follow it either.
+        if (errno == ELOOP)
+            break;
         WaitAfterTry(attempt);
         // Replacing a file that cannot be opened for writing (read-only, say)
         // works by deleting it first. Not after the last try: no try follows,
         // and deleting would only lose the old file while reporting failure.
-        if (attempt >= 2 && attempt < kTries && !linkRefused && file.Exists() &&
+        if (attempt >= 2 && attempt < kTries && file.Exists() &&
             !(file.IsFolder() && !file.IsSymLink()))
             DeleteEntry(file);
     }

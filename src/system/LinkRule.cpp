@@ -18,30 +18,6 @@ bool MayFollow(const struct stat& link, const struct stat& folder) {
     return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == folder.st_uid;
 }
 
-Walk::~Walk() {
-    if (folder >= 0)
-        ::close(folder);
-}
-
-Walk::Walk(Walk&& other) noexcept { *this = std::move(other); }
-
-Walk& Walk::operator=(Walk&& other) noexcept {
-    if (this != &other) {
-        if (folder >= 0)
-            ::close(folder);
-        outcome = other.outcome;
-        folder = other.folder;
-        other.folder = -1;
-        name = std::move(other.name);
-        folderPath = std::move(other.folderPath);
-        throughLink = other.throughLink;
-        link = std::move(other.link);
-        linkOwner = other.linkOwner;
-        error = other.error;
-    }
-    return *this;
-}
-
 
 namespace {
 
@@ -115,7 +91,7 @@ Walk Reach(const QString& path, bool followLast) {
     auto reached = [&folder, &folderPath](const QByteArray& name, bool throughLink) {
         Walk walk;
         walk.outcome = Walk::Outcome::Reached;
-        walk.folder = folder;
+        walk.folder.Reset(folder);
         walk.name = name;
         walk.folderPath = folderPath;
         walk.throughLink = throughLink;

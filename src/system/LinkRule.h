@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/Descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,15 +29,7 @@ bool MayFollow(const struct stat& link, const struct stat& folder);
 constexpr int kMaxLinks = 40;
 
 // Where a walk ended.
-class Walk {
-public:
-    Walk() = default;
-    ~Walk();
-    Walk(Walk&& other) noexcept;
-    Walk& operator=(Walk&& other) noexcept;
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
+struct Walk {
     enum class Outcome { Reached, Refused, Failed };
     Outcome outcome = Outcome::Failed;
     // Reached: a descriptor that names the folder holding the entry (O_PATH:
@@ -44,7 +38,7 @@ public:
     // replaced by what it names, as a canonical path). The entry itself is not
     // opened: it may be missing, and what stands at the name when it is
     // opened is the caller's to check (opened without following a link).
-    int folder = -1;
+    Descriptor folder;
     QByteArray name;
     QString folderPath;
     // Reached: the name is the target of a link that stood at the path's own
@@ -58,12 +52,6 @@ public:
     int error = 0;
 
     bool Reached() const { return outcome == Outcome::Reached; }
-    // The folder's descriptor, now the caller's to close.
-    int TakeFolder() {
-        const int fd = folder;
-        folder = -1;
-        return fd;
-    }
 };
 
 // Walks the path one name at a time, from the root (or the working folder for

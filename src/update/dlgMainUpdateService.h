@@ -152,6 +152,7 @@ public:
     void Download_Setup_Finish();
     void Download_Setup_Finish_SaveSettings();
     void Download_Setup_Error(const QString& title, const QString& text);
+    void RefuseDownload(const QString& reason, const QString& title, const QString& text);
     // -1 error page, 1 ended or installation started (quitting), -2 failed.
     virtual qint64 Assistent_FinishAndRunSetup();
     // Runs the bundle's update script; "" on success, else the message, with

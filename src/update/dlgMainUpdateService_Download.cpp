@@ -314,11 +314,7 @@ void dlgMainUpdateService::Download_Setup_Begin() {
     eoSetupFile.clear();
     // Asked again, since the folder may have changed since the offer.
     if (const QString replace = ReplaceRefusal(); !replace.isEmpty()) {
-        Log(QStringLiteral("Download abgelehnt: ") + replace);
-        QTimer::singleShot(0, this, [this, replace] {
-            if (eiStep == 30)
-                Download_Setup_Error(kReplaceRefusedTitle, ReplaceRefusedText(replace));
-        });
+        RefuseDownload(replace, kReplaceRefusedTitle, ReplaceRefusedText(replace));
         return;
     }
     if (SetupNameIsSafe(esSetupName) && MakeSetupFolder())
@@ -327,6 +323,19 @@ void dlgMainUpdateService::Download_Setup_Begin() {
     Log(QStringLiteral("Ablage vom Setup: ") + eoSetupFile);
     Assistent_Title(QStringLiteral("Update anfragen..."));
     Download_Setup_Server_Start();
+}
+
+// Logs why the download is refused and, once the current call has returned,
+// shows the error page, unless the wizard has left the step meanwhile.
+void dlgMainUpdateService::RefuseDownload(const QString& reason, const QString& title, const QString& text) {
+    Log(QStringLiteral("Download abgelehnt: ") + reason);
+    QTimer::singleShot(0, this, [this, title, text] {
+        if (eiStep != 30)
+            return;
+        RemoveSetupFolder();
+        eoSetupFile.clear();
+        Download_Setup_Error(title, text);
+    });
 }
 
 void dlgMainUpdateService::Download_Setup_Server_Start() {
@@ -341,17 +350,9 @@ void dlgMainUpdateService::Download_Setup_Server_Start() {
                                  "Das angebotene Update ist mit %1 grösser als die Obergrenze der "
                                  "Installation von %2.")
                                  .arg(MiBText(announced), MiBText(limit));
-        Log(QStringLiteral("Download abgelehnt: ") + text);
-        QTimer::singleShot(0, this, [this, text] {
-            if (eiStep != 30)
-                return;
-            RemoveSetupFolder();
-            eoSetupFile.clear();
-            Download_Setup_Error(QStringLiteral("Update zu gross"),
-                                 text + kEOL +
-                                     QStringLiteral("Bitte versuchen Sie das Update allenfalls zu einem späteren "
-                                                    "Zeitpunkt."));
-        });
+        RefuseDownload(text, QStringLiteral("Update zu gross"),
+                       text + kEOL +
+                           QStringLiteral("Bitte versuchen Sie das Update allenfalls zu einem späteren Zeitpunkt."));
         return;
     }
     const bool created = CreateSetupFile();

@@ -125,7 +125,7 @@ TEST_F(LinkWalk, EndsInTheFolderThePathNames) {
             // The descriptor stands for that folder.
             struct stat opened {};
             struct stat named {};
-            ASSERT_EQ(::fstat(walk.folder, &opened), 0);
+            ASSERT_EQ(::fstat(walk.folder.Get(), &opened), 0);
             ASSERT_EQ(::stat(QFile::encodeName(c.folder).constData(), &named), 0);
             EXPECT_EQ(opened.st_ino, named.st_ino);
         } else {
@@ -166,7 +166,7 @@ TEST_F(LinkWalk, AnotherUsersLinkInAFolderOthersMayChangeEndsTheWalk) {
         EXPECT_EQ(walk.outcome, LinkRule::Walk::Outcome::Refused);
         EXPECT_EQ(walk.link, path.endsWith("datei.ini") ? Path("a/zu-b") : Path("a/zur-datei"));
         EXPECT_EQ(walk.linkOwner, kAnna);
-        EXPECT_EQ(walk.folder, -1);
+        EXPECT_EQ(walk.folder.Get(), -1);
     }
     // Not followed at the end, a link there is not judged.
     EXPECT_TRUE(LinkRule::Reach(Path("a/zur-datei"), false).Reached());

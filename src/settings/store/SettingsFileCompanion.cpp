@@ -216,7 +216,7 @@ TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView 
         return discard(errno);
     // Where the file system keeps no modes, the companion has what it gives
     // every file, as the settings file has.
-    if ((ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) || ::fstat(fd.Get(), &status) != 0)
+    if (ChangeMode(fd.Get(), mode) != 0 || ::fstat(fd.Get(), &status) != 0)
         return discard(errno);
     if (!PlaceWithoutReplacing(fd.Get(), place, namedCopy, place.companionName)) {
         const int error = errno;

@@ -62,7 +62,7 @@ enum class Leftover {
     None,       // nothing lies there, or nothing that concerns the file
     Foreign,    // an entry not to be touched (see Inspect)
     OtherFile,  // a companion whose record names another file, not applied (see Settle)
-    Handled,    // a companion, dealt with (completed and removed, or applied for reading)
+    Handled,    // a companion, dealt with (completed and removed, or removed as done or unusable)
     Read,       // a companion that applies, its new bytes read; no descriptor to complete the file was given
     Pending,    // a companion that applies, but the file could not be completed (errno)
     Busy,       // a companion that applies, but a load reading beside kept the file's bytes past the deadline

@@ -157,7 +157,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     }
     // Where the file system keeps no modes, the copy has what it gives every
     // file.
-    if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno))
+    if (ChangeMode(fd.Get(), mode) != 0)
         return fail();
     return fd.Release();
 }

@@ -13,20 +13,30 @@ namespace modSettingsFile::detail {
 
 int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
 
+namespace {
+
+// Whether a failed fchmod or fchown tells that the file system keeps no modes
+// or owners at all.
+bool KeepsNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+int Kept(int result) { return result == 0 || KeepsNoModes(errno) ? 0 : -1; }
+
+}  // namespace
+
 int ChangeMode(int fd, mode_t mode) {
     if (ModeError() != 0) {
         errno = ModeError();
-        return -1;
+        return Kept(-1);
     }
-    return ::fchmod(fd, mode);
+    return Kept(::fchmod(fd, mode));
 }
 
 int ChangeOwner(int fd, uid_t owner, gid_t group) {
     if (ModeError() != 0) {
         errno = ModeError();
-        return -1;
+        return Kept(-1);
     }
-    return ::fchown(fd, owner, group);
+    return Kept(::fchown(fd, owner, group));
 }
 
 // Writes every byte at the descriptor's offset (through the test seam when one

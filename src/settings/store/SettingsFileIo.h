@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/store/modCompanion.h"
+#include "system/Descriptor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -14,38 +15,6 @@
 // reads and writes, the opened settings folder and the file in it. Every
 // name is reached relative to the folder's descriptor.
 namespace modSettingsFile::detail {
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : eiFd(fd) {}
-    ~Descriptor() {
-        if (eiFd >= 0)
-            ::close(eiFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return eiFd; }
-    void Reset(int fd) {
-        Close();
-        eiFd = fd;
-    }
-    // Hands the descriptor over to the caller, who closes it.
-    int Release() {
-        const int fd = eiFd;
-        eiFd = -1;
-        return fd;
-    }
-    // Closes now; false (errno set) when the system reports a failure.
-    bool Close() {
-        const int fd = eiFd;
-        eiFd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int eiFd;
-};
 
 // ---- What one try of a save came to ---------------------------------------------
 
@@ -80,13 +49,9 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
 
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Whether a failed fchmod or fchown tells that the file system keeps no modes
-// or owners at all (FAT through FUSE): a save then goes on and the file has
-// what the file system gives every file.
-inline bool KeepsNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
-
-// fchmod and fchown (through the test seam when one is set). 0, or -1 with
-// errno set.
+// fchmod and fchown (through the test seam when one is set). 0, also where
+// the file system keeps no modes or owners at all (FAT through FUSE: the file
+// then has what the file system gives every file), or -1 with errno set.
 int ChangeMode(int fd, mode_t mode);
 int ChangeOwner(int fd, uid_t owner, gid_t group);
 

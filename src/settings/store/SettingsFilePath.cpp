@@ -26,7 +26,7 @@ PathOutcome ReachPlace(const QString& path, bool saving, Place& place, QString& 
     place.fileName = QFile::decodeName(walk.name);
     place.companionName = '.' + place.name + ".neu";
     // "." of the folder reached: no name is looked up again.
-    place.folder.Reset(::openat(walk.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    place.folder.Reset(::openat(walk.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     return place.folder.Get() >= 0 ? PathOutcome::Opened : PathOutcome::Failed;
 }
 

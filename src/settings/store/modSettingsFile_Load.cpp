@@ -135,7 +135,6 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
-    const QByteArray asItIs = bytes;
     const Leftover read = Settle(place, file, -1, bytes, &report.problem, deadline);
     const bool mayWrite = ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) == 0;
     if (!mayWrite && read == Leftover::Read)
@@ -145,7 +144,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
         return ReadOutcome::Done;
     // The companion gave other bytes than the file's: the file is to be
     // completed, and a load that cannot do it says so.
-    const bool toComplete = bytes != asItIs;
+    const bool toComplete = read == Leftover::Read;
     Opened writable;
     if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
         return ReadOutcome::Done;

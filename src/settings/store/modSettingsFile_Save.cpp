@@ -132,8 +132,7 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     };
     // A file system that keeps no owners (or no modes) gives the new file what
     // it gives every file, as it gave the old one.
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ChangeOwner(fd.Get(), owner, group) != 0 &&
-        !KeepsNoModes(errno)) {
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ChangeOwner(fd.Get(), owner, group) != 0) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
@@ -141,7 +140,7 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
         return discard(WriteOutcome::WriteFailed, errno);
     // The file's own mode only now: until here only this process, and those
     // who may read the old file, may read it.
-    if (ChangeMode(fd.Get(), mode) != 0 && !KeepsNoModes(errno)) {
+    if (ChangeMode(fd.Get(), mode) != 0) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
     }
@@ -176,7 +175,6 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     }
     return SyncFolder(place) ? TryResult{} : Failed(WriteOutcome::WriteFailed, errno);
 }
-
 
 // One try to write the file: a new file is created complete (kModeSecretFile),
 // an existing one replaced by rename keeping its mode and owner, or rewritten

@@ -34,9 +34,10 @@
 # replaced only once it has answered "--version" (exit 0, a version line,
 # within 10 seconds). The two then trade places in one atomic exchange, so
 # that a kill at any moment leaves either the current or the checked new
-# version in place; where the file system cannot exchange, the current
-# version is moved aside and the new one moved into its place, and a failure
-# or a signal between the two puts the current one back.
+# version in place; where the file system cannot exchange, or refuses the
+# exchange for the current bundle's own rights, the current version is moved
+# aside and the new one moved into its place, and a failure or a signal
+# between the two puts the current one back.
 #
 # A hang-up, interrupt or termination signal is noted and ends the step under
 # way: the start check at once (it ends the new program's process group
@@ -411,9 +412,13 @@ old="$bundle.$version.old"
 # with RENAME_EXCHANGE): whenever the installer ends, even by a kill, one of
 # them is at the bundle's place. The current version then sits where the new
 # one was unpacked and goes with that folder. Answers: 0 exchanged, 3 the file
-# system cannot exchange (it takes the two renames below), 1 the exchange
-# failed. Signals are ignored from the start, so that its answer always tells
-# what happened; the installer notes them and reads that answer.
+# system cannot exchange, or refuses it for the current bundle's own rights
+# (EACCES, EPERM: moving a folder into another folder needs write access to
+# it, which a bundle of root in this user's folder does not give, while
+# renaming it within its folder does not), 1 the exchange failed. On 3 the
+# two renames below take over; a refused exchange has changed nothing.
+# Signals are ignored from the start, so that its answer always tells what
+# happened; the installer notes them and reads that answer.
 # PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of a file system
 # without the exchange.
 pause_at exchange
@@ -438,7 +443,8 @@ except AttributeError:
 renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
 if renameat2(AT_FDCWD, os.fsencode(sys.argv[1]), AT_FDCWD, os.fsencode(sys.argv[2]), RENAME_EXCHANGE) == 0:
     sys.exit(0)
-sys.exit(3 if ctypes.get_errno() in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP) else 1)
+sys.exit(3 if ctypes.get_errno() in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP, errno.EACCES,
+                                     errno.EPERM) else 1)
 PY
     case $? in
         0) installed ;;

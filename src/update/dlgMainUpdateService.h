@@ -195,11 +195,16 @@ public:
     static QString BundlePath();
     static void SetBundlePathForTests(const QString& path);
     // Why this user cannot put a new version in the bundle's place, naming
-    // the folder: "" when it may create entries in, and rename within, the
-    // folder that holds the bundle (write and search access) and, where that
-    // folder has the sticky bit, owns the bundle or the folder; "" too when
-    // there is no such folder. Asked before anything is downloaded.
-    static QString Setup_ReplaceRefusal(const QString& bundle);
+    // the folder (and the bundle where it is to blame): "" when it may create
+    // entries in, and rename within, the folder that holds the bundle (write
+    // and search access) and, where that folder has the sticky bit, owns the
+    // bundle or the folder, and then one of the installer's two ways can
+    // work: the exchange (a bundle that is a folder must give this user write
+    // access) or the two renames (no "<bundle>.<version>.old" there, or one
+    // this user can remove). "" too when there is no such folder or bundle.
+    // `version` is the version text the installer is given. Asked before
+    // anything is downloaded.
+    static QString Setup_ReplaceRefusal(const QString& bundle, const QString& version);
     // Tests: the check that Setup_ReplaceRefusal makes for the wizard (an
     // empty function restores it).
     static void SetReplaceCheckForTests(std::function<QString(const QString& bundle)> check);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -97,7 +98,51 @@ void dlgMainUpdateService::SetBundlePathForTests(const QString& path) {
     gBundlePath = path;
 }
 
-QString dlgMainUpdateService::Setup_ReplaceRefusal(const QString& bundle) {
+namespace {
+
+// Deeper than any bundle: what lies below is left to the installer to judge.
+constexpr int kRemovableDepth = 64;
+
+// Whether "rm -rf" run by this user (uid `user`) would remove the entry
+// `name` of the folder open as folderFd, whose status is `folder` and which
+// gives this user write and search access: with the sticky bit only when the
+// entry or the folder is the user's (or the user is root); a folder only
+// once all it holds has gone, which needs write and search access to it. A
+// folder this user cannot list goes where it is empty, which only the
+// removal finds out: it counts as removable.
+bool EntryRemovable(int folderFd, const struct stat& folder, const char* name, uid_t user, int depth) {
+    struct stat own {};
+    if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if ((folder.st_mode & S_ISVTX) && user != 0 && user != folder.st_uid && user != own.st_uid)
+        return false;
+    if (!S_ISDIR(own.st_mode) || depth >= kRemovableDepth)
+        return true;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return true;
+    }
+    const bool changeable = ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    bool removable = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (::strcmp(entry->d_name, ".") == 0 || ::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (!changeable || !EntryRemovable(fd, own, entry->d_name, user, depth + 1)) {
+            removable = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return removable;
+}
+
+}  // namespace
+
+QString dlgMainUpdateService::Setup_ReplaceRefusal(const QString& bundle, const QString& version) {
     const QString folder = QFileInfo(bundle).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
     struct stat info {};
@@ -111,14 +156,34 @@ QString dlgMainUpdateService::Setup_ReplaceRefusal(const QString& bundle) {
     // In a folder with the sticky bit only the owner of an entry (or of the
     // folder, or the administrator) may rename it.
     const uid_t user = ::geteuid();
+    const QByteArray bundleName = QFile::encodeName(bundle);
     struct stat own {};
-    if ((info.st_mode & S_ISVTX) && user != 0 && user != info.st_uid &&
-        ::lstat(QFile::encodeName(bundle).constData(), &own) == 0 && own.st_uid != user)
+    if (::lstat(bundleName.constData(), &own) != 0)
+        return QString();
+    if ((info.st_mode & S_ISVTX) && user != 0 && user != info.st_uid && own.st_uid != user)
         return QStringLiteral("Im Ordner \"%1\" darf nur der Eigentümer von \"%2\" das Programm umbenennen oder "
                               "ersetzen, und das ist dieser Benutzer nicht. Das Update kann die bisherige Version "
                               "darin nicht ersetzen.")
             .arg(folder, QFileInfo(bundle).fileName());
-    return QString();
+    // The exchange moves the bundle into another folder, which needs write
+    // access to a bundle that is a folder; the two renames need the name
+    // "<bundle>.<version>.old", which a copy there must give up. One of the
+    // two ways suffices.
+    if (!S_ISDIR(own.st_mode) || ::faccessat(AT_FDCWD, bundleName.constData(), W_OK, AT_EACCESS) == 0)
+        return QString();
+    const QString bundleFile = QFileInfo(bundle).fileName();
+    const QString oldFile = bundleFile + QLatin1Char('.') + version + QStringLiteral(".old");
+    const int folderFd = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return QString();
+    const bool oldGoes = EntryRemovable(folderFd, info, QFile::encodeName(oldFile).constData(), user, 0);
+    ::close(folderFd);
+    if (oldGoes)
+        return QString();
+    return QStringLiteral("Im Ordner \"%1\" darf dieser Benutzer \"%2\" nicht ändern und die ältere Kopie \"%3\" "
+                          "nicht entfernen, die dem Update im Weg ist. Das Update kann die bisherige Version darin "
+                          "nicht ersetzen.")
+        .arg(folder, bundleFile, oldFile);
 }
 
 void dlgMainUpdateService::SetReplaceCheckForTests(std::function<QString(const QString&)> check) {
@@ -129,10 +194,16 @@ namespace {
 
 const QString kReplaceRefusedTitle = QStringLiteral("Programmordner schreibgeschützt");
 
+// The version text the installer is given: it names the old copy
+// "<bundle>.<version>.old" that the two renames leave.
+QString RunningVersion() {
+    return modSystem::App_Version(true, false);
+}
+
 // Why the new version could not take the bundle's place; "" when it could.
 QString ReplaceRefusal() {
     const QString bundle = dlgMainUpdateService::BundlePath();
-    return gReplaceCheck ? gReplaceCheck(bundle) : dlgMainUpdateService::Setup_ReplaceRefusal(bundle);
+    return gReplaceCheck ? gReplaceCheck(bundle) : dlgMainUpdateService::Setup_ReplaceRefusal(bundle, RunningVersion());
 }
 
 QString ReplaceRefusedText(const QString& refusal) {
@@ -637,7 +708,7 @@ QString dlgMainUpdateService::Setup_Run(QString& detail) {
         const QString bundleFolder = QFileInfo(bundle).absolutePath();
         const VariantList arguments = ProgramResources::UpdateService_Arguments(
             eoSetupFile, QFileInfo(eoSetupFile).absolutePath(), bundle, bundleFolder, Get_MacOSAppName(),
-            modSystem::App_Version(true, false));
+            RunningVersion());
         const QString answer = ProgramResources::AppleScript_update_service(arguments);
         return Setup_ResultMessage(answer, eoSetupFile, bundle, detail);
     } catch (const std::exception& error) {

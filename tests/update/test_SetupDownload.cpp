@@ -1202,9 +1202,71 @@ TEST_F(SetupDownload, RealScriptRefusesAFolderInWhichThisUserCannotReplaceTheBun
     });
 }
 
+// A bundle of root in a folder of the user, installed as that user: the
+// exchange is refused (it would move the bundle into the unpacking folder,
+// which needs write access to the bundle), and the two renames install the
+// new version, root's old one left as "<bundle>.<version>.old" where this user
+// cannot remove it. Where an old copy of root already holds that name,
+// neither way works: answer 20, the bundle untouched. The wizard's check,
+// made as the user beforehand, agrees with the answer.
+TEST_F(SetupDownload, RealScriptTakesTheTwoRenamesWhereTheExchangeIsRefusedForTheBundlesRights) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "other users are taken by a process running as root";
+    struct Case {
+        const char* Name;
+        bool OldCopyInTheWay;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"only the renames work", false, "0"},
+        {"neither way works", true, "20"},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const RealScript install(Executable("true"));
+        ASSERT_EQ(::chmod(QFile::encodeName(install.Archives()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(install.Archive).constData(), 0644), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(install.Programs()).constData(), kOtherUser, kOtherUser), 0);
+        if (c.OldCopyInTheWay) {
+            ASSERT_TRUE(QDir().mkpath(install.Old));
+            TestSupport::WriteFile(install.Old + "/stale", "x");
+        }
+        const QStringList bundle = TreeSnapshot(install.Bundle);
+        const QStringList old = TreeSnapshot(install.Old);
+        const QString refusal = AsUser(kOtherUser, kOtherUser, {}, [&install] {
+            return dlgMainUpdateService::Setup_ReplaceRefusal(install.Bundle, QStringLiteral("2024.1.1"));
+        });
+        EXPECT_EQ(refusal.isEmpty(), QByteArray(c.Answer) == "0") << refusal.toStdString();
+        ScriptProcess script(install.Command(), {}, kOtherUser);
+        ASSERT_TRUE(script.Wait(20000));
+        EXPECT_EQ(script.Answer(), QString::fromLatin1(c.Answer));
+        if (c.OldCopyInTheWay) {
+            EXPECT_EQ(TreeSnapshot(install.Bundle), bundle);
+            EXPECT_EQ(TreeSnapshot(install.Old), old);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
+            EXPECT_NE(Inode(install.Bundle + "/Contents/MacOS/Pedavo Service"), ino_t(0));
+            EXPECT_EQ(TreeSnapshot(install.Old), bundle);  // root's version moved aside as it was
+        }
+        EXPECT_EQ(install.Beside(), (QStringList{QStringLiteral("Pedavo Service.app"),
+                                                 QStringLiteral("Pedavo Service.app.2024.1.1.old")}));
+    }
+}
+
+// What lies at "<bundle>.<version>.old" for the wizard's check.
+enum class OldCopy {
+    None,
+    OfRoot,                // root's folder holding a file of root
+    OfRootEmpty,           // root's empty folder
+    OwnHoldingRootsFolder  // the user's folder holding a folder of root with a file
+};
+
 // The wizard's own check of the bundle's folder, made as another user in
-// forked children: write and search access to the folder, and in a sticky
-// folder the bundle's or the folder's ownership. Root may replace it anywhere.
+// forked children: write and search access to the folder, in a sticky folder
+// the bundle's or the folder's ownership, and then one of the installer's two
+// ways: the exchange (write access to the bundle) or the two renames (no old
+// copy in the way, or one the user can remove). Root may replace it anywhere.
 TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
     if (!TestSupport::RunningAsRoot())
         GTEST_SKIP() << "other users are taken by a process running as root";
@@ -1215,7 +1277,8 @@ TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
         uid_t FolderOwner;
         gid_t FolderGroup;
         uid_t BundleOwner;
-        int Refusal;  // 0 none, 1 the folder cannot be changed, 2 sticky folder
+        int Refusal;  // 0 none, 1 the folder cannot be changed, 2 sticky folder, 3 neither way works
+        OldCopy Old = OldCopy::None;
     };
     const Case cases[] = {
         {"folder of root", 0755, 0, 0, 0, 1},
@@ -1226,13 +1289,32 @@ TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
         {"sticky folder, bundle of root", 01777, 0, 0, 0, 2},
         {"sticky folder, own bundle", 01777, 0, 0, kOtherUser, 0},
         {"own sticky folder, bundle of root", 01777, kOtherUser, kOtherUser, 0, 0},
+        // A bundle of root in the user's folder cannot be exchanged: the renames remain.
+        {"own folder, bundle of root", 0755, kOtherUser, kOtherUser, 0, 0},
+        {"own folder, bundle and old copy of root", 0755, kOtherUser, kOtherUser, 0, 3, OldCopy::OfRoot},
+        {"own folder, bundle and empty old copy of root", 0755, kOtherUser, kOtherUser, 0, 0, OldCopy::OfRootEmpty},
+        {"own folder, bundle of root, own old copy holding root's folder", 0755, kOtherUser, kOtherUser, 0, 3,
+         OldCopy::OwnHoldingRootsFolder},
+        {"own sticky folder, bundle and old copy of root", 01777, kOtherUser, kOtherUser, 0, 3, OldCopy::OfRoot},
+        {"sticky folder open to all, own bundle, old copy of root", 01777, 0, 0, kOtherUser, 0, OldCopy::OfRoot},
+        {"own folder, own bundle, old copy of root", 0755, kOtherUser, kOtherUser, kOtherUser, 0, OldCopy::OfRoot},
     };
+    const QString version = QStringLiteral("2024.1.1");
     ASSERT_EQ(::chmod(QFile::encodeName(eoTemp.path()).constData(), 0755), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         QTemporaryDir folder;
         const QString bundle = folder.filePath(QStringLiteral("Pedavo Service.app"));
         ASSERT_TRUE(QDir().mkpath(bundle));
+        const QString old = bundle + QStringLiteral(".2024.1.1.old");
+        if (c.Old != OldCopy::None) {
+            const QString held = c.Old == OldCopy::OwnHoldingRootsFolder ? old + "/Contents" : old;
+            ASSERT_TRUE(QDir().mkpath(held));
+            if (c.Old != OldCopy::OfRootEmpty)
+                TestSupport::WriteFile(held + "/version", "alt");
+            if (c.Old == OldCopy::OwnHoldingRootsFolder)
+                ASSERT_EQ(::chown(QFile::encodeName(old).constData(), kOtherUser, kOtherUser), 0);
+        }
         const QByteArray folderName = QFile::encodeName(folder.path());
         ASSERT_EQ(::chown(QFile::encodeName(bundle).constData(), c.BundleOwner, c.BundleOwner), 0);
         ASSERT_EQ(::chown(folderName.constData(), c.FolderOwner, c.FolderGroup), 0);
@@ -1246,10 +1328,16 @@ TEST_F(SetupDownload, ReplaceCheckOfTheBundleFolder) {
                                               "Programm umbenennen oder ersetzen, und das ist dieser Benutzer nicht. Das "
                                               "Update kann die bisherige Version darin nicht ersetzen.")
                                    .arg(folder.path())
+            : c.Refusal == 3 ? QStringLiteral("Im Ordner \"%1\" darf dieser Benutzer \"Pedavo Service.app\" nicht "
+                                              "ändern und die ältere Kopie \"Pedavo Service.app.2024.1.1.old\" nicht "
+                                              "entfernen, die dem Update im Weg ist. Das Update kann die bisherige "
+                                              "Version darin nicht ersetzen.")
+                                   .arg(folder.path())
                              : QString();
-        EXPECT_EQ(AsUser(kOtherUser, kOtherUser, {kTeam}, [&] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); }),
+        EXPECT_EQ(AsUser(kOtherUser, kOtherUser, {kTeam},
+                         [&] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle, version); }),
                   expected);
-        EXPECT_EQ(dlgMainUpdateService::Setup_ReplaceRefusal(bundle), QString());
+        EXPECT_EQ(dlgMainUpdateService::Setup_ReplaceRefusal(bundle, version), QString());
         ::chmod(folderName.constData(), 0700);
     }
 }
@@ -1264,7 +1352,9 @@ TEST_F(SetupDownload, AFolderThisUserCannotChangeIsNamedBeforeAnythingIsFetched)
     const QByteArray archive = Pattern(30000);
     auto server = Serve(QJsonObject{{"/Setup.zip", QJsonObject{{"body_hex", QString::fromLatin1(archive.toHex())}}}});
     dlgMainUpdateService::SetReplaceCheckForTests([](const QString& bundle) {
-        return AsUser(kOtherUser, kOtherUser, {}, [&bundle] { return dlgMainUpdateService::Setup_ReplaceRefusal(bundle); });
+        return AsUser(kOtherUser, kOtherUser, {}, [&bundle] {
+            return dlgMainUpdateService::Setup_ReplaceRefusal(bundle, QStringLiteral("2024.1.1"));
+        });
     });
     const QString refusal = QStringLiteral(
                                 "Im Ordner \"%1\", in dem das Programm liegt, darf dieser Benutzer keine Dateien "

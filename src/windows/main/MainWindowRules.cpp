@@ -1,5 +1,7 @@
 #include "MainWindowRules.h"
 
+#include <algorithm>
+
 #include "core/text/modBegriff.h"
 #include "core/text/modConvert.h"
 #include "ui/look/modColors.h"
@@ -22,6 +24,37 @@ HintOutcome Hint_Decide(qint64 current, qint64 level, const QString& text) {
                         : level == 2 ? modColors::Color_Red()
                                      : modColors::Color_Blue();
     return outcome;
+}
+
+namespace {
+
+QString PathShortened(const QString& path, qsizetype keep) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || path.size() <= keep)
+        return path;
+    const qsizetype start = std::max<qsizetype>(1, keep - (path.size() - slash) - 1);
+    if (start + 1 >= slash)
+        return path;
+    return path.left(start) + QChar(0x2026) + path.mid(slash);
+}
+
+}  // namespace
+
+QString Hint_PathsShortened(const QString& text, qsizetype keep) {
+    constexpr QChar kOpen(0x201E);
+    constexpr QChar kClose(0x201C);
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype open; (open = text.indexOf(kOpen, from)) >= 0;) {
+        const qsizetype close = text.indexOf(kClose, open + 1);
+        if (close < 0)
+            break;
+        result += QStringView(text).mid(from, open + 1 - from);
+        result += PathShortened(text.mid(open + 1, close - open - 1), keep);
+        from = close;
+    }
+    result += QStringView(text).mid(from);
+    return result;
 }
 
 QString InputFiles_Caption(qint64 count) {

@@ -100,8 +100,10 @@ public:
     void Hint_Reset();
     // Shows a hint of level 0 (no findings, green), 1 (hint, blue) or 2
     // (error, red); a lower level than the current one, or the same level 1
-    // or above, changes nothing. A text longer than the line has room for is
-    // cut at a blank and ended by "…", and is the line's tooltip in whole.
+    // or above, changes nothing. A text longer than the line has room for
+    // has its paths shortened in their middle ("…"), keeping each file's
+    // name, as far as needed; where that is not enough it is also cut at a
+    // blank and ended by "…". Such a text is the line's tooltip in whole.
     void Hint_Show(qint64 level, const QString& text);
     qint64 Hint_TypeCurrent() const { return eiHint_TypeCurrent; }
     // Fills the configuration list once per window.

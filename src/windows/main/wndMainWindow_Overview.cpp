@@ -31,7 +31,10 @@ CSettingsRef ServiceSettings() {
 }
 
 // The text as far as it fits the label's lines, word-wrapped as the label
-// draws it: the whole text, or its start up to a blank, followed by "…".
+// draws it: the whole text; else with its paths shortened in their middle
+// just as far as it then fits, each keeping its start and its file's name;
+// else, with its paths as short as they go, its start up to a blank,
+// followed by "…".
 QString FittedText(const QLabel& label, const QString& text) {
     const QFontMetrics metrics(label.font());
     const QRect box = label.contentsRect();
@@ -42,15 +45,30 @@ QString FittedText(const QLabel& label, const QString& text) {
     };
     if (fits(text))
         return text;
+    // The longest that each path may stay, found by halving: a path is never
+    // longer than the text.
+    const QString shortest = Hint_PathsShortened(text, 0);
+    if (shortest != text && fits(shortest)) {
+        qsizetype low = 0;
+        qsizetype high = text.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (fits(Hint_PathsShortened(text, middle)))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return Hint_PathsShortened(text, low);
+    }
     const auto shortened = [&](qsizetype length) -> QString {
-        QString start = text.left(length);
+        QString start = shortest.left(length);
         const qsizetype blank = start.lastIndexOf(QLatin1Char(' '));
-        if (blank > 0 && length < text.size() && !text.at(length).isSpace())
+        if (blank > 0 && length < shortest.size() && !shortest.at(length).isSpace())
             start.truncate(blank);
         return start.trimmed() + QChar(0x2026);
     };
     qsizetype low = 0;
-    qsizetype high = text.size();
+    qsizetype high = shortest.size();
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
         if (fits(shortened(middle)))
@@ -75,7 +93,8 @@ void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
         return;
     eoHint_Text->TextColor(outcome.TextColor);
     // A long hint (a settings file's load problem names the file, perhaps a
-    // second one) is cut to the line's height; its tooltip holds it whole.
+    // second one) is fitted to the line's height, its paths shortened first;
+    // its tooltip holds it whole.
     const QString shown = FittedText(*eoHint_Text, outcome.Text);
     eoHint_Text->setText(shown);
     eoHint_Text->setToolTip(shown == outcome.Text ? QString() : outcome.Text);

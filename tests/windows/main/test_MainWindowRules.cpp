@@ -49,6 +49,33 @@ TEST(MainWindowRules, HintLineKeepsTheFirstHintOfALevelAndRisesOnly) {
     EXPECT_EQ(line.Text, "Fehler");
 }
 
+// Paths quoted in a hint are shortened in their middle: the start and the
+// file's name stay, the rest of the text too.
+TEST(MainWindowRules, HintPathsShortenedInTheirMiddle) {
+    struct Case {
+        const char* Name;
+        const char* Text;
+        qsizetype Keep;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"to the length kept", "Die Datei „/a/bbbb/cccc/name.ini“ fehlt.", 14, "Die Datei „/a/b…/name.ini“ fehlt."},
+        {"as short as it goes", "Die Datei „/a/bbbb/cccc/name.ini“ fehlt.", 0, "Die Datei „/…/name.ini“ fehlt."},
+        {"long enough", "Die Datei „/a/bbbb/cccc/name.ini“ fehlt.", 23, "Die Datei „/a/bbbb/cccc/name.ini“ fehlt."},
+        {"the name longer than kept", "„/a/b/c/sehr_langer_name.ini“", 5, "„/…/sehr_langer_name.ini“"},
+        {"each path", "„/x/yyyy/a.ini“ und „/x/zzzzzz/b.ini“", 10, "„/x/…/a.ini“ und „/x/…/b.ini“"},
+        {"nothing to leave out", "„/a/name.ini“ oder „/name.ini“", 0, "„/a/name.ini“ oder „/name.ini“"},
+        {"a quote without a path", "„Nordlicht Schulverwaltung“", 0, "„Nordlicht Schulverwaltung“"},
+        {"an unclosed quote", "„/a/bbbb/cccc/name.ini", 0, "„/a/bbbb/cccc/name.ini"},
+        {"blanks in the path", "„/Users/Verwaltung/Pedavo Service/Pedavo_Service.ini“", 30,
+         "„/Users/Ver…/Pedavo_Service.ini“"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Hint_PathsShortened(QString::fromUtf8(c.Text), c.Keep), QString::fromUtf8(c.Expected));
+    }
+}
+
 TEST(MainWindowRules, HintLineLevelZero) {
     HintLine fresh;
     fresh.Show(0, "");

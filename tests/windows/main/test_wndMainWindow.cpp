@@ -70,6 +70,14 @@ protected:
         const QString tip = w->labHint_Text()->toolTip();
         return tip.isEmpty() ? w->labHint_Text()->text() : tip;
     }
+    // Whether the label's text, word-wrapped as it draws it, fits its lines.
+    static bool FitsItsRoom(const labLabel* line) {
+        const QRect room = line->contentsRect();
+        return line->fontMetrics()
+                   .boundingRect(QRect(room.topLeft(), QSize(room.width(), 10000)),
+                                 int(line->alignment()) | Qt::TextWordWrap, line->text())
+                   .height() <= room.height();
+    }
 };
 
 }  // namespace
@@ -227,8 +235,9 @@ TEST_F(MainWindowTest, HintLineLevelsAndColours) {
     EXPECT_EQ(TextColour(w->labHint_Text()), kGreen);
 }
 
-// A hint longer than the line's room is cut at a blank, whole in the
-// tooltip; the next short hint is shown whole and without one.
+// A hint longer than the line's room even with its paths as short as they go
+// is cut at a blank, whole in the tooltip; the next short hint is shown whole
+// and without one.
 TEST_F(MainWindowTest, ALongHintIsCutToTheLineAndWholeInItsTooltip) {
     wndMainWindow* w = Open();
     labLabel* line = w->labHint_Text();
@@ -240,20 +249,39 @@ TEST_F(MainWindowTest, ALongHintIsCutToTheLineAndWholeInItsTooltip) {
     w->Hint_Show(1, hint);
     const QString shown = line->text();
     ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_TRUE(hint.startsWith(shown.chopped(1) + ' ')) << shown.toStdString();
+    EXPECT_TRUE(MainWindowRules::Hint_PathsShortened(hint, 0).startsWith(shown.chopped(1) + ' '))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Die Einstellungsdatei „/…/Pedavo_Service.ini“ ist offenbar")))
+        << shown.toStdString();
     EXPECT_GT(shown.size(), 60);  // the room is used
-    const QRect room = line->contentsRect();
-    EXPECT_LE(line->fontMetrics()
-                  .boundingRect(QRect(room.topLeft(), QSize(room.width(), 10000)),
-                                int(line->alignment()) | Qt::TextWordWrap, shown)
-                  .height(),
-              room.height());
+    EXPECT_TRUE(FitsItsRoom(line)) << shown.toStdString();
     EXPECT_EQ(line->toolTip(), hint);
     EXPECT_EQ(TextColour(line), kBlue);
 
     w->Hint_Show(2, "Fehler");
     EXPECT_EQ(line->text(), "Fehler");
     EXPECT_EQ(line->toolTip(), "");
+}
+
+// A hint with a path too long for the line (224 characters, no blank in it)
+// keeps its meaning: the path is shortened in its middle, so the message's
+// start and the file's name are shown; the tooltip holds the hint whole.
+TEST_F(MainWindowTest, ALongPathInAHintIsShortenedInItsMiddle) {
+    wndMainWindow* w = Open();
+    labLabel* line = w->labHint_Text();
+    QString path = QStringLiteral("/srv/pedavo");
+    while (path.size() < 224 - 19) path += QStringLiteral("/Verwaltung_Schulhaus_Nord");
+    path = path.left(224 - 19) + QStringLiteral("/Pedavo_Service.ini");
+    ASSERT_EQ(path.size(), 224);
+    const QString hint =
+        QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: Keine Berechtigung").arg(path);
+    w->Hint_Reset();
+    w->Hint_Show(1, hint);
+    const QString shown = line->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Die Einstellungsdatei „/srv/pedavo"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…/Pedavo_Service.ini“"))) << shown.toStdString();
+    EXPECT_TRUE(FitsItsRoom(line)) << shown.toStdString();
+    EXPECT_EQ(line->toolTip(), hint);
 }
 
 TEST_F(MainWindowTest, InputFileCount) {

@@ -83,9 +83,8 @@ int OpenParentFolder(const QString& nativePath, QByteArray& name, bool followLas
         return walk.folder.Release();
     case LinkRule::Walk::Outcome::Refused:
         if (refusal)
-            *refusal = QStringLiteral("Dem symbolischen Link „%1“ auf dem Weg zur Datei wird nicht gefolgt: Er "
-                                      "gehört dem %2 und liegt in einem Ordner, den auch andere ändern können.")
-                           .arg(walk.link, LinkRule::OwnerText(walk.linkOwner));
+            *refusal = QStringLiteral("Einem symbolischen Link auf dem Weg zur Datei wird nicht gefolgt. ") +
+                       LinkRule::RefusalText(walk);
         errno = ELOOP;
         return -1;
     case LinkRule::Walk::Outcome::Failed:

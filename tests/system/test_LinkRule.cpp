@@ -24,8 +24,9 @@ struct stat Status(uid_t owner, mode_t mode) {
     return status;
 }
 
-// Whose link is followed in which folder.
-TEST(LinkRule, ALinkInAFolderOthersMayChangeIsFollowedOnlyForItsUserRootOrTheFoldersOwner) {
+// Whose link is followed in which folder: the user's own and root's
+// anywhere; another's only where the folder's owner vouches for it.
+TEST(LinkRule, ALinkIsFollowedOnlyForItsUserRootOrTheOwnerOfAFolderPlacedByThem) {
     const uid_t self = ::geteuid();
     ASSERT_NE(self, kAnna);
     ASSERT_NE(self, kBernd);
@@ -34,22 +35,28 @@ TEST(LinkRule, ALinkInAFolderOthersMayChangeIsFollowedOnlyForItsUserRootOrTheFol
         mode_t folderMode;
         uid_t folderOwner;
         uid_t linkOwner;
+        bool vouches;  // no one else could have put the folder there
         bool followed;
     } cases[] = {
-        {"group-writable, the link this user's", S_IFDIR | 02775, kAnna, self, true},
-        {"group-writable, the link root's", S_IFDIR | 02775, kAnna, 0, true},
-        {"group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, true},
-        {"group-writable, the link another member's", S_IFDIR | 02775, kAnna, kBernd, false},
-        {"group-writable, root's folder, the link a member's", S_IFDIR | 0775, 0, kBernd, false},
-        {"writable by others, the link another user's", S_IFDIR | 0757, kAnna, kBernd, false},
-        {"sticky and writable by all, the link another user's", S_IFDIR | 01777, 0, kBernd, false},
-        {"sticky and writable by all, the link the folder owner's", S_IFDIR | 01777, kAnna, kAnna, true},
-        {"only its owner writes it, the link another user's", S_IFDIR | 0755, kAnna, kBernd, true},
-        {"no one writes it, the link another user's", S_IFDIR | 0555, kAnna, kBernd, true},
+        {"group-writable, the link this user's", S_IFDIR | 02775, kAnna, self, true, true},
+        {"group-writable, the link root's", S_IFDIR | 02775, kAnna, 0, true, true},
+        {"group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, true, true},
+        {"group-writable, the link another member's", S_IFDIR | 02775, kAnna, kBernd, true, false},
+        {"group-writable, root's folder, the link a member's", S_IFDIR | 0775, 0, kBernd, true, false},
+        {"writable by others, the link another user's", S_IFDIR | 0757, kAnna, kBernd, true, false},
+        {"sticky and writable by all, the link another user's", S_IFDIR | 01777, 0, kBernd, true, false},
+        {"sticky and writable by all, the link the folder owner's", S_IFDIR | 01777, kAnna, kAnna, true, true},
+        {"only its owner writes it, the link another user's", S_IFDIR | 0755, kAnna, kBernd, true, true},
+        {"no one writes it, the link another user's", S_IFDIR | 0555, kAnna, kBernd, true, true},
+        {"planted: only its owner writes it, the link the owner's", S_IFDIR | 0755, kAnna, kAnna, false, false},
+        {"planted: group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, false, false},
+        {"planted: the link this user's", S_IFDIR | 0755, kAnna, self, false, true},
+        {"planted: the link root's", S_IFDIR | 0755, kAnna, 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LinkRule::MayFollow(Status(c.linkOwner, S_IFLNK | 0777), Status(c.folderOwner, c.folderMode)),
+        EXPECT_EQ(LinkRule::MayFollow(Status(c.linkOwner, S_IFLNK | 0777), Status(c.folderOwner, c.folderMode),
+                                      c.vouches),
                   c.followed);
     }
 }

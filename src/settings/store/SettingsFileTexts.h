@@ -42,10 +42,15 @@ QString CompanionNotApplied(const QString& file, const QString& companion, NotAp
 
 // ---- Loading and saving ------------------------------------------------------------
 
-// A symbolic link on the way to the file (`link`, owned by `owner`: see
-// LinkRule::OwnerText) that the rule for links in folders others may change
-// does not let the load or save (`saving`) follow.
-QString LinkRefused(const QString& file, const QString& link, const QString& owner, bool saving);
+// A symbolic link on the way to the file that the rule for links does not
+// let the load or save (`saving`) follow; `why`: LinkRule::RefusalText.
+QString LinkRefused(const QString& file, const QString& why, bool saving);
+
+// A symbolic link (`link`, owned by `owner`: see LinkRule::OwnerText) that
+// stood at the file's name in `folder` only once the way to it had been
+// checked: it is not followed.
+QString LinkAppeared(const QString& file, const QString& link, const QString& owner, const QString& folder,
+                     bool saving);
 
 // ---- Saving ------------------------------------------------------------------------
 

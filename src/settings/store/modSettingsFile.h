@@ -210,6 +210,10 @@ void SetLoadLockWaitMs(int milliseconds);
 // Runs between the look at the companion's name and its opening (a test
 // swaps the entry there). An empty function removes it.
 void SetBeforeCompanionOpen(std::function<void()> function);
+// Runs once the walk along the file's path has reached its folder, before
+// the file is opened there (a test puts a link at its name). An empty
+// function removes it.
+void SetAfterWalk(std::function<void()> function);
 // Takes the file's lock on the descriptor as another instance's save
 // (exclusive, the descriptor open for writing) or load would. True when taken.
 bool HoldFileLock(int fd, bool exclusive);

@@ -141,6 +141,45 @@ TEST_F(LinkWalk, EndsInTheFolderThePathNames) {
     }
 }
 
+// Whether a folder's owner vouches for it, by who may change the folders
+// above it: anna's folder in a folder of root's or anna's own vouches, and
+// in a sticky folder writable by all; in a group-writable folder, or in a
+// folder of bernd's, it does not, nor does a folder below that one.
+TEST_F(LinkWalk, AFolderVouchesOnlyWhereNoOneElseCouldHavePutIt) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "folders of other users are made by root";
+    const struct {
+        const char* name;
+        uid_t aboveOwner;
+        mode_t aboveMode;
+        bool vouches;
+    } cases[] = {
+        {"in root's folder", 0, 0755, true},
+        {"in anna's own folder", kAnna, 0755, true},
+        {"in a sticky folder writable by all", 0, 01777, true},
+        {"in a group-writable folder", 0, 02775, false},
+        {"in a folder writable by others", kAnna, 0757, false},
+        {"in bernd's folder", kBernd, 0755, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString above = Path(QStringLiteral("oben-%1").arg(++n));
+        const QString folder = above + "/ordner";
+        const QString below = folder + "/unten";
+        ASSERT_TRUE(QDir().mkpath(below));
+        for (const QString& own : {folder, below})
+            ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kAnna, kAnna), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(above).constData(), c.aboveOwner, c.aboveOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), c.aboveMode), 0);
+        for (const QString& path : {folder, below}) {
+            const Descriptor fd(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_GE(fd.Get(), 0);
+            EXPECT_EQ(LinkRule::FolderVouches(fd.Get()), c.vouches) << path.toStdString();
+        }
+    }
+}
+
 // A chain of as many links as the walk follows is followed to its end; one
 // more fails the walk as the system's lookup fails.
 TEST_F(LinkWalk, FollowsAtMostTheBoundOfLinks) {

@@ -380,15 +380,19 @@ bool IsWriteInFolderPossible(const FolderItem& item) {
     const FolderItem testFile = place.Child(name);
     if (testFile.IsNull())
         return false;
-    bool result = false;
-    {
-        QFile stream(testFile.NativePath());
-        result = stream.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (result)
-            stream.close();
+    // Created and removed through the folder the walk reached (LinkRule), as
+    // every file the program writes: nothing is created through a link.
+    QByteArray entry;
+    const int folder = OpenParentFolder(testFile.NativePath(), entry);
+    if (folder < 0)
+        return false;
+    const int fd = ::openat(folder, entry.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool result = fd >= 0;
+    if (result) {
+        ::close(fd);
+        ::unlinkat(folder, entry.constData(), 0);
     }
-    if (testFile.Exists() && !testFile.IsFolder())
-        Delete_TryFiveTimes(testFile);
+    ::close(folder);
     return result;
 }
 

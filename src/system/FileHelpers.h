@@ -154,7 +154,9 @@ bool IsFolderOrVolume(const FolderItem& item);
 // The write test: true when a file can be created in the item (a folder or
 // volume) or in its parent folder (anything else). The test file
 // "pv_<date time>_<key>.tmp" is created empty and deleted again; nothing is
-// written into it. False for none, an item without parent, or a failure.
+// written into it. Its folder is reached as the writers reach theirs
+// (LinkRule): false where a link on the way is one they do not follow. False
+// for none, an item without parent, or a failure.
 bool IsWriteInFolderPossible(const FolderItem& item);
 
 // The full class name of the exception as the run-time type information gives

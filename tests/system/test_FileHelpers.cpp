@@ -911,6 +911,8 @@ void SharedFolderTest::MembersLinksAreNotFollowed(const QString& holder) {
              return true;
          }},
         {"SetMode at the file's link", [&] { return !modFiles::SetMode(fileLink, 0644); }},
+        {"IsWriteInFolderPossible through the folder's link",
+         [&] { return !modExtends::IsWriteInFolderPossible(FolderItem(folderLink)); }},
         {"SetMode at the folder's link", [&] { return !modFiles::SetMode(folderLink, 0755); }},
     };
     for (const auto& c : cases) {

@@ -85,16 +85,7 @@ QStringList EntriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-class SettingsFileLinks : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TestSupport::RunningAsRoot())
-            GTEST_SKIP() << "other users are taken by a process running as root";
-        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
-        SettingsFileTesting::SetRetryWaitMs(0);
-    }
-    void TearDown() override { SettingsFileTesting::SetRetryWaitMs(200); }
-};
+class SettingsFileLinks : public UsersTest {};
 
 // The loader's load and saves of the settings file behind a link the rule
 // refuses: 1 for a load that fails naming the link, its owner (`owner`'s

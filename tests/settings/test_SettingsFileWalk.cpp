@@ -21,16 +21,7 @@ QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 constexpr int kCannotMount = 77;
 
-class SettingsFileWalk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TestSupport::RunningAsRoot())
-            GTEST_SKIP() << "other users are taken by a process running as root";
-        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
-        SettingsFileTesting::SetRetryWaitMs(0);
-    }
-    void TearDown() override { SettingsFileTesting::SetRetryWaitMs(200); }
-};
+class SettingsFileWalk : public UsersTest {};
 
 // An automount point on the way: debugfs's "tracing" is mounted by the kernel
 // (tracefs) when a lookup goes through it as the system's own lookups do. In

@@ -236,8 +236,9 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 // created with exactly `mode`, whatever the umask; an existing one keeps its
 // mode. The descriptor (close-on-exec), or -1 with errno set. The path is
 // walked once (LinkRule::Reach): a link on the way, and one at the name unless
-// the flags hold O_NOFOLLOW, is followed only as the rule for links in folders
-// others may change allows; one it refuses (ELOOP) is left as it is, and so is
+// the flags hold O_NOFOLLOW, is followed only as LinkRule allows (the user's
+// own and root's, others' where the folder's owner vouches for them); one it
+// refuses (ELOOP) is left as it is, and so is
 // what it names. A link at a missing target is not followed to create it.
 int OpenCreating(const QString& nativePath, int flags, int mode);
 

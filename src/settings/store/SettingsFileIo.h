@@ -78,7 +78,7 @@ bool IsStale(const struct stat& status);
 
 // ---- The file and the places beside it ----------------------------------------------
 
-// The settings folder, opened, and the names in it.
+// The settings folder, reached, and the names in it.
 struct Place {
     Descriptor folder;
     QString folderPath;

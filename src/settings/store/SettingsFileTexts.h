@@ -17,7 +17,7 @@ QString LoadTimedOut(const QString& file);
 QString Unreadable(const QString& file, int error);
 // The system refused the file's lock.
 QString LockRefused(const QString& file, int error);
-// The folder of the file cannot be opened.
+// The folder of the file cannot be reached (a folder on the way missing, too).
 QString FolderUnreadable(const QString& file, const QString& folder, int error);
 // For the log, once: the file system gives no locks, so that the file was
 // read without excluding other instances.

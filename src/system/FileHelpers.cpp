@@ -83,9 +83,8 @@ int OpenParentFolder(const QString& nativePath, QByteArray& name, bool followLas
         return walk.folder.Release();
     case LinkRule::Walk::Outcome::Refused:
         if (refusal)
-            *refusal = QStringLiteral("Dem symbolischen Link „%1“ auf dem Weg zur Datei wird nicht gefolgt: Er "
-                                      "gehört dem %2 und liegt in einem Ordner, den auch andere ändern können.")
-                           .arg(walk.link, LinkRule::OwnerText(walk.linkOwner));
+            *refusal = QStringLiteral("Einem symbolischen Link auf dem Weg zur Datei wird nicht gefolgt. ") +
+                       LinkRule::RefusalText(walk);
         errno = ELOOP;
         return -1;
     case LinkRule::Walk::Outcome::Failed:
@@ -381,15 +380,19 @@ bool IsWriteInFolderPossible(const FolderItem& item) {
     const FolderItem testFile = place.Child(name);
     if (testFile.IsNull())
         return false;
-    bool result = false;
-    {
-        QFile stream(testFile.NativePath());
-        result = stream.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (result)
-            stream.close();
+    // Created and removed through the folder the walk reached (LinkRule), as
+    // every file the program writes: nothing is created through a link.
+    QByteArray entry;
+    const int folder = OpenParentFolder(testFile.NativePath(), entry);
+    if (folder < 0)
+        return false;
+    const int fd = ::openat(folder, entry.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool result = fd >= 0;
+    if (result) {
+        ::close(fd);
+        ::unlinkat(folder, entry.constData(), 0);
     }
-    if (testFile.Exists() && !testFile.IsFolder())
-        Delete_TryFiveTimes(testFile);
+    ::close(folder);
     return result;
 }
 

@@ -154,7 +154,9 @@ bool IsFolderOrVolume(const FolderItem& item);
 // The write test: true when a file can be created in the item (a folder or
 // volume) or in its parent folder (anything else). The test file
 // "pv_<date time>_<key>.tmp" is created empty and deleted again; nothing is
-// written into it. False for none, an item without parent, or a failure.
+// written into it. Its folder is reached as the writers reach theirs
+// (LinkRule): false where a link on the way is one they do not follow. False
+// for none, an item without parent, or a failure.
 bool IsWriteInFolderPossible(const FolderItem& item);
 
 // The full class name of the exception as the run-time type information gives
@@ -234,8 +236,9 @@ bool FolderItem_DeleteAll(const FolderItem& item);
 // created with exactly `mode`, whatever the umask; an existing one keeps its
 // mode. The descriptor (close-on-exec), or -1 with errno set. The path is
 // walked once (LinkRule::Reach): a link on the way, and one at the name unless
-// the flags hold O_NOFOLLOW, is followed only as the rule for links in folders
-// others may change allows; one it refuses (ELOOP) is left as it is, and so is
+// the flags hold O_NOFOLLOW, is followed only as LinkRule allows (the user's
+// own and root's, others' where the folder's owner vouches for them); one it
+// refuses (ELOOP) is left as it is, and so is
 // what it names. A link at a missing target is not followed to create it.
 int OpenCreating(const QString& nativePath, int flags, int mode);
 

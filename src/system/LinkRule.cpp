@@ -12,10 +12,45 @@
 
 namespace LinkRule {
 
-bool MayFollow(const struct stat& link, const struct stat& folder) {
+bool MayFollow(const struct stat& link, const struct stat& folder, bool folderVouches) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0)
+        return true;
+    if (!folderVouches)
+        return false;
     if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return true;
-    return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == folder.st_uid;
+    return link.st_uid == folder.st_uid;
+}
+
+bool FolderVouches(int folder) {
+    struct stat below {};
+    if (::fstat(folder, &below) != 0)
+        return false;
+    const uid_t owner = below.st_uid;
+    auto trusted = [owner](uid_t user) { return user == ::geteuid() || user == 0 || user == owner; };
+    Descriptor current;
+    int at = folder;
+    // Deeper than any real path: a folder moved while it is looked at cannot
+    // keep the look going.
+    for (int depth = 0; depth < 4096; ++depth) {
+        Descriptor above(::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat status {};
+        if (above.Get() < 0 || ::fstat(above.Get(), &status) != 0)
+            return false;
+        if (status.st_dev == below.st_dev && status.st_ino == below.st_ino)
+            return true;  // the root: its own parent
+        // Whoever may change the folder above could have put the one below
+        // at its name; in a sticky folder only the owners of the two.
+        if (!trusted(status.st_uid))
+            return false;
+        if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+            ((status.st_mode & S_ISVTX) == 0 || !trusted(below.st_uid)))
+            return false;
+        below = status;
+        current = std::move(above);
+        at = current.Get();
+    }
+    return false;
 }
 
 
@@ -101,6 +136,7 @@ Walk Reach(const QString& path, bool followLast) {
 
     QList<QByteArray> names = NamesOf(native);
     int links = 0;
+    int swaps = 0;
     bool throughLink = false;
     while (!names.isEmpty()) {
         const QByteArray name = names.takeFirst();
@@ -120,10 +156,24 @@ Walk Reach(const QString& path, bool followLast) {
         }
         if (last && !followLast)
             return reached(name, false);
-        // The entry itself, a link as the link: what is judged below is what
-        // is followed or entered.
-        const int entry = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // A folder on the way is opened as a folder, which mounts what is to
+        // be mounted at its name (a bare O_PATH lookup would not). Anything
+        // else, a link as the link, is opened as it is: what is judged below
+        // is what is followed or entered.
+        int entry = -1;
         struct stat status {};
+        if (!last) {
+            entry = ::openat(folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (entry >= 0) {
+                enter(entry);
+                folderPath = Joined(folderPath, name);
+                continue;
+            }
+            // ENOTDIR: a link, or no folder; looked at below.
+            if (errno != ENOTDIR)
+                return fail(errno);
+        }
+        entry = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (entry < 0 || ::fstat(entry, &status) != 0) {
             const int error = errno;
             if (entry >= 0)
@@ -132,7 +182,9 @@ Walk Reach(const QString& path, bool followLast) {
             // target that is missing is not.
             if (last && error == ENOENT && !throughLink)
                 return reached(name, false);
-            return fail(error);
+            Walk walk = fail(error);
+            walk.atLastName = last;
+            return walk;
         }
         if (S_ISLNK(status.st_mode)) {
             struct stat holder {};
@@ -141,13 +193,19 @@ Walk Reach(const QString& path, bool followLast) {
                 ::close(entry);
                 return fail(error);
             }
-            if (!MayFollow(status, holder)) {
+            // Who could have put the folder there is looked at only for a
+            // link that needs its owner's word.
+            const bool ownOrRoots = status.st_uid == ::geteuid() || status.st_uid == 0;
+            const bool vouches = ownOrRoots || FolderVouches(folder);
+            if (!MayFollow(status, holder, vouches)) {
                 ::close(entry);
                 ::close(folder);
                 Walk walk;
                 walk.outcome = Walk::Outcome::Refused;
                 walk.link = Joined(folderPath, name);
                 walk.linkOwner = status.st_uid;
+                walk.linkFolder = folderPath;
+                walk.refusal = vouches ? Walk::Refusal::OthersChange : Walk::Refusal::OthersPlace;
                 return walk;
             }
             QByteArray target;
@@ -178,12 +236,12 @@ Walk Reach(const QString& path, bool followLast) {
             ::close(entry);
             return reached(name, throughLink);
         }
-        if (!S_ISDIR(status.st_mode)) {
-            ::close(entry);
-            return fail(ENOTDIR);
-        }
-        enter(entry);
-        folderPath = Joined(folderPath, name);
+        ::close(entry);
+        // A folder here was put at the name since the open as a folder:
+        // looked at again, as a folder.
+        if (!S_ISDIR(status.st_mode) || ++swaps > kMaxLinks)
+            return fail(S_ISDIR(status.st_mode) ? ELOOP : ENOTDIR);
+        names.prepend(name);
     }
     // A path of only "/" (or slashes): no entry to name.
     return fail(EISDIR);
@@ -200,6 +258,17 @@ QString OwnerText(uid_t owner) {
     if (result == 0 && found && found->pw_name && *found->pw_name)
         return QStringLiteral("Benutzer „%1“").arg(QString::fromLocal8Bit(found->pw_name));
     return QStringLiteral("Benutzer Nr. %1").arg(owner);
+}
+
+QString RefusalText(const Walk& walk) {
+    const QString link = QStringLiteral("Der symbolische Link „%1“ gehört dem %2 und liegt im Ordner „%3“, ")
+                             .arg(walk.link, OwnerText(walk.linkOwner), walk.linkFolder);
+    if (walk.refusal == Walk::Refusal::OthersPlace)
+        return link + QStringLiteral("den auch andere an seine Stelle gesetzt haben können, weil sie einen Ordner "
+                                     "darüber ändern können. Einem solchen Link wird nur gefolgt, wenn er Ihnen oder "
+                                     "root gehört.");
+    return link + QStringLiteral("den auch andere ändern können. Einem solchen Link wird nur gefolgt, wenn er "
+                                 "Ihnen, root oder dem Besitzer des Ordners gehört.");
 }
 
 }  // namespace LinkRule

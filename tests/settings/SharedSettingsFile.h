@@ -286,6 +286,18 @@ struct LockKind {
     const char* name;
 };
 
+// The users of the set-up, with the save's tries not waiting between them.
+class UsersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TestSupport::RunningAsRoot())
+            GTEST_SKIP() << "other users are taken by a process running as root";
+        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
+        SettingsFileTesting::SetRetryWaitMs(0);
+    }
+    void TearDown() override { SettingsFileTesting::SetRetryWaitMs(200); }
+};
+
 class SharedFileTest : public ::testing::TestWithParam<LockKind> {
 protected:
     void SetUp() override {

@@ -1,9 +1,11 @@
 // Symbolic links on the way to the settings file, in the group's folders: a
 // link that a member of the group put where the owner or root loads and saves
-// the file is never followed, so that neither reads another file of theirs as
-// the settings, nor writes the settings over it; links of the loading user's
-// own, of root and of the folder's owner are followed as before, and a save
-// writes through them to the file they name.
+// the file, also in a folder of the member's own put on the way, is never
+// followed, so that neither reads another file of theirs as the settings, nor
+// writes the settings over it; links of the loading user's own and of root
+// are followed as before, and so are those of a folder's owner where no one
+// else could have put that folder there; a save writes through them to the
+// file they name.
 #include "SharedSettingsFile.h"
 
 #include <QFileInfo>
@@ -83,28 +85,21 @@ QStringList EntriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-class SettingsFileLinks : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TestSupport::RunningAsRoot())
-            GTEST_SKIP() << "other users are taken by a process running as root";
-        ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
-        SettingsFileTesting::SetRetryWaitMs(0);
-    }
-    void TearDown() override { SettingsFileTesting::SetRetryWaitMs(200); }
-};
+class SettingsFileLinks : public UsersTest {};
 
 // The loader's load and saves of the settings file behind a link the rule
-// refuses: 1 for a load that fails naming the link and its owner (and no
-// folder), 2 for a save of the file that fails naming the link, 4 for the
-// store's save after its load failing. The texts go to the log of the test.
-int RefusedAs(const Ids& loader, const QString& path, const QString& link) {
+// refuses: 1 for a load that fails naming the link, its owner (`owner`'s
+// name) and the folder it lies in (and records no folder), 2 for a save of
+// the file that fails naming the link, 4 for the store's save after its load
+// failing. The texts go to the log of the test.
+int RefusedAs(const Ids& loader, const QString& path, const QString& link, const QString& owner = "mitglied") {
     return RunAs(loader, [&] {
         int result = 0;
         QByteArray bytes;
         modSettingsFile::ReadReport report;
         if (!modSettingsFile::File_Read(path, bytes, &report) && report.problem.contains("„" + link + "“") &&
-            report.problem.contains(QStringLiteral("Benutzer „mitglied“")) && !report.folder)
+            report.problem.contains(QStringLiteral("Benutzer „%1“").arg(owner)) &&
+            report.problem.contains("„" + QFileInfo(link).path() + "“") && !report.folder)
             result |= 1;
         else
             std::fprintf(stderr, "load: %s\n", qPrintable(report.problem));
@@ -124,18 +119,25 @@ int RefusedAs(const Ids& loader, const QString& path, const QString& link) {
 }
 
 // A member who may not write the file puts a link to a file of the owner's,
-// or to one of root's, in its place: neither the owner nor root reads that
-// file as the settings, and no save writes to it.
+// or to one of root's, in its place; or renames the settings folder away and
+// puts a folder of their own (0755) at its name, with that link in it at the
+// file's name: neither the owner nor root reads that file as the settings,
+// and no save writes to it.
 TEST_F(SettingsFileLinks, AMembersLinkInThePlaceOfTheFileIsNotFollowed) {
     const struct {
         const char* name;
         bool rootsFile;
         Ids loader;
+        bool planted;  // in a folder of the member's put at the settings folder's name
     } cases[] = {
-        {"to the owner's file, loaded by the owner", false, kOwner},
-        {"to the owner's file, loaded by root", false, kRoot},
-        {"to root's file, loaded by root", true, kRoot},
-        {"to root's file, loaded by the owner", true, kOwner},
+        {"to the owner's file, loaded by the owner", false, kOwner, false},
+        {"to the owner's file, loaded by root", false, kRoot, false},
+        {"to root's file, loaded by root", true, kRoot, false},
+        {"to root's file, loaded by the owner", true, kOwner, false},
+        {"planted folder, to the owner's file, loaded by the owner", false, kOwner, true},
+        {"planted folder, to the owner's file, loaded by root", false, kRoot, true},
+        {"planted folder, to root's file, loaded by root", true, kRoot, true},
+        {"planted folder, to root's file, loaded by the owner", true, kOwner, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +146,24 @@ TEST_F(SettingsFileLinks, AMembersLinkInThePlaceOfTheFileIsNotFollowed) {
         const QString target = (c.rootsFile ? at.RootOnly() : at.Private()) + kName;
         const QByteArray bytes = ReadFile(target);
         const struct stat before = StatusOf(target);
+        if (c.planted) {
+            const QString folder = at.SettingsFolder();
+            ASSERT_EQ(RunAs(kMember, [&] {
+                          return ::rename(Native(folder), Native(folder + ".alt")) == 0 &&
+                                         ::mkdir(Native(folder), 0755) == 0 && ::chmod(Native(folder), 0755) == 0 &&
+                                         ::symlink(Native(target), Native(at.Settings())) == 0
+                                     ? 0
+                                     : 1;
+                      }),
+                      0);
+            EXPECT_EQ(RefusedAs(c.loader, at.Settings(), at.Settings()), 1 | 2 | 4);
+            EXPECT_EQ(ReadFile(target), bytes);
+            EXPECT_EQ(StatusOf(target).st_mode, before.st_mode);
+            EXPECT_EQ(StatusOf(target).st_ino, before.st_ino);
+            EXPECT_EQ(EntriesOf(folder), QStringList{"Pedavo_Service.ini"});
+            EXPECT_EQ(GenerationOfBytes(ReadFile(folder + ".alt" + kName)), 1);
+            continue;
+        }
         ASSERT_TRUE(SwapForLink(kMember, at.Settings(), target));
 
         EXPECT_EQ(RefusedAs(c.loader, at.Settings(), at.Settings()), 1 | 2 | 4);
@@ -176,10 +196,10 @@ TEST_F(SettingsFileLinks, AMembersLinkInThePlaceOfTheFolderIsNotFollowed) {
     }
 }
 
-// Links of the loading user's own, of root's and of the folder's owner are
-// followed: the load reads the file they name, the save writes the new
+// Links of the loading user's own and of root's are followed, in the group's
+// folders too: the load reads the file they name, the save writes the new
 // content into it, and the link stays.
-TEST_F(SettingsFileLinks, LinksOfTheLoaderRootAndTheFoldersOwnerAreFollowed) {
+TEST_F(SettingsFileLinks, LinksOfTheLoaderAndOfRootAreFollowed) {
     enum Place { File, Folder };
     const struct {
         const char* name;
@@ -192,7 +212,6 @@ TEST_F(SettingsFileLinks, LinksOfTheLoaderRootAndTheFoldersOwnerAreFollowed) {
         {"the owner's link for the folder", Folder, kOwner, kOwner, 7},
         {"root's link for the file", File, kRoot, kRoot, 9},
         {"root's link for the folder", Folder, kRoot, kRoot, 9},
-        {"the folder owner's link for the file, loaded by a member", File, kOwner, kMember, 5},
         {"the member's own link for the file", File, kMember, kMember, 5},
     };
     for (const auto& c : cases) {
@@ -221,6 +240,42 @@ TEST_F(SettingsFileLinks, LinksOfTheLoaderRootAndTheFoldersOwnerAreFollowed) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
         EXPECT_EQ(EntriesOf(folder), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings folder's owner puts a link at the file's name to a member's
+// file, and the member loads: where the group may change the folder that
+// holds the settings folder, another member could have put a folder of the
+// owner's there, so the owner's link is not followed for the member (named
+// with its owner and folder); where only the owner changes that folder, it is
+// followed, read and saved through.
+TEST_F(SettingsFileLinks, AFoldersOwnerVouchesForItsLinksOnlyWhereNoOneElseCouldHavePutTheFolder) {
+    for (const mode_t groupFolder : {mode_t(02775), mode_t(0755)}) {
+        const bool vouches = groupFolder == 0755;
+        SCOPED_TRACE(vouches ? "only the owner changes the folder above" : "the group changes the folder above");
+        const Folders at;
+        ASSERT_TRUE(at.ok);
+        ASSERT_EQ(::chmod(Native(at.Group()), groupFolder), 0);
+        ASSERT_TRUE(SwapForLink(kOwner, at.Settings(), at.Foreign() + kName));
+        if (!vouches) {
+            EXPECT_EQ(RefusedAs(kMember, at.Settings(), at.Settings(), "besitzer"), 1 | 2 | 4);
+            EXPECT_EQ(GenerationOfBytes(ReadFile(at.Foreign() + kName)), 5);
+            continue;
+        }
+        EXPECT_EQ(RunAs(kMember, [&] {
+                      CSettingsIni store;
+                      store.Load(FolderItem(at.Settings()));
+                      const int generation = GenerationOf(store);
+                      Fill(store, 6);
+                      return store.Save() >= 0 ? generation : 99;
+                  }),
+                  5);
+        EXPECT_EQ(GenerationOfBytes(ReadFile(at.Foreign() + kName)), 6);
+        EXPECT_TRUE(QFileInfo(at.Settings()).isSymLink());
     }
 }
 

@@ -183,7 +183,7 @@ TEST_P(SettingsFileLocks, AnErrorARetryCannotChangeFailsTheSaveAtOnce) {
         bool loadTells;  // whether the load has a problem to tell
     };
     const Case cases[] = {
-        {"the folder is missing", kOwner, "fehlt/Pedavo_Service.ini", "fehlt", ENOENT, false},
+        {"the folder is missing", kOwner, "fehlt/Pedavo_Service.ini", "fehlt", ENOENT, true},
         {"a user outside the group", kThird, "Pedavo_Service.ini", "", EACCES, true},
         {"a loop of links on the way", kOwner, "Schleife/Pedavo_Service.ini", "Schleife", ELOOP, true},
         {"the file is a folder", kOwner, "Ordner.ini", nullptr, EISDIR, true},

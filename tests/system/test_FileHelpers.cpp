@@ -753,6 +753,10 @@ protected:
                0;
     }
 
+    // The cases of NoWriterFollowsAMembersLinkInTheSharedFolder, with the
+    // member's links in that folder below the shared one ("" or "name/").
+    void MembersLinksAreNotFollowed(const QString& holder);
+
     bool ebRoot = false;
 };
 
@@ -855,16 +859,26 @@ TEST_F(SharedFolderTest, EntriesTheOwnerMayNotReadStillGetTheirModes) {
 }
 // A member of the shared folder's group puts links there: one in the place
 // of a file, to a file in this user's home, and one in the place of a folder,
-// to the home. No writer and no setter of modes follows them (LinkRule): the
-// home keeps its content, its entries and its modes, and the links stay.
+// to the home; or the same links in a folder of the member's own (0755) that
+// the member put in the shared folder. No writer and no setter of modes
+// follows them (LinkRule): the home keeps its content, its entries and its
+// modes, and the links stay.
 TEST_F(SharedFolderTest, NoWriterFollowsAMembersLinkInTheSharedFolder) {
     if (!ebRoot)
         GTEST_SKIP() << "the member's links are another user's only where the member is taken as root";
-    const QString fileLink = Shared(QStringLiteral("auszug.ini"));
-    const QString folderLink = Shared(QStringLiteral("protokolle"));
+    for (const QString holder : {QStringLiteral(""), QStringLiteral("eigener/")}) {
+        SCOPED_TRACE(holder.isEmpty() ? "in the shared folder" : "in the member's own folder in it");
+        MembersLinksAreNotFollowed(holder);
+    }
+}
+
+void SharedFolderTest::MembersLinksAreNotFollowed(const QString& holder) {
+    const QString fileLink = Shared(holder + QStringLiteral("auszug.ini"));
+    const QString folderLink = Shared(holder + QStringLiteral("protokolle"));
     const QString throughFolder = folderLink + QStringLiteral("/notizen.txt");
     ASSERT_TRUE(AsMember([&] {
-        return ::symlink(QFile::encodeName(HomeFile()).constData(), QFile::encodeName(fileLink).constData()) == 0 &&
+        return (holder.isEmpty() || ::mkdir(QFile::encodeName(Shared(holder)).constData(), 0755) == 0) &&
+               ::symlink(QFile::encodeName(HomeFile()).constData(), QFile::encodeName(fileLink).constData()) == 0 &&
                ::symlink(QFile::encodeName(Home()).constData(), QFile::encodeName(folderLink).constData()) == 0;
     }));
     RecordedWaits waits;
@@ -897,6 +911,8 @@ TEST_F(SharedFolderTest, NoWriterFollowsAMembersLinkInTheSharedFolder) {
              return true;
          }},
         {"SetMode at the file's link", [&] { return !modFiles::SetMode(fileLink, 0644); }},
+        {"IsWriteInFolderPossible through the folder's link",
+         [&] { return !modExtends::IsWriteInFolderPossible(FolderItem(folderLink)); }},
         {"SetMode at the folder's link", [&] { return !modFiles::SetMode(folderLink, 0755); }},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,9 @@ struct stat Status(uid_t owner, mode_t mode) {
     return status;
 }
 
-// Whose link is followed in which folder.
-TEST(LinkRule, ALinkInAFolderOthersMayChangeIsFollowedOnlyForItsUserRootOrTheFoldersOwner) {
+// Whose link is followed in which folder: the user's own and root's
+// anywhere; another's only where the folder's owner vouches for it.
+TEST(LinkRule, ALinkIsFollowedOnlyForItsUserRootOrTheOwnerOfAFolderPlacedByThem) {
     const uid_t self = ::geteuid();
     ASSERT_NE(self, kAnna);
     ASSERT_NE(self, kBernd);
@@ -34,22 +35,28 @@ TEST(LinkRule, ALinkInAFolderOthersMayChangeIsFollowedOnlyForItsUserRootOrTheFol
         mode_t folderMode;
         uid_t folderOwner;
         uid_t linkOwner;
+        bool vouches;  // no one else could have put the folder there
         bool followed;
     } cases[] = {
-        {"group-writable, the link this user's", S_IFDIR | 02775, kAnna, self, true},
-        {"group-writable, the link root's", S_IFDIR | 02775, kAnna, 0, true},
-        {"group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, true},
-        {"group-writable, the link another member's", S_IFDIR | 02775, kAnna, kBernd, false},
-        {"group-writable, root's folder, the link a member's", S_IFDIR | 0775, 0, kBernd, false},
-        {"writable by others, the link another user's", S_IFDIR | 0757, kAnna, kBernd, false},
-        {"sticky and writable by all, the link another user's", S_IFDIR | 01777, 0, kBernd, false},
-        {"sticky and writable by all, the link the folder owner's", S_IFDIR | 01777, kAnna, kAnna, true},
-        {"only its owner writes it, the link another user's", S_IFDIR | 0755, kAnna, kBernd, true},
-        {"no one writes it, the link another user's", S_IFDIR | 0555, kAnna, kBernd, true},
+        {"group-writable, the link this user's", S_IFDIR | 02775, kAnna, self, true, true},
+        {"group-writable, the link root's", S_IFDIR | 02775, kAnna, 0, true, true},
+        {"group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, true, true},
+        {"group-writable, the link another member's", S_IFDIR | 02775, kAnna, kBernd, true, false},
+        {"group-writable, root's folder, the link a member's", S_IFDIR | 0775, 0, kBernd, true, false},
+        {"writable by others, the link another user's", S_IFDIR | 0757, kAnna, kBernd, true, false},
+        {"sticky and writable by all, the link another user's", S_IFDIR | 01777, 0, kBernd, true, false},
+        {"sticky and writable by all, the link the folder owner's", S_IFDIR | 01777, kAnna, kAnna, true, true},
+        {"only its owner writes it, the link another user's", S_IFDIR | 0755, kAnna, kBernd, true, true},
+        {"no one writes it, the link another user's", S_IFDIR | 0555, kAnna, kBernd, true, true},
+        {"planted: only its owner writes it, the link the owner's", S_IFDIR | 0755, kAnna, kAnna, false, false},
+        {"planted: group-writable, the link the folder owner's", S_IFDIR | 02775, kAnna, kAnna, false, false},
+        {"planted: the link this user's", S_IFDIR | 0755, kAnna, self, false, true},
+        {"planted: the link root's", S_IFDIR | 0755, kAnna, 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(LinkRule::MayFollow(Status(c.linkOwner, S_IFLNK | 0777), Status(c.folderOwner, c.folderMode)),
+        EXPECT_EQ(LinkRule::MayFollow(Status(c.linkOwner, S_IFLNK | 0777), Status(c.folderOwner, c.folderMode),
+                                      c.vouches),
                   c.followed);
     }
 }
@@ -130,6 +137,45 @@ TEST_F(LinkWalk, EndsInTheFolderThePathNames) {
             EXPECT_EQ(opened.st_ino, named.st_ino);
         } else {
             EXPECT_EQ(walk.error, c.error);
+        }
+    }
+}
+
+// Whether a folder's owner vouches for it, by who may change the folders
+// above it: anna's folder in a folder of root's or anna's own vouches, and
+// in a sticky folder writable by all; in a group-writable folder, or in a
+// folder of bernd's, it does not, nor does a folder below that one.
+TEST_F(LinkWalk, AFolderVouchesOnlyWhereNoOneElseCouldHavePutIt) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "folders of other users are made by root";
+    const struct {
+        const char* name;
+        uid_t aboveOwner;
+        mode_t aboveMode;
+        bool vouches;
+    } cases[] = {
+        {"in root's folder", 0, 0755, true},
+        {"in anna's own folder", kAnna, 0755, true},
+        {"in a sticky folder writable by all", 0, 01777, true},
+        {"in a group-writable folder", 0, 02775, false},
+        {"in a folder writable by others", kAnna, 0757, false},
+        {"in bernd's folder", kBernd, 0755, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString above = Path(QStringLiteral("oben-%1").arg(++n));
+        const QString folder = above + "/ordner";
+        const QString below = folder + "/unten";
+        ASSERT_TRUE(QDir().mkpath(below));
+        for (const QString& own : {folder, below})
+            ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kAnna, kAnna), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(above).constData(), c.aboveOwner, c.aboveOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), c.aboveMode), 0);
+        for (const QString& path : {folder, below}) {
+            const Descriptor fd(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_GE(fd.Get(), 0);
+            EXPECT_EQ(LinkRule::FolderVouches(fd.Get()), c.vouches) << path.toStdString();
         }
     }
 }

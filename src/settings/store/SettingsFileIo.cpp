@@ -142,7 +142,15 @@ bool IsStale(const struct stat& status) {
 }
 
 bool SyncFolder(const Place& place) {
-    if (!SyncToDisk() || ::fsync(place.folder.Get()) == 0)
+    if (!SyncToDisk())
+        return true;
+    // The place's descriptor only names the folder; a flush needs it opened.
+    // A folder this user may search but not read cannot be opened so, and is
+    // then left as by a file system that cannot flush folders.
+    const Descriptor folder(::openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (folder.Get() < 0)
+        return errno == EACCES;
+    if (::fsync(folder.Get()) == 0)
         return true;
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }

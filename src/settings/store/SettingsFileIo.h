@@ -78,7 +78,7 @@ bool IsStale(const struct stat& status);
 
 // ---- The file and the places beside it ----------------------------------------------
 
-// The settings folder, opened, and the names in it.
+// The settings folder, reached, and the names in it.
 struct Place {
     Descriptor folder;
     QString folderPath;
@@ -89,11 +89,14 @@ struct Place {
     QString CompanionPath() const { return folderPath + QStringLiteral("/.") + fileName + QStringLiteral(".neu"); }
 };
 
-// The folder is opened by ReachPlace (SettingsFilePath.h).
+// The folder is reached by ReachPlace (SettingsFilePath.h); its descriptor
+// only names it (O_PATH), for the *at calls and fstat.
 
 // Flushes the folder's entries to the disk (unless a test turned that off).
 // True also where the file system cannot flush a folder at all (EINVAL,
-// ENOTSUP): there nothing more can be done. False with errno set.
+// ENOTSUP) and where this user may search the folder but not read it (it
+// cannot be opened to be flushed): there nothing more can be done. False
+// with errno set.
 bool SyncFolder(const Place& place);
 
 // The file a load or save has opened.

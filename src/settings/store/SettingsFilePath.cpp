@@ -1,33 +1,47 @@
 #include "settings/store/SettingsFilePath.h"
 
+#include "settings/store/SettingsFileSeams.h"
 #include "settings/store/SettingsFileTexts.h"
 #include "system/LinkRule.h"
 
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace modSettingsFile::detail {
 
 PathOutcome ReachPlace(const QString& path, bool saving, Place& place, QString& refusal) {
-    const LinkRule::Walk walk = LinkRule::Reach(path, true);
+    LinkRule::Walk walk = LinkRule::Reach(path, true);
     switch (walk.outcome) {
     case LinkRule::Walk::Outcome::Reached:
         break;
     case LinkRule::Walk::Outcome::Refused:
-        refusal = texts::LinkRefused(path, walk.link, LinkRule::OwnerText(walk.linkOwner), saving);
+        refusal = texts::LinkRefused(path, LinkRule::RefusalText(walk), saving);
         return PathOutcome::Refused;
     case LinkRule::Walk::Outcome::Failed:
         errno = walk.error;
-        return PathOutcome::Failed;
+        return walk.error == ENOENT && walk.atLastName ? PathOutcome::NoFile : PathOutcome::Failed;
     }
     place.folderPath = walk.folderPath;
     place.name = walk.name;
     place.fileName = QFile::decodeName(walk.name);
     place.companionName = '.' + place.name + ".neu";
-    // "." of the folder reached: no name is looked up again.
-    place.folder.Reset(::openat(walk.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    return place.folder.Get() >= 0 ? PathOutcome::Opened : PathOutcome::Failed;
+    // The walk's own descriptor: no name is looked up again, and nothing more
+    // than searching the folder is asked for.
+    place.folder = std::move(walk.folder);
+    if (const auto& seam = AfterWalkSeam())
+        seam();
+    return PathOutcome::Opened;
+}
+
+QString LinkAtName(const Place& place, bool saving) {
+    struct stat link {};
+    const uid_t owner =
+        ::fstatat(place.folder.Get(), place.name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 ? link.st_uid
+                                                                                                : uid_t(-1);
+    return texts::LinkAppeared(place.FilePath(), place.FilePath(), LinkRule::OwnerText(owner), place.folderPath,
+                               saving);
 }
 
 }  // namespace modSettingsFile::detail

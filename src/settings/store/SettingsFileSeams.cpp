@@ -60,6 +60,11 @@ std::function<void()>& BeforeCompanionOpenSeam() {
     return function;
 }
 
+std::function<void()>& AfterWalkSeam() {
+    static std::function<void()> function;
+    return function;
+}
+
 int& LoadLockWaitMs() {
     static int milliseconds = 2000;
     return milliseconds;
@@ -115,6 +120,10 @@ void SetLoadLockWaitMs(int milliseconds) {
 void SetBeforeCompanionOpen(std::function<void()> function) {
     TestSeams::Remember("modSettingsFile.BeforeCompanionOpen", [] { BeforeCompanionOpenSeam() = {}; });
     BeforeCompanionOpenSeam() = std::move(function);
+}
+void SetAfterWalk(std::function<void()> function) {
+    TestSeams::Remember("modSettingsFile.AfterWalk", [] { AfterWalkSeam() = {}; });
+    AfterWalkSeam() = std::move(function);
 }
 bool HoldFileLock(int fd, bool exclusive) {
     return LockRange(fd, Range::File, exclusive ? F_WRLCK : F_RDLCK, false) == Lock::Taken;

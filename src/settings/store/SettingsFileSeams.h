@@ -20,6 +20,7 @@ int& ReadError();
 int& ModeError();
 bool& UnnamedTemporaries();
 std::function<void()>& BeforeCompanionOpenSeam();
+std::function<void()>& AfterWalkSeam();
 int& LoadLockWaitMs();
 int& LoadDeadlineMs();
 

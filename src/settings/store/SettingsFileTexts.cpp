@@ -71,12 +71,18 @@ QString ReplacedWhileLoading(const QString& file) {
         .arg(file);
 }
 
-QString LinkRefused(const QString& file, const QString& link, const QString& owner, bool saving) {
-    return QStringLiteral("Die Einstellungsdatei „%1“ wird nicht %2: Der symbolische Link „%3“ auf dem Weg zu ihr "
-                          "gehört dem %4 und liegt in einem Ordner, den auch andere ändern können. Einem solchen Link "
-                          "wird nur gefolgt, wenn er Ihnen, root oder dem Besitzer des Ordners gehört. Bitte prüfen "
-                          "Sie den Link.")
-        .arg(file, saving ? QStringLiteral("gespeichert") : QStringLiteral("gelesen"), link, owner);
+QString LinkRefused(const QString& file, const QString& why, bool saving) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wird nicht %2: Einem symbolischen Link auf dem Weg zu ihr wird "
+                          "nicht gefolgt. %3 Bitte prüfen Sie den Link.")
+        .arg(file, saving ? QStringLiteral("gespeichert") : QStringLiteral("gelesen"), why);
+}
+
+QString LinkAppeared(const QString& file, const QString& link, const QString& owner, const QString& folder,
+                     bool saving) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ wird nicht %2: An ihrer Stelle im Ordner „%3“ steht nun der "
+                          "symbolische Link „%4“, der dem %5 gehört und erst nach der Prüfung des Weges dorthin "
+                          "gesetzt wurde. Einem solchen Link wird nicht gefolgt. Bitte prüfen Sie den Link.")
+        .arg(file, saving ? QStringLiteral("gespeichert") : QStringLiteral("gelesen"), folder, link, owner);
 }
 
 QString CompanionNotApplied(const QString& file, const QString& companion, NotApplied why) {

@@ -17,7 +17,7 @@ QString LoadTimedOut(const QString& file);
 QString Unreadable(const QString& file, int error);
 // The system refused the file's lock.
 QString LockRefused(const QString& file, int error);
-// The folder of the file cannot be opened.
+// The folder of the file cannot be reached (a folder on the way missing, too).
 QString FolderUnreadable(const QString& file, const QString& folder, int error);
 // For the log, once: the file system gives no locks, so that the file was
 // read without excluding other instances.
@@ -42,10 +42,15 @@ QString CompanionNotApplied(const QString& file, const QString& companion, NotAp
 
 // ---- Loading and saving ------------------------------------------------------------
 
-// A symbolic link on the way to the file (`link`, owned by `owner`: see
-// LinkRule::OwnerText) that the rule for links in folders others may change
-// does not let the load or save (`saving`) follow.
-QString LinkRefused(const QString& file, const QString& link, const QString& owner, bool saving);
+// A symbolic link on the way to the file that the rule for links does not
+// let the load or save (`saving`) follow; `why`: LinkRule::RefusalText.
+QString LinkRefused(const QString& file, const QString& why, bool saving);
+
+// A symbolic link (`link`, owned by `owner`: see LinkRule::OwnerText) that
+// stood at the file's name in `folder` only once the way to it had been
+// checked: it is not followed.
+QString LinkAppeared(const QString& file, const QString& link, const QString& owner, const QString& folder,
+                     bool saving);
 
 // ---- Saving ------------------------------------------------------------------------
 

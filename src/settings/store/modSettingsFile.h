@@ -23,13 +23,18 @@ class QIODevice;
 //
 // How:
 // - One lookup of the path. It is walked one name at a time, each folder
-//   opened through the one before it (SettingsFilePath.h): a symbolic link on
-//   the way, the file's own name included, is followed only when it belongs
-//   to the loading user, root or the owner of the folder that holds it, or
-//   lies in a folder only its owner can change (LinkRule.h); any other makes
-//   the load or save fail, naming the link and its owner, before anything is
-//   read or written through it. The folder the walk ends in is the settings
-//   folder that load or save works in.
+//   opened through the one before it (SettingsFilePath.h), as a folder, so
+//   that what is mounted there (an automounted share) is mounted: a symbolic
+//   link on the way, the file's own name included, is followed only when it
+//   belongs to the loading user or root, or where the owner of the folder
+//   that holds it vouches for it (no one else could have put that folder at
+//   its name, and the link is the owner's or the folder only the owner's to
+//   change: LinkRule.h); any other makes the load or save fail, naming the
+//   link, its owner and its folder, before anything is read or written
+//   through it, and so does a link that stands at the file's name only when
+//   the file is opened. The folder the walk ends in is the settings folder
+//   that load or save works in; it need only be searchable. A load that
+//   cannot reach it fails with a reason, as for any other failure.
 // - One protocol for every writer. Every save and load works relative to the
 //   opened settings folder and takes the file's lock: an open file
 //   description lock on one byte far past any content (exclusive only on a
@@ -134,7 +139,8 @@ struct ReadReport {
 // rule above allows). False when it does not exist, is no regular file,
 // cannot be read, lies behind a link the rule refuses, or a live save beside
 // it made no progress for ten seconds; report->problem says why for every
-// failure but a file that does not exist (or a link's target that does not),
+// failure but a file that does not exist in a folder reached (or a link's
+// target that does not; a folder on the way that is missing is a failure),
 // and also when the load read the new content of a companion but could not
 // complete the file with it.
 // Removes the temporary copies that killed saves left beside it: this
@@ -210,6 +216,10 @@ void SetLoadLockWaitMs(int milliseconds);
 // Runs between the look at the companion's name and its opening (a test
 // swaps the entry there). An empty function removes it.
 void SetBeforeCompanionOpen(std::function<void()> function);
+// Runs once the walk along the file's path has reached its folder, before
+// the file is opened there (a test puts a link at its name). An empty
+// function removes it.
+void SetAfterWalk(std::function<void()> function);
 // Takes the file's lock on the descriptor as another instance's save
 // (exclusive, the descriptor open for writing) or load would. True when taken.
 bool HoldFileLock(int fd, bool exclusive);

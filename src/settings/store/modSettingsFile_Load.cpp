@@ -87,7 +87,9 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     Opened file;
     if (!OpenFile(place, O_RDONLY, file)) {
         // A file that is gone is no failure to tell: a save creates it.
-        if (errno != ENOENT)
+        if (errno == ELOOP)
+            report.problem = LinkAtName(place, false);
+        else if (errno != ENOENT)
             report.problem = texts::Unreadable(place.FilePath(), errno);
         return ReadOutcome::Failed;
     }
@@ -198,11 +200,12 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
         break;
     case PathOutcome::Refused:
         return false;
+    case PathOutcome::NoFile:
+        return false;  // a link at the name to a missing file: a save creates none
     case PathOutcome::Failed:
-        // A missing file (or folder) is no failure to tell: a save creates it.
-        if (errno != ENOENT)
-            told.problem =
-                texts::FolderUnreadable(requestedPath, QFileInfo(requestedPath).absolutePath(), errno);
+        // A folder that could not be reached is a failed load, a missing one
+        // too: the file may be there once it is (a share not mounted).
+        told.problem = texts::FolderUnreadable(requestedPath, QFileInfo(requestedPath).absolutePath(), errno);
         return false;
     }
     struct stat folder {};

@@ -189,6 +189,7 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
         break;
     case PathOutcome::Refused:
         return Stopped(refusal);
+    case PathOutcome::NoFile:
     case PathOutcome::Failed: {
         const int error = errno;
         return {WriteOutcome::OpenFailed, error,
@@ -206,6 +207,8 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     if (!writable && (errno == EACCES || errno == EPERM))
         OpenFile(place, O_RDONLY, file);  // its owner may still replace it
     if (file.fd.Get() < 0) {
+        if (errno == ELOOP)
+            return Stopped(LinkAtName(place, true));
         if (errno != ENOENT)
             return Failed(WriteOutcome::OpenFailed, errno);
         return WriteByRename(place, nullptr, false, true, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1),

@@ -71,7 +71,9 @@ public:
     }
 
     // A display name: atoms as they are, other ASCII as a quoted string, the
-    // rest as encoded words.
+    // rest as encoded words, as one word where it fits one: readers differ
+    // on the blank between two encoded words of a name (RFC 2047 drops it,
+    // some keep it).
     void Phrase(const QString& name) {
         if (isPlainAscii(name) && !name.contains(QLatin1String("=?")) &&
             std::all_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(' ') || isAtext(c); })) {
@@ -88,7 +90,11 @@ public:
                 return;
             }
         }
-        Encoded(name);
+        const QByteArray utf8 = name.toUtf8();
+        if (encodedWordLength(utf8.size()) <= kWordLimit)
+            Token(encodedWord(utf8));
+        else
+            Encoded(name);
     }
 
     // Encoded words (RFC 2047, B encoding of UTF-8), each holding whole

@@ -256,10 +256,12 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         QStringList attachments;
     } cases[] = {
         {"umlauts in summer", QDateTime(QDate(2026, 7, 14), QTime(9, 30, 5)), 7200,
-         "Grundschule Überlingen <schule@example.org>", {"Anna Müller <a@example.org>", " b@example.org"},
-         {"Anna Müller <a@example.org>", "b@example.org"}, "Grüße aus Überlingen",
-         "Grüße aus Überlingen\nHöhe: 3 €\n.\nEnde", {}},
-        {"long subject and an attachment in winter", QDateTime(QDate(2026, 12, 17), QTime(5, 9, 36)), 3600, "schule@example.org",
+         "Grundschule Überlingen <schule@example.org>",
+         {" verwaltung.nord@example.org", "Anna-Sophie Müller-Lüdenscheidt <a@example.org>"},
+         {"verwaltung.nord@example.org", "Anna-Sophie Müller-Lüdenscheidt <a@example.org>"},
+         "Grüße aus Überlingen", "Grüße aus Überlingen\nHöhe: 3 €\n.\nEnde", {}},
+        {"long subject and an attachment in winter", QDateTime(QDate(2026, 12, 17), QTime(5, 9, 36)), 3600,
+         "schule@example.org",
          {"\"Meier, Bernd\" <a@example.org>", "b@example.org"}, {"Meier, Bernd <a@example.org>", "b@example.org"},
          longSubject, "Eine lange Zeile: " + longSubject + " " + longSubject,
          {attachment, files.path(), files.filePath("fehlt.txt"), ""}},
@@ -293,10 +295,12 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
             ids << mail["message_id"].toString();
             if (overSmtp) {
                 // The envelope carries the bare mailboxes.
+                QStringList mailboxes;
+                for (const QString& to : c.readTo)
+                    mailboxes << (to.contains('<') ? to.section('<', 1).chopped(1) : to);
                 const QJsonObject envelope = server.envelope(received);
                 EXPECT_EQ(envelope["mail_from"].toString(), "schule@example.org");
-                EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(),
-                          (QStringList{"a@example.org", "b@example.org"}));
+                EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(), mailboxes);
             }
         }
     }

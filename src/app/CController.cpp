@@ -389,7 +389,7 @@ QString CController::Send_TestMail() {
     std::unique_ptr<CEmailSenderSMTP> sender;
     if (settings->AsBoolean(SettingsAddress::kSmtpUseSendmail)) {
         const QString command = settings->AsString(SettingsAddress::kSmtpSendmail);
-        sender = std::make_unique<CEmailSenderSMTP>(command, modDivers::System_TextEncoding());
+        sender = std::make_unique<CEmailSenderSMTP>(command);
         body += lineEnd + QStringLiteral("Sendmail: ") + command;
     } else {
         const QString host = settings->AsString(SettingsAddress::kSmtpHost);

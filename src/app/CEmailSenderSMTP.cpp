@@ -1,17 +1,15 @@
 #include "CEmailSenderSMTP.h"
 
+#include "MailMessage.h"
+
 #include "core/text/modKeys.h"
-#include "core/values/Environment.h"
 #include "core/values/TextCodec.h"
 #include "net/http/CurlLibrary.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QLocale>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -79,63 +77,6 @@ ShellResult runShell(const QString& command, int limitMs) {
     return result;
 }
 
-// RFC 2047 encoded word for a header value that is not plain ASCII.
-QByteArray headerText(const QString& text) {
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() >= 32 && c.unicode() < 127;
-    if (ascii)
-        return text.toLatin1();
-    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
-}
-
-// Quoted-printable (RFC 2045) of UTF-8 text with CR LF line ends.
-QByteArray quotedPrintable(const QString& text) {
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QByteArray out;
-    const QList<QByteArray> lines = normal.toUtf8().split('\n');
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-        const QByteArray& line = lines[l];
-        QByteArray encoded;
-        int column = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const uchar c = uchar(line[i]);
-            const bool last = i == line.size() - 1;
-            QByteArray piece;
-            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
-                piece = QByteArray(1, char(c));
-            else
-                piece = "=" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
-            if (column + piece.size() > 75) {
-                encoded += "=\r\n";
-                column = 0;
-            }
-            encoded += piece;
-            column += int(piece.size());
-        }
-        out += encoded;
-        if (l < lines.size() - 1)
-            out += "\r\n";
-    }
-    return out;
-}
-
-QByteArray base64Lines(const QByteArray& data) {
-    const QByteArray b64 = data.toBase64();
-    QByteArray out;
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        out += b64.mid(i, 76) + "\r\n";
-    return out;
-}
-
-bool isAttachableFile(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir() && info.isFile();
-}
-
 struct Transfer {
     QByteArray message;
     qsizetype sent = 0;
@@ -184,13 +125,11 @@ CEmailSenderSMTP::CEmailSenderSMTP(const QString& host, qint64 port, bool secure
     : ebSecureConnection(secure),
       eiPort(port),
       eiTimeout(timeout),
-      eoSendmail_TextEncoding("UTF-8"),
       esHost(host.trimmed()),
       esPwd(password.trimmed()),
       esUsername(username.trimmed()) {}
 
-CEmailSenderSMTP::CEmailSenderSMTP(const QString& sendmailCommand, const QByteArray& encoding)
-    : eoSendmail_TextEncoding(encoding), esSendmail(sendmailCommand.trimmed()) {}
+CEmailSenderSMTP::CEmailSenderSMTP(const QString& sendmailCommand) : esSendmail(sendmailCommand.trimmed()) {}
 
 void CEmailSenderSMTP::Set_Header_XMailer(const QString& text) { esXMailer = text; }
 
@@ -223,46 +162,6 @@ QString CEmailSenderSMTP::Send(const QString& from, const QStringList& to, const
     if (!esSendmail.isEmpty())
         return Send_Sendmail(sFrom, sTo, sSubject, sBody, attachments);
     return Send_CURL(sFrom, sTo, sSubject, sBody, attachments);
-}
-
-QByteArray CEmailSenderSMTP::BuildMimeMessage(const QString& from, const QStringList& recipients,
-                                              const QString& subject, const QString& body, const QString& xMailer,
-                                              const QStringList& attachments) {
-    const QByteArray boundary(kBoundary);
-    QByteArray m;
-    m += "Date: " + QLocale::c().toString(Environment::Now(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t")).toLatin1() +
-         "\r\n";
-    m += "From: " + from.toUtf8() + "\r\n";
-    QByteArrayList to;
-    for (const QString& r : recipients)
-        to << r.toUtf8();
-    m += "To: " + to.join(", ") + "\r\n";
-    m += "Subject: " + headerText(subject) + "\r\n";
-    const QString trimmedMailer = xMailer.trimmed();
-    if (!trimmedMailer.isEmpty())
-        m += "X-Mailer: " + headerText(trimmedMailer) + "\r\n";
-    m += "MIME-Version: 1.0\r\n";
-    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
-    m += "\r\n";
-    m += "--" + boundary + "\r\n";
-    m += "Content-Type: text/plain; charset=UTF-8\r\n";
-    m += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-    m += quotedPrintable(body) + "\r\n";
-    for (const QString& path : attachments) {
-        if (!isAttachableFile(path))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray name = headerText(QFileInfo(path).fileName());
-        m += "--" + boundary + "\r\n";
-        m += "Content-Type: application/octet-stream\r\n";
-        m += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
-        m += "Content-Transfer-Encoding: base64\r\n\r\n";
-        m += base64Lines(file.readAll());
-    }
-    m += "--" + boundary + "--\r\n";
-    return m;
 }
 
 QString CEmailSenderSMTP::RedactTrace(const QString& trace) {
@@ -300,8 +199,10 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
 
     // The program's one libcurl, with OpenSSL.
     const CurlApi* api = CurlLibrary::OpenSSL();
+    // libcurl gets the complete message and sends it as it is (it only
+    // doubles a leading "." of a line, as SMTP wants, and ends the data).
     Transfer transfer;
-    transfer.message = BuildMimeMessage(from, recipients, subject, body, esXMailer, attachments);
+    transfer.message = MailMessage::Build({from, recipients, subject, body, esXMailer, attachments});
 
     QString message;
     CURL* curl = api ? api->easy_init() : nullptr;
@@ -328,11 +229,11 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         if (eiPort >= 1)
             server += QLatin1Char(':') + QString::number(eiPort);
         const QByteArray url = (scheme + server).toUtf8();
-        const QByteArray mailFrom = ("<" + from + ">").toUtf8();
+        const QByteArray mailFrom = ("<" + MailMessage::Mailbox(from) + ">").toUtf8();
         const QByteArray user = esUsername.toUtf8();
         const QByteArray pwd = esPwd.toUtf8();
         for (const QString& r : recipients)
-            rcpt = api->slist_append(rcpt, ("<" + r + ">").toUtf8().constData());
+            rcpt = api->slist_append(rcpt, ("<" + MailMessage::Mailbox(r) + ">").toUtf8().constData());
         prepared = prepared && rcpt != nullptr;
         prepared = prepared && api->easy_setopt(curl, CURLOPT_URL, url.constData()) == CURLE_OK;
         prepared = prepared && api->easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData()) == CURLE_OK;
@@ -394,16 +295,10 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
     const QString key = modKeys::Key_Generate(QString());
     const QString path = folder.filePath(QStringLiteral("Sendmail_") + key + QStringLiteral(".dat"));
 
-    const QStringList pieces = to.split(QLatin1Char(';'));
-    QString text;
-    if (!from.isEmpty())
-        text += QStringLiteral("From: <") + from + QLatin1Char('>') + kLineEnd;
-    text += QStringLiteral("To: <") + pieces.join(QStringLiteral(">;<")) + QLatin1Char('>') + kLineEnd;
-    text += QStringLiteral("Subject: ") + subject + kLineEnd;
-    text += kLineEnd;
-    text += body + kLineEnd;
-    text += kLineEnd;
-    const QByteArray bytes = TextCodec::Encode(text, eoSendmail_TextEncoding.isEmpty() ? "UTF-8" : eoSendmail_TextEncoding.constData());
+    // The same message as over SMTP, with the platform's line ends that a
+    // sendmail command reads.
+    QByteArray bytes = MailMessage::Build({from, to.split(QLatin1Char(';')), subject, body, esXMailer, attachments});
+    bytes.replace("\r\n", "\n");
 
     bool written = false;
     const QByteArray nativePath = QFile::encodeName(path);
@@ -422,11 +317,6 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
     if (!written)
         return QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
 
-    for (const QString& attachment : attachments) {
-        if (!attachment.isEmpty())
-            AddFileToMail(attachment, path);
-    }
-
     const QString command = QStringLiteral("cat ") + shellQuote(path) + QStringLiteral(" | ") + esSendmail;
     const ShellResult result = runShell(command, 15000);
     QFile::remove(path);
@@ -434,23 +324,4 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
         return {};
     return QStringLiteral("Command: ") + command + kLineEnd + QStringLiteral("Result: ") + result.output +
            QStringLiteral(" (ErrorCode: ") + QString::number(result.exitStatus) + QLatin1Char(')');
-}
-
-void CEmailSenderSMTP::AddFileToMail(const QString& file, const QString& mailFile) {
-    if (file.isEmpty() || mailFile.isEmpty())
-        return;
-    const QFileInfo info(file);
-    const QString command = QStringLiteral("uuencode ") + shellQuote(file) + QLatin1Char(' ') +
-                            shellQuote(info.fileName()) + QStringLiteral(" >> ") + shellQuote(mailFile);
-    const ShellResult result = runShell(command, 5000);
-    if (result.exitStatus > 0) {
-        const QString block = QStringLiteral("Fehler: Datei '") + info.absoluteFilePath() +
-                              QStringLiteral("' konnte nicht angehangen werden! (Fehlercode: ") +
-                              QString::number(result.exitStatus) + QLatin1Char(')') + kLineEnd +
-                              QStringLiteral("Command: ") + command + kLineEnd + QStringLiteral("Result: ") +
-                              result.output + kLineEnd;
-        QFile out(mailFile);
-        if (out.open(QIODevice::Append))
-            out.write(TextCodec::Encode(block, "macintosh"));
-    }
 }

@@ -6,8 +6,7 @@
 #include <QString>
 
 // Small application-level helpers without state: where the service's settings
-// file lies and in which encoding the log files and the sendmail message are
-// written.
+// file lies and in which encoding the log files are written.
 namespace modDivers {
 
 // The name of the settings file used when no other is chosen.
@@ -18,8 +17,8 @@ inline constexpr const char16_t* kDefaultINIFileName = u"Pedavo_Service.ini";
 // so the caller learns which file was meant. The file need not exist.
 FolderItem FolderItem_INIFile(QString& name);
 
-// The encoding of the log files and of the sendmail message: always Mac Roman
-// ("macintosh"), the encoding the service program reads them in.
+// The encoding of the log files: always Mac Roman ("macintosh"), the
+// encoding the service program reads them in.
 QByteArray System_TextEncoding();
 
 }  // namespace modDivers

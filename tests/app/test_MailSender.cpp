@@ -1,8 +1,12 @@
 #include "app/CEmailSenderSMTP.h"
 
+#include "support/MailCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,35 +199,128 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
     }
     {
         // An empty server address cannot be prepared.
-        CEmailSenderSMTP smtp(" ", QByteArray("macintosh"));
+        CEmailSenderSMTP smtp(" ");
         EXPECT_TRUE(smtp.Send("a@b.de", {"x@y.de"}, "S", "B").startsWith("E-Mail konnte nicht aufbereitet werden."));
     }
 }
 
-TEST(MailSender, SendmailPipesTheExactMessage) {
-    QTemporaryDir dir;
+// A stand-in for sendmail that reads its input as sendmail does without -i
+// (a line of a lone "." ends it) and keeps what it read in $PV_STORE, its
+// arguments in $PV_STORE.args.
+class SendmailStandIn {
+public:
+    SendmailStandIn() {
+        TestSupport::WriteFile(Script(),
+                               "#!/bin/sh\necho \"$@\" > \"$PV_STORE.args\"\nsed -n '/^\\.$/q;p' > \"$PV_STORE\"\n");
+        QFile::setPermissions(Script(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PV_STORE", QFile::encodeName(Store()));
+    }
+    ~SendmailStandIn() { qunsetenv("PV_STORE"); }
+    QString Script() const { return eoDir.filePath("sendmail stand-in.sh"); }
+    QString Store() const { return eoDir.filePath("stdin.eml"); }
+
+private:
+    QTemporaryDir eoDir;
+};
+
+TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
+    TestSupport::ScopedTimeZone zone("Europe/Berlin");
+    TestSupport::ScopedLocale locale("de_DE");
+    SmtpServer server("plain");
+    ASSERT_GT(server.port, 0);
+    SendmailStandIn sendmail;
+    QTemporaryDir files;
+    // A name that needs RFC 2231 pieces.
+    const QString attachment =
+        files.filePath("Übersicht der Schülerdaten für das Schuljahr 2026-2027 (vollständig).txt");
+    const QByteArray attached = QByteArrayLiteral("Klasse;Sch\xc3\xbcler\n5a;28\n\x00\xff");
+    TestSupport::WriteFile(attachment, attached);
+
+    const QString longSubject =
+        "Test E-Mail: Benachrichtigung über die nächtliche Übertragung der Schülerdaten an die "
+        "Verwaltungslösung – Größe, Prüfsumme und Rückmeldung der Schule";
+    const QString longPlainSubject =
+        "Test E-Mail: Service-Benachrichtigung of the Pedavo Service for the nightly transfer of the pupils' data "
+        "to the school administration";
+    const QString longWordSubject =
+        "Test E-Mail: see https://verwaltung.example.org/schulen/nord/protokolle/2026/07/14/uebertragung.log";
+    const struct Case {
+        const char* name;
+        QDateTime sent;
+        int offset;
+        QString from;
+        QStringList to;
+        QStringList readTo;
+        QString subject;
+        QString body;
+        QStringList attachments;
+    } cases[] = {
+        {"umlauts in summer", QDateTime(QDate(2026, 7, 14), QTime(9, 30, 5)), 7200,
+         "Grundschule Überlingen <schule@example.org>",
+         {" verwaltung.nord@example.org", "Anna-Sophie Müller-Lüdenscheidt <a@example.org>"},
+         {"verwaltung.nord@example.org", "Anna-Sophie Müller-Lüdenscheidt <a@example.org>"},
+         "Grüße aus Überlingen", "Grüße aus Überlingen\nHöhe: 3 €\n.\nEnde", {}},
+        {"long subject and an attachment in winter", QDateTime(QDate(2026, 12, 17), QTime(5, 9, 36)), 3600,
+         "schule@example.org",
+         {"\"Meier, Bernd\" <a@example.org>", "b@example.org"}, {"Meier, Bernd <a@example.org>", "b@example.org"},
+         longSubject, "Eine lange Zeile: " + longSubject + " " + longSubject,
+         {attachment, files.path(), files.filePath("fehlt.txt"), ""}},
+        {"long plain subject", QDateTime(QDate(2026, 3, 29), QTime(3, 0, 0)), 7200, "schule@example.org",
+         {"a@example.org", "b@example.org"}, {"a@example.org", "b@example.org"}, longPlainSubject, "Inhalt", {}},
+        {"plain subject with a word longer than a line", QDateTime(QDate(2026, 10, 25), QTime(3, 30, 0)), 3600,
+         "schule@example.org", {"a@example.org", "b@example.org"}, {"a@example.org", "b@example.org"},
+         longWordSubject, "Inhalt", {}},
+    };
+    QStringList ids;
+    int received = 0;
+    for (const Case& c : cases) {
+        for (const bool overSmtp : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (overSmtp ? " over SMTP" : " through sendmail"));
+            TestSupport::ScopedNow now(c.sent);
+            CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.port, false, 10, "", "")
+                                               : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
+            sender.Set_Header_XMailer("Pedavo Service 2024.1.1");
+            ASSERT_EQ(sender.Send(c.from, c.to, c.subject, c.body, c.attachments), "");
+            const QByteArray raw = overSmtp ? server.message(++received) : TestSupport::ReadFile(sendmail.Store());
+            const QJsonObject mail = TestSupport::ExpectStandardMail(
+                raw, {c.subject, c.body, {c.from}, c.readTo, c.sent, c.offset, "example.org"});
+            EXPECT_EQ(mail["x_mailer"].toString(), "Pedavo Service 2024.1.1");
+            // The file once, the folder and the missing file skipped.
+            const QJsonArray parts = mail["attachments"].toArray();
+            ASSERT_EQ(parts.size(), c.attachments.isEmpty() ? 0 : 1);
+            if (!parts.isEmpty()) {
+                EXPECT_EQ(parts[0]["filename"].toString(), QFileInfo(attachment).fileName());
+                EXPECT_EQ(parts[0]["content"].toString().toLatin1(), attached);
+            }
+            ids << mail["message_id"].toString();
+            if (overSmtp) {
+                // The envelope carries the bare mailboxes.
+                QStringList mailboxes;
+                for (const QString& to : c.readTo)
+                    mailboxes << (to.contains('<') ? to.section('<', 1).chopped(1) : to);
+                const QJsonObject envelope = server.envelope(received);
+                EXPECT_EQ(envelope["mail_from"].toString(), "schule@example.org");
+                EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(), mailboxes);
+            }
+        }
+    }
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << ids.join(' ').toStdString();
+}
+
+TEST(MailSender, SendmailCommandAndAnswers) {
     // A temporary folder of this test's own: other test programs running at
     // the same time leave their message files in the shared one.
     QTemporaryDir ownTmp;
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(ownTmp.path()));
-    const QString store = dir.filePath("stdin.bin");
-    const QString script = dir.filePath("sendmail stand-in.sh");
-    TestSupport::WriteFile(script, "#!/bin/sh\ncat > \"$PV_STORE\"\necho \"$@\" > \"$PV_STORE.args\"\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PV_STORE", QFile::encodeName(store));
+    SendmailStandIn standIn;
 
-    CEmailSenderSMTP sendmail("  '" + script + "' -t -bm  ", "macintosh");
-    EXPECT_EQ(sendmail.Send(" schule@example.org ", {"a@example.org", " b@example.org"}, "Zeugnis für Ärzte",
-                            "\nZeile 1\nZeile 2\n"),
-              "");
-    EXPECT_EQ(TestSupport::ReadFile(store),
-              QByteArray("From: <schule@example.org>\nTo: <a@example.org>;< b@example.org>\n"
-                         "Subject: Zeugnis f\x9fr \x80rzte\n\nZeile 1\nZeile 2\n\n"));
-    EXPECT_EQ(TestSupport::ReadFile(store + ".args"), "-t -bm\n");
+    CEmailSenderSMTP sendmail("  '" + standIn.Script() + "' -t -bm  ");
+    EXPECT_EQ(sendmail.Send("a@b.de", {"x@y.de"}, "S", "B"), "");
+    EXPECT_EQ(TestSupport::ReadFile(standIn.Store() + ".args"), "-t -bm\n");
 
-    // No sender: no From line. A failing command reports its status.
-    CEmailSenderSMTP failing("echo kaputt; exit 3", "macintosh");
+    // A failing command reports its status.
+    CEmailSenderSMTP failing("echo kaputt; exit 3");
     const QString answer = failing.Send("", {"a@example.org"}, "S", "B");
     EXPECT_TRUE(answer.startsWith("Command: cat '")) << answer.toStdString();
     EXPECT_TRUE(answer.endsWith("Result: kaputt\n (ErrorCode: 3)")) << answer.toStdString();
@@ -231,14 +328,13 @@ TEST(MailSender, SendmailPipesTheExactMessage) {
     EXPECT_TRUE(QDir(ownTmp.path()).entryList({"Sendmail_*"}, QDir::AllEntries).isEmpty());
 
     // No place for the message file: the command does not run.
-    QFile::remove(store);
+    QFile::remove(standIn.Store());
     // A temporary "folder" that is a file takes no message file, not even for root.
-    qputenv("TMPDIR", QFile::encodeName(script));
+    qputenv("TMPDIR", QFile::encodeName(standIn.Script()));
     EXPECT_EQ(sendmail.Send("a@b.de", {"x@y.de"}, "S", "B"), "E-Mail konnte nicht aufbereitet werden.");
-    EXPECT_FALSE(QFile::exists(store));
+    EXPECT_FALSE(QFile::exists(standIn.Store()));
     if (tmp.isEmpty())
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", tmp);
-    qunsetenv("PV_STORE");
 }

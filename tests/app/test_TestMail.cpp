@@ -3,10 +3,13 @@
 #include "system/modCrypt.h"
 
 #include "ControllerWorld.h"
+#include "support/MailCheck.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
 
 namespace {
 
@@ -50,32 +53,6 @@ private:
     QTemporaryDir eoDir;
     QProcess eoProcess;
 };
-
-// The text part of the mail with its quoted-printable soft breaks and escapes
-// undone.
-QByteArray Body(const QByteArray& message) {
-    const QByteArray head = "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-    const qsizetype start = message.indexOf(head);
-    const qsizetype end = message.indexOf("\r\n--Pedavo-EMailversand=--");
-    if (start < 0 || end < start)
-        return {};
-    QByteArray mail = message.mid(start + head.size(), end - start - head.size());
-    mail.replace("=\r\n", "");
-    QByteArray out;
-    for (qsizetype i = 0; i < mail.size(); ++i) {
-        if (mail[i] == '=' && i + 2 < mail.size()) {
-            bool ok = false;
-            const int value = mail.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                out += char(value);
-                i += 2;
-                continue;
-            }
-        }
-        out += mail[i];
-    }
-    return out;
-}
 
 const QString kPassword = QStringLiteral("Ge heim!42");
 const QString kFirstLine =
@@ -129,6 +106,8 @@ TEST_F(TestMail, OverSmtpWithSecureConnectionAndLogin) {
     Set("smtp=subject", "  Prüfung %caption% und %caption%  ");
     Set("smtp=sendmail", "/bin/false");
     Set("hosting=description", "Schule Nord");
+    TestSupport::ScopedTimeZone zone("Europe/Berlin");
+    PinClock(Moment());  // in winter
 
     EXPECT_EQ(Send(), "");
 
@@ -140,12 +119,11 @@ TEST_F(TestMail, OverSmtpWithSecureConnectionAndLogin) {
 
     const QByteArray mail = server.Message();
     ASSERT_FALSE(mail.isEmpty());
-    const QByteArray subject = QString("Test E-Mail: Prüfung Schule Nord und %caption%").toUtf8();
-    EXPECT_TRUE(mail.contains(QByteArray("Subject: =?UTF-8?B?" + subject.toBase64() + "?=\r\n"))) << mail.toStdString();
-    EXPECT_TRUE(mail.contains("From: schule@example.org\r\n"));
-    EXPECT_TRUE(mail.contains("X-Mailer: Pedavo Service 2024.1.1\r\n"));
-    EXPECT_EQ(QString::fromUtf8(Body(mail)), kFirstLine + "\r\n\r\nHost: 127.0.0.1\r\nPort: " +
-                                                 QString::number(server.Port) + "\r\nBenutzername: lehrer");
+    const QJsonObject read = TestSupport::ExpectStandardMail(
+        mail, {"Test E-Mail: Prüfung Schule Nord und %caption%",
+               kFirstLine + "\n\nHost: 127.0.0.1\nPort: " + QString::number(server.Port) + "\nBenutzername: lehrer",
+               {"schule@example.org"}, {"a@example.org", "b@example.org"}, Moment(), 3600, "example.org"});
+    EXPECT_EQ(read["x_mailer"].toString(), "Pedavo Service 2024.1.1");
     EXPECT_FALSE(mail.contains("Sendmail"));
     EXPECT_FALSE(mail.contains(kPassword.toUtf8()));
     EXPECT_FALSE(mail.contains(kPassword.toUtf8().toBase64()));
@@ -168,11 +146,11 @@ TEST_F(TestMail, NoSecureConnectionForZeroOrNegativeTypes) {
         // The default subject; no user name given (the sender trims the
         // body's end, so the last line loses its blank).
         EXPECT_TRUE(mail.contains("Subject: Test E-Mail: Service-Benachrichtigung\r\n")) << mail.toStdString();
-        EXPECT_TRUE(Body(mail).endsWith("\r\nBenutzername:")) << mail.toStdString();
+        EXPECT_TRUE(TestSupport::ReadMail(mail)["body"].toString().endsWith("\nBenutzername:")) << mail.toStdString();
     }
 }
 
-TEST_F(TestMail, ThroughSendmailByteForByte) {
+TEST_F(TestMail, ThroughSendmailTheSameStandardMail) {
     const QString script = Native("sendmail.sh");
     TestSupport::WriteFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + Native("args.txt") + "'\ncat > '" +
                                            Native("stdin.eml") + "'\n")
@@ -183,25 +161,32 @@ TEST_F(TestMail, ThroughSendmailByteForByte) {
     Set("smtp=sendmail", command);
     Set("smtp=host", "smtp.example.org");
     Set("smtp=username", modCrypt::PwdToSettingsvalue("lehrer"));
-    Set("smtp=to", "a@example.org; b@example.org");
-    Set("smtp=from", "schule@example.org");
-    Set("smtp=subject", "Prüfung");
+    Set("smtp=to", "a@example.org; Anna Müller <b@example.org>");
+    Set("smtp=from", "Grundschule Überlingen <schule@example.org>");
+    Set("smtp=subject", "Grüße aus Überlingen");
+    TestSupport::ScopedTimeZone zone("Europe/Berlin");
+    const QDateTime summer(QDate(2026, 7, 14), QTime(9, 30, 5));
+    PinClock(summer);
 
     EXPECT_EQ(Send(), "");
-    const QByteArray expected = TextCodec::Encode(
-        "From: <schule@example.org>\nTo: <a@example.org>;< b@example.org>\n"
-        "Subject: Test E-Mail: Prüfung\n\n" +
-            kFirstLine + "\n\nSendmail: " + command + "\n\n",
-        "macintosh");
-    EXPECT_EQ(TestSupport::ReadFile(Native("stdin.eml")), expected);
+    const QString body = kFirstLine + "\n\nSendmail: " + command;
+    const QJsonObject read = TestSupport::ExpectStandardMail(
+        TestSupport::ReadFile(Native("stdin.eml")),
+        {"Test E-Mail: Grüße aus Überlingen", body, {"Grundschule Überlingen <schule@example.org>"},
+         {"a@example.org", "Anna Müller <b@example.org>"}, summer, 7200, "example.org"});
+    EXPECT_EQ(read["x_mailer"].toString(), "Pedavo Service 2024.1.1");
     EXPECT_EQ(TestSupport::ReadFile(Native("args.txt")), "-t -bm\n");
 
-    // No sender: no From line, and the mail goes out all the same.
+    // No sender: no From line, the machine's name in the Message-ID, and the
+    // mail goes out all the same.
     Set("smtp=from", "");
     Set("smtp=subject", "   ");
     EXPECT_EQ(Send(), "");
-    EXPECT_EQ(QString::fromLatin1(TestSupport::ReadFile(Native("stdin.eml"))),
-              QString::fromLatin1(TextCodec::Encode("To: <a@example.org>;< b@example.org>\nSubject: Test E-Mail:\n\n" +
-                                                        kFirstLine + "\n\nSendmail: " + command + "\n\n",
-                                                    "macintosh")));
+    QString machine = QString::fromLatin1(QUrl::toAce(QSysInfo::machineHostName()));
+    if (machine.isEmpty())
+        machine = "localhost";
+    const QJsonObject anonymous = TestSupport::ExpectStandardMail(
+        TestSupport::ReadFile(Native("stdin.eml")),
+        {"Test E-Mail:", body, {}, {"a@example.org", "Anna Müller <b@example.org>"}, summer, 7200, machine});
+    EXPECT_NE(anonymous["message_id"].toString(), read["message_id"].toString());
 }

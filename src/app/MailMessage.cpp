@@ -1,0 +1,342 @@
+#include "MailMessage.h"
+
+#include "core/values/Environment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUuid>
+#include <algorithm>
+
+namespace {
+
+constexpr int kLineLimit = 78;  // RFC 5322: header lines should stay within 78 characters
+constexpr int kWordLimit = 75;  // RFC 2047: the longest encoded word
+
+// Printable ASCII, blanks included: what a header may carry as it is.
+bool isPlainAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+}
+
+// RFC 5322 atext.
+bool isAtext(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringView(u"!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+// RFC 5322 dot-atom-text: atoms joined by single dots.
+bool isDotAtom(const QString& text) {
+    if (text.isEmpty() || text.startsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('.')) ||
+        text.contains(QLatin1String("..")))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('.') || isAtext(c); });
+}
+
+// The length of the encoded word "=?UTF-8?B?...?=" for so many bytes.
+int encodedWordLength(qsizetype bytes) { return 12 + 4 * int((bytes + 2) / 3); }
+
+QByteArray encodedWord(const QByteArray& utf8) { return "=?UTF-8?B?" + utf8.toBase64() + "?="; }
+
+// One header field, written token by token. Each token follows one blank;
+// where a token would carry the line past kLineLimit, that blank begins a
+// new line instead (RFC 5322 folding: CR LF before the blank). A token that
+// is longer than a whole line by itself stands alone on its line.
+class HeaderField {
+public:
+    explicit HeaderField(const QByteArray& name) : eoText(name + ':'), eiColumn(int(eoText.size())) {}
+
+    void Token(const QByteArray& token) {
+        if (eiColumn > 0 && eiColumn + 1 + token.size() > kLineLimit) {
+            eoText += "\r\n";
+            eiColumn = 0;
+        }
+        eoText += ' ' + token;
+        eiColumn += 1 + int(token.size());
+    }
+
+    // Unstructured text (Subject, X-Mailer): as it is where it is plain ASCII
+    // and each word fits a line, otherwise as encoded words.
+    void Text(const QString& text) {
+        const QStringList words = text.split(QLatin1Char(' '));
+        const bool plain = isPlainAscii(text) && !text.contains(QLatin1String("=?")) &&
+                           std::all_of(words.begin(), words.end(),
+                                       [](const QString& word) { return word.size() < kLineLimit; });
+        if (!plain) {
+            Encoded(text);
+            return;
+        }
+        for (const QString& word : words)
+            Token(word.toLatin1());
+    }
+
+    // A display name: atoms as they are, other ASCII as a quoted string, the
+    // rest as encoded words, as one word where it fits one: readers differ
+    // on the blank between two encoded words of a name (RFC 2047 drops it,
+    // some keep it).
+    void Phrase(const QString& name) {
+        if (isPlainAscii(name) && !name.contains(QLatin1String("=?")) &&
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(' ') || isAtext(c); })) {
+            for (const QString& atom : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                Token(atom.toLatin1());
+            return;
+        }
+        if (isPlainAscii(name)) {
+            QByteArray quoted = name.toLatin1();
+            quoted.replace('\\', "\\\\").replace('"', "\\\"");
+            quoted = '"' + quoted + '"';
+            if (quoted.size() < kLineLimit) {
+                Token(quoted);
+                return;
+            }
+        }
+        const QByteArray utf8 = name.toUtf8();
+        if (encodedWordLength(utf8.size()) <= kWordLimit)
+            Token(encodedWord(utf8));
+        else
+            Encoded(name);
+    }
+
+    // Encoded words (RFC 2047, B encoding of UTF-8), each holding whole
+    // characters and sized to the room left on its line.
+    void Encoded(const QString& text) {
+        const auto limit = [this] {
+            int room = kLineLimit - eiColumn - 1;
+            if (room < encodedWordLength(4))  // not even one character fits: the next line
+                room = kLineLimit - 1;
+            return std::min(kWordLimit, room);
+        };
+        QByteArray chunk;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            qsizetype length = 1;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                length = 2;
+            const QByteArray piece = text.mid(i, length).toUtf8();
+            i += length - 1;
+            if (!chunk.isEmpty() && encodedWordLength(chunk.size() + piece.size()) > limit()) {
+                Token(encodedWord(chunk));
+                chunk.clear();
+            }
+            chunk += piece;
+        }
+        if (!chunk.isEmpty())
+            Token(encodedWord(chunk));
+    }
+
+    QByteArray Line() const { return eoText + "\r\n"; }
+
+private:
+    QByteArray eoText;
+    int eiColumn = 0;
+};
+
+struct Address {
+    QString Name;
+    QString Mailbox;
+};
+
+Address parseAddress(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const qsizetype open = trimmed.lastIndexOf(QLatin1Char('<'));
+    if (open < 0 || !trimmed.endsWith(QLatin1Char('>')))
+        return {QString(), trimmed};
+    QString name = trimmed.left(open).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        QString unquoted;
+        for (qsizetype i = 1; i < name.size() - 1; ++i) {
+            if (name[i] == QLatin1Char('\\') && i + 1 < name.size() - 1)
+                ++i;
+            unquoted += name[i];
+        }
+        name = unquoted;
+    }
+    return {name, trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed()};
+}
+
+// An address list; answers whether it held an address.
+bool addAddresses(HeaderField& field, const QStringList& texts) {
+    QList<Address> addresses;
+    for (const QString& text : texts) {
+        const Address address = parseAddress(text);
+        if (!address.Mailbox.isEmpty())
+            addresses << address;
+    }
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const QByteArray separator = i + 1 < addresses.size() ? "," : "";
+        const QByteArray mailbox = addresses[i].Mailbox.toUtf8();
+        if (addresses[i].Name.isEmpty()) {
+            field.Token(mailbox + separator);
+        } else {
+            field.Phrase(addresses[i].Name);
+            field.Token('<' + mailbox + '>' + separator);
+        }
+    }
+    return !addresses.isEmpty();
+}
+
+// "Thu, 17 Dec 2026 05:09:36 +0100": English names, the local zone's offset.
+QByteArray dateValue(const QDateTime& instant) {
+    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDateTime local = instant.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    const int offset = local.offsetFromUtc() / 60;
+    const int magnitude = std::abs(offset);
+    return QString::asprintf("%s, %02d %s %04d %02d:%02d:%02d %c%02d%02d", kDays[date.dayOfWeek() - 1], date.day(),
+                             kMonths[date.month() - 1], date.year(), time.hour(), time.minute(), time.second(),
+                             offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60)
+        .toLatin1();
+}
+
+// "<random@domain>": the sender's domain, else the machine's name.
+QByteArray messageId(const QString& from) {
+    const QString mailbox = MailMessage::Mailbox(from);
+    const qsizetype at = mailbox.lastIndexOf(QLatin1Char('@'));
+    QString domain = at >= 0 ? QString::fromLatin1(QUrl::toAce(mailbox.mid(at + 1))) : QString();
+    if (!isDotAtom(domain))
+        domain = QString::fromLatin1(QUrl::toAce(QSysInfo::machineHostName()));
+    if (!isDotAtom(domain))
+        domain = QStringLiteral("localhost");
+    return '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + domain.toLatin1() + '>';
+}
+
+// A file name as the filename parameter of Content-Disposition: quoted where
+// it is short plain ASCII, else in RFC 2231 pieces of percent-encoded UTF-8.
+void addFileName(HeaderField& field, const QString& name) {
+    if (isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\'))) {
+        const QByteArray quoted = "filename=\"" + name.toLatin1() + '"';
+        if (quoted.size() < kLineLimit) {
+            field.Token(quoted);
+            return;
+        }
+    }
+    const QByteArray encoded = name.toUtf8().toPercentEncoding("!#$&+^`|");
+    QList<QByteArray> pieces;
+    QByteArray piece;
+    for (qsizetype i = 0; i < encoded.size();) {
+        const qsizetype step = encoded[i] == '%' ? 3 : 1;
+        const QByteArray head = "filename*" + QByteArray::number(pieces.size()) + "*=" +
+                                (pieces.isEmpty() ? "UTF-8''" : "");
+        // The piece, its head and the ";" after it on one continuation line.
+        if (!piece.isEmpty() && head.size() + piece.size() + step + 1 > kLineLimit - 1) {
+            pieces << head + piece;
+            piece.clear();
+            continue;
+        }
+        piece += encoded.mid(i, step);
+        i += step;
+    }
+    pieces << "filename*" + QByteArray::number(pieces.size()) + "*=" + (pieces.isEmpty() ? "UTF-8''" : "") + piece;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        field.Token(pieces[i] + (i + 1 < pieces.size() ? ";" : ""));
+}
+
+// Quoted-printable (RFC 2045) of UTF-8 text with CR LF line ends. A "." that
+// begins a line is encoded too, so that no line of the text is a lone "."
+// (which ends the input of a sendmail command).
+QByteArray quotedPrintable(const QString& text) {
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QByteArray out;
+    const QList<QByteArray> lines = normal.toUtf8().split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QByteArray& line = lines[l];
+        int column = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const uchar c = uchar(line[i]);
+            const bool last = i == line.size() - 1;
+            const auto escaped = [c]() -> QByteArray {
+                return "=" + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            };
+            QByteArray piece;
+            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
+                piece = QByteArray(1, char(c));
+            else
+                piece = escaped();
+            if (column + piece.size() > 75) {
+                out += "=\r\n";
+                column = 0;
+            }
+            if (column == 0 && c == '.')
+                piece = escaped();
+            out += piece;
+            column += int(piece.size());
+        }
+        if (l < lines.size() - 1)
+            out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray& data) {
+    const QByteArray b64 = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        out += b64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+bool isAttachableFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir() && info.isFile();
+}
+
+}  // namespace
+
+namespace MailMessage {
+
+QString Mailbox(const QString& address) { return parseAddress(address).Mailbox; }
+
+QByteArray Build(const Content& content) {
+    const QByteArray boundary(kBoundary);
+    QByteArray m;
+    m += "Date: " + dateValue(Environment::Now()) + "\r\n";
+    HeaderField from("From");
+    if (addAddresses(from, {content.From}))
+        m += from.Line();
+    HeaderField to("To");
+    if (addAddresses(to, content.To))
+        m += to.Line();
+    HeaderField subject("Subject");
+    subject.Text(content.Subject);
+    m += subject.Line();
+    HeaderField id("Message-ID");
+    id.Token(messageId(content.From));
+    m += id.Line();
+    const QString mailer = content.XMailer.trimmed();
+    if (!mailer.isEmpty()) {
+        HeaderField field("X-Mailer");
+        field.Text(mailer);
+        m += field.Line();
+    }
+    m += "MIME-Version: 1.0\r\n";
+    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
+    m += "\r\n";
+    m += "--" + boundary + "\r\n";
+    m += "Content-Type: text/plain; charset=UTF-8\r\n";
+    m += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    m += quotedPrintable(content.Body) + "\r\n";
+    for (const QString& path : content.Attachments) {
+        if (!isAttachableFile(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        HeaderField disposition("Content-Disposition");
+        disposition.Token("attachment;");
+        addFileName(disposition, QFileInfo(path).fileName());
+        m += "--" + boundary + "\r\n";
+        m += "Content-Type: application/octet-stream\r\n";
+        m += disposition.Line();
+        m += "Content-Transfer-Encoding: base64\r\n\r\n";
+        m += base64Lines(file.readAll());
+    }
+    m += "--" + boundary + "--\r\n";
+    return m;
+}
+
+}  // namespace MailMessage

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The one mail message both ways of the mail sender hand on: over SMTP and to
+// the local sendmail command. Pure functions on texts and bytes; the only
+// outside things read are the clock and the random source (Date and
+// Message-ID) and the attached files.
+//
+// The message follows RFC 5322 and MIME (RFC 2045 to 2049): multipart/mixed
+// with the boundary kBoundary, a text/plain part in UTF-8 with
+// quoted-printable transfer encoding, one base64 part per attached file.
+// Every byte of it is 7-bit (an address whose mailbox itself is not ASCII is
+// the one exception); texts that are not plain ASCII travel as RFC 2047
+// encoded words of at most 75 characters, file names as RFC 2231
+// parameters. Header lines are folded (RFC 5322) so that none passes 78
+// characters, save an address or a Message-ID that is longer by itself.
+namespace MailMessage {
+
+// The MIME boundary of every mail.
+constexpr const char* kBoundary = "Pedavo-EMailversand=";
+
+struct Content {
+    QString From;             // an address text (see Mailbox); empty: no From line
+    QStringList To;           // address texts; empty ones are left out
+    QString Subject;
+    QString Body;             // any line ends; sent with CR LF
+    QString XMailer;          // trimmed; empty: no X-Mailer line
+    QStringList Attachments;  // file paths; what is no readable file is skipped
+};
+
+// The whole message with CR LF line ends. Date is the current instant
+// (Environment::Now) in the local zone with its numeric offset, in English
+// whatever the locale ("Thu, 17 Dec 2026 05:09:36 +0100"); Message-ID
+// is new for every call, with the sender's domain on its right, or the
+// machine's name where the sender has none.
+QByteArray Build(const Content& content);
+
+// The mailbox (addr-spec) of an address text "box@host", "<box@host>" or
+// "Display Name <box@host>", trimmed; it is what the SMTP envelope carries.
+QString Mailbox(const QString& address);
+
+}  // namespace MailMessage

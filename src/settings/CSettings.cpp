@@ -619,6 +619,25 @@ void CSettings::Snapshot_Restore(const SnapshotRef& snapshot) {
     IsModified = snapshot->modified;
 }
 
+QString CSettings::Value_ReadProblem(const QString&) const { return {}; }
+
+FolderItem CSettings::Folder_Path(const QString& address, QString* refusal) {
+    if (refusal)
+        refusal->clear();
+    const QString path = AsString(address);
+    const QString problem = Value_ReadProblem(path);
+    if (problem.isEmpty())
+        return modFiles::FolderItem_Path(path);
+    // Made from a misread name, the folder would be a twin of the real one
+    // that the service never fills.
+    const FolderItem found = modFiles::GetFolderItem_FromAbsolutePath(modFiles::Path_Full(path));
+    if (found && modExtends::IsFolderOrVolume(found))
+        return found;
+    if (refusal)
+        *refusal = QStringLiteral("Der Ordner „%1“ wird nicht angelegt. ").arg(path) + problem;
+    return {};
+}
+
 QByteArray CSettings::Encoding_Default(bool forReading) const {
     if (WindowsANSIorUTF8)
         return forReading ? QByteArrayLiteral("windows-1252") : QByteArrayLiteral("UTF-8");

@@ -221,12 +221,16 @@ public:
     virtual QString Value_ReadProblem(const QString& value) const;
 
     // ---- Folders -----------------------------------------------------------
-    // The folder of the path text the address holds (modFiles::FolderItem_Path:
-    // tokens expanded, every missing level created). A value the backend could
-    // not read as written (Value_ReadProblem) gives only a folder that exists
-    // already: nothing is created from it, and refusal (when given) tells why,
-    // in German words; it is emptied otherwise.
+    // The folder of the path text the address holds: Folder_FromValue of
+    // AsString(address) for value and path.
     FolderItem Folder_Path(const QString& address, QString* refusal = nullptr);
+    // The folder of the path text (modFiles::FolderItem_Path: tokens
+    // expanded, every missing level created) made from one of the store's
+    // values (the value itself, or the value with a caption put in). A value
+    // the backend could not read as written (Value_ReadProblem) gives only a
+    // folder that exists already: nothing is created from it, and refusal
+    // (when given) tells why, in German words; it is emptied otherwise.
+    FolderItem Folder_FromValue(const QString& value, const QString& path, QString* refusal = nullptr) const;
 
     // ---- Snapshot ----------------------------------------------------------
     // A copy of what the store holds, to put it back after a save that failed.

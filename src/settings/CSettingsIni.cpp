@@ -591,7 +591,7 @@ QString CSettingsIni::Value_ReadProblem(const QString& value) const {
     if (value.isEmpty() || !eaValuesByGuess.contains(value))
         return {};
     return QStringLiteral("Die Datei „%1“ ist teils in UTF-8 und teils in einer anderen Kodierung geschrieben; der Wert "
-                          "„%2“ ist daher nicht sicher so gelesen, wie er geschrieben wurde.")
+                          "„%2“ ist daher vielleicht nicht so gelesen, wie er geschrieben wurde.")
         .arg(esLoadedPath.isEmpty() ? eoFile.NativePath() : esLoadedPath, value);
 }
 

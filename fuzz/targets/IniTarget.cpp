@@ -334,7 +334,7 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     if (!SameStores(expected, second, difference))
         Fail(Describe(mode, "store changed by save and load", difference));
 
-    // From the second save on nothing changes.
+    // From the second save on the bytes do not change.
     QByteArray savedAgain;
     if (second.SaveAll_ToBytes(savedAgain) < 0) {
         Fail(Describe(mode, "second save refused", second.SaveErrorText()));
@@ -356,10 +356,16 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
             Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }
 
+    // The bytes stay from the second save on; the texts too, but where the
+    // second save left out what kept the file from being UTF-8 (a section
+    // without items, a key merged into another) and the rest of it, written in
+    // an 8-bit encoding, happens to be valid UTF-8: that is how it reads then.
     CSettingsIni third;
     Configure(third, mode);
     third.Load_FromBytes(savedAgain);
-    if (!SameStores(second, third, difference))
+    CSettingsIni expectedThird;
+    ExpectedReload(second, mode, WriteEncoding(mode, saved), savedAgain, expectedThird);
+    if (!SameStores(expectedThird, third, difference))
         Fail(Describe(mode, "store changed by the second save and load", difference));
     QByteArray savedThird;
     if (third.SaveAll_ToBytes(savedThird) < 0 || savedThird != savedAgain)

@@ -356,10 +356,12 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
             Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }
 
-    // The bytes stay from the second save on; the texts too, but where the
-    // second save left out what kept the file from being UTF-8 (a section
-    // without items, a key merged into another) and the rest of it, written in
-    // an 8-bit encoding, happens to be valid UTF-8: that is how it reads then.
+    // The bytes stay from the second save on, and the texts too, unless the
+    // second save left out what decided the encoding (a section without
+    // items, a key merged into another): the rest, written in an 8-bit
+    // encoding, may then be valid UTF-8 and read so, or a file in UTF-8
+    // without a mark may hold only ASCII then and be written in the mode's
+    // encoding again (with its mark in the ANSI or UTF-8 mode).
     CSettingsIni third;
     Configure(third, mode);
     third.Load_FromBytes(savedAgain);
@@ -367,8 +369,11 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     ExpectedReload(second, mode, WriteEncoding(mode, saved), savedAgain, expectedThird);
     if (!SameStores(expectedThird, third, difference))
         Fail(Describe(mode, "store changed by the second save and load", difference));
-    QByteArray savedThird;
-    if (third.SaveAll_ToBytes(savedThird) < 0 || savedThird != savedAgain)
+    QByteArray savedThird, expectedThirdBytes;
+    if (third.SaveAll_ToBytes(savedThird) < 0 || expectedThird.SaveAll_ToBytes(expectedThirdBytes) < 0 ||
+        savedThird != expectedThirdBytes)
+        Fail(Describe(mode, "third save wrote other bytes than the expected store"));
+    if (Utf8WithoutMark(saved) == Utf8WithoutMark(savedAgain) && savedThird != savedAgain)
         Fail(Describe(mode, "third save wrote other bytes"));
     return 0;
 }

@@ -294,7 +294,7 @@ struct LoadedBytes {
     bool ReadByGuess(QByteArrayView raw) const {
         if (reading == FileReading::Plain || !HoldsNonAscii(raw))
             return false;
-        return TextCodec::IsValid(raw, "UTF-8") == (reading == FileReading::EightBitMixed);
+        return raw.isValidUtf8() == (reading == FileReading::EightBitMixed);
     }
 
     // A name or value of these bytes as text. A file marked as UTF-8 may
@@ -403,7 +403,7 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         // Without a mark, bytes that are UTF-8 throughout are UTF-8 (as the
         // editors of this platform write it), and the file is saved so again;
         // any other file is the mode's own encoding.
-        if (TextCodec::IsValid(bytes, "UTF-8")) {
+        if (QByteArrayView(bytes).isValidUtf8()) {
             encoding = QByteArrayLiteral("UTF-8");
             ebUtf8WithoutMark = true;
         } else {

@@ -38,9 +38,10 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 //   non-ASCII is read as UTF-8 in every mode, and every save of the store
 //   (until Clear) writes UTF-8 without a mark, with the mode's line end:
 //   the file keeps the encoding it was written in (Encoding_Default then
-//   gives "UTF-8"). Only an 8-bit text that no one writes (such as "√§" in
-//   Mac Roman, "Ã¤" in Windows-1252) has bytes that are valid UTF-8, and
-//   such a file keeps its bytes through a save all the same.
+//   gives "UTF-8"). Only 8-bit texts that no one writes (such as "√§" in
+//   Mac Roman, "Ã¤" in Windows-1252) give bytes that are valid UTF-8: an
+//   8-bit file of such texts, or a save in the mode's encoding that comes
+//   out so, reads as UTF-8 and keeps its bytes through every save.
 // - A file that starts with the UTF-8 byte order mark is read as UTF-8 in
 //   every mode (further marks right after the first are dropped as well);
 //   saving writes the mode's own encoding. A name, key or value of such a

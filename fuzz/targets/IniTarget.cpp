@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -45,16 +46,36 @@ std::string Describe(const Mode& mode, const char* what, const QString& detail =
     return std::string("ini ") + mode.name + ": " + what + (detail.isEmpty() ? "" : " (" + detail.toStdString() + ")");
 }
 
-QByteArray WriteEncoding(const Mode& mode) {
+// A file without a byte order mark whose bytes are UTF-8 holding non-ASCII:
+// read as UTF-8 in every mode, and the store that read it writes UTF-8
+// (without a mark).
+bool Utf8WithoutMark(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0x80; });
+    return nonAscii && TextCodec::IsValid(bytes, "UTF-8");
+}
+
+// What a store of the mode that loaded those bytes writes.
+QByteArray WriteEncoding(const Mode& mode, const QByteArray& loaded) {
+    if (Utf8WithoutMark(loaded))
+        return "UTF-8";
     return mode.ansiOrUtf8 ? "UTF-8" : mode.windowsAnsi ? "windows-1252" : "macintosh";
 }
 
-// The text as the mode's file gives it back: what the encoding cannot hold
-// becomes "?"; a U+FEFF it starts with stays, as a name or value is text
+// What a store of the mode reads the names and values of those (saved) bytes
+// in: a save writes a mark only before UTF-8, which is valid throughout.
+QByteArray ReadEncoding(const Mode& mode, const QByteArray& saved) {
+    if (saved.startsWith("\xEF\xBB\xBF") || Utf8WithoutMark(saved))
+        return "UTF-8";
+    return mode.windowsAnsi || mode.ansiOrUtf8 ? "windows-1252" : "macintosh";
+}
+
+// The text as the saved file gives it back: what the written encoding cannot
+// hold becomes "?"; a U+FEFF it starts with stays, as a name or value is text
 // throughout.
-QString ThroughEncoding(const QString& text, const Mode& mode) {
-    const QByteArray encoding = WriteEncoding(mode);
-    return TextCodec::Decoder(encoding)(TextCodec::Encode(text, encoding.constData()));
+QString ThroughEncoding(const QString& text, const QByteArray& written, const QByteArray& read) {
+    return TextCodec::Decoder(read)(TextCodec::Encode(text, written.constData()));
 }
 
 inline bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
@@ -115,7 +136,7 @@ std::vector<Item> WrittenItems(CSettings& store) {
 }
 
 // The first section name or key a save must refuse, as the writer's contract
-// names them: a line end; in the Windows ANSI mode a section name the code
+// names them: a line end; written as Windows-1252, a section name the code
 // page cannot hold; a key that would read as a comment, a shorter key or a
 // header. Empty when everything can be written.
 struct Unwritable {
@@ -124,11 +145,11 @@ struct Unwritable {
     qint64 index = -1;  // of the key in its section
     QString name;       // what SaveErrorText must name
 };
-std::optional<Unwritable> FindUnwritable(CSettings& store, const Mode& mode) {
+std::optional<Unwritable> FindUnwritable(CSettings& store, const QByteArray& written) {
     using Found = Unwritable;
     for (const qint64 i : WrittenOrder(store)) {
         const QString name = store.Section_Name(i);
-        if (HasLineEnd(name) || (mode.windowsAnsi && !mode.ansiOrUtf8 && ThroughEncoding(name, mode) != name))
+        if (HasLineEnd(name) || (written == "windows-1252" && ThroughEncoding(name, written, written) != name))
             return Found{name, true, -1, name};
         const CListedValuesRef items = store.Section_Find(name);
         for (qint64 j = 0; items && j < items->Count(); ++j) {
@@ -164,14 +185,20 @@ bool SameStores(CSettings& expected, CSettings& actual, QString& difference) {
 }
 
 // What a load of the store's save holds: every written item with its value
-// escaped and its texts through the mode's encoding, added as a load adds it
-// (so that names which became equal merge as in the file); sections without
-// items are gone.
-void ExpectedReload(CSettings& store, const Mode& mode, CSettingsIni& expected) {
+// escaped and its texts through the written encoding and the one the saved
+// bytes are read in, added as a load adds it (so that names which became
+// equal merge as in the file); sections without items are gone. A reload
+// that reads UTF-8 without a mark writes UTF-8 again, and so does the
+// expected store: it first loads a header of UTF-8 that adds nothing.
+void ExpectedReload(CSettings& store, const Mode& mode, const QByteArray& written, const QByteArray& saved,
+                    CSettingsIni& expected) {
     Configure(expected, mode);
+    if (Utf8WithoutMark(saved))
+        expected.Load_FromBytes("[\xC3\xA4]\n");
+    const QByteArray read = ReadEncoding(mode, saved);
     for (const Item& item : WrittenItems(store)) {
-        expected.Item_Add(ThroughEncoding(item.section, mode), ThroughEncoding(item.key, mode),
-                          ThroughEncoding(WrittenValue(item.value), mode), true, 0);
+        expected.Item_Add(ThroughEncoding(item.section, written, read), ThroughEncoding(item.key, written, read),
+                          ThroughEncoding(WrittenValue(item.value), written, read), true, 0);
     }
 }
 
@@ -253,9 +280,10 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
     // Only an edit that sets a name or value can make one (a value ending in
     // "]" for a key "[x"): whatever a file gives can be saved again.
     const bool textSet = (edits & (kSetValue | kAddSection | kKeyFromValue)) != 0;
+    const QByteArray written = WriteEncoding(mode, input);
     QByteArray saved;
     for (int refusals = 0;; ++refusals) {
-        const std::optional<Unwritable> unwritable = FindUnwritable(first, mode);
+        const std::optional<Unwritable> unwritable = FindUnwritable(first, written);
         if (unwritable && !textSet)
             Fail(Describe(mode, "a name the file gave cannot be saved", unwritable->name));
         const qint64 written = first.SaveAll_ToBytes(saved);
@@ -301,12 +329,12 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
         second.Load_FromBytes(saved);
     }
     CSettingsIni expected;
-    ExpectedReload(first, mode, expected);
+    ExpectedReload(first, mode, written, saved, expected);
     QString difference;
     if (!SameStores(expected, second, difference))
         Fail(Describe(mode, "store changed by save and load", difference));
 
-    // From the second save on nothing changes.
+    // From the second save on the bytes do not change.
     QByteArray savedAgain;
     if (second.SaveAll_ToBytes(savedAgain) < 0) {
         Fail(Describe(mode, "second save refused", second.SaveErrorText()));
@@ -328,13 +356,24 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
             Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
     }
 
+    // The bytes stay from the second save on, and the texts too, unless the
+    // second save left out what decided the encoding (a section without
+    // items, a key merged into another): the rest, written in an 8-bit
+    // encoding, may then be valid UTF-8 and read so, or a file in UTF-8
+    // without a mark may hold only ASCII then and be written in the mode's
+    // encoding again (with its mark in the ANSI or UTF-8 mode).
     CSettingsIni third;
     Configure(third, mode);
     third.Load_FromBytes(savedAgain);
-    if (!SameStores(second, third, difference))
+    CSettingsIni expectedThird;
+    ExpectedReload(second, mode, WriteEncoding(mode, saved), savedAgain, expectedThird);
+    if (!SameStores(expectedThird, third, difference))
         Fail(Describe(mode, "store changed by the second save and load", difference));
-    QByteArray savedThird;
-    if (third.SaveAll_ToBytes(savedThird) < 0 || savedThird != savedAgain)
+    QByteArray savedThird, expectedThirdBytes;
+    if (third.SaveAll_ToBytes(savedThird) < 0 || expectedThird.SaveAll_ToBytes(expectedThirdBytes) < 0 ||
+        savedThird != expectedThirdBytes)
+        Fail(Describe(mode, "third save wrote other bytes than the expected store"));
+    if (Utf8WithoutMark(saved) == Utf8WithoutMark(savedAgain) && savedThird != savedAgain)
         Fail(Describe(mode, "third save wrote other bytes"));
     return 0;
 }

@@ -304,10 +304,13 @@ bool CController::Open(const CSettingsRef& settings) {
         Debug_Enabled = true;
     eiLogging = settings->AsInteger(QStringLiteral("system=logging=1"));
 
-    const QString mainPath =
-        ReplaceFirstCaption(settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service")),
-                            settings->AsString(SettingsAddress::kHostingDescription));
-    modFiles::SetFolderItem_Main(modFiles::FolderItem_Path(mainPath));
+    const QString mainValue = settings->AsString(QStringLiteral("path=main=%Anwendungsdaten%\\Pedavo_Service"));
+    const QString mainPath = ReplaceFirstCaption(mainValue, settings->AsString(SettingsAddress::kHostingDescription));
+    // A main folder the file gave by a guess between encodings is used only
+    // where it exists: made anew, it and every working folder in it would be
+    // twins of the real ones. Without it the default main folder serves.
+    QString mainRefusal;
+    modFiles::SetFolderItem_Main(settings->Folder_FromValue(mainValue, mainPath, &mainRefusal));
 
     if (Logging(false)) {
         const QString logPath = ReplaceFirstCaption(settings->AsString(QStringLiteral("path=log=%main%\\Protokolle")),
@@ -339,6 +342,8 @@ bool CController::Open(const CSettingsRef& settings) {
     // does not count shows it half-written) is an error of its own.
     if (const QString problem = settings->LoadProblemText(); !problem.isEmpty())
         Error(problem, QStringLiteral("CController.Open"));
+    if (!mainRefusal.isEmpty())
+        Error(mainRefusal, QStringLiteral("CController.Open"));
     // Where the file lies without locks, other instances cannot be kept out.
     if (const QString notice = settings->LoadNoticeText(); !notice.isEmpty() && FirstTimeThisRun(notice))
         Error(notice, QStringLiteral("CController.Open"));

@@ -619,6 +619,31 @@ void CSettings::Snapshot_Restore(const SnapshotRef& snapshot) {
     IsModified = snapshot->modified;
 }
 
+QString CSettings::Value_ReadProblem(const QString&) const { return {}; }
+
+FolderItem CSettings::Folder_Path(const QString& address, QString* refusal) {
+    const QString value = AsString(address);
+    return Folder_FromValue(value, value, refusal);
+}
+
+FolderItem CSettings::Folder_FromValue(const QString& value, const QString& path, QString* refusal) const {
+    if (refusal)
+        refusal->clear();
+    const QString problem = Value_ReadProblem(value);
+    if (problem.isEmpty())
+        return modFiles::FolderItem_Path(path);
+    // Made from a misread name, the folder would be a twin of the real one
+    // that the service never fills.
+    const FolderItem found = modFiles::GetFolderItem_FromAbsolutePath(modFiles::Path_Full(path));
+    if (found && modExtends::IsFolderOrVolume(found))
+        return found;
+    if (refusal)
+        *refusal = QStringLiteral("Der Ordner „%1“ wird nicht angelegt. ").arg(path) + problem +
+                   QStringLiteral(" Bitte die Datei ganz in UTF-8 speichern oder den Ordner in den Einstellungen neu "
+                                  "wählen.");
+    return {};
+}
+
 QByteArray CSettings::Encoding_Default(bool forReading) const {
     if (WindowsANSIorUTF8)
         return forReading ? QByteArrayLiteral("windows-1252") : QByteArrayLiteral("UTF-8");

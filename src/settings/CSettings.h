@@ -5,6 +5,7 @@
 #include "core/values/Color.h"
 #include "core/values/Date.h"
 #include "core/values/Variant.h"
+#include "system/FolderItem.h"
 
 #include <QByteArray>
 #include <QString>
@@ -214,6 +215,22 @@ public:
     // (WindowsANSI; also reading with WindowsANSIorUTF8), "UTF-8" (writing
     // with WindowsANSIorUTF8).
     virtual QByteArray Encoding_Default(bool forReading) const;
+    // Why the text, as a value of this store, may not be what the backend's
+    // file holds as its writer wrote it, in German words naming the file; ""
+    // when it was read as written. Base: always "".
+    virtual QString Value_ReadProblem(const QString& value) const;
+
+    // ---- Folders -----------------------------------------------------------
+    // The folder of the path text the address holds: Folder_FromValue of
+    // AsString(address) for value and path.
+    FolderItem Folder_Path(const QString& address, QString* refusal = nullptr);
+    // The folder of the path text (modFiles::FolderItem_Path: tokens
+    // expanded, every missing level created) made from one of the store's
+    // values (the value itself, or the value with a caption put in). A value
+    // the backend could not read as written (Value_ReadProblem) gives only a
+    // folder that exists already: nothing is created from it, and refusal
+    // (when given) tells why, in German words; it is emptied otherwise.
+    FolderItem Folder_FromValue(const QString& value, const QString& path, QString* refusal = nullptr) const;
 
     // ---- Snapshot ----------------------------------------------------------
     // A copy of what the store holds, to put it back after a save that failed.

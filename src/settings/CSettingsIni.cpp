@@ -24,6 +24,15 @@ namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
+// Whether any byte is not ASCII.
+bool HoldsNonAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 // ---- Reading -------------------------------------------------------------------
 
 // White space that the reader drops at the start of a line (and, for the
@@ -253,13 +262,20 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
 
 namespace {
 
+// How a load reads a file's names and values.
+enum class FileReading {
+    Plain,         // ASCII only, or UTF-8 without a mark: every piece as written
+    Marked,        // a byte order mark: UTF-8, a piece that is no UTF-8 in the mode's encoding
+    EightBitMixed  // no valid UTF-8 but holding non-ASCII: the mode's encoding throughout
+};
+
 // The bytes of one load, shared by the parts of it that are still unread.
 struct LoadedBytes {
     // ownEncoding: for a file marked as UTF-8, the mode's own 8-bit encoding;
     // empty otherwise.
     LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, const QByteArray& ownEncoding,
-                bool onlyLineFeeds)
-        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds) {
+                bool onlyLineFeeds, FileReading how)
+        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds), reading(how) {
         if (!ownEncoding.isEmpty())
             decodeOwn.emplace(ownEncoding);
     }
@@ -268,6 +284,18 @@ struct LoadedBytes {
     TextCodec::Decoder decode;
     std::optional<TextCodec::Decoder> decodeOwn;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
+    FileReading reading;
+
+    // Whether the piece's text is a guess between encodings rather than what
+    // its writer wrote: in a marked file a piece that is no UTF-8 (read in the
+    // mode's encoding), in a file read in the mode's encoding a piece that is
+    // UTF-8 holding non-ASCII (the file mixes both, and this piece most likely
+    // came from a UTF-8 writer).
+    bool ReadByGuess(QByteArrayView raw) const {
+        if (reading == FileReading::Plain || !HoldsNonAscii(raw))
+            return false;
+        return raw.isValidUtf8() == (reading == FileReading::EightBitMixed);
+    }
 
     // A name or value of these bytes as text. A file marked as UTF-8 may
     // still hold a piece that is no UTF-8 (written by a program that kept the
@@ -356,9 +384,10 @@ struct CSettingsIni::UnreadSection {
 };
 
 bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
-    const QByteArray ownEncoding = Encoding_Default(true);
+    const QByteArray ownEncoding = CSettings::Encoding_Default(true);
     QByteArray encoding = ownEncoding;
     qsizetype offset = 0;
+    FileReading reading = FileReading::Plain;
     // A byte order mark means UTF-8 in every mode and is no text of the first
     // line; the next save writes the mode's own encoding. Every further mark
     // right after it (a U+FEFF once decoded) goes too: a file that two
@@ -369,6 +398,17 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         offset = 3;
         while (QByteArrayView(bytes).sliced(offset).startsWith(QByteArrayView(kUtf8Bom, 3)))
             offset += 3;
+        reading = FileReading::Marked;
+    } else if (HoldsNonAscii(bytes)) {
+        // Without a mark, bytes that are UTF-8 throughout are UTF-8 (as the
+        // editors of this platform write it), and the file is saved so again;
+        // any other file is the mode's own encoding.
+        if (QByteArrayView(bytes).isValidUtf8()) {
+            encoding = QByteArrayLiteral("UTF-8");
+            ebUtf8WithoutMark = true;
+        } else {
+            reading = FileReading::EightBitMixed;
+        }
     }
     // The lines are split on the bytes (line ends, blanks, "[", ";" and "="
     // are ASCII in every encoding the file may have); only names and values
@@ -376,7 +416,8 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     const bool marked = offset > 0;
     const auto source =
         std::make_shared<LoadedBytes>(bytes, encoding, marked ? ownEncoding : QByteArray(),
-                                      !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)));
+                                      !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)),
+                                      reading);
     // A save of the Windows ANSI mode refuses a section name that Windows-1252
     // cannot hold. A marked file can give one: such a name is read as the
     // code page reads its bytes, so that it is written back as it stood and
@@ -450,8 +491,11 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
         if (equals < 0) {
             Item_AddTo(items, part.section, source.Text(text), QString(), true, 0);
         } else {
-            Item_AddTo(items, part.section, source.Key(text.first(equals)), source.Value(text.sliced(equals + 1)),
-                       true, 0);
+            const QByteArrayView raw = text.sliced(equals + 1);
+            QString value = source.Value(raw);
+            if (source.ReadByGuess(raw))
+                eaValuesByGuess.insert(value);
+            Item_AddTo(items, part.section, source.Key(text.first(equals)), std::move(value), true, 0);
         }
     }
 }
@@ -518,6 +562,8 @@ void CSettingsIni::Section_Delete(const QString& name) {
 void CSettingsIni::Clear() {
     eaUnread.clear();
     eaSaveBuffer = QByteArray();
+    eaValuesByGuess.clear();
+    ebUtf8WithoutMark = false;
     CSettings::Clear();
 }
 
@@ -536,6 +582,18 @@ QByteArrayView LineEndOf(bool windows) {
 }
 
 }  // namespace
+
+QByteArray CSettingsIni::Encoding_Default(bool forReading) const {
+    return ebUtf8WithoutMark ? QByteArrayLiteral("UTF-8") : CSettings::Encoding_Default(forReading);
+}
+
+QString CSettingsIni::Value_ReadProblem(const QString& value) const {
+    if (value.isEmpty() || !eaValuesByGuess.contains(value))
+        return {};
+    return QStringLiteral("Die Datei „%1“ ist teils in UTF-8 und teils in einer anderen Kodierung geschrieben; der Wert "
+                          "„%2“ ist daher vielleicht nicht so gelesen, wie er geschrieben wurde.")
+        .arg(esLoadedPath.isEmpty() ? eoFile.NativePath() : esLoadedPath, value);
+}
 
 QByteArray CSettingsIni::LineEnd() const { return LineEndOf(WindowsANSI || WindowsANSIorUTF8).toByteArray(); }
 
@@ -560,7 +618,8 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     // becomes "?".
     const QByteArray encoding = Encoding_Default(false);
     TextCodec::Encoder encoder(encoding);
-    const bool windows1252 = WindowsANSI && !WindowsANSIorUTF8;
+    const bool windows1252 = WindowsANSI && !WindowsANSIorUTF8 && !ebUtf8WithoutMark;
+    const bool writesMark = WindowsANSIorUTF8 && !ebUtf8WithoutMark;
 
     // The file's size in characters (one byte each in the 8-bit modes), so
     // that the output is not copied while it grows.
@@ -578,7 +637,7 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     }
     output.reserve(size);
 
-    if (WindowsANSIorUTF8)
+    if (writesMark)
         Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));
 
     auto refuse = [&](const QString& reason) {
@@ -672,7 +731,7 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     }
     // A file whose first bytes look like a UTF-8 byte order mark would be read
     // as UTF-8: an empty first line keeps them text.
-    if (!WindowsANSIorUTF8 && output.startsWith(QByteArrayView(kUtf8Bom, 3)))
+    if (!writesMark && output.startsWith(QByteArrayView(kUtf8Bom, 3)))
         output.prepend(LineEnd());
     return written;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -32,12 +33,28 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 //   WindowsANSI        read and written as Windows-1252, CR LF
 //   WindowsANSIorUTF8  read as Windows-1252, written as UTF-8 with a byte
 //                      order mark, CR LF
-// A file that starts with the UTF-8 byte order mark is read as UTF-8 in every
-// mode (further marks right after the first are dropped as well); saving
-// writes the mode's own encoding. A name, key or value of such a file that is
-// no valid UTF-8 is read in the mode's own 8-bit encoding for reading, and so
-// is, in the WindowsANSI mode, a section name that Windows-1252 cannot hold:
-// every file that loads can be saved again, with those bytes as they stood.
+// The mode's encoding is what a file is read in unless it shows another:
+// - A file without a byte order mark whose bytes are valid UTF-8 and hold
+//   non-ASCII is read as UTF-8 in every mode, and every save of the store
+//   (until Clear) writes UTF-8 without a mark, with the mode's line end:
+//   the file keeps the encoding it was written in (Encoding_Default then
+//   gives "UTF-8"). Only 8-bit texts that no one writes (such as "√§" in
+//   Mac Roman, "Ã¤" in Windows-1252) give bytes that are valid UTF-8: an
+//   8-bit file of such texts, or a save in the mode's encoding that comes
+//   out so, reads as UTF-8 and keeps its bytes through every save.
+// - A file that starts with the UTF-8 byte order mark is read as UTF-8 in
+//   every mode (further marks right after the first are dropped as well);
+//   saving writes the mode's own encoding. A name, key or value of such a
+//   file that is no valid UTF-8 is read in the mode's own 8-bit encoding for
+//   reading, and so is, in the WindowsANSI mode, a section name that
+//   Windows-1252 cannot hold: every file that loads can be saved again, with
+//   those bytes as they stood.
+// - Any other file (ASCII only, or holding bytes that are no UTF-8) is read
+//   and written in the mode's encoding, byte for byte as it stood.
+// A value whose encoding had to be guessed (one that is no UTF-8 in a marked
+// file, one that is UTF-8 holding non-ASCII in a file read in the mode's
+// encoding) is read as said, and Value_ReadProblem names it: no folder is
+// made from such a path (CSettings::Folder_Path).
 //
 // Line format: leading white space is dropped; empty lines and lines starting
 // with ";" are skipped; "[name]" (trailing white space ignored) starts a
@@ -55,10 +72,10 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // start a line of its own. A section name or key that cannot be read back
 // (a line end; a key starting with ";" or a blank; a key whose line would
 // read as a header; in the WindowsANSI mode a section name given by code
-// with a character Windows-1252 lacks) cannot be written: the write fails
-// (-1), the file stays as it was and SaveErrorText names the key or section. In the 8-bit modes a
-// file whose first bytes would look like a byte order mark begins with an
-// empty line.
+// with a character Windows-1252 lacks, unless the store writes UTF-8) cannot
+// be written: the write fails (-1), the file stays as it was and
+// SaveErrorText names the key or section. A file written without a byte order
+// mark whose first bytes would look like one begins with an empty line.
 //
 // The file is read and written through modSettingsFile
 // (settings/store/modSettingsFile.h), which states what a save guarantees
@@ -95,6 +112,13 @@ public:
     bool IsWritable() override;
     // Writes the whole store into the bound file (Item_SaveAll_ToFile).
     qint64 Item_SaveAll() override;
+    // "UTF-8" for reading and writing once a load since the last Clear read a
+    // file as UTF-8 without a byte order mark; else the mode's encoding.
+    QByteArray Encoding_Default(bool forReading) const override;
+    // A value the loads since the last Clear read by a guess between
+    // encodings (see the header comment): why it may not be what the file's
+    // writer wrote, naming the file; "" for every other text.
+    QString Value_ReadProblem(const QString& value) const override;
 
     // ---- Sections (their items read on first use) ----------------------------
     CListedValuesRef Section_Find(const QString& name) override;
@@ -184,4 +208,10 @@ private:
     // The bytes of a load once all its sections are read: the next save
     // empties them and writes into their room. Held until then or Clear.
     QByteArray eaSaveBuffer;
+    // A load read a file as UTF-8 without a byte order mark: saves write
+    // UTF-8 without one. Until Clear.
+    bool ebUtf8WithoutMark = false;
+    // The values the loads read by a guess between encodings (few: only a
+    // file that mixes encodings has them). Until Clear.
+    QSet<QString> eaValuesByGuess;
 };

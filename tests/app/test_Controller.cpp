@@ -221,6 +221,44 @@ TEST_F(Controller, MainFolderReplacesTheFirstCaptionOnly) {
     EXPECT_EQ(modFiles::FolderItem_Main().NativePath(), esRoot + "/Lokaler CubeSQL Server");
 }
 
+// The main folder of a settings file in UTF-8 without a byte order mark is
+// the real one. Beside a Mac Roman line the file is read as Mac Roman and the
+// path is a guess: no folder is made from it (nor the working folders in it),
+// the default main folder serves, and the refusal is an error at Open.
+TEST_F(Controller, AMainFolderReadByAGuessIsNotMade) {
+    const QString real = Make(QStringLiteral("Sch\u00FCler"));
+    const QString twin = Native(QStringLiteral("Sch\u221A\u00BAler"));  // C3 BC read as Mac Roman
+    struct Case {
+        const char* name;
+        QByteArray extra;
+        bool guessed;
+    };
+    const Case cases[] = {{"UTF-8", "", false}, {"UTF-8 beside Mac Roman", "[info]\nort=K\x9Aln\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Native("Pedavo_Service.ini");
+        TestSupport::WriteFile(path, c.extra + "[path]\nmain=" + Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
+        auto store = std::make_shared<CSettingsIni>();
+        store->Load(FolderItem(path));
+        CController controller;
+        EXPECT_TRUE(controller.Open(store));
+        controller.Error("x", "y");
+        EXPECT_FALSE(QDir(twin).exists());
+        if (c.guessed) {
+            EXPECT_NE(modFiles::FolderItem_Main().NativePath(), real);
+            ASSERT_EQ(controller.Errors.size(), 2);
+            EXPECT_TRUE(controller.Errors.first().startsWith(QStringLiteral(
+                "CController.Open\tDer Ordner „%1Sch\u221A\u00BAler“ wird nicht angelegt.").arg(Text(esRoot))))
+                << controller.Errors.first().toStdString();
+            EXPECT_TRUE(controller.Errors.first().contains(path));
+        } else {
+            EXPECT_EQ(modFiles::FolderItem_Main().NativePath(), real);
+            EXPECT_EQ(controller.Errors, QStringList{"y\tx"});
+            EXPECT_TRUE(QFile::exists(real + "/Protokolle/Fehler_2024-03-05.log"));
+        }
+    }
+}
+
 TEST_F(Controller, SettingsSVIsReadAsWindowsAnsiFromTheSvFolder) {
     TestSupport::WriteFile(esSV + "/Schule Test.ini",
                            "[company]\r\nsupport=M\xFCller GmbH \x80 5\r\n[transfer]\r\nsoap=1\r\n");

@@ -4,6 +4,7 @@
 #include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 #include "system/FileHelpers.h"
+#include "system/PathTokens.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -1129,12 +1130,16 @@ TEST(SettingsIni, TaskFileSectionNamesWindows1252CannotHoldAreRefusedAndTheFileK
 
 TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
     // "Ôªø" in Mac Roman and "ï»¿" in Windows-1252 are the bytes EF BB BF.
+    // Read again, the file is UTF-8 (the bytes are a U+FEFF): the key keeps
+    // them as text, and a save writes them as they stood.
     struct Case {
         const char* name;
         bool windowsAnsi;
         const char* key;
+        const char* written;
     };
-    const Case cases[] = {{"default", false, "\u00D4\u00AA\u00F8k"}, {"WindowsANSI", true, "\u00EF\u00BB\u00BFk"}};
+    const Case cases[] = {{"default", false, "\u00D4\u00AA\u00F8k", "\n\xEF\xBB\xBFk=1\n"},
+                          {"WindowsANSI", true, "\u00EF\u00BB\u00BFk", "\r\n\xEF\xBB\xBFk=1\r\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSettingsIni store;
@@ -1142,12 +1147,172 @@ TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
         store.SetAsString_ByNames("", QString::fromUtf8(c.key), "1");
         QByteArray bytes;
         EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
-        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(bytes, QByteArray(c.written));
         CSettingsIni reread;
         reread.WindowsANSI = c.windowsAnsi;
         reread.Load_FromBytes(bytes);
-        EXPECT_EQ(reread.AsString_ByNames("", QString::fromUtf8(c.key), ""), "1");
+        EXPECT_EQ(reread.AsString_ByNames("", QStringLiteral("\uFEFFk"), ""), "1");
+        QByteArray again;
+        EXPECT_EQ(reread.SaveAll_ToBytes(again), 1);
+        EXPECT_EQ(again, bytes);
     }
+}
+
+// ---- UTF-8 without a mark ------------------------------------------------------------------------
+
+// As the editors of this platform save it: UTF-8 without a byte order mark.
+TEST(SettingsIni, Utf8WithoutAMarkIsReadAsWrittenAndSavedAsUtf8InEveryMode) {
+    struct Mode {
+        const char* name;
+        bool windowsAnsi, ansiOrUtf8;
+        const char* lineEnd;
+    };
+    const Mode modes[] = {
+        {"default", false, false, "\n"}, {"WindowsANSI", true, false, "\r\n"}, {"WindowsANSIorUTF8", false, true, "\r\n"}};
+    const QString cjk = QStringLiteral("\u4EFB\u52A1");  // no 8-bit encoding of the files holds it
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        IniFile file("utf8_without_mark.ini");
+        const auto open = [&] {
+            auto store = std::make_unique<CSettingsIni>();
+            store->WindowsANSI = m.windowsAnsi;
+            store->WindowsANSIorUTF8 = m.ansiOrUtf8;
+            store->Load(FolderItem(file.path));
+            return store;
+        };
+        const auto store = open();
+        EXPECT_EQ(store->AsString("path=input"), QStringLiteral("%main%\\Ein gang \u00E4"));
+        EXPECT_EQ(store->AsString("text=gruss"), QStringLiteral("Gr\u00FC\u00DFe aus K\u00F6ln \u20AC"));
+        EXPECT_EQ(store->Value_ReadProblem(store->AsString("path=input")), "");
+        store->SetAsString("text=neu", QStringLiteral("B\u00E4r"));
+        store->SetAsString_ByNames(cjk, "k", "1");
+        EXPECT_EQ(store->Save(), 4) << store->SaveErrorText().toStdString();
+        const QByteArray lineEnd(m.lineEnd);
+        const QByteArray expected = ReadFile(Fixture("utf8_without_mark.ini")).replace("\n", lineEnd) + "neu=B\xC3\xA4r" +
+                                    lineEnd + lineEnd + "[" + cjk.toUtf8() + "]" + lineEnd + "k=1" + lineEnd;
+        EXPECT_EQ(file.Bytes(), expected);
+        const auto again = open();
+        EXPECT_EQ(again->AsString("text=neu"), QStringLiteral("B\u00E4r"));
+        EXPECT_EQ(again->AsString_ByNames(cjk, "k", ""), "1");
+    }
+}
+
+// A file that is no UTF-8 or holds only ASCII: read in the mode's encoding and
+// saved byte for byte as it stood, as before UTF-8 without a mark was read.
+TEST(SettingsIni, FilesThatAreNoUtf8OrOnlyAsciiKeepTheModesEncoding) {
+    struct Case {
+        const char* name;
+        bool windowsAnsi, ansiOrUtf8;
+        QByteArray bytes;
+        const char* address;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Mac Roman", false, false, ReadFile(Fixture("umlauts_macroman.ini")), "schüler=name",
+         QStringLiteral("J\u00FCrgen B\u00E4r")},
+        {"Windows-1252", true, false, ReadFile(Fixture("umlauts_windows1252.ini")), "schüler=name",
+         QStringLiteral("J\u00FCrgen B\u00E4r \u20AC")},
+        {"UTF-8 with a mark", false, true, ReadFile(Fixture("utf8_bom.ini")), "schüler=name",
+         QStringLiteral("J\u00FCrgen \u20AC")},
+        {"Mac Roman with a piece of UTF-8", false, false, ReadFile(Fixture("mixed_macroman_utf8.ini")), "path=input",
+         QStringLiteral("%main%\\Ein gang \u221A\u00A7")},
+        {"Windows-1252 with a piece of UTF-8", true, false, "[s]\r\nk=\xC3\xA4\r\nl=\xE4\r\n", "s=k",
+         QStringLiteral("\u00C3\u00A4")},
+        {"ASCII only", false, false, "[a]\nk=v\n", "a=k", "v"},
+        {"ASCII only, Windows-1252", true, false, "[a]\r\nk=v\r\n", "a=k", "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettingsIni store;
+        store.WindowsANSI = c.windowsAnsi;
+        store.WindowsANSIorUTF8 = c.ansiOrUtf8;
+        const QByteArray modes = store.Encoding_Default(false);
+        store.Load_FromBytes(c.bytes);
+        EXPECT_EQ(store.AsString(QString::fromUtf8(c.address)), c.expected);
+        EXPECT_EQ(store.Encoding_Default(false), modes);
+        QByteArray bytes;
+        EXPECT_GE(store.SaveAll_ToBytes(bytes), 1);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+// A value whose encoding the load had to guess is named; every other is not.
+TEST(SettingsIni, ValuesReadByAGuessBetweenEncodingsAreNamed) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* address;
+        bool guessed;
+    };
+    const Case cases[] = {
+        {"UTF-8 in a Mac Roman file", ReadFile(Fixture("mixed_macroman_utf8.ini")), "path=input", true},
+        {"Mac Roman in a Mac Roman file", ReadFile(Fixture("mixed_macroman_utf8.ini")), "path=name", false},
+        {"no UTF-8 in a marked file", "\xEF\xBB\xBF[s]\nk=\xE4\nl=\xC3\xA4\n", "s=k", true},
+        {"UTF-8 in a marked file", "\xEF\xBB\xBF[s]\nk=\xE4\nl=\xC3\xA4\n", "s=l", false},
+        {"UTF-8 without a mark", ReadFile(Fixture("utf8_without_mark.ini")), "path=input", false},
+        {"Mac Roman alone", ReadFile(Fixture("umlauts_macroman.ini")), "schüler=name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile file;
+        WriteFile(file.path, c.bytes);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        const QString value = store.AsString(QString::fromUtf8(c.address));
+        const QString problem = store.Value_ReadProblem(value);
+        EXPECT_EQ(!problem.isEmpty(), c.guessed) << problem.toStdString();
+        if (c.guessed) {
+            EXPECT_TRUE(problem.contains(file.path)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(value)) << problem.toStdString();
+        }
+        store.Clear();
+        EXPECT_EQ(store.Value_ReadProblem(value), "");
+    }
+}
+
+// A working folder is found as the file names it; a path read by a guess
+// never becomes a folder of its own beside the real one.
+TEST(SettingsIni, FolderPathsAreFoundAndOnlyWhatWasReadAsWrittenIsCreated) {
+    QTemporaryDir main;
+    ASSERT_TRUE(QDir(main.path()).mkdir(QStringLiteral("Ein gang \u00E4")));
+    WriteFile(main.path() + QStringLiteral("/Ein gang \u00E4/brief.txt"), "x");
+    const FolderItem previousMain = modFiles::FolderItem_Main();
+    modFiles::SetFolderItem_Main(FolderItem(main.path()));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* found;     // the folder's name, "" for none
+        const char* refusal;   // a piece of the refusal, "" for none
+        QStringList entries;   // what main holds afterwards
+    };
+    const QString real = QStringLiteral("Ein gang \u00E4");
+    const Case cases[] = {
+        {"UTF-8 without a mark", ReadFile(Fixture("utf8_without_mark.ini")), "Ein gang \u00E4", "", {real}},
+        {"UTF-8 in a Mac Roman file", ReadFile(Fixture("mixed_macroman_utf8.ini")), "",
+         "Der Ordner „%main%\\Ein gang \u221A\u00A7“ wird nicht angelegt.", {real}},
+        {"a new folder in Mac Roman", "[path]\ninput=%main%\\Neu \x8A\n", "Neu \u00E4", "",
+         {real, QStringLiteral("Neu \u00E4")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile file;
+        WriteFile(file.path, c.bytes);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        QString refusal = QStringLiteral("alt");
+        const FolderItem folder = store.Folder_Path("path=input", &refusal);
+        if (*c.found) {
+            EXPECT_EQ(folder.NativePath(), main.path() + "/" + QString::fromUtf8(c.found));
+            EXPECT_TRUE(folder.IsFolder());
+        } else {
+            EXPECT_TRUE(folder.IsNull()) << folder.NativePath().toStdString();
+        }
+        EXPECT_TRUE(*c.refusal ? refusal.contains(QString::fromUtf8(c.refusal)) : refusal.isEmpty())
+            << refusal.toStdString();
+        QStringList entries = QDir(main.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(entries, c.entries);
+    }
+    modFiles::SetFolderItem_Main(previousMain);
 }
 
 // ---- Modes, copies and reasons -------------------------------------------------------------------

@@ -67,8 +67,9 @@ bool dlgSettings_Path::Save_Settings() {
     for (const SubFolder& folder : SubFolders()) {
         const QString text = folder.Chooser->Data_Folder();
         store->SetAsString(*folder.Address, modFiles::Path_Short(text));
+        // A path the file gave by a guess between encodings is kept, not made.
         if (!text.trimmed().isEmpty())
-            modFiles::FolderItem_Path(text);
+            store->Folder_Path(*folder.Address);
     }
     return Settings_Save(*store);
 }

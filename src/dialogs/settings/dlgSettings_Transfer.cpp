@@ -350,7 +350,9 @@ bool dlgSettings_Transfer::Save_Settings() {
             const QString folder = eoCntInputFolder->Data_Folder();
             sys.SetAsString(kTransfer, QStringLiteral("files"));
             sys.SetAsString(SettingsAddress::kPathInput, modFiles::Path_Short(folder));
-            modFiles::FolderItem_Path(folder);
+            // A path the file gave by a guess between encodings is kept, not made.
+            if (!folder.trimmed().isEmpty())
+                sys.Folder_Path(SettingsAddress::kPathInput);
             break;
         }
         case kSoap: {

@@ -72,7 +72,7 @@ bool dlgSettings_New_Task::Save_Settings() {
     const CSettingsRef service = Settings_Sys();
     if (!service)
         return false;
-    const FolderItem folder = modFiles::FolderItem_Path(service->AsString(SettingsAddress::kPathTask));
+    const FolderItem folder = service->Folder_Path(SettingsAddress::kPathTask);
     if (folder.IsNull() || !folder.IsFolder())
         return false;
 

@@ -57,14 +57,18 @@ bool dlgSettings_Path_Task::Save_Settings() {
     const CSettingsRef task = Settings_Task();
     if (!task)
         return true;
+    const CSettingsRef service = Settings_Sys();
     const PathRow rows[] = {{eoArchiv, eoChkArchiv, &SettingsAddress::kPathArchiv},
                             {eoBackup, eoChkBackup, &SettingsAddress::kPathBackup},
                             {eoLog, eoChkLog, &SettingsAddress::kPathLog}};
     for (const PathRow& row : rows) {
         const QString text = row.Chooser->Data_Folder();
         TaskFile::Override_SaveText(*task, *row.Address, row.Box->isChecked(), modFiles::Path_Short(text));
-        // The folder shown is made ready for the service, ticked or not.
-        modFiles::FolderItem_Path(text);
+        // The folder shown is made ready for the service, ticked or not,
+        // unless the task or service file gave it by a guess between encodings.
+        const QString stored = modFiles::Path_Short(text);
+        if (task->Value_ReadProblem(stored).isEmpty() && (!service || service->Value_ReadProblem(stored).isEmpty()))
+            modFiles::FolderItem_Path(text);
     }
     TaskFile::Section_DeleteWhenEmpty(*task, QStringLiteral("path"));
     return Settings_Save(*task);

@@ -60,11 +60,18 @@ void wndMainWindow::Files_Load(const QString& address) {
     App* app = App::Instance();
     const auto controller = app ? app->Controller() : nullptr;
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
-    const QString path = settings && !address.isEmpty() ? settings->AsString(address) : QString();
-    const FolderItem folder = modFiles::FolderItem_Path(path);
+    QString refusal;
+    const FolderItem folder = settings && !address.isEmpty() ? settings->Folder_Path(address, &refusal)
+                                                             : modFiles::FolderItem_Path(QString());
     if (!modExtends::IsFolderOrVolume(folder)) {
         eoScanner->Forget(kLaneFolderPage);
         eoFiles->Data_Clear(false);
+        if (!refusal.isEmpty()) {
+            eoFolder_Listed = FolderItem();
+            eoFilesLabel->setText(QStringLiteral("Ordner nicht angelegt:"));
+            eoFilesLabel->setToolTip(refusal);
+            Hint_Show(1, refusal);
+        }
         return;
     }
     // Rows of another folder go at once; a refresh of the same folder keeps

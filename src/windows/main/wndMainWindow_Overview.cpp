@@ -138,7 +138,7 @@ void wndMainWindow::Tasks_Load(bool full) {
 
     const CSettingsRef settings = ServiceSettings();
     const FolderItem folder =
-        settings ? modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathTask)) : FolderItem();
+        settings ? settings->Folder_Path(SettingsAddress::kPathTask) : FolderItem();
     if (modExtends::IsFolderOrVolume(folder)) {
         try {
             for (const QString& name : modFiles::Folder_EntryNames(folder)) {

@@ -28,7 +28,8 @@ void wndMainWindow::Settings_Load() {
 
     // A folder that cannot be had (not even created) counts as none, so the
     // overview says so instead of counting nothing.
-    const FolderItem input = modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathInput));
+    QString refusal;
+    const FolderItem input = settings->Folder_Path(SettingsAddress::kPathInput, &refusal);
     eoFolder_Input = modExtends::IsFolderOrVolume(input) ? input : FolderItem();
 
     const QString sv = settings->AsString(SettingsAddress::kSystemSv);
@@ -46,6 +47,8 @@ void wndMainWindow::Settings_Load() {
     esCheckRow = finding.Row;
     Settings_Load_Page();
     Hint_Show(finding.Level, finding.Text);
+    if (!refusal.isEmpty())
+        Hint_Show(1, refusal);
 }
 
 void wndMainWindow::Settings_Load_Page() {

@@ -35,7 +35,7 @@ void wndMainWindow::Task_Settings_Load() {
     const auto controller = app ? app->Controller() : nullptr;
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
     const FolderItem folder =
-        settings ? modFiles::FolderItem_Path(settings->AsString(SettingsAddress::kPathTask)) : FolderItem();
+        settings ? settings->Folder_Path(SettingsAddress::kPathTask) : FolderItem();
     if (!folder.IsNull())
         store->SetFile(modFiles::FolderItem_File(modExtends::Data_AbsolutePath(folder), name));
 

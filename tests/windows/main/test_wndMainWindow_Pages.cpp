@@ -176,6 +176,46 @@ TEST_F(PagesTest, ListingCountsAndCaptions) {
     EXPECT_TRUE(Keys(w->lstFiles()).contains("Unterordner"));
 }
 
+// A settings file as Linux editors save it (UTF-8 without a byte order mark)
+// names the working folder with an umlaut: the page lists the real folder,
+// and no garbled twin ("Ein gang √§", its bytes read as Mac Roman) is made.
+TEST_F(PagesTest, AWorkingFolderWithAnUmlautInAUtf8FileIsTheRealOne) {
+    const QString real = esMain + QStringLiteral("/Ein gang \u00E4");
+    ASSERT_TRUE(QDir().mkpath(real));
+    TestSupport::WriteFile(real + "/brief.xml", "x");
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=1\r\n[path]\r\ninput=%main%\\Ein gang \xC3\xA4");
+    w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Keys(w->lstFiles()), QStringList{"brief.xml"});
+    EXPECT_EQ(w->labFiles()->text(), "1 Datei:");
+    EXPECT_EQ(w->labFiles()->toolTip(), real);
+    EXPECT_EQ(w->labInputFiles()->text(), "1 Datei");
+    EXPECT_FALSE(QDir(esMain + QStringLiteral("/Ein gang \u221A\u00A7")).exists());
+}
+
+// The same line beside a Mac Roman one: the file is no UTF-8 and is read as
+// Mac Roman, so the path is a guess. Nothing is made from it, and the page
+// and the hint line say why, naming the file.
+TEST_F(PagesTest, AWorkingFolderReadByAGuessIsNotMade) {
+    const QString real = esMain + QStringLiteral("/Ein gang \u00E4");
+    ASSERT_TRUE(QDir().mkpath(real));
+    wndMainWindow* w =
+        Open("sv=Nordlicht\r\nenabled=1\r\nort=K\x9Aln\r\n[path]\r\ninput=%main%\\Ein gang \xC3\xA4");
+    w->advHeader()->Value(QStringLiteral("files"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(w->lstFiles()->Data_Count(), 0);
+    EXPECT_EQ(w->labFiles()->text(), "Ordner nicht angelegt:");
+    const QString file = esProgram + "/Pedavo_Service.ini";
+    const QString hint = w->labHint_Text()->toolTip().isEmpty() ? w->labHint_Text()->text() : w->labHint_Text()->toolTip();
+    for (const QString& told : {w->labFiles()->toolTip(), hint}) {
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Der Ordner „%main%\\Ein gang \u221A\u00A7“ wird nicht angelegt.")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(file)) << told.toStdString();
+    }
+    EXPECT_EQ(QDir(esMain).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("Ein gang")),
+              QStringList{QStringLiteral("Ein gang \u00E4")});
+}
+
 TEST_F(PagesTest, AtMostTheFirstHundredEntriesAreLookedAt) {
     wndMainWindow* w = Open();
     const QString input = esMain + "/Eingang";

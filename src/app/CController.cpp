@@ -312,15 +312,22 @@ bool CController::Open(const CSettingsRef& settings) {
     QString mainRefusal;
     modFiles::SetFolderItem_Main(settings->Folder_FromValue(mainValue, mainPath, &mainRefusal));
 
+    QString logRefusal;
     if (Logging(false)) {
-        const QString logPath = ReplaceFirstCaption(settings->AsString(QStringLiteral("path=log=%main%\\Protokolle")),
-                                                    settings->AsString(SettingsAddress::kHostingDescription));
+        const QString logValue = settings->AsString(QStringLiteral("path=log=%main%\\Protokolle"));
+        const QString logPath = ReplaceFirstCaption(logValue, settings->AsString(SettingsAddress::kHostingDescription));
+        // A log folder the file gave by a guess between encodings is written
+        // into only where it exists; the log files stay none otherwise.
+        const bool logFolder =
+            !settings->Folder_FromValue(logValue, logPath, &logRefusal).IsNull() || logRefusal.isEmpty();
         // A file set up anew (another day, another folder) starts with its own
         // header block; otherwise its first entries would run on under the
         // header of a file this controller wrote before.
         const auto setUp = [&](FolderItem& file, bool& headerDone, const char* name) {
             const FolderItem fresh =
-                File_GetFolderItem(logPath, QString::fromLatin1(name), true, false, QStringLiteral(".log"), false);
+                logFolder ? File_GetFolderItem(logPath, QString::fromLatin1(name), true, false, QStringLiteral(".log"),
+                                               false)
+                          : FolderItem();
             if (fresh != file)
                 headerDone = false;
             file = fresh;
@@ -342,8 +349,9 @@ bool CController::Open(const CSettingsRef& settings) {
     // does not count shows it half-written) is an error of its own.
     if (const QString problem = settings->LoadProblemText(); !problem.isEmpty())
         Error(problem, QStringLiteral("CController.Open"));
-    if (!mainRefusal.isEmpty())
-        Error(mainRefusal, QStringLiteral("CController.Open"));
+    for (const QString& refusal : {mainRefusal, logRefusal})
+        if (!refusal.isEmpty())
+            Error(refusal, QStringLiteral("CController.Open"));
     // Where the file lies without locks, other instances cannot be kept out.
     if (const QString notice = settings->LoadNoticeText(); !notice.isEmpty() && FirstTimeThisRun(notice))
         Error(notice, QStringLiteral("CController.Open"));

@@ -259,6 +259,26 @@ TEST_F(Controller, AMainFolderReadByAGuessIsNotMade) {
     }
 }
 
+// The same holds for the log folder: beside a Mac Roman line its UTF-8 name
+// is a guess, so no twin is made, no log file is written and Open says why.
+TEST_F(Controller, ALogFolderReadByAGuessIsNotMade) {
+    const QString twin = Native(QStringLiteral("Sch\u221A\u00BAler"));
+    const QString path = Native("Pedavo_Service.ini");
+    TestSupport::WriteFile(path, "[info]\nort=K\x9Aln\n[path]\nmain=" + Text(esRoot).toUtf8() + "Haupt\nlog=" +
+                                     Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
+    auto store = std::make_shared<CSettingsIni>();
+    store->Load(FolderItem(path));
+    CController controller;
+    EXPECT_TRUE(controller.Open(store));
+    controller.Error("x", "y");
+    EXPECT_FALSE(QDir(twin).exists());
+    ASSERT_EQ(controller.Errors.size(), 2);
+    EXPECT_TRUE(controller.Errors.first().startsWith(
+        QStringLiteral("CController.Open\tDer Ordner „%1Sch\u221A\u00BAler“ wird nicht angelegt.").arg(Text(esRoot))))
+        << controller.Errors.first().toStdString();
+    EXPECT_TRUE(controller.Errors.first().contains(path));
+}
+
 TEST_F(Controller, SettingsSVIsReadAsWindowsAnsiFromTheSvFolder) {
     TestSupport::WriteFile(esSV + "/Schule Test.ini",
                            "[company]\r\nsupport=M\xFCller GmbH \x80 5\r\n[transfer]\r\nsoap=1\r\n");

@@ -1,5 +1,6 @@
 #include "settings/CSettingsIni.h"
 
+#include "settings/SettingsChanges.h"
 #include "settings/SettingsLocation.h"
 #include "settings/modFilesAuth.h"
 #include "settings/store/modSettingsFile.h"
@@ -246,6 +247,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     esLoadProblemText = report.problem;
     esLoadNoticeText = report.withoutLocks;
     esLoadFailure = read ? QString() : report.problem;
+    eaFileContent = read ? std::optional<QByteArray>(bytes) : std::nullopt;
     if (!read)
         return false;
     return Load_FromBytes(bytes);
@@ -702,10 +704,87 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
                           esLoadFailure;
         return -1;
     }
-    if (!modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText,
-                                     loadedFrom ? eoLoadedFolder : std::nullopt))
+    if (!loadedFrom)
+        return modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText) ? written : -1;
+    // The changes go onto the file as the save finds it under its lock.
+    std::unique_ptr<CSettingsIni> merged;
+    qint64 mergedWritten = written;
+    QByteArray saved;
+    const modSettingsFile::ComposeFunction compose = [&](const std::optional<QByteArray>& current, QByteArray& out,
+                                                         QString& errorText) {
+        mergedWritten = written;
+        try {
+            if (!Compose(current, bytes, out, merged, mergedWritten)) {
+                errorText = esSaveErrorText;
+                return false;
+            }
+        } catch (const std::exception& error) {
+            errorText = QString::fromLocal8Bit(error.what());
+            return false;
+        }
+        saved = out;
+        return true;
+    };
+    if (!modSettingsFile::File_Write(file.NativePath(), compose, esSaveErrorText, eoLoadedFolder))
         return -1;
-    return written;
+    if (merged)
+        Sections_Adopt(*merged);
+    eaFileContent = std::move(saved);
+    return mergedWritten;
+}
+
+std::unique_ptr<CSettingsIni> CSettingsIni::Parsed(const QByteArray& bytes) const {
+    auto parsed = std::make_unique<CSettingsIni>();
+    parsed->WindowsANSI = WindowsANSI;
+    parsed->WindowsANSIorUTF8 = WindowsANSIorUTF8;
+    parsed->Init();  // no file: nothing is read but the bytes
+    parsed->Load_FromBytes(bytes);
+    return parsed;
+}
+
+bool CSettingsIni::Compose(const std::optional<QByteArray>& current, const QByteArray& own, QByteArray& bytes,
+                           std::unique_ptr<CSettingsIni>& merged, qint64& written) {
+    merged.reset();
+    // A file that is gone since the load gets the whole store.
+    if (!current || current == eaFileContent) {
+        bytes = own;
+        return true;
+    }
+    const std::unique_ptr<CSettingsIni> base = Parsed(eaFileContent.value_or(QByteArray()));
+    const SettingsChanges::List changes = SettingsChanges::Of(*base, *this);
+    std::unique_ptr<CSettingsIni> onto = Parsed(*current);
+    SettingsChanges::Apply(changes, *onto);
+    written = onto->SaveAll_ToBytes(bytes);
+    if (written < 0) {
+        esSaveErrorText = onto->SaveErrorText();
+        return false;
+    }
+    merged = std::move(onto);
+    return true;
+}
+
+void CSettingsIni::Sections_Adopt(CSettingsIni& source) {
+    source.Sections_ReadAllUnread();
+    Sections_ReadAllUnread();
+    std::vector<std::pair<QString, CListedValuesRef>> order;
+    order.reserve(size_t(source.eoSections->Count()));
+    for (qint64 i = 0; i <= source.eoSections->Last(); ++i) {
+        const QString name = source.eoSections->Name(i);
+        CListedValuesRef items = source.eoSections->Value(i).ObjectAs<CListedValues>();
+        if (const CListedValuesRef own = eoSections->ValueOfName(name).ObjectAs<CListedValues>(); own && items) {
+            own->AppendValues(items.get(), true, false);
+            items = own;
+        }
+        order.emplace_back(name, items);
+    }
+    // Sections that are gone leave through the base, which forgets them.
+    for (qint64 i = eoSections->Last(); i >= 0; --i) {
+        if (source.eoSections->PosOfName(eoSections->Name(i)) < 0)
+            CSettings::Section_Delete(eoSections->Name(i));
+    }
+    eoSections->Clear();
+    for (const auto& [name, items] : order)
+        eoSections->Append(name, items ? ::Variant(items) : ::Variant(), false);
 }
 
 void CSettingsIni::Filename_App(bool writeTest, const QString& name, bool writing) {

@@ -17,7 +17,16 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // A settings store kept in an INI text file.
 //
 // The file is read once, on the first access that needs data (Init), and Save
-// rewrites the whole file from the store. A load finds the sections and reads
+// rewrites the whole file from the store. Into the file the store was loaded
+// from, a save writes the store's changes onto the file as it is then: under
+// the file's lock it reads the file, and where that is no longer what the
+// store loaded or last saved (another instance or an editor wrote it since),
+// it applies only what the store changed since (keys set, keys and sections
+// deleted, sections added; see SettingsChanges.h) onto that content, read
+// with this store's own reader, and keeps everything else there in its place
+// and order; a key both changed gets this save's value. An unchanged file
+// gets exactly the store's bytes, and so does a file that is gone since the
+// load. After a save the store holds what the file then holds. A load finds the sections and reads
 // each section's items when the section is first used (through Section_Find,
 // which every getter, setter and removal uses, or by saving, WriteToStream or
 // Copy); what a program sees is the same as if every item had been read at
@@ -184,4 +193,21 @@ private:
     // The bytes of a load once all its sections are read: the next save
     // empties them and writes into their room. Held until then or Clear.
     QByteArray eaSaveBuffer;
+    // The file's content as the last load read it (none: there was no file)
+    // or the last save wrote it: what a save finds the file changed against,
+    // and the base the store's changes are measured from.
+    std::optional<QByteArray> eaFileContent;
+
+    // A store of this one's modes holding the bytes as its load reads them.
+    std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
+    // The bytes of this store's changes since the last load or save written
+    // onto the file's content now (`current`), and that store (nullptr where
+    // the bytes are this store's own: an unchanged file, or none). False with
+    // SaveErrorText set when a name cannot be written. `written` becomes the
+    // merged bytes' item lines (kept for the store's own bytes).
+    bool Compose(const std::optional<QByteArray>& current, const QByteArray& own, QByteArray& bytes,
+                 std::unique_ptr<CSettingsIni>& merged, qint64& written);
+    // Makes the store hold what `source` holds, in its order; the lists of
+    // sections both have stay this store's own (refilled).
+    void Sections_Adopt(CSettingsIni& source);
 };

@@ -332,8 +332,11 @@ TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
         SharedFile copy;
         CopyFolder(file, copy);
         const QByteArray before = copy.Bytes();
-        if (c.old)
+        // Time passes for the file as for its companion.
+        if (c.old) {
             Age(copy.companion);
+            Age(copy.path);
+        }
 
         EXPECT_EQ(LoadAndNoticeAs(c.loader, copy.path, copy.companion), c.loaded * 10 + (c.named ? 1 : 0));
         EXPECT_EQ(copy.Bytes(), c.completed ? Image(2) : before);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class CSettingsIni;
 using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
@@ -200,14 +201,18 @@ private:
 
     // A store of this one's modes holding the bytes as its load reads them.
     std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
-    // The bytes of this store's changes since the last load or save written
-    // onto the file's content now (`current`), and that store (nullptr where
-    // the bytes are this store's own: an unchanged file, or none). False with
-    // SaveErrorText set when a name cannot be written. `written` becomes the
-    // merged bytes' item lines (kept for the store's own bytes).
-    bool Compose(const std::optional<QByteArray>& current, const QByteArray& own, QByteArray& bytes,
-                 std::unique_ptr<CSettingsIni>& merged, qint64& written);
-    // Makes the store hold what `source` holds, in its order; the lists of
-    // sections both have stay this store's own (refilled).
+    // The bytes a save writes and their item lines (`written`): the store's
+    // own where the file is unchanged since the last load or save, or none
+    // (`current`); else the store's changes since then written onto the
+    // file's content now, and that store (`merged`). False with
+    // SaveErrorText set when a name cannot be written.
+    bool Compose(const std::optional<QByteArray>& current, QByteArray& bytes, std::unique_ptr<CSettingsIni>& merged,
+                 qint64& written);
+    // Whether the parts hold the same lines (each line's bytes, comments and
+    // blank lines left out), decoded alike.
+    static bool Parts_SameLines(const std::vector<UnreadPart>& a, const std::vector<UnreadPart>& b);
+    // Makes the store hold what `source` holds (the store's own lists or new
+    // ones), in its order; the lists of sections both have stay this store's
+    // own (refilled).
     void Sections_Adopt(CSettingsIni& source);
 };

@@ -1,7 +1,5 @@
 #include "settings/SettingsChanges.h"
 
-#include "settings/CSettings.h"
-
 #include <QHash>
 
 namespace SettingsChanges {
@@ -12,11 +10,13 @@ constexpr qint64 kRememberedDefault = 3;
 
 // The items of a section that count (remembered defaults left out), by
 // position.
-std::vector<qint64> Counted(const CListedValues& items) {
+std::vector<qint64> Counted(const CListedValues* items) {
     std::vector<qint64> positions;
-    positions.reserve(size_t(items.Count()));
-    for (qint64 j = 0; j <= items.Last(); ++j) {
-        if (items.Tag(j) != kRememberedDefault)
+    if (!items)
+        return positions;
+    positions.reserve(size_t(items->Count()));
+    for (qint64 j = 0; j <= items->Last(); ++j) {
+        if (items->Tag(j) != kRememberedDefault)
             positions.push_back(j);
     }
     return positions;
@@ -47,94 +47,60 @@ bool SameItems(const CListedValues& base, const std::vector<qint64>& inBase, con
     return true;
 }
 
-CListedValuesRef WholeCopy(const CListedValues& items, const std::vector<qint64>& positions) {
-    auto copy = std::make_shared<CListedValues>();
-    copy->Reserve(qint64(positions.size()));
-    for (const qint64 j : positions)
-        copy->Append(items.Name(j), ::Variant(items.Value(j).StringValue()), false);
-    return copy;
-}
-
 }  // namespace
 
-List Of(CSettings& base, CSettings& store) {
-    List changes;
-    const qint64 storeCount = store.Section_Count();
-    for (qint64 i = 0; i < storeCount; ++i) {
-        const QString name = store.Section_Name(i);
-        CListedValuesRef items = store.Section_Find(name);
-        if (!items)
-            items = std::make_shared<CListedValues>();  // a section without a list holds nothing
-        const std::vector<qint64> inStore = Counted(*items);
-        const CListedValuesRef before = base.Section_Find(name);
-        Section section;
-        section.name = name;
-        if (inStore.empty() && store.Section_CreatedByRead(i)) {
-            // Only a read made it: the section the base had is gone.
-            if (!before)
-                continue;
-            section.deleted = true;
-            changes.sections.push_back(std::move(section));
-            continue;
-        }
-        const std::vector<qint64> inBase = before ? Counted(*before) : std::vector<qint64>();
-        if (before && SameItems(*before, inBase, *items, inStore))
-            continue;
-        section.added = !before;
-        QHash<QString, qint64> storeKeys;
-        QHash<QString, qint64> baseKeys;
-        if (!ByKey(*items, inStore, storeKeys) || (before && !ByKey(*before, inBase, baseKeys))) {
-            section.whole = WholeCopy(*items, inStore);
-            changes.sections.push_back(std::move(section));
-            continue;
-        }
-        for (const qint64 j : inStore) {
-            const QString value = items->Value(j).StringValue();
-            const auto found = baseKeys.constFind(items->Name(j).toLower());
-            if (found == baseKeys.constEnd() || before->Value(*found).StringValue() != value)
-                section.set.emplace_back(items->Name(j), value);
-        }
-        for (const qint64 j : inBase) {
-            if (!storeKeys.contains(before->Name(j).toLower()))
-                section.deletedKeys.push_back(before->Name(j));
-        }
-        changes.sections.push_back(std::move(section));
+Section Of(const CListedValues* base, const CListedValues* store, bool createdByRead) {
+    Section changes;
+    const std::vector<qint64> inStore = Counted(store);
+    if (!store || (inStore.empty() && createdByRead)) {
+        // Gone, or only a read made it: the section the base had is gone.
+        changes.deleted = base != nullptr;
+        return changes;
     }
-    const qint64 baseCount = base.Section_Count();
-    for (qint64 i = 0; i < baseCount; ++i) {
-        const QString name = base.Section_Name(i);
-        if (!store.Section_Find(name)) {
-            Section section;
-            section.name = name;
-            section.deleted = true;
-            changes.sections.push_back(std::move(section));
-        }
+    const std::vector<qint64> inBase = Counted(base);
+    if (base && SameItems(*base, inBase, *store, inStore))
+        return changes;
+    changes.added = !base;
+    QHash<QString, qint64> storeKeys;
+    QHash<QString, qint64> baseKeys;
+    if (!ByKey(*store, inStore, storeKeys) || (base && !ByKey(*base, inBase, baseKeys))) {
+        changes.whole = std::make_shared<CListedValues>();
+        changes.whole->Reserve(qint64(inStore.size()));
+        for (const qint64 j : inStore)
+            changes.whole->Append(store->Name(j), ::Variant(store->Value(j).StringValue()), false);
+        return changes;
+    }
+    for (const qint64 j : inStore) {
+        const QString value = store->Value(j).StringValue();
+        const auto found = baseKeys.constFind(store->Name(j).toLower());
+        if (found == baseKeys.constEnd() || base->Value(*found).StringValue() != value)
+            changes.set.emplace_back(store->Name(j), value);
+    }
+    for (const qint64 j : inBase) {
+        if (!storeKeys.contains(base->Name(j).toLower()))
+            changes.deletedKeys.push_back(base->Name(j));
     }
     return changes;
 }
 
-void Apply(const List& changes, CSettings& target) {
-    for (const Section& section : changes.sections) {
-        if (section.deleted) {
-            target.Section_Delete(section.name);
-            continue;
-        }
-        CListedValuesRef items = target.Section_Find(section.name);
-        if (!items) {
-            // Keys deleted from a section that is gone leave nothing to do.
-            if (!section.added && !section.whole && section.set.empty())
-                continue;
-            items = target.Section_Add(section.name);
-        }
-        if (section.whole) {
-            items->AppendValues(section.whole.get(), true, false);
-            continue;
-        }
-        for (const auto& [key, value] : section.set)
-            items->Change(key, ::Variant(value), true);
-        for (const QString& key : section.deletedKeys)
-            items->DeleteByName(key);
+CListedValuesRef Apply(const Section& changes, const CListedValues* target) {
+    if (changes.deleted)
+        return nullptr;
+    // Keys deleted from a section that is gone leave nothing to do.
+    if (!target && !changes.added && !changes.whole && changes.set.empty())
+        return nullptr;
+    auto items = std::make_shared<CListedValues>();
+    if (changes.whole) {
+        items->AppendValues(changes.whole.get(), false, false);
+        return items;
     }
+    if (target)
+        items->AppendValues(target, false, false);
+    for (const auto& [key, value] : changes.set)
+        items->Change(key, ::Variant(value), true);
+    for (const QString& key : changes.deletedKeys)
+        items->DeleteByName(key);
+    return items;
 }
 
 }  // namespace SettingsChanges

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-class CSettings;
-
 // What a settings store changed against the content it was read from, and
 // that change written onto another content: a save that finds its file
 // changed by someone else since the store read it keeps their changes and
@@ -24,29 +22,27 @@ class CSettings;
 // section replaces the other content's one.
 namespace SettingsChanges {
 
+// The changes of one section.
 struct Section {
-    QString name;
     bool deleted = false;  // the section goes (nothing else is set)
     bool added = false;    // the section is new: made where it is missing, also empty
     // The store's whole section, for a section changed as a whole; else null.
     CListedValuesRef whole;
     std::vector<std::pair<QString, QString>> set;  // key, value: in the store's order
     std::vector<QString> deletedKeys;
+
+    bool IsEmpty() const { return !deleted && !added && !whole && set.empty() && deletedKeys.empty(); }
 };
 
-struct List {
-    std::vector<Section> sections;
-    bool IsEmpty() const { return sections.empty(); }
-};
+// What the store's section changed against the read one. `base` or `store`
+// null: that side lacks the section; `createdByRead`: only a read made the
+// store's.
+Section Of(const CListedValues* base, const CListedValues* store, bool createdByRead);
 
-// What `store` changed against `base` (both read whole through their own
-// Section_Find).
-List Of(CSettings& base, CSettings& store);
-
-// Writes the changes onto `target`: a set key takes its place where it is and
-// goes to its section's end where it is new, a new section goes to the end;
-// everything else of `target` stays as it is, in its place and order. The
-// target's lists are changed directly (untracked).
-void Apply(const List& changes, CSettings& target);
+// The section `target` (null: missing) with the changes written onto it: a
+// set key takes its place where it is and goes to the end where it is new;
+// everything else stays as it is, in its place and order. Null where the
+// section is gone (or was missing and the changes make none).
+CListedValuesRef Apply(const Section& changes, const CListedValues* target);
 
 }  // namespace SettingsChanges

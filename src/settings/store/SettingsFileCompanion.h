@@ -61,7 +61,7 @@ bool Restore(int fd, QByteArrayView old);
 // into the file: the save sets the companion's times just before it
 // overwrites the file (and puts old bytes back right after a failed
 // overwrite), so a killed save's last write into the file comes at most the
-// writing of the file's bytes later. A file modified later than this after
+// writing of the file's bytes later. A file modified more than this after
 // its companion was changed since by someone else (a save, an editor).
 constexpr qint64 kCompanionReachSeconds = 30;
 

@@ -698,7 +698,7 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
     std::unique_ptr<CSettingsIni> merged;
     qint64 written = -1;
     QByteArray saved;
-    const modSettingsFile::ComposeFunction compose = [&](const std::optional<QByteArray>& current, QByteArray& bytes,
+    const modSettingsFile::ComposeFunction compose = [&](std::optional<QByteArray>& current, QByteArray& bytes,
                                                          QString& errorText) {
         try {
             if (!Compose(current, bytes, merged, written)) {
@@ -717,7 +717,8 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
     if (!loadedFrom) {
         QByteArray bytes;
         QString refused;
-        if (!compose(std::nullopt, bytes, refused)) {
+        std::optional<QByteArray> none;
+        if (!compose(none, bytes, refused)) {
             esSaveErrorText = refused;
             return -1;
         }
@@ -793,11 +794,15 @@ bool CSettingsIni::Parts_SameLines(const std::vector<UnreadPart>& a, const std::
     }
 }
 
-bool CSettingsIni::Compose(const std::optional<QByteArray>& current, QByteArray& bytes,
+bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes,
                            std::unique_ptr<CSettingsIni>& merged, qint64& written) {
     merged.reset();
     // A file that is gone since the load gets the whole store.
     if (!current || current == eaFileContent) {
+        // The bytes read are the room the new ones are written into, as the
+        // bytes of a load are.
+        if (current && current->isDetached() && current->capacity() > eaSaveBuffer.capacity())
+            eaSaveBuffer = std::move(*current);
         written = SaveAll_ToBytes(bytes);
         return written >= 0;
     }

@@ -203,10 +203,10 @@ private:
     std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
     // The bytes a save writes and their item lines (`written`): the store's
     // own where the file is unchanged since the last load or save, or none
-    // (`current`); else the store's changes since then written onto the
+    // (`current`, whose buffer it then writes into); else the store's changes since then written onto the
     // file's content now, and that store (`merged`). False with
     // SaveErrorText set when a name cannot be written.
-    bool Compose(const std::optional<QByteArray>& current, QByteArray& bytes, std::unique_ptr<CSettingsIni>& merged,
+    bool Compose(std::optional<QByteArray>& current, QByteArray& bytes, std::unique_ptr<CSettingsIni>& merged,
                  qint64& written);
     // Whether the parts hold the same lines (each line's bytes, comments and
     // blank lines left out), decoded alike.

@@ -179,10 +179,11 @@ bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText
 
 // Gives the bytes a save writes from the file's content as the save finds it
 // (`current`; none where there is no file), or false with `errorText` set to
-// end the save with that text, the file untouched. It may be called once per
-// try of the save.
+// end the save with that text, the file untouched. It may take `current`'s
+// buffer (the save does not use it afterwards), and it may be called once
+// per try of the save.
 using ComposeFunction =
-    std::function<bool(const std::optional<QByteArray>& current, QByteArray& bytes, QString& errorText)>;
+    std::function<bool(std::optional<QByteArray>& current, QByteArray& bytes, QString& errorText)>;
 
 // File_Write with bytes composed at the save: under the file's lock (where
 // the file system gives none, see above) the file is read, a killed save's

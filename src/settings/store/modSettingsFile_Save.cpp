@@ -226,7 +226,8 @@ TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::Compose
     if (file.fd.Get() < 0) {
         if (errno != ENOENT)
             return Failed(WriteOutcome::OpenFailed, errno);
-        if (compose && !(*compose)(std::nullopt, bytes, refused))
+        std::optional<QByteArray> none;
+        if (compose && !(*compose)(none, bytes, refused))
             return Stopped(refused);
         return WriteByRename(place, nullptr, false, true, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1),
                              gid_t(-1));
@@ -251,12 +252,12 @@ TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::Compose
     if (!StillNamed(place, file))
         return Restart();
     if (compose) {
-        QByteArray current;
-        if (!ReadContent(file.fd.Get(), current))
+        std::optional<QByteArray> current(std::in_place);
+        if (!ReadContent(file.fd.Get(), *current))
             return Stopped(texts::UnreadableAtSave(place.FilePath(), errno));
         // Without a descriptor to write, settling only reads: a killed save's
         // companion that applies gives the content, the file stays as it is.
-        Settle(place, file, -1, current, nullptr, QDeadlineTimer(LoadDeadlineMs()));
+        Settle(place, file, -1, *current, nullptr, QDeadlineTimer(LoadDeadlineMs()));
         if (!(*compose)(current, bytes, refused))
             return Stopped(refused);
     }

@@ -58,11 +58,13 @@ bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
 bool Restore(int fd, QByteArrayView old);
 
 // How long after its companion's last change a save in place may still write
-// into the file: the save sets the companion's times just before it
-// overwrites the file (and puts old bytes back right after a failed
-// overwrite), so a killed save's last write into the file comes at most the
-// writing of the file's bytes later. A file modified more than this after
-// its companion was changed since by someone else (a save, an editor).
+// into the file: the save sets the companion's times just before and right
+// after it overwrites the file (and after a failed putting back of the old
+// bytes), so a killed save's last write into the file comes at most the
+// writing of the file's bytes later (unless the save was stopped that long
+// in the middle of its overwrite and then killed). A file modified more than
+// this after its companion was changed since by someone else (a save, an
+// editor).
 constexpr qint64 kCompanionReachSeconds = 30;
 
 // What the file's bytes are to a counting companion's record (see

@@ -87,7 +87,7 @@ class QIODevice;
 //   who may write the file completes it (one who may not is told so); one
 //   that does not fit is removed.
 // - A companion applies only while the file is what its save left: the save
-//   sets the companion's times just before it overwrites the file, so a file
+//   sets the companion's times around its overwrite of the file, so a file
 //   modified more than 30 s after its companion (by a save, an editor, a
 //   restore) was changed since, and the companion is treated as one that
 //   does not fit, whatever the bytes (FitOfFile in SettingsFileCompanion.h).

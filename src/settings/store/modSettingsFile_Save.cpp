@@ -72,11 +72,16 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             return lock.Held() ? withdraw(Stopped(texts::ReadersStall(place.FilePath())), 0)
                                : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
-        // The companion's times mark the start of the overwrite: a file
+        // The companion's times follow the writes into the file: a file
         // modified much later was changed by someone else (FitOfFile).
-        if (held.Get() >= 0)
-            ::futimens(held.Get(), nullptr);
-        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
+        auto mark = [&] {
+            if (held.Get() >= 0)
+                ::futimens(held.Get(), nullptr);
+        };
+        mark();
+        const bool overwritten = Overwrite(fd, bytes, true);
+        mark();
+        if (!overwritten || Sync(fd) != 0) {
             const int error = errno;
             struct stat now {};
             const bool flushOnly = ::fstat(fd, &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
@@ -88,6 +93,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             // moment).
             if (!flushOnly && !Restore(fd, old)) {
                 const int restoreError = errno;
+                mark();
                 return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
                                                     companion.state == Companion::Found));
             }

@@ -5,6 +5,7 @@
 
 #include <QLatin1Char>
 #include <QString>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,9 +30,12 @@ struct Arguments {
     QString path;
     int sections = 800;
     int keysPerSection = 0;
+    // The file as another instance saved it since this one's load: renamed
+    // over the file between the reads and the change (empty: none).
+    QString changedByOther;
 };
 
-// program FILE KEYS [SECTIONS]
+// program FILE KEYS [SECTIONS [CHANGED_BY_OTHER]]
 inline Arguments Parse(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s FILE KEYS [SECTIONS]\n", argv[0]);
@@ -41,8 +45,22 @@ inline Arguments Parse(int argc, char** argv) {
     arguments.path = QString::fromLocal8Bit(argv[1]);
     if (argc > 3)
         arguments.sections = std::atoi(argv[3]);
+    if (argc > 4)
+        arguments.changedByOther = QString::fromLocal8Bit(argv[4]);
     arguments.keysPerSection = std::atoi(argv[2]) / arguments.sections;
     return arguments;
+}
+
+// Another instance's save by rename, after this one's load: its save then
+// meets a changed file. Nothing when none is given.
+inline void SaveOfAnother(const Arguments& arguments) {
+    if (arguments.changedByOther.isEmpty())
+        return;
+    if (std::rename(QFile::encodeName(arguments.changedByOther).constData(),
+                    QFile::encodeName(arguments.path).constData()) != 0) {
+        std::perror("rename");
+        std::exit(1);
+    }
 }
 
 // One line for scripts/bench: the checksum and the phases in milliseconds.

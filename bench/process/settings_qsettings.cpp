@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     }
     const double read = clock.nsecsElapsed() / 1e6 - load;
 
+    SaveOfAnother(arguments);
     settings.setValue(SectionName(1) + u'/' + KeyName(1), 4711);
     settings.sync();
     if (settings.status() != QSettings::NoError) {

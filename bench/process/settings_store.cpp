@@ -1,6 +1,8 @@
 // Whole-process settings work through the program's INI store: load the file,
-// read every key typed, change one value, save. scripts/bench times the whole
-// process and reads the phase times and the checksum this prints.
+// read every key typed, change one value, save (with a fourth argument onto
+// the file as another instance saved it since the load: see SettingsWork.h).
+// scripts/bench times the whole process and reads the phase times and the
+// checksum this prints.
 
 #include <QElapsedTimer>
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     }
     const double read = clock.nsecsElapsed() / 1e6 - load;
 
+    SaveOfAnother(arguments);
     store.SetAsInteger(SectionName(1) + u'=' + KeyName(1), 4711);
     if (store.Save() < 0) {
         std::fprintf(stderr, "save failed\n");

@@ -349,11 +349,20 @@ int IniRoundTrip(const uint8_t* data, size_t size) {
             if (longer.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 longer.write(savedAgain + QByteArray(64, ';') + "\n[alt]\nk=1\n");
         }
+        // A store that did not load the file writes all it holds (one that
+        // did would keep what was written into the file since its load).
+        CSettingsIni rewriter;
+        Configure(rewriter, mode);
+        rewriter.Load_FromBytes(savedAgain);
+        // Its own bytes: the encoding it writes follows what it read, which
+        // may differ from what the second store's earlier loads decided.
+        QByteArray rewritten;
+        rewriter.SaveAll_ToBytes(rewritten);
         SettingsFileTesting::SetForceInPlace(true);
-        const qint64 inPlace = second.Item_SaveAll_ToFile(FolderItem(path));
+        const qint64 inPlace = rewriter.Item_SaveAll_ToFile(FolderItem(path));
         SettingsFileTesting::SetForceInPlace(false);
-        if (inPlace < 0 || ReadBytes(path) != savedAgain)
-            Fail(Describe(mode, "file rewritten in place holds other bytes", second.SaveErrorText()));
+        if (inPlace < 0 || ReadBytes(path) != rewritten)
+            Fail(Describe(mode, "file rewritten in place holds other bytes", rewriter.SaveErrorText()));
     }
 
     // The bytes stay from the second save on, and the texts too, unless the

@@ -1,5 +1,6 @@
 #include "settings/CSettingsIni.h"
 
+#include "settings/SettingsChanges.h"
 #include "settings/SettingsLocation.h"
 #include "settings/modFilesAuth.h"
 #include "settings/store/modSettingsFile.h"
@@ -11,6 +12,7 @@
 #include "system/PathTokens.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <array>
 #include <cstring>
@@ -255,6 +257,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     esLoadProblemText = report.problem;
     esLoadNoticeText = report.withoutLocks;
     esLoadFailure = read ? QString() : report.problem;
+    eaFileContent = read ? std::optional<QByteArray>(bytes) : std::nullopt;
     if (!read)
         return false;
     return Load_FromBytes(bytes);
@@ -275,12 +278,13 @@ struct LoadedBytes {
     // empty otherwise.
     LoadedBytes(const QByteArray& loaded, const QByteArray& encoding, const QByteArray& ownEncoding,
                 bool onlyLineFeeds, FileReading how)
-        : bytes(loaded), decode(encoding), lineFeedsOnly(onlyLineFeeds), reading(how) {
+        : bytes(loaded), encodingName(encoding), decode(encoding), lineFeedsOnly(onlyLineFeeds), reading(how) {
         if (!ownEncoding.isEmpty())
             decodeOwn.emplace(ownEncoding);
     }
 
     QByteArray bytes;
+    QByteArray encodingName;  // what `decode` reads
     TextCodec::Decoder decode;
     std::optional<TextCodec::Decoder> decodeOwn;
     bool lineFeedsOnly;  // no CR in the bytes: a line ends at the next LF
@@ -742,18 +746,6 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
         esSaveErrorText = QStringLiteral("Den Einstellungen ist keine Datei zugeordnet.");
         return -1;
     }
-    QByteArray bytes;
-    qint64 written = -1;
-    try {
-        written = SaveAll_ToBytes(bytes);
-    } catch (const std::exception& error) {
-        esSaveErrorText = QString::fromLocal8Bit(error.what());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
-    if (written < 0)
-        return -1;
     const bool loadedFrom = !esLoadedPath.isEmpty() && file.NativePath() == esLoadedPath;
     if (loadedFrom && !esLoadFailure.isEmpty()) {
         esSaveErrorText = QStringLiteral("Die Einstellungen werden nicht gespeichert, weil die Einstellungsdatei nicht "
@@ -761,10 +753,221 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
                           esLoadFailure;
         return -1;
     }
-    if (!modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText,
-                                     loadedFrom ? eoLoadedFolder : std::nullopt))
+    // The store's own bytes, or (into the file it was loaded from) its
+    // changes written onto the file as the save finds it under its lock.
+    std::unique_ptr<CSettingsIni> merged;
+    qint64 written = -1;
+    QByteArray saved;
+    const modSettingsFile::ComposeFunction compose = [&](std::optional<QByteArray>& current, QByteArray& bytes,
+                                                         QString& errorText) {
+        try {
+            if (!Compose(current, bytes, merged, written)) {
+                errorText = esSaveErrorText;
+                return false;
+            }
+        } catch (const std::exception& error) {
+            errorText = QString::fromLocal8Bit(error.what());
+            return false;
+        } catch (...) {
+            return false;
+        }
+        saved = bytes;
+        return true;
+    };
+    if (!loadedFrom) {
+        QByteArray bytes;
+        QString refused;
+        std::optional<QByteArray> none;
+        if (!compose(none, bytes, refused)) {
+            esSaveErrorText = refused;
+            return -1;
+        }
+        return modSettingsFile::File_Write(file.NativePath(), bytes, esSaveErrorText) ? written : -1;
+    }
+    if (!modSettingsFile::File_Write(file.NativePath(), compose, esSaveErrorText, eoLoadedFolder))
         return -1;
+    if (merged)
+        Sections_Adopt(*merged);
+    eaFileContent = std::move(saved);
     return written;
+}
+
+std::unique_ptr<CSettingsIni> CSettingsIni::Parsed(const QByteArray& bytes) const {
+    auto parsed = std::make_unique<CSettingsIni>();
+    parsed->WindowsANSI = WindowsANSI;
+    parsed->WindowsANSIorUTF8 = WindowsANSIorUTF8;
+    parsed->Init();  // no file: nothing is read but the bytes
+    parsed->Load_FromBytes(bytes);
+    return parsed;
+}
+
+bool CSettingsIni::Parts_SameLines(const std::vector<UnreadPart>& a, const std::vector<UnreadPart>& b) {
+    // The lines of a section one after the other, across its parts.
+    struct Cursor {
+        const std::vector<UnreadPart>& parts;
+        size_t part = 0;
+        std::optional<LineReader> reader;
+        bool Next(QByteArrayView& text) {
+            for (;;) {
+                if (!reader) {
+                    if (part >= parts.size())
+                        return false;
+                    const UnreadPart& at = parts[part];
+                    reader.emplace(at.source->bytes.constData(), at.start, at.end, at.source->lineFeedsOnly);
+                }
+                LineReader::Line line;
+                if (reader->Next(line)) {
+                    text = QByteArrayView(parts[part].source->bytes.constData() + line.start, line.end - line.start);
+                    return true;
+                }
+                reader.reset();
+                ++part;
+            }
+        }
+    };
+    // Equal bytes are equal texts only where both are decoded alike.
+    if (a.empty() || b.empty() || a.front().source->encodingName != b.front().source->encodingName ||
+        a.front().source->decodeOwn.has_value() != b.front().source->decodeOwn.has_value())
+        return a.empty() && b.empty();
+    // Mostly the bytes themselves are the same.
+    auto raw = [](const UnreadPart& part) {
+        return QByteArrayView(part.source->bytes.constData() + part.start, part.end - part.start);
+    };
+    if (a.size() == b.size()) {
+        bool same = true;
+        for (size_t i = 0; i < a.size() && same; ++i)
+            same = raw(a[i]) == raw(b[i]);
+        if (same)
+            return true;
+    }
+    Cursor first{a};
+    Cursor second{b};
+    QByteArrayView left;
+    QByteArrayView right;
+    for (;;) {
+        const bool more = first.Next(left);
+        if (more != second.Next(right))
+            return false;
+        if (!more)
+            return true;
+        if (left != right)
+            return false;
+    }
+}
+
+bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes,
+                           std::unique_ptr<CSettingsIni>& merged, qint64& written) {
+    merged.reset();
+    // A file that is gone since the load gets the whole store.
+    if (!current || current == eaFileContent) {
+        // The bytes read are the room the new ones are written into, as the
+        // bytes of a load are.
+        if (current && current->isDetached() && current->capacity() > eaSaveBuffer.capacity())
+            eaSaveBuffer = std::move(*current);
+        written = SaveAll_ToBytes(bytes);
+        return written >= 0;
+    }
+    Sections_ReadAllUnread();
+    // Both contents are only split into their sections here; a section is
+    // read only where the other changed it.
+    const std::unique_ptr<CSettingsIni> base = Parsed(eaFileContent.value_or(QByteArray()));
+    const std::unique_ptr<CSettingsIni> now = Parsed(*current);
+    auto partsOf = [](const CSettingsIni& parsed, const CListedValuesRef& items) -> const std::vector<UnreadPart>* {
+        const auto found = items ? parsed.eaUnread.find(items.get()) : parsed.eaUnread.end();
+        return found == parsed.eaUnread.end() ? nullptr : &found->second->parts;
+    };
+    static const std::vector<UnreadPart> kNoParts;
+    // The section of that name as the save writes it (null: none): the
+    // store's own where the other left it as the store read it, else the
+    // other's with the store's changes written onto it.
+    auto decide = [&](const QString& name) -> CListedValuesRef {
+        const CListedValuesRef inBase = base->eoSections->ValueOfName(name).ObjectAs<CListedValues>();
+        const CListedValuesRef inNow = now->eoSections->ValueOfName(name).ObjectAs<CListedValues>();
+        const qint64 position = eoSections->PosOfName(name);
+        const CListedValuesRef mine = position >= 0 ? eoSections->Value(position).ObjectAs<CListedValues>() : nullptr;
+        const bool onlyRead = position >= 0 && Section_CreatedByRead(position);
+        const std::vector<UnreadPart>* before = partsOf(*base, inBase);
+        const std::vector<UnreadPart>* after = partsOf(*now, inNow);
+        if (Parts_SameLines(before ? *before : kNoParts, after ? *after : kNoParts)) {
+            if (!mine || !onlyRead)
+                return mine;
+            for (qint64 j = 0; j <= mine->Last(); ++j) {
+                if (mine->Tag(j) != 3)
+                    return mine;
+            }
+            return nullptr;
+        }
+        const SettingsChanges::Section changes =
+            SettingsChanges::Of(inBase ? base->Section_Find(name).get() : nullptr, mine.get(), onlyRead);
+        return SettingsChanges::Apply(changes, inNow ? now->Section_Find(name).get() : nullptr);
+    };
+    std::unique_ptr<CSettingsIni> onto = Parsed(QByteArray());
+    // Written in UTF-8 where either content was read so: no text of either
+    // is lost. What either read by a guess stays known as such.
+    onto->ebUtf8WithoutMark = ebUtf8WithoutMark || now->ebUtf8WithoutMark;
+    onto->eaValuesByGuess = eaValuesByGuess;
+    onto->eaValuesByGuess.unite(now->eaValuesByGuess);
+    QSet<QString> placed;
+    auto place = [&](const QString& name) {
+        if (placed.contains(name.toLower()))
+            return;
+        placed.insert(name.toLower());
+        if (const CListedValuesRef items = decide(name))
+            onto->eoSections->Append(name, ::Variant(items), false);
+    };
+    // The other's order first, then the sections only this store has.
+    for (qint64 i = 0; i <= now->eoSections->Last(); ++i)
+        place(now->eoSections->Name(i));
+    for (qint64 i = 0; i <= eoSections->Last(); ++i)
+        place(eoSections->Name(i));
+    written = onto->SaveAll_ToBytes(bytes);
+    if (written < 0) {
+        esSaveErrorText = onto->SaveErrorText();
+        return false;
+    }
+    merged = std::move(onto);
+    return true;
+}
+
+void CSettingsIni::Sections_Adopt(CSettingsIni& source) {
+    Sections_ReadAllUnread();
+    ebUtf8WithoutMark = source.ebUtf8WithoutMark;
+    eaValuesByGuess = source.eaValuesByGuess;
+    // Mostly the other changed a few sections and added none: the store's
+    // lists stand where they stood.
+    if (source.eoSections->Count() == eoSections->Count()) {
+        bool same = true;
+        for (qint64 i = 0; i <= eoSections->Last() && same; ++i) {
+            const CListedValuesRef items = source.eoSections->Value(i).ObjectAs<CListedValues>();
+            const CListedValuesRef own = eoSections->Value(i).ObjectAs<CListedValues>();
+            if (eoSections->Name(i) != source.eoSections->Name(i) || !own || !items)
+                same = own == items && eoSections->Name(i) == source.eoSections->Name(i);
+            else if (own != items)
+                own->AppendValues(items.get(), true, false);
+        }
+        if (same)
+            return;
+    }
+    std::vector<std::pair<QString, CListedValuesRef>> order;
+    order.reserve(size_t(source.eoSections->Count()));
+    for (qint64 i = 0; i <= source.eoSections->Last(); ++i) {
+        const QString name = source.eoSections->Name(i);
+        CListedValuesRef items = source.eoSections->Value(i).ObjectAs<CListedValues>();
+        if (const CListedValuesRef own = eoSections->ValueOfName(name).ObjectAs<CListedValues>();
+            own && items && own != items) {
+            own->AppendValues(items.get(), true, false);
+            items = own;
+        }
+        order.emplace_back(name, items);
+    }
+    // Sections that are gone leave through the base, which forgets them.
+    for (qint64 i = eoSections->Last(); i >= 0; --i) {
+        if (source.eoSections->PosOfName(eoSections->Name(i)) < 0)
+            CSettings::Section_Delete(eoSections->Name(i));
+    }
+    eoSections->Clear();
+    for (const auto& [name, items] : order)
+        eoSections->Append(name, items ? ::Variant(items) : ::Variant(), false);
 }
 
 void CSettingsIni::Filename_App(bool writeTest, const QString& name, bool writing) {

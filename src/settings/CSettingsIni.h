@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class CSettingsIni;
 using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
@@ -18,7 +19,16 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // A settings store kept in an INI text file.
 //
 // The file is read once, on the first access that needs data (Init), and Save
-// rewrites the whole file from the store. A load finds the sections and reads
+// rewrites the whole file from the store. Into the file the store was loaded
+// from, a save writes the store's changes onto the file as it is then: under
+// the file's lock it reads the file, and where that is no longer what the
+// store loaded or last saved (another instance or an editor wrote it since),
+// it applies only what the store changed since (keys set, keys and sections
+// deleted, sections added; see SettingsChanges.h) onto that content, read
+// with this store's own reader, and keeps everything else there in its place
+// and order; a key both changed gets this save's value. An unchanged file
+// gets exactly the store's bytes, and so does a file that is gone since the
+// load. After a save the store holds what the file then holds. A load finds the sections and reads
 // each section's items when the section is first used (through Section_Find,
 // which every getter, setter and removal uses, or by saving, WriteToStream or
 // Copy); what a program sees is the same as if every item had been read at
@@ -214,4 +224,25 @@ private:
     // The values the loads read by a guess between encodings (few: only a
     // file that mixes encodings has them). Until Clear.
     QSet<QString> eaValuesByGuess;
+    // The file's content as the last load read it (none: there was no file)
+    // or the last save wrote it: what a save finds the file changed against,
+    // and the base the store's changes are measured from.
+    std::optional<QByteArray> eaFileContent;
+
+    // A store of this one's modes holding the bytes as its load reads them.
+    std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
+    // The bytes a save writes and their item lines (`written`): the store's
+    // own where the file is unchanged since the last load or save, or none
+    // (`current`, whose buffer it then writes into); else the store's changes since then written onto the
+    // file's content now, and that store (`merged`). False with
+    // SaveErrorText set when a name cannot be written.
+    bool Compose(std::optional<QByteArray>& current, QByteArray& bytes, std::unique_ptr<CSettingsIni>& merged,
+                 qint64& written);
+    // Whether the parts hold the same lines (each line's bytes, comments and
+    // blank lines left out), decoded alike.
+    static bool Parts_SameLines(const std::vector<UnreadPart>& a, const std::vector<UnreadPart>& b);
+    // Makes the store hold what `source` holds (the store's own lists or new
+    // ones), in its order; the lists of sections both have stay this store's
+    // own (refilled).
+    void Sections_Adopt(CSettingsIni& source);
 };

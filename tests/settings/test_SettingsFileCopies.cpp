@@ -332,8 +332,11 @@ TEST_P(SettingsFileCopies, ACompanionCopiedWithItsFolderDecidesByTheBytes) {
         SharedFile copy;
         CopyFolder(file, copy);
         const QByteArray before = copy.Bytes();
-        if (c.old)
+        // Time passes for the file as for its companion.
+        if (c.old) {
             Age(copy.companion);
+            Age(copy.path);
+        }
 
         EXPECT_EQ(LoadAndNoticeAs(c.loader, copy.path, copy.companion), c.loaded * 10 + (c.named ? 1 : 0));
         EXPECT_EQ(copy.Bytes(), c.completed ? Image(2) : before);
@@ -463,5 +466,90 @@ TEST_P(SettingsFileCopies, ALoadBesideASaveThatThenFailsReadsTheOldContent) {
         EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
         for (const int fd : {report[0], report[1], go[0], go[1]})
             ::close(fd);
+    }
+}
+
+// A member's in-place save of two changes (the first key and the last) is
+// killed before it changes a byte; the folder is then copied with its times
+// (cp -a: other inodes), so that the owner's load reads the file as it is
+// and names the companion. The owner then redoes the first change, which
+// leaves the file its new bytes' start followed by the old ones' rest: saved
+// by rename, or as an editor rewrites the file in place a minute after the
+// kill. No later load puts the member's second change over it: the save
+// removes the companion, and a file changed after its companion never takes
+// it. The same holds for the file itself, not copied.
+TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
+    const QString first = QStringLiteral("9 ") + QString(36, u'w');
+    const QString last = QStringLiteral("8 ") + QString(36, u'w');
+    struct Case {
+        const char* name;
+        bool copied;
+        bool byHand;
+    };
+    const Case cases[] = {
+        {"copied, the redo saved", true, false},
+        {"copied, the redo by hand", true, true},
+        {"not copied, the redo by hand", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile original;
+        const ino_t target = InodeOf(original.path);
+        const int status = RunAs(kMember, [&] {
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (IsTarget(device, target))
+                    _exit(0);
+                return device.write(bytes.data(), bytes.size());
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(original.path));
+            store.SetAsString_ByNames("s00", "k0", first);
+            store.SetAsString_ByNames("s20", "k11", last);
+            (void)store.Save();
+            return 1;
+        });
+        ASSERT_EQ(status, 0) << "the save was not stopped at its overwrite";
+        SharedFile copy;
+        if (c.copied)
+            CopyFolder(original, copy);
+        const SharedFile& file = c.copied ? copy : original;
+        ASSERT_TRUE(QFile::exists(file.companion));
+
+        CSettingsIni redone;
+        Fill(redone, 1);
+        redone.SetAsString_ByNames("s00", "k0", first);
+        QByteArray expected;
+        redone.SaveAll_ToBytes(expected);
+        if (c.byHand) {
+            // The kill lies a minute back when the file is edited.
+            for (const QString& entry : {file.companion, file.path}) {
+                QFile aged(entry);
+                ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                             QFileDevice::FileModificationTime));
+            }
+            file.Put(expected);
+        } else {
+            EXPECT_EQ(RunAs(kOwner, [&] {
+                          CSettingsIni store;
+                          store.Load(FolderItem(file.path));
+                          if (!store.LoadProblemText().contains(file.companion))
+                              return 2;
+                          store.SetAsString_ByNames("s00", "k0", first);
+                          return store.Save() >= 0 ? 0 : 1;
+                      }),
+                      0);
+            EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        }
+        EXPECT_EQ(file.Bytes(), expected);
+        for (const Ids& loader : {kOwner, kMember}) {
+            EXPECT_EQ(RunAs(loader, [&] {
+                          CSettingsIni store;
+                          store.Load(FolderItem(file.path));
+                          return store.AsString_ByNames("s20", "k11", QString()) == last ? 1 : 0;
+                      }),
+                      0);
+            EXPECT_EQ(file.Bytes(), expected);
+        }
     }
 }

@@ -1616,25 +1616,43 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     EXPECT_EQ(reader.AsString("a=k"), "neu");
     EXPECT_EQ(reader.AsString("b=z"), "9");
 
-    // A companion that is not for the file a save by rename replaces may be
-    // that of another instance's in-place save of the new file, begun right
-    // after the rename: the save leaves it alone, and so does the next load
-    // (it holds the lock of another file) until the companion is older than
-    // ten minutes; an in-place save meanwhile is refused, naming it.
+    // A companion that is not for the file a save by rename replaces goes
+    // with that save too, whatever file it names: it may never apply to the
+    // bytes saved. Only a live save's stays: another instance's in-place
+    // save of the new file, begun right after the rename, holds its lock.
+    // The next load leaves it too (it holds the lock of another file) until
+    // it is older than ten minutes; an in-place save meanwhile is refused,
+    // naming it.
+    const QString other = file.dir.path() + "/other";
+    auto replaceByCopy = [&] {
+        WriteFile(other, old);
+        ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
+    };
     WriteFile(file.path, old);
     ASSERT_TRUE(killMidOverwrite());
-    const QString other = file.dir.path() + "/other";
-    WriteFile(other, old);
-    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0640), 0);
-    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
-    const QByteArray notForIt = ReadFile(companion);
-    ASSERT_FALSE(notForIt.isEmpty());
+    replaceByCopy();
+    ASSERT_TRUE(QFile::exists(companion));
     saver.SetAsString("a=k", "neuer");
     EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
-    EXPECT_EQ(ReadFile(companion), notForIt);
+    EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+
+    WriteFile(file.path, old);
+    ASSERT_TRUE(killMidOverwrite());
+    replaceByCopy();
+    const QByteArray notForIt = ReadFile(companion);
+    ASSERT_FALSE(notForIt.isEmpty());
+    {
+        const int live = ::open(QFile::encodeName(companion).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_TRUE(SettingsFileTesting::HoldFileLock(live, true));
+        saver.SetAsString("a=k", "am neuesten");
+        EXPECT_EQ(saver.Item_SaveAll_ToFile(FolderItem(file.path)), 6);
+        EXPECT_EQ(ReadFile(companion), notForIt);
+        ::close(live);
+    }
     CSettingsIni later;
     later.Load(FolderItem(file.path));
-    EXPECT_EQ(later.AsString("a=k"), "neuer");
+    EXPECT_EQ(later.AsString("a=k"), "am neuesten");
     EXPECT_EQ(later.AsString("b=z"), "9");
     EXPECT_EQ(ReadFile(companion), notForIt);
     {

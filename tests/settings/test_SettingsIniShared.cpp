@@ -793,3 +793,79 @@ TEST_P(SettingsIniShared, AReaderStoppedOnTheBytesHoldsNoWriterForEver) {
         ::close(report[1]);
     }
 }
+
+// Two administrators have the settings loaded: the owner (who saves by
+// rename) and a member (who saves in place). One changes a key and saves,
+// then the other another key: the file keeps both, in either order, and the
+// later one's store shows the earlier one's change. A later save killed
+// between its read of the file and its write leaves the file as the earlier
+// one saved it.
+TEST_P(SettingsIniShared, TwoInstancesKeepEachOthersSaves) {
+    struct Case {
+        const char* name;
+        bool ownerFirst;
+        bool killLater;  // the later save dies at its first write
+    };
+    const Case cases[] = {
+        {"the owner first", true, false},
+        {"the member first", false, false},
+        {"the member later, killed after its read", true, true},
+        {"the owner later, killed after its read", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QString changed = QStringLiteral("9 ") + QString(36, u'w');
+        int go[2][2];
+        int loaded[2][2];
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(::pipe(go[i]) == 0 && ::pipe(loaded[i]) == 0);
+        // Instance i changes s05/k<i>; its exit status: 1 for a failed save,
+        // else 10 when its store shows the other's change, plus 0.
+        auto start = [&](int i, const Ids& ids, bool kill) {
+            return Spawn(ids, [&, i, kill] {
+                CSettingsIni store;
+                store.Load(FolderItem(file.path));
+                Send(loaded[i][1], 'l');
+                if (Receive(go[i][0]) != 'g')
+                    return 3;
+                if (kill) {
+                    SettingsFileTesting::SetWriteFunction([](QIODevice&, QByteArrayView) -> qint64 { _exit(0); });
+                }
+                store.SetAsString_ByNames("s05", QStringLiteral("k%1").arg(i), changed);
+                if (store.Save() < 0)
+                    return 1;
+                return store.AsString_ByNames("s05", QStringLiteral("k%1").arg(1 - i), QString()) == changed ? 10 : 0;
+            });
+        };
+        const int first = c.ownerFirst ? 0 : 1;  // instance 0 is the owner
+        const pid_t children[2] = {start(0, kOwner, c.killLater && first == 1),
+                                   start(1, kMember, c.killLater && first == 0)};
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(Receive(loaded[i][0]), 'l');
+        Send(go[first][1], 'g');
+        EXPECT_EQ(Wait(children[first]), 0);
+        Send(go[1 - first][1], 'g');
+        EXPECT_EQ(Wait(children[1 - first]), c.killLater ? 0 : 10);
+        for (int i = 0; i < 2; ++i) {
+            for (const int fd : {go[i][0], go[i][1], loaded[i][0], loaded[i][1]})
+                ::close(fd);
+        }
+
+        CSettingsIni image;
+        Fill(image, 1);
+        image.SetAsString_ByNames("s05", QStringLiteral("k%1").arg(first), changed);
+        if (!c.killLater)
+            image.SetAsString_ByNames("s05", QStringLiteral("k%1").arg(1 - first), changed);
+        QByteArray expected;
+        image.SaveAll_ToBytes(expected);
+        EXPECT_EQ(RunAs(kOwner, [&] {
+                      CSettingsIni store;
+                      store.Load(FolderItem(file.path));
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(file.Bytes(), expected);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+}

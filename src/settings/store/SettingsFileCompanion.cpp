@@ -119,6 +119,17 @@ bool Restore(int fd, QByteArrayView old) {
     return Sync(fd) == 0;
 }
 
+modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        const qint64 file = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        const qint64 saved = qint64(companion.status.st_mtim.tv_sec) * 1000000000 + companion.status.st_mtim.tv_nsec;
+        if (file - saved > kCompanionReachSeconds * 1000000000)
+            return modCompanion::Fit::Other;
+    }
+    return modCompanion::FitOf(*companion.record, bytes);
+}
+
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
                 QString* notice, const QDeadlineTimer& deadline) {
     // A companion a load fails to remove here stays for the next one, which
@@ -129,7 +140,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     case Companion::None:
         return Leftover::None;
     case Companion::Foreign:
-        if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
+        if (notice && companion.record && FitOfFile(companion, file.fd.Get(), bytes) == modCompanion::Fit::Mix)
             *notice = texts::MixNotice(place.FilePath(), place.CompanionPath(), companion.trust);
         return Leftover::Foreign;
     case Companion::Unexamined:
@@ -140,7 +151,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
         // completes the file. The file as its new bytes needs nothing more;
         // as its old bytes it may be another file that a live save's old
         // bytes match, so it stays as it is, and so does the companion.
-        switch (modCompanion::FitOf(*companion.record, bytes)) {
+        switch (FitOfFile(companion, file.fd.Get(), bytes)) {
         case modCompanion::Fit::Mix:
             break;
         case modCompanion::Fit::New:
@@ -166,7 +177,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     case Companion::Found:
         break;
     }
-    const modCompanion::Fit fit = modCompanion::FitOf(*companion.record, bytes);
+    const modCompanion::Fit fit = FitOfFile(companion, file.fd.Get(), bytes);
     if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
         bytes = companion.record->New().toByteArray();
         if (!writer)

@@ -57,6 +57,23 @@ bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
 // the old bytes are not all back.
 bool Restore(int fd, QByteArrayView old);
 
+// How long after its companion's last change a save in place may still write
+// into the file: the save sets the companion's times just before and right
+// after it overwrites the file (and after a failed putting back of the old
+// bytes), so a killed save's last write into the file comes at most the
+// writing of the file's bytes later (unless the save was stopped that long
+// in the middle of its overwrite and then killed). A file modified more than
+// this after its companion was changed since by someone else (a save, an
+// editor).
+constexpr qint64 kCompanionReachSeconds = 30;
+
+// What the file's bytes are to a counting companion's record (see
+// modCompanion::FitOf), as the file system tells: Fit::Other, whatever the
+// bytes, where the file (`fd`, open) was modified more than
+// kCompanionReachSeconds after the companion. Only a file that is still what
+// the killed save left is completed; one changed since never is.
+modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes);
+
 // What a load or save did about the companion's name.
 enum class Leftover {
     None,       // nothing lies there, or nothing that concerns the file
@@ -72,7 +89,8 @@ enum class Leftover {
 // as Inspect found it), the file's lock held and its bytes read (`bytes`): a
 // companion whose save was cut short gives its new bytes and, when the
 // process may write the file (`writeFd`, else -1), completes it and is
-// removed; one that does not fit is removed. A record's identity is a hint
+// removed; one that does not fit (FitOfFile: a file changed after the
+// companion never fits) is removed. A record's identity is a hint
 // (see modCompanion::FileIdentity), the bytes decide: a companion whose
 // record names another file is applied all the same where the file is a
 // strict mix of its bytes, removed where the file is its new bytes, and never

@@ -113,4 +113,8 @@ bool OpenFile(const Place& place, int flags, Opened& file);
 // Whether the name still names the opened file, now.
 bool StillNamed(const Place& place, const Opened& file);
 
+// Whether the name still names the file of `status` with its size and times
+// as they were (any write or change of its status gives other times).
+bool UnchangedSince(const Place& place, const struct stat& status);
+
 }  // namespace modSettingsFile::detail

@@ -217,4 +217,10 @@ QString FolderUnwritable(const QString& file, const QString& folder, int error) 
         .arg(file, folder, modFiles::SystemErrorText(error));
 }
 
+QString UnreadableAtSave(const QString& file, int error) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gespeichert werden, weil sie sich nicht lesen "
+                          "lässt: %2. Die Datei bleibt unverändert.")
+        .arg(file, modFiles::SystemErrorText(error));
+}
+
 }  // namespace modSettingsFile::texts

@@ -90,5 +90,8 @@ QString InPlaceWithoutLocks(const QString& file);
 // The system refused the file's lock for another reason than missing locks.
 QString SaveLockRefused(const QString& file, int error);
 QString FolderUnwritable(const QString& file, const QString& folder, int error);
+// A save that writes its changes onto the file as it is now could not read it
+// (`error`); the file stays as it was.
+QString UnreadableAtSave(const QString& file, int error);
 
 }  // namespace modSettingsFile::texts

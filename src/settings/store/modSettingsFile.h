@@ -19,7 +19,13 @@ class QIODevice;
 // the file after a killed save is ever replaced by that save; a save answers
 // true only when its bytes are in the file at that name. It holds for kills,
 // not for power loss (the writes are flushed to the disk, which narrows that
-// case).
+// case). A save that composes its bytes from the file as it finds it under
+// the lock (File_Write with a ComposeFunction) keeps what others wrote into
+// the file since its store read it, except where it changed the same key.
+// A companion applies only to a file that is still what its killed save
+// left: every successful save removes the companions at its name that a load
+// could apply, and a file modified after its companion by anyone is never
+// completed through it.
 //
 // How:
 // - One lookup of the path. It is walked one name at a time, each folder
@@ -49,12 +55,17 @@ class QIODevice;
 //   companion that applies gives its new content; only a load that can lock
 //   completes the file) and says so for the log (ReadReport::withoutLocks); a
 //   save by rename goes on without them, a save in place fails. Any other
-//   lock error than a held lock fails the load or save.
+//   lock error than a held lock fails the load or save. Without locks a save
+//   that composes its bytes reads the file, writes its copy and renames it
+//   over the file only while the file still has the size and times it had
+//   when it was read (else it starts again); another save between that look
+//   and the rename can still be lost.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
 //   group; a file system that keeps no modes or owners, such as FAT, gives it
 //   what it gives every file), holding the replaced file's lock until the
-//   rename is done; then it removes a companion of the replaced file. A new
+//   rename is done; then it removes every companion at the name that counts,
+//   whatever file its record names, but a live save's (its lock held). A new
 //   file takes its name only where nothing lies there; where the file system
 //   can neither rename nor link without replacing (FAT), the name is looked at
 //   just before the rename. Where the owner cannot be
@@ -80,6 +91,12 @@ class QIODevice;
 //   bytes, its new ones or such a mix) gives the new content, and a loader
 //   who may write the file completes it (one who may not is told so); one
 //   that does not fit is removed.
+// - A companion applies only while the file is what its save left: the save
+//   sets the companion's times around its overwrite of the file, so a file
+//   modified more than 30 s after its companion (by a save, an editor, a
+//   restore) was changed since, and the companion is treated as one that
+//   does not fit, whatever the bytes (FitOfFile in SettingsFileCompanion.h).
+//   A copy that keeps times (cp -a) keeps that order.
 // - The file a record names (its inode number and, where there is one, its
 //   birth time) is a hint, no proof: a copy of the folder (a backup put back,
 //   a move to another disk) or a machine that numbers inodes itself gives the
@@ -164,6 +181,22 @@ bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = null
 // The process must ignore SIGXFSZ (as the program's start-up does) for this to
 // hold at a file size limit.
 bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+                const std::optional<FolderIdentity>& folder = std::nullopt);
+
+// Gives the bytes a save writes from the file's content as the save finds it
+// (`current`; none where there is no file), or false with `errorText` set to
+// end the save with that text, the file untouched. It may take `current`'s
+// buffer (the save does not use it afterwards), and it may be called once
+// per try of the save.
+using ComposeFunction =
+    std::function<bool(std::optional<QByteArray>& current, QByteArray& bytes, QString& errorText)>;
+
+// File_Write with bytes composed at the save: under the file's lock (where
+// the file system gives none, see above) the file is read, a killed save's
+// companion that applies gives its new content, and `compose` makes the bytes
+// from that. A file that cannot be read fails the save (a German text naming
+// it), the file untouched.
+bool File_Write(const QString& path, const ComposeFunction& compose, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);
 
 }  // namespace modSettingsFile

@@ -72,7 +72,16 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             return lock.Held() ? withdraw(Stopped(texts::ReadersStall(place.FilePath())), 0)
                                : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
-        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
+        // The companion's times follow the writes into the file: a file
+        // modified much later was changed by someone else (FitOfFile).
+        auto mark = [&] {
+            if (held.Get() >= 0)
+                ::futimens(held.Get(), nullptr);
+        };
+        mark();
+        const bool overwritten = Overwrite(fd, bytes, true);
+        mark();
+        if (!overwritten || Sync(fd) != 0) {
             const int error = errno;
             struct stat now {};
             const bool flushOnly = ::fstat(fd, &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
@@ -84,6 +93,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             // moment).
             if (!flushOnly && !Restore(fd, old)) {
                 const int restoreError = errno;
+                mark();
                 return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
                                                     companion.state == Companion::Found));
             }
@@ -157,16 +167,26 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     }
     if (namedCopy.isEmpty() && !NameTemporary(fd.Get(), place, namedCopy))
         return discard(WriteOutcome::WriteFailed, errno);
+    // Without locks nothing keeps another writer out while the copy is
+    // written: a file changed since it was opened (and read) is saved again
+    // from the start, on what it holds now.
+    if (!locked && !UnchangedSince(place, old->status)) {
+        discard(WriteOutcome::WriteFailed, 0);
+        return Restart();
+    }
     if (::renameat(place.folder.Get(), namedCopy.constData(), place.folder.Get(), place.name.constData()) != 0)
         return discard(WriteOutcome::WriteFailed, errno);
     namedCopy.clear();
     fd.Close();
-    // A companion a killed save left for the file just replaced has nothing
-    // more to do; its lock is still held. Any other is left alone (one that
-    // names another file may be a save's of the file now at the name, which
-    // that file's next load judges).
-    const Companion left = Inspect(place, *old);
-    if (left.state == Companion::Found && !RemoveCompanion(place, left)) {
+    // No companion at the name may apply to the bytes just saved, whatever
+    // file its record names: one a killed save left for the file just
+    // replaced, one copied along with the folder, one of an earlier file. Only
+    // a live save's stays (a save in place of the new file that began after
+    // the rename holds its companion's lock).
+    const Companion left = Inspect(place, *old, true);
+    const bool counts = left.state == Companion::Found || left.state == Companion::OtherFile ||
+                        left.state == Companion::Unusable;
+    if (counts && !left.live && !RemoveCompanion(place, left) && left.record) {
         // For the new file it names another one: only where the new bytes are
         // a strict mix of its bytes would the next load apply it (see Settle).
         const int error = errno;
@@ -179,7 +199,10 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
 // One try to write the file: a new file is created complete (kModeSecretFile),
 // an existing one replaced by rename keeping its mode and owner, or rewritten
 // in place where it must be (see WriteByRename), always under its lock.
-TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
+// With `compose`, the bytes are composed from the file's content as it is
+// under the lock (what a killed save's companion makes of it), or from none
+// where there is no file.
+TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::ComposeFunction* compose, QByteArray& bytes,
                     const std::optional<modSettingsFile::FolderIdentity>& expected) {
     // Write through a symbolic link to its target, so that the link stays.
     Place place;
@@ -206,11 +229,15 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     bool writable = OpenFile(place, O_RDWR, file);
     if (!writable && (errno == EACCES || errno == EPERM))
         OpenFile(place, O_RDONLY, file);  // its owner may still replace it
+    QString refused;
     if (file.fd.Get() < 0) {
         if (errno == ELOOP)
             return Stopped(LinkAtName(place, true));
         if (errno != ENOENT)
             return Failed(WriteOutcome::OpenFailed, errno);
+        std::optional<QByteArray> none;
+        if (compose && !(*compose)(none, bytes, refused))
+            return Stopped(refused);
         return WriteByRename(place, nullptr, false, true, bytes, mode_t(modFiles::kModeSecretFile), uid_t(-1),
                              gid_t(-1));
     }
@@ -233,6 +260,16 @@ TryResult WriteOnce(const QString& requestedPath, const QByteArray& bytes,
     }
     if (!StillNamed(place, file))
         return Restart();
+    if (compose) {
+        std::optional<QByteArray> current(std::in_place);
+        if (!ReadContent(file.fd.Get(), *current))
+            return Stopped(texts::UnreadableAtSave(place.FilePath(), errno));
+        // Without a descriptor to write, settling only reads: a killed save's
+        // companion that applies gives the content, the file stays as it is.
+        Settle(place, file, -1, *current, nullptr, QDeadlineTimer(LoadDeadlineMs()));
+        if (!(*compose)(current, bytes, refused))
+            return Stopped(refused);
+    }
     // The file is shared with the service program: when another user owns it
     // and that owner cannot be given to a new file, rewrite it in place.
     if (ForceInPlace() || (file.status.st_uid != ::geteuid() && ::geteuid() != 0)) {
@@ -272,13 +309,15 @@ bool RetryMayHelp(int error) {
 
 namespace modSettingsFile {
 
-bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+namespace {
+
+bool WriteTries(const QString& path, const ComposeFunction* compose, QByteArray& bytes, QString& errorText,
                 const std::optional<FolderIdentity>& folder) {
     constexpr int kTries = 5;
     errorText.clear();
     int restarts = 0;
     for (int attempt = 1; attempt <= kTries;) {
-        const TryResult result = WriteOnce(path, bytes, folder);
+        const TryResult result = WriteOnce(path, compose, bytes, folder);
         switch (result.outcome) {
         case WriteOutcome::Done:
             return true;
@@ -304,6 +343,20 @@ bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText
         ++attempt;
     }
     return false;
+}
+
+}  // namespace
+
+bool File_Write(const QString& path, const QByteArray& bytes, QString& errorText,
+                const std::optional<FolderIdentity>& folder) {
+    QByteArray written = bytes;
+    return WriteTries(path, nullptr, written, errorText, folder);
+}
+
+bool File_Write(const QString& path, const ComposeFunction& compose, QString& errorText,
+                const std::optional<FolderIdentity>& folder) {
+    QByteArray bytes;
+    return WriteTries(path, &compose, bytes, errorText, folder);
 }
 
 }  // namespace modSettingsFile

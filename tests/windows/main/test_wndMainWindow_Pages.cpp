@@ -42,12 +42,16 @@ struct TerminalRecorder {
     TerminalRecorder() {
         modTerminal::SetStarterForTests([this](const QString&, const QStringList& arguments) {
             Calls << arguments;
-            return Starts;
+            ProcessStart::Outcome outcome;
+            outcome.Result = Starts ? ProcessStart::Outcome::Kind::Running : ProcessStart::Outcome::Kind::NotStarted;
+            return outcome;
         });
     }
     ~TerminalRecorder() { modTerminal::SetStarterForTests({}); }
-    // The console program's own arguments of the last start.
-    QStringList Arguments() const { return Calls.isEmpty() ? QStringList() : Calls.last().mid(6); }
+    // The console program and its own arguments in a start (after the fixed
+    // shell words, whatever form the terminal takes them in).
+    static QStringList Command(const QStringList& call) { return call.mid(call.indexOf("/bin/sh") + 4); }
+    QStringList Arguments() const { return Calls.isEmpty() ? QStringList() : Command(Calls.last()).mid(1); }
 };
 
 class PagesTest : public MainWindowWorld {
@@ -439,7 +443,7 @@ TEST_F(PagesTest, PedavoZusatzAsksBeforeASynchronisationOnly) {
     w->btnExecute()->click();
     ASSERT_EQ(terminal.Calls.size(), 1);
     EXPECT_EQ(terminal.Arguments(), QStringList{"/S:Pedavo_Service.ini"});
-    EXPECT_EQ(terminal.Calls[0].value(5), esConsole);
+    EXPECT_EQ(TerminalRecorder::Command(terminal.Calls[0]).value(0), esConsole);
 
     w->btnExecuteTask()->click();
     EXPECT_EQ(Boxes().size(), 2u);  // no question for a task

@@ -1,0 +1,77 @@
+// The program's quit with an opened folder whose opener is still running.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "support/TestSupport.h"
+
+// xdg-open waits for the program it started where the desktop is unknown: a
+// stand-in that keeps running, and one that ends with an error when it is
+// told to end. Either way the quit is an ordinary one (exit code 0), nothing
+// is told, and the opener does not outlive the program.
+TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
+    const struct {
+        const char* Name;
+        QByteArray Opener;
+    } cases[] = {
+        {"keeps running", "exec /bin/sleep 60\n"},
+        {"ends with an error", "trap 'exit 4' TERM\nwhile :; do /bin/sleep 0.1; done\n"},
+    };
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_quit_while_open");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString pidFile = root.path() + "/pid";
+        QDir().mkpath(root.path() + "/bin");
+        const QString opener = root.path() + "/bin/xdg-open";
+        TestSupport::WriteFile(opener, "#!/bin/sh\necho $$ >\"" + pidFile.toLocal8Bit() + ".part\"\n/bin/mv \"" +
+                                           pidFile.toLocal8Bit() + ".part\" \"" + pidFile.toLocal8Bit() + "\"\n" +
+                                           c.Opener);
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = root.path() + "/Ein Ordner";
+        QDir().mkpath(folder);
+        // The program's bundle and a settings file it can write beside it.
+        const QString programFolder = root.path() + "/Programm";
+        QDir().mkpath(programFolder + "/Pedavo Service.app/Contents/MacOS");
+        TestSupport::WriteFile(programFolder + "/Pedavo Service.app/Contents/MacOS/Pedavo Service", {});
+        TestSupport::WriteFile(programFolder + "/Pedavo_Service.ini", "[system]\r\nenabled=1\r\n");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", root.path() + "/bin:/usr/bin:/bin");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", root.path());
+        environment.insert("XDG_CONFIG_HOME", root.path() + "/.config");
+        environment.insert("PV_TEST_OPEN", folder);
+        environment.insert("PV_TEST_PROGRAM_FOLDER", programFolder);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(helper, {QStringLiteral("--quit-after-start")});
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            FAIL() << "the program did not quit";
+        }
+        const QByteArray errors = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
+        EXPECT_EQ(program.exitCode(), 0) << errors.constData();
+        EXPECT_FALSE(errors.contains("QWidget")) << errors.constData();
+
+        // The opener was running when the program quit, and is gone now.
+        const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
+        ASSERT_GT(pid, 0);
+        QDeadlineTimer deadline(5000);
+        while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(20);
+        EXPECT_NE(::kill(pid, 0), 0);
+        ::kill(pid, SIGKILL);
+    }
+}

@@ -48,7 +48,8 @@ struct ShellResult {
 
 // Runs a command line in /bin/sh with a time limit; the application keeps
 // processing its events meanwhile. A command stopped at its limit reports
-// the status the shell gives it.
+// the status the shell gives it. When the application quits meanwhile the
+// command is ended at once instead of being waited for.
 ShellResult runShell(const QString& command, int limitMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -62,8 +63,13 @@ ShellResult runShell(const QString& command, int limitMs) {
         QEventLoop loop;
         QTimer limit;
         limit.setSingleShot(true);
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        bool heard = false;  // the command's end or its limit ended the wait
+        QObject::connect(&process, &QProcess::finished, &loop, [&] {
+            heard = true;
+            loop.quit();
+        });
         QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            heard = true;
             process.terminate();
             if (!process.waitForFinished(1000))
                 process.kill();
@@ -72,6 +78,12 @@ ShellResult runShell(const QString& command, int limitMs) {
         limit.start(limitMs);
         if (process.state() != QProcess::NotRunning)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A wait ended unheard: the application is quitting.
+        if (!heard && process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(1000))
+                process.kill();
+        }
     }
     process.waitForFinished(limitMs);
     result.output = QString::fromLocal8Bit(process.readAll());

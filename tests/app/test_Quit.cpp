@@ -1,8 +1,11 @@
-// The program's quit with an opened folder whose opener is still running.
+// The program's quit while something it started is still running: an opener
+// of a folder, a test mail's sendmail command.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +14,7 @@
 
 #include <csignal>
 
+#include "app/CEmailSenderSMTP.h"
 #include "support/TestSupport.h"
 
 // xdg-open waits for the program it started where the desktop is unknown: a
@@ -74,4 +78,19 @@ TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
         EXPECT_NE(::kill(pid, 0), 0);
         ::kill(pid, SIGKILL);
     }
+}
+
+// The application quits while a test mail's sendmail command runs: the
+// command is ended at once, not waited for up to its limit.
+TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
+    CEmailSenderSMTP sendmail("/bin/sleep 30", "macintosh");
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    QElapsedTimer took;
+    took.start();
+    const QString answer = sendmail.Send("a@example.org", {"b@example.org"}, "Test", "Text");
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
+    // The quit asked for above ends the application's own loop at once.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -50,9 +51,22 @@ struct ShellResult {
 // processing its events meanwhile. A command stopped at its limit reports
 // the status the shell gives it. When the application quits meanwhile the
 // command is ended at once instead of being waited for.
+// Ends the command with everything it started (its process group): asked
+// first, killed when it does not end within a second.
+void endCommand(QProcess& process) {
+    const qint64 group = process.processId();
+    if (group > 0)
+        ::kill(-pid_t(group), SIGTERM);
+    if (!process.waitForFinished(1000) && group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+}
+
 ShellResult runShell(const QString& command, int limitMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The shell leads a process group of its own, so that ending it ends the
+    // programs of its pipeline too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     ShellResult result;
     if (!process.waitForStarted(5000)) {
@@ -70,20 +84,15 @@ ShellResult runShell(const QString& command, int limitMs) {
         });
         QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
             heard = true;
-            process.terminate();
-            if (!process.waitForFinished(1000))
-                process.kill();
+            endCommand(process);
             loop.quit();
         });
         limit.start(limitMs);
         if (process.state() != QProcess::NotRunning)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         // A wait ended unheard: the application is quitting.
-        if (!heard && process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(1000))
-                process.kill();
-        }
+        if (!heard && process.state() != QProcess::NotRunning)
+            endCommand(process);
     }
     process.waitForFinished(limitMs);
     result.output = QString::fromLocal8Bit(process.readAll());

@@ -81,15 +81,26 @@ TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
 }
 
 // The application quits while a test mail's sendmail command runs: the
-// command is ended at once, not waited for up to its limit.
+// command is ended at once, with the programs of its pipeline, not waited
+// for up to its limit.
 TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
-    CEmailSenderSMTP sendmail("/bin/sleep 30", "macintosh");
+    QTemporaryDir root;
+    const QString pidFile = root.path() + "/pid";
+    qputenv("PV_PID", QFile::encodeName(pidFile));
+    CEmailSenderSMTP sendmail("/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'", "macintosh");
     QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
     QElapsedTimer took;
     took.start();
     const QString answer = sendmail.Send("a@example.org", {"b@example.org"}, "Test", "Text");
     EXPECT_LT(took.elapsed(), 10000);
     EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
+    const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    QDeadlineTimer deadline(5000);
+    while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_NE(::kill(pid, 0), 0);
+    ::kill(pid, SIGKILL);
+    qunsetenv("PV_PID");
     // The quit asked for above ends the application's own loop at once.
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <optional>
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
@@ -38,10 +39,13 @@ private:
 // Records what the window would start in a terminal (and answers for it).
 struct TerminalRecorder {
     bool Starts = true;
+    std::optional<ProcessStart::Outcome> Answer;  // what every start sees, when not the plain answer
     QList<QStringList> Calls;
     TerminalRecorder() {
         modTerminal::SetStarterForTests([this](const QString&, const QStringList& arguments) {
             Calls << arguments;
+            if (Answer)
+                return *Answer;
             ProcessStart::Outcome outcome;
             outcome.Result = Starts ? ProcessStart::Outcome::Kind::Running : ProcessStart::Outcome::Kind::NotStarted;
             return outcome;
@@ -465,6 +469,20 @@ TEST_F(PagesTest, AFailedStartNamesTheConfigurationAndTheCause) {
     EXPECT_EQ(Boxes()[0].Dialog.Explanation,
               "Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator "
               "oder xterm).");
+
+    // A terminal that ended at once: its name and what it said.
+    ScopedEnv chosen("TERMINAL", "sakura");
+    ProcessStart::Outcome ended;
+    ended.Result = ProcessStart::Outcome::Kind::Ended;
+    ended.ExitCode = 1;
+    ended.ErrorOutput = "Unknown option -c\n";
+    terminal.Answer = ended;
+    w->btnExecute()->click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].Dialog.Message, "Der Service mit der Konfigurationsdatei  konnte nicht gestartet werden.");
+    EXPECT_EQ(Boxes()[1].Dialog.Explanation,
+              "Das Terminalprogramm 'sakura' hat sich sofort mit dem Fehlercode 1 beendet und meldet:\n"
+              "Unknown option -c");
 }
 
 TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {

@@ -17,6 +17,23 @@
 #include "app/CEmailSenderSMTP.h"
 #include "support/TestSupport.h"
 
+namespace {
+
+// Whether the process whose id the file holds has ended within five seconds
+// (it is killed afterwards either way).
+bool GoneSoon(const QString& pidFile) {
+    const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
+    if (pid <= 0)
+        return false;
+    QDeadlineTimer deadline(5000);
+    while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(20);
+    const bool gone = ::kill(pid, 0) != 0;
+    ::kill(pid, SIGKILL);
+    return gone;
+}
+
+}  // namespace
+
 // xdg-open waits for the program it started where the desktop is unknown: a
 // stand-in that keeps running, and one that ends with an error when it is
 // told to end. Either way the quit is an ordinary one (exit code 0), nothing
@@ -71,12 +88,7 @@ TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
         EXPECT_FALSE(errors.contains("QWidget")) << errors.constData();
 
         // The opener was running when the program quit, and is gone now.
-        const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
-        ASSERT_GT(pid, 0);
-        QDeadlineTimer deadline(5000);
-        while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(20);
-        EXPECT_NE(::kill(pid, 0), 0);
-        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(GoneSoon(pidFile));
     }
 }
 
@@ -94,12 +106,7 @@ TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
     const QString answer = sendmail.Send("a@example.org", {"b@example.org"}, "Test", "Text");
     EXPECT_LT(took.elapsed(), 10000);
     EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
-    const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
-    ASSERT_GT(pid, 0);
-    QDeadlineTimer deadline(5000);
-    while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(20);
-    EXPECT_NE(::kill(pid, 0), 0);
-    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(GoneSoon(pidFile));
     qunsetenv("PV_PID");
     // The quit asked for above ends the application's own loop at once.
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });

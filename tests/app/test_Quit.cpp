@@ -74,9 +74,10 @@ TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
         environment.insert("XDG_CONFIG_HOME", root.path() + "/.config");
         environment.insert("PV_TEST_OPEN", folder);
         environment.insert("PV_TEST_PROGRAM_FOLDER", programFolder);
+        environment.insert("PV_TEST_OPENED", pidFile);
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(helper, {QStringLiteral("--quit-after-start")});
+        program.start(helper, QStringList());
         if (!program.waitForFinished(30000)) {
             program.kill();
             program.waitForFinished(5000);

@@ -136,8 +136,9 @@ TEST(Terminal, WordsSplitAsAShellSplitsThem) {
         if (words) {
             EXPECT_EQ(*words, *c.Words);
             // A real shell makes the same words of it.
-            if (!c.Expands)
+            if (!c.Expands) {
                 EXPECT_EQ(ShellWords(QString::fromUtf8(c.Line)), *words);
+            }
         }
     }
     // Quoted words come back unchanged, from the splitter and from a shell.

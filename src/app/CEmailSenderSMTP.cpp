@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -46,10 +47,24 @@ struct ShellResult {
 
 // Runs a command line in /bin/sh with a time limit; the application keeps
 // processing its events meanwhile. A command stopped at its limit reports
-// the status the shell gives it.
+// the status the shell gives it. When the application quits meanwhile the
+// command is ended at once instead of being waited for.
+// Ends the command with everything it started (its process group): asked
+// first, killed when it does not end within a second.
+void endCommand(QProcess& process) {
+    const qint64 group = process.processId();
+    if (group > 0)
+        ::kill(-pid_t(group), SIGTERM);
+    if (!process.waitForFinished(1000) && group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+}
+
 ShellResult runShell(const QString& command, int limitMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The shell leads a process group of its own, so that ending it ends the
+    // programs of its pipeline too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     ShellResult result;
     if (!process.waitForStarted(5000)) {
@@ -60,16 +75,22 @@ ShellResult runShell(const QString& command, int limitMs) {
         QEventLoop loop;
         QTimer limit;
         limit.setSingleShot(true);
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        bool heard = false;  // the command's end or its limit ended the wait
+        QObject::connect(&process, &QProcess::finished, &loop, [&] {
+            heard = true;
+            loop.quit();
+        });
         QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-            process.terminate();
-            if (!process.waitForFinished(1000))
-                process.kill();
+            heard = true;
+            endCommand(process);
             loop.quit();
         });
         limit.start(limitMs);
         if (process.state() != QProcess::NotRunning)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A wait ended unheard: the application is quitting.
+        if (!heard && process.state() != QProcess::NotRunning)
+            endCommand(process);
     }
     process.waitForFinished(limitMs);
     result.output = QString::fromLocal8Bit(process.readAll());

@@ -3,36 +3,84 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "system/FolderItem.h"
+#include "system/ProcessStart.h"
 
 // Runs a program once in a terminal window, in view of the user, and leaves
-// it there: the program is not watched, waited for or stopped.
+// it there: the program is not waited for or stopped.
 //
-// The terminal is $TERMINAL when that names a program, else
-// x-terminal-emulator, else xterm; the first that starts is taken. It is
-// started detached with the arguments
-//     -e /bin/sh -c '"$@"; exec "${SHELL:-/bin/sh}"' sh <program> <arguments...>
+// The terminal is $TERMINAL when that names a program that can be started,
+// else x-terminal-emulator, else xterm; the first that starts is taken.
+// $TERMINAL is a command line split into words as a shell would split it
+// (blanks, single and double quotes, backslashes; nothing expanded, no shell
+// runs it): its first word is the program, the others are its own arguments
+// and come first. A name without a slash is looked up on PATH.
+//
+// The command the terminal runs is always
+//     /bin/sh -c '"$@"; exec "${SHELL:-/bin/sh}"' sh <program> <arguments...>
 // The shell text is fixed: the program and its arguments reach it only as
 // positional parameters, so every character of them arrives unchanged, one
 // argument each, and nothing of them is ever read as shell syntax. After the
 // program ends the window stays open with the user's shell.
+//
+// Each terminal is handed that command in its own form (Terminal_Form), chosen
+// by the name of the program the terminal's path leads to after following its
+// links (x-terminal-emulator is a link of the alternatives system), else by
+// the name it was called by; an unknown terminal gets xterm's "-e".
+//
+// The terminal is started detached (ProcessStart) and watched for
+// kStartWatchMs: when it ends within that time with a status other than 0 (a
+// terminal that did not understand its arguments), the start has failed and
+// the terminal's name and what it wrote to its standard error are told. A
+// terminal that cannot be started at all (missing, not executable) is passed
+// over for the next.
 namespace modTerminal {
 
-// The terminal programs tried, in order ($TERMINAL only when it is set and
-// not blank; its value is a program, never a command line).
-QStringList Terminal_Candidates();
+inline constexpr int kStartWatchMs = 1500;
 
-// The terminal's arguments for the program and its arguments.
-QStringList Terminal_Arguments(const FolderItem& program, const QStringList& arguments);
+// How a terminal takes the command it is to run.
+enum class Form {
+    DashE,        // -e <command words...>      (xterm and most others)
+    DashX,        // -x <command words...>      (xfce4-terminal, mate-terminal, terminator)
+    DoubleDash,   // -- <command words...>      (gnome-terminal)
+    Bare,         // <command words...>         (kitty)
+    QuotedText,   // -x '<command as one text>' (sakura: one text split again into words)
+};
 
-// True when a terminal was started with the program; false when the program
-// is none or no terminal could be started.
-bool Run(const FolderItem& program, const QStringList& arguments);
+// The form of a terminal by the file name of its program ("xterm",
+// "gnome-terminal.wrapper", ...); DashE for a name it does not know.
+Form Terminal_Form(const QString& fileName);
 
-// Tests: replaces the detached start (terminal program, its arguments ->
-// started); an empty function restores the real one.
-using Starter = std::function<bool(const QString& terminal, const QStringList& arguments)>;
+// The words of a command line, split as a POSIX shell splits them: blanks
+// (space, tab, newline) between words; '...' keeps everything literally; in
+// "..." a backslash escapes only $ ` " \ and a newline; outside quotes a
+// backslash escapes the next character (and drops a newline). Nothing is
+// expanded. None for an unterminated quote or a trailing backslash.
+std::optional<QStringList> SplitWords(const QString& commandLine);
+// The words quoted for such a splitter (and for a POSIX shell): each in single
+// quotes, a single quote written '\'', joined by blanks.
+QString QuoteWords(const QStringList& words);
+
+// The terminal commands tried, in order, each its program and its own
+// arguments: $TERMINAL's words when it is set, not blank and splits cleanly,
+// then x-terminal-emulator and xterm.
+QList<QStringList> Terminal_Candidates();
+
+// The arguments that make a terminal of that form run the program with its
+// arguments (they follow the terminal's own arguments).
+QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStringList& arguments);
+
+// "" when a terminal was started with the program; else the German reason:
+// the terminal that ended at once with its status and what it said, or, when
+// no terminal could be started, "Mögliche Ursache: Kein Terminalprogramm
+// gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator oder xterm).".
+[[nodiscard]] QString Run(const FolderItem& program, const QStringList& arguments);
+
+// Tests: replaces the detached start (terminal as named, all its arguments ->
+// what the start saw); an empty function restores the real one.
+using Starter = std::function<ProcessStart::Outcome(const QString& terminal, const QStringList& arguments)>;
 void SetStarterForTests(Starter starter);
 
 }  // namespace modTerminal

@@ -18,6 +18,9 @@ ProcessRunner gProcessRunner;
 FailureReporter gReporter;
 
 void ReportFailure(const QUrl& url, const QString& reason) {
+    // Nothing is told once the application is going (its windows may be gone).
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return;
     const FailureReporter reporter = TestSeams::Current(gMutex, gReporter);
     if (reporter)
         reporter(OpenFailureText(url), OpenFailureExplanation(url, reason));
@@ -36,6 +39,19 @@ QString OpenerExitReason(int exitCode) {
         return QStringLiteral("xdg-open endete mit dem Fehlercode ") + QString::number(exitCode) +
                QLatin1Char('.');
     }
+}
+
+// At quit an opener still running (xdg-open waits for the program it started
+// where the desktop is unknown) is ended with its handlers cut off first: its
+// end is no longer heard, and the opened program, a process of its own, stays.
+void EndAtQuit(QProcess* process) {
+    process->disconnect();
+    process->terminate();
+    if (!process->waitForFinished(1000)) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    process->deleteLater();
 }
 
 // The system's own way when xdg-open cannot be started.
@@ -77,6 +93,7 @@ bool SystemOpen(const QUrl& url) {
                          else if (exitCode != 0)
                              ReportFailure(url, OpenerExitReason(exitCode));
                      });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, process, [process] { EndAtQuit(process); });
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

@@ -28,6 +28,9 @@ bool OpenLocalItem(const FolderItem& item);
 // or native path and the reason). xdg-open runs without waiting for it; its
 // failure is reported when it ends, on the application's thread. Without a
 // reporter nothing is shown. The message library installs it at start-up.
+// When the application quits (aboutToQuit) an xdg-open still running is
+// ended without being heard; nothing is reported once the application is
+// closing down.
 using FailureReporter = std::function<void(const QString& text, const QString& explanation)>;
 void SetFailureReporter(FailureReporter reporter);
 // The text and explanation of a failed opening: "Die Adresse ..." for web

@@ -182,6 +182,10 @@ private:
 };
 
 MessageButtonPlace PresentReal(const MessageDialog& model, QWidget* within) {
+    // No window without a living application: a message that comes too late
+    // (while the program closes down) is answered as a box closed unseen.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QCoreApplication::closingDown())
+        return MessageButtonPlace::None;
     QPointer<QDialog> window = model.CreateWindow(within);
     window->setWindowModality(within ? Qt::WindowModal : Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose, false);

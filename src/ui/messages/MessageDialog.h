@@ -53,7 +53,8 @@ public:
 
     // Shows the dialog application-modal and blocks until it is closed.
     // Answers the pressed button (one of the three members) or nullptr.
-    // Main thread only.
+    // Main thread only. Once the application object is gone or closing down
+    // nothing is shown and the answer is nullptr.
     MessageDialogButton* ShowModal();
     // Shows it modal within the window when the window is given and visible,
     // else application-modal (the window then only places it).

@@ -19,11 +19,10 @@ void ProgramMissing(QWidget* window) {
                              QString(), window);
 }
 
-void StartFailed(const QString& text, QWidget* window) {
-    modMsgBoxes::MsgBox_OK_Warning(QStringLiteral("Pedavo Service"), text,
-                                   QStringLiteral("Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable "
-                                                  "TERMINAL, x-terminal-emulator oder xterm)."),
-                                   window);
+// The explanation is the terminal layer's reason: no terminal found, or the
+// terminal that ended at once and what it said.
+void StartFailed(const QString& text, const QString& reason, QWidget* window) {
+    modMsgBoxes::MsgBox_OK_Warning(QStringLiteral("Pedavo Service"), text, reason, window);
 }
 
 }  // namespace
@@ -59,10 +58,11 @@ void wndMainWindow::btnExecute_Action() {
     }
     Data_Load(false);
     const QString config = eoConfigs->Data_Caption(-1);
-    if (!modTerminal::Run(program, MainWindowRules::Service_Arguments(config, false, QString())))
+    const QString reason = modTerminal::Run(program, MainWindowRules::Service_Arguments(config, false, QString()));
+    if (!reason.isEmpty())
         StartFailed(QStringLiteral("Der Service mit der Konfigurationsdatei ") + config.trimmed() +
                         QStringLiteral(" konnte nicht gestartet werden."),
-                    this);
+                    reason, this);
     Data_Load(false);
 }
 
@@ -84,9 +84,10 @@ void wndMainWindow::btnExecuteTask_Action() {
     }
     Data_Load(false);
     const QStringList arguments = MainWindowRules::Service_Arguments(eoConfigs->Data_Caption(-1), true, task);
-    if (!modTerminal::Run(program, arguments))
+    const QString reason = modTerminal::Run(program, arguments);
+    if (!reason.isEmpty())
         StartFailed(QStringLiteral("Der Service mit der Aufgabe ") + eoTasks->Data_Caption(-1) +
                         QStringLiteral(" konnte nicht gestartet werden."),
-                    this);
+                    reason, this);
     Data_Load(false);
 }

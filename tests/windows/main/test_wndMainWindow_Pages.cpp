@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <optional>
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
@@ -38,16 +39,23 @@ private:
 // Records what the window would start in a terminal (and answers for it).
 struct TerminalRecorder {
     bool Starts = true;
+    std::optional<ProcessStart::Outcome> Answer;  // what every start sees, when not the plain answer
     QList<QStringList> Calls;
     TerminalRecorder() {
         modTerminal::SetStarterForTests([this](const QString&, const QStringList& arguments) {
             Calls << arguments;
-            return Starts;
+            if (Answer)
+                return *Answer;
+            ProcessStart::Outcome outcome;
+            outcome.Result = Starts ? ProcessStart::Outcome::Kind::Running : ProcessStart::Outcome::Kind::NotStarted;
+            return outcome;
         });
     }
     ~TerminalRecorder() { modTerminal::SetStarterForTests({}); }
-    // The console program's own arguments of the last start.
-    QStringList Arguments() const { return Calls.isEmpty() ? QStringList() : Calls.last().mid(6); }
+    // The console program and its own arguments in a start (after the fixed
+    // shell words, whatever form the terminal takes them in).
+    static QStringList Command(const QStringList& call) { return call.mid(call.indexOf("/bin/sh") + 4); }
+    QStringList Arguments() const { return Calls.isEmpty() ? QStringList() : Command(Calls.last()).mid(1); }
 };
 
 class PagesTest : public MainWindowWorld {
@@ -479,7 +487,7 @@ TEST_F(PagesTest, PedavoZusatzAsksBeforeASynchronisationOnly) {
     w->btnExecute()->click();
     ASSERT_EQ(terminal.Calls.size(), 1);
     EXPECT_EQ(terminal.Arguments(), QStringList{"/S:Pedavo_Service.ini"});
-    EXPECT_EQ(terminal.Calls[0].value(5), esConsole);
+    EXPECT_EQ(TerminalRecorder::Command(terminal.Calls[0]).value(0), esConsole);
 
     w->btnExecuteTask()->click();
     EXPECT_EQ(Boxes().size(), 2u);  // no question for a task
@@ -501,6 +509,20 @@ TEST_F(PagesTest, AFailedStartNamesTheConfigurationAndTheCause) {
     EXPECT_EQ(Boxes()[0].Dialog.Explanation,
               "Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator "
               "oder xterm).");
+
+    // A terminal that ended at once: its name and what it said.
+    ScopedEnv chosen("TERMINAL", "sakura");
+    ProcessStart::Outcome ended;
+    ended.Result = ProcessStart::Outcome::Kind::Ended;
+    ended.ExitCode = 1;
+    ended.ErrorOutput = "Unknown option -c\n";
+    terminal.Answer = ended;
+    w->btnExecute()->click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].Dialog.Message, "Der Service mit der Konfigurationsdatei  konnte nicht gestartet werden.");
+    EXPECT_EQ(Boxes()[1].Dialog.Explanation,
+              "Das Terminalprogramm 'sakura' hat sich sofort mit dem Fehlercode 1 beendet und meldet:\n"
+              "Unknown option -c");
 }
 
 TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {

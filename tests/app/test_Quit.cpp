@@ -100,7 +100,7 @@ TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
     QTemporaryDir root;
     const QString pidFile = root.path() + "/pid";
     qputenv("PV_PID", QFile::encodeName(pidFile));
-    CEmailSenderSMTP sendmail("/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'", "macintosh");
+    CEmailSenderSMTP sendmail("/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'");
     QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
     QElapsedTimer took;
     took.start();

@@ -55,6 +55,16 @@ bool& UnnamedTemporaries() {
     return available;
 }
 
+bool& TruncateRefusesGrowth() {
+    static bool refuses = false;
+    return refuses;
+}
+
+std::function<void(int fd)>& AfterRestoreSeam() {
+    static std::function<void(int fd)> function;
+    return function;
+}
+
 std::function<void()>& BeforeCompanionOpenSeam() {
     static std::function<void()> function;
     return function;
@@ -103,6 +113,14 @@ void SetModeError(int error) {
 void SetUnnamedTemporaries(bool available) {
     TestSeams::Remember("modSettingsFile.UnnamedTemporaries", [] { UnnamedTemporaries() = true; });
     UnnamedTemporaries() = available;
+}
+void SetTruncateRefusesGrowth(bool refuses) {
+    TestSeams::Remember("modSettingsFile.TruncateRefusesGrowth", [] { TruncateRefusesGrowth() = false; });
+    TruncateRefusesGrowth() = refuses;
+}
+void SetAfterRestore(std::function<void(int fd)> function) {
+    TestSeams::Remember("modSettingsFile.AfterRestore", [] { AfterRestoreSeam() = {}; });
+    AfterRestoreSeam() = std::move(function);
 }
 void SetLoadDeadlineMs(int milliseconds) {
     TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });

@@ -19,6 +19,8 @@ int& RestoreError();
 int& ReadError();
 int& ModeError();
 bool& UnnamedTemporaries();
+bool& TruncateRefusesGrowth();
+std::function<void(int fd)>& AfterRestoreSeam();
 std::function<void()>& BeforeCompanionOpenSeam();
 int& LoadLockWaitMs();
 int& LoadDeadlineMs();

@@ -201,12 +201,23 @@ void SetModeError(int error);
 // file system offers that (default true); false, as on one without (FUSE):
 // every copy then has a name from its start.
 void SetUnnamedTemporaries(bool available);
+// Makes every ftruncate of the settings file that does not shrink it answer
+// EPERM, as FAT through FUSE does (false: the real calls).
+void SetTruncateRefusesGrowth(bool refuses);
+// Runs on the file's descriptor right after the old bytes were put back
+// following a failed overwrite, as a file system that reports writes it did
+// not keep (a test changes the file there). An empty function removes it.
+void SetAfterRestore(std::function<void(int fd)> function);
 // How long a load waits beside a save that makes no progress, and a save or
 // a completing load for the lock on the bytes that a load reading beside
 // holds (default 10 s); and how long a load waits for the file's lock before
 // it reads beside the save (default 2 s).
 void SetLoadDeadlineMs(int milliseconds);
 void SetLoadLockWaitMs(int milliseconds);
+// The name a save of the process `pid` (its start time read now) gives a
+// temporary copy of the file `fileName` on this machine, or (`elsewhere`)
+// on another one.
+QByteArray CopyNameOf(const QByteArray& fileName, qint64 pid, bool elsewhere);
 // Runs between the look at the companion's name and its opening (a test
 // swaps the entry there). An empty function removes it.
 void SetBeforeCompanionOpen(std::function<void()> function);

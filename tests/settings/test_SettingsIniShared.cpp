@@ -113,6 +113,33 @@ TEST_P(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCom
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
 }
 
+// A load that is to complete a killed save's file but cannot read the file
+// again for it (a failing disk) reads the new content and says that the file
+// is not completed; the companion stays, and the next load completes it.
+TEST_P(SettingsIniShared, ALoadThatCannotCompleteTheFileSaysSo) {
+    SharedFile file;
+    KillMidOverwrite(file, 2);
+    const QByteArray torn = file.Bytes();
+    const int loaded = RunAs(kOwner, [&] {
+        // The file and its companion are read; the file's reading for the
+        // completion fails.
+        SettingsFileTesting::SetReadError(EIO, 2);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        const QString problem = store.LoadProblemText();
+        return GenerationOf(store) == 2 && problem.contains(file.companion) &&
+                       problem.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(file.Bytes(), torn);
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
 // A second instance starts loading while a save is slow at writing its
 // companion; the save is then killed half-way through the overwrite. The
 // load reads the old or the new content, never a mix, and so does the file
@@ -205,7 +232,8 @@ TEST_P(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewConten
 // Entries at the companion's name that no user who may write the file made:
 // a load leaves the file and the entry alone, and a save in place that the
 // entry blocks fails with a German message naming it. An empty companion of
-// the owner's changes nothing and is removed.
+// the owner's changes nothing either and stays too: only a record that
+// parses is removed.
 TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
     enum Kind { Complete, CompleteOfAnEmptySave, Empty, Folder, Link };
     struct Case {
@@ -218,7 +246,7 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         {"complete, planted by a third user", Complete, kThird, true},
         {"of an empty save, planted by a third user", CompleteOfAnEmptySave, kThird, true},
         {"of length 0, by a third user", Empty, kThird, true},
-        {"of length 0, by the owner", Empty, kOwner, false},
+        {"of length 0, by the owner", Empty, kOwner, true},
         {"a folder", Folder, kThird, true},
         {"a symbolic link to a file", Link, kOwner, true},
     };

@@ -155,7 +155,7 @@ static void PrepareForWriting(char* data, qsizetype size) {
 // The whole content of an open regular file, read from its start into a
 // buffer of its size (and on to its end, should it have grown since).
 bool ReadContent(int fd, QByteArray& bytes) {
-    if (ReadError() != 0) {
+    if (ReadError() != 0 && ReadsBeforeError()-- <= 0) {
         errno = ReadError();
         return false;
     }

@@ -45,6 +45,11 @@ int& ReadError() {
     return error;
 }
 
+int& ReadsBeforeError() {
+    static int reads = 0;
+    return reads;
+}
+
 int& ModeError() {
     static int error = 0;
     return error;
@@ -102,9 +107,13 @@ void SetRestoreError(int error) {
     TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
     RestoreError() = error;
 }
-void SetReadError(int error) {
-    TestSeams::Remember("modSettingsFile.ReadError", [] { ReadError() = 0; });
+void SetReadError(int error, int after) {
+    TestSeams::Remember("modSettingsFile.ReadError", [] {
+        ReadError() = 0;
+        ReadsBeforeError() = 0;
+    });
     ReadError() = error;
+    ReadsBeforeError() = after;
 }
 void SetModeError(int error) {
     TestSeams::Remember("modSettingsFile.ModeError", [] { ModeError() = 0; });

@@ -17,6 +17,7 @@ bool& NfsLocks();
 int& LockError();
 int& RestoreError();
 int& ReadError();
+int& ReadsBeforeError();
 int& ModeError();
 bool& UnnamedTemporaries();
 bool& TruncateRefusesGrowth();

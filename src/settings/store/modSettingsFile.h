@@ -191,8 +191,9 @@ void SetLockError(int error);
 // that error number (0: the real writes).
 void SetRestoreError(int error);
 // Makes every read of a file's content fail with that error number (0: the
-// real reads), as a failing disk answers.
-void SetReadError(int error);
+// real reads), as a failing disk answers; the first `after` reads still
+// succeed.
+void SetReadError(int error, int after = 0);
 // Makes every fchmod and fchown of a save answer that error number (0: the
 // real calls), as a file system without modes or owners answers (ENOSYS on
 // FAT through FUSE).

@@ -124,9 +124,7 @@ bool Restore(int fd, QByteArrayView old) {
         return false;
     if (const auto& seam = AfterRestoreSeam())
         seam(fd);
-    // A file system may report writes it did not keep: the old bytes count as
-    // back only once they are read back.
-    return Holds(fd, old);
+    return true;
 }
 
 void MarkNotWrittenSince(int companionFd, int fileFd) {

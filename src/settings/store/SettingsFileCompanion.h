@@ -55,8 +55,9 @@ bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
 // from the end towards the start, so that the file stays the new bytes' start
 // followed by the rest of the old ones at every moment (a load completes a
 // save killed here like one killed overwriting). False with errno set when
-// the old bytes are not all back, as read back after the flush (EIO where
-// the file holds other bytes than the writes reported).
+// the old bytes could not all be written and flushed; what the file holds
+// then is for the caller to read back (a file system may report writes it
+// did not keep).
 bool Restore(int fd, QByteArrayView old);
 
 // Marks the companion (open, `companionFd`) that a failed save leaves beside

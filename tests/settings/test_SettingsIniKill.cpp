@@ -1,4 +1,5 @@
-// Saves killed at random moments, on the rename and on the in-place path
+// Saves killed at random moments, on the rename path (also where the file
+// system gives no locks and no unnamed files) and on the in-place path
 // (forced, and as a member of the file's group with the owner loading next):
 // a child process saves a 2,000-key settings file in a loop and is killed
 // with SIGKILL. After every kill the next load finds the old or the new
@@ -151,6 +152,7 @@ enum class Path {
     ByRename,          // as the owner
     InPlace,           // forced in place (root may create any file)
     InPlaceAsAMember,  // as a member of the file's group who does not own it
+    ByRenameWithoutLocks,  // where the file system gives no locks and no unnamed files (FUSE)
 };
 
 constexpr gid_t kGroup = 42100;
@@ -200,7 +202,7 @@ qint64 LoadGeneration(const QString& path, bool asOwner) {
 // that generation's bytes; anything else counts as torn, a generation before
 // the last reported as older.
 void KillSavesAtRandomMoments(Path path) {
-    const bool inPlace = path != Path::ByRename;
+    const bool inPlace = path == Path::InPlace || path == Path::InPlaceAsAMember;
     const bool shared = path == Path::InPlaceAsAMember;
     if (shared && !TestSupport::RunningAsRoot())
         GTEST_SKIP() << "other users are taken by a process running as root";
@@ -214,6 +216,12 @@ void KillSavesAtRandomMoments(Path path) {
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    }
+
+    if (path == Path::ByRenameWithoutLocks) {
+        // The children inherit both; the loads here see the same file system.
+        SettingsFileTesting::SetLockError(ENOLCK);
+        SettingsFileTesting::SetUnnamedTemporaries(false);
     }
 
     std::random_device device;
@@ -302,7 +310,8 @@ void KillSavesAtRandomMoments(Path path) {
     ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
     ::testing::Test::RecordProperty("met_the_overwrite", metOverwrite);
     ::testing::Test::RecordProperty("mean_save_us", std::to_string(saveUsTotal / rounds));
-    const char* const names[] = {"by rename", "in place", "in place, as a member of the group"};
+    const char* const names[] = {"by rename", "in place", "in place, as a member of the group",
+                                 "by rename without locks or unnamed files"};
     std::printf("%s: kills %d, old content %d, new content %d, torn %d, older than the last save %d, "
                 "files left by a kill %d (left after the next load: %d), completed by the next load %d, "
                 "killed while overwriting the file %d; a save took %.1f ms on average\n",
@@ -319,6 +328,13 @@ void KillSavesAtRandomMoments(Path path) {
 }
 
 TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(Path::ByRename); }
+
+// By rename where the file system refuses locks and gives no unnamed files:
+// a killed save's named copy is told from a live one by its saver's mark,
+// and the next load removes it at once.
+TEST(SettingsIniKill, EveryKillByRenameWithoutLocksLeavesACopyTheNextLoadRemoves) {
+    KillSavesAtRandomMoments(Path::ByRenameWithoutLocks);
+}
 
 // The in-place path as where the folder takes no new file (forced, since the
 // tests may run as root, for whom the rename path always works).

@@ -179,7 +179,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     Descriptor fd;
 #ifdef O_TMPFILE
     if (UnnamedTemporaries()) {
-        fd.Reset(::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        fd.Reset(::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCreatedMode));
         if (fd.Get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return -1;
         // Nothing else can hold an unnamed file's lock: only a refusal fails.
@@ -192,7 +192,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     for (int attempt = 0; fd.Get() < 0 && attempt < 100; ++attempt) {
         namedCopy = CopyName(place.name);
         fd.Reset(::openat(place.folder.Get(), namedCopy.constData(),
-                          O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+                          O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, kCreatedMode));
         if (fd.Get() < 0) {
             if (errno != EEXIST)
                 return -1;
@@ -232,7 +232,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     // Those who read the file anyway may read its copy too, so that whoever
     // may remove a killed save's copy can open it and test its lock; the
     // group only when the copy has the file's group.
-    mode_t mode = 0600;
+    mode_t mode = kCreatedMode;
     if (forFile) {
         struct stat copy {};
         if (::fstat(fd.Get(), &copy) != 0)

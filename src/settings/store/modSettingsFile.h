@@ -47,8 +47,10 @@ class QIODevice;
 //   lock error than a held lock fails the load or save.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
-//   group; a file system that keeps no modes or owners, such as FAT, gives it
-//   what it gives every file), holding the replaced file's lock until the
+//   group, given to the copy wherever what it got (fstat) differs, as in a
+//   set-group-ID folder; a file system that keeps no modes or owners, such as
+//   FAT, gives it what it gives every file, believed only where the copy
+//   shows it), holding the replaced file's lock until the
 //   rename is done; then it removes a companion of the replaced file. A new
 //   file takes its name only where nothing lies there; where the file system
 //   can neither rename nor link without replacing (FAT), the name is looked at
@@ -61,12 +63,17 @@ class QIODevice;
 //   bytes, the old bytes and the file's identity, sealed), complete and
 //   flushed before it gets that name, with the file's group (else without
 //   group bits) and the file's other mode bits up to 0666. Then it overwrites
-//   the file from its start, truncates, flushes and removes the companion. A
-//   failed overwrite puts the old bytes back from the end towards the start,
-//   so that the file is at every moment the new bytes' start followed by the
-//   rest of the old ones; when that fails too, or the companion of a failed
-//   save cannot be removed, the companion stays, the save says so, and the
-//   next load completes the file to the new content.
+//   the file from its start, cuts it only where it is longer than the new
+//   bytes (no ftruncate that does not shrink: FAT through FUSE refuses it),
+//   flushes, reads it back and removes the companion. A failed overwrite puts
+//   the old bytes back from the end towards the start, so that the file is at
+//   every moment the new bytes' start followed by the rest of the old ones,
+//   and reads the file back; when that leaves a mix, or the companion of a
+//   failed save cannot be removed, the companion stays, the save says so, and
+//   the next load completes the file to the new content. Where the file is
+//   then neither old, new nor such a mix, the companion stays marked as such
+//   (its time past the file's), the save says so, and so does every load
+//   until the file is saved again.
 // - A companion is decided on only under the file's lock. It counts when the
 //   entry (opened without following a link, the inode its name shows) is
 //   from a user who could write the file directly anyway and no one else can
@@ -74,7 +81,8 @@ class QIODevice;
 //   database). A counting one for the file that fits (the file is its old
 //   bytes, its new ones or such a mix) gives the new content, and a loader
 //   who may write the file completes it (one who may not is told so); one
-//   that does not fit is removed.
+//   that does not fit is removed. An entry there that is no record that
+//   parses is never removed.
 // - The file a record names (its inode number and, where there is one, its
 //   birth time) is a hint, no proof: a copy of the folder (a backup put back,
 //   a move to another disk) or a machine that numbers inodes itself gives the
@@ -138,8 +146,11 @@ struct ReadReport {
 // and also when the load read the new content of a companion but could not
 // complete the file with it.
 // Removes the temporary copies that killed saves left beside it: this
-// user's, and anyone's when this user may write the file (those no live save
-// holds, and all older than ten minutes).
+// user's, and anyone's when this user may write the file; only names of
+// exactly a copy's form and seal, and never one a live save holds (its lock;
+// where that cannot be tested, the saver's process on this machine that its
+// name records), whatever its age; one of a save on another machine that
+// cannot be tested goes once it is older than ten minutes.
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link the rule above allows, its

@@ -193,20 +193,11 @@ TEST_P(SettingsFileCopies, ARestoreCountsOnlyOnceReadBack) {
     const ino_t target = InodeOf(file.path);
     const int saved = RunAs(kMember, [&] {
         SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
-        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (!IsTarget(device, target))
-                return device.write(bytes.data(), bytes.size());
-            device.write(bytes.data(), bytes.size() / 2);
-            errno = ENOSPC;
-            return -1;
-        });
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        Fill(store, 2);
-        if (store.Save() >= 0)
+        SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+        const std::optional<QString> text = SaveFailure(file.path, 2);
+        if (!text)
             return 1;
-        const QString text = store.SaveErrorText();
-        return text.contains(file.companion) && text.contains(QStringLiteral("weder die alten noch die neuen"))
+        return text->contains(file.companion) && text->contains(QStringLiteral("weder die alten noch die neuen"))
                    ? 0
                    : 2;
     });
@@ -326,42 +317,37 @@ TEST(SettingsFileOnFat, SavesInPlace) {
         EXPECT_EQ(ReadFile(path), Image(c.to));
         EXPECT_EQ(entries(), QStringList{"Pedavo_Service.ini"});
     }
-    {
-        SCOPED_TRACE("killed while it grows the file");
+    // Root's save in place of generation 10 over generation 1, its overwrite
+    // cut: killed half-way, or failing with a full disk once it wrote past
+    // the old bytes. The save's exit status.
+    auto cutSave = [&](bool killed) {
         QFile::remove(path);
         WriteFile(path, Image(1));
         const ino_t target = InodeOf(path);
-        const int killed = RunAs(root, [&] {
+        return RunAs(root, [&] {
             SettingsFileTesting::SetForceInPlace(true);
             SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
                 if (!IsTarget(device, target))
                     return device.write(bytes.data(), bytes.size());
-                device.write(bytes.data(), bytes.size() / 2);
-                _exit(0);
+                device.write(bytes.data(), killed ? bytes.size() / 2 : bytes.size() - 10);
+                if (killed)
+                    _exit(0);
+                errno = ENOSPC;
+                return -1;
             });
-            return SaveGeneration(path, 10) + 1;
+            return SaveGeneration(path, 10) + (killed ? 1 : 0);
         });
-        ASSERT_EQ(killed, 0);
+    };
+    {
+        SCOPED_TRACE("killed while it grows the file");
+        ASSERT_EQ(cutSave(true), 0);
         ASSERT_TRUE(QFile::exists(companion));
         EXPECT_EQ(LoadedGeneration(path), 10);
         EXPECT_EQ(ReadFile(path), Image(10));
         EXPECT_EQ(entries(), QStringList{"Pedavo_Service.ini"});
     }
     SCOPED_TRACE("failing after it grew the file");
-    QFile::remove(path);
-    WriteFile(path, Image(1));
-    const ino_t target = InodeOf(path);
-    const int failed = RunAs(root, [&] {
-        SettingsFileTesting::SetForceInPlace(true);
-        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-            if (!IsTarget(device, target))
-                return device.write(bytes.data(), bytes.size());
-            device.write(bytes.data(), bytes.size() - 10);
-            errno = ENOSPC;
-            return -1;
-        });
-        return SaveGeneration(path, 10);
-    });
+    const int failed = cutSave(false);
     EXPECT_EQ(failed, 1);
     const int loaded = RunAs(root, [&] {
         CSettingsIni store;

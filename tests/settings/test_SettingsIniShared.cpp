@@ -571,21 +571,12 @@ TEST_P(SettingsIniShared, AFailedRestoreIsToldAndKeepsTheCompanionForTheNextLoad
         const QString told = refuses ? QStringLiteral("nur zum Teil geschrieben") : QStringLiteral("beim nächsten Laden");
         const int saved = RunAs(kMember, [&] {
             SettingsFileTesting::SetRestoreError(EIO);
-            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-                if (!IsTarget(device, target))
-                    return device.write(bytes.data(), bytes.size());
-                device.write(bytes.data(), bytes.size() / 2);
-                errno = ENOSPC;
-                return -1;
-            });
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            Fill(store, 2);
-            if (store.Save() >= 0)
+            SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+            const std::optional<QString> text = SaveFailure(file.path, 2);
+            if (!text)
                 return 1;
-            const QString text = store.SaveErrorText();
-            return text.startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) && text.contains(told) &&
-                           text.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+            return text->startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) && text->contains(told) &&
+                           text->contains(QStringLiteral("Eingabe-/Ausgabefehler"))
                        ? 0
                        : 2;
         });

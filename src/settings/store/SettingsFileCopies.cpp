@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <vector>
@@ -38,15 +39,12 @@ QByteArray Seal(QByteArrayView named) {
 }
 
 // The start time of the process in clock ticks since boot (/proc/<pid>/stat,
-// field 22); empty where it cannot be read (the process is gone, or there is
-// no /proc).
-QByteArray StartOf(const QByteArray& pid, bool* gone = nullptr) {
+// field 22); empty where it cannot be read (the process is gone, /proc hides
+// it, or there is no /proc).
+QByteArray StartOf(const QByteArray& pid) {
     QFile stat(QString::fromLatin1(QByteArrayLiteral("/proc/") + pid + QByteArrayLiteral("/stat")));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        if (gone)
-            *gone = stat.error() == QFileDevice::OpenError && QFile::exists(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
         return {};
-    }
     const QByteArray line = stat.readAll();
     const qsizetype name = line.lastIndexOf(')');
     const QList<QByteArray> fields = name < 0 ? QList<QByteArray>() : line.mid(name + 2).split(' ');
@@ -113,14 +111,16 @@ QByteArray CopyName(const QByteArray& fileName) {
 // this machine (this boot, this process id space).
 enum class Saver { Alive, Gone, Unknown };
 Saver SaverOf(const SaverMark& mark) {
-    if (ThisMachine().isEmpty() || mark.machine != ThisMachine() || mark.start == "0")
+    if (ThisMachine().isEmpty() || mark.machine != ThisMachine() || mark.start == "0" || mark.pid <= 0)
         return Saver::Unknown;
-    bool gone = false;
-    const QByteArray start = StartOf(QByteArray::number(mark.pid), &gone);
-    if (start.isEmpty())
-        return gone ? Saver::Gone : Saver::Unknown;
-    // Another process under the same number: the saver is gone.
-    return start == mark.start ? Saver::Alive : Saver::Gone;
+    // kill(pid, 0) tells whether any process has the number, also one of
+    // another user that /proc hides.
+    if (::kill(pid_t(mark.pid), 0) != 0 && errno == ESRCH)
+        return Saver::Gone;
+    // Another process under the same number: the saver is gone. One that
+    // cannot be looked at may be the saver.
+    const QByteArray start = StartOf(QByteArray::number(mark.pid));
+    return start.isEmpty() || start == mark.start ? Saver::Alive : Saver::Gone;
 }
 
 // Gives an unnamed temporary file the name `target` in the folder without

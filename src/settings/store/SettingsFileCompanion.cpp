@@ -101,7 +101,8 @@ bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
     // Only a file longer than the new bytes is cut: some file systems refuse
     // an ftruncate that does not shrink (FAT through FUSE answers EPERM).
     struct stat now {};
-    return written && ::fstat(fd, &now) == 0 && (qint64(now.st_size) <= bytes.size() || Truncate(fd, bytes.size()) == 0);
+    return written && ::fstat(fd, &now) == 0 &&
+           (qint64(now.st_size) <= bytes.size() || Truncate(fd, bytes.size()) == 0);
 }
 
 bool Restore(int fd, QByteArrayView old) {

@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <dirent.h>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <vector>
@@ -61,9 +61,7 @@ QByteArray ThisMachine() {
         if (!boot.open(QIODevice::ReadOnly) || space.isEmpty())
             return QByteArray();
         const QByteArray both = boot.readAll().trimmed() + '/' + space;
-        return QCryptographicHash::hash(both, QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
+        return QCryptographicHash::hash(both, QCryptographicHash::Sha256).toHex().left(16);
     }();
     return machine;
 }

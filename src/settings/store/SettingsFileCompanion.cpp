@@ -208,7 +208,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
         const BytesLock lock(writeFd, int(deadline.remainingTime()));
         if (lock.Held())
             return Leftover::Busy;
-        if (!lock.Taken() || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0 || !Holds(writeFd, bytes))
+        if (!lock.Taken() || !Overwrite(writeFd, bytes, false) || Sync(writeFd) != 0)
             return Leftover::Pending;
     }
     if (writer)

@@ -92,8 +92,7 @@ enum class Leftover {
 // written since (MarkNotWrittenSince): then both stay and `notice` says so.
 // An entry at the name that is no record that parses (Unusable) is never
 // removed. Entries that do not count are left alone; when they show the
-// file half-written, `notice` says so. A completed file counts only once its
-// new bytes are read back. The wait for the lock on the bytes
+// file half-written, `notice` says so. The wait for the lock on the bytes
 // ends at `deadline`.
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
                 QString* notice, const QDeadlineTimer& deadline);

@@ -79,15 +79,6 @@ int Truncate(int fd, qint64 size) {
     return ::ftruncate(fd, off_t(size));
 }
 
-bool Holds(int fd, QByteArrayView bytes) {
-    QByteArray content;
-    if (!ReadContent(fd, content))
-        return false;
-    if (content != bytes)
-        errno = EIO;
-    return content == bytes;
-}
-
 // Writes every byte at the descriptor's offset (through the test seam when one
 // is set). False with errno set when not all bytes were written.
 bool WriteAll(int fd, QByteArrayView bytes) {

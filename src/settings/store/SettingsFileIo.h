@@ -65,9 +65,6 @@ int ChangeOwner(int fd, uid_t owner, gid_t group);
 // ftruncate (through the test seam that refuses growth when one is set).
 int Truncate(int fd, qint64 size);
 
-// Whether the open file holds exactly these bytes now (read back).
-bool Holds(int fd, QByteArrayView bytes);
-
 inline modCompanion::Facts FactsOf(const struct stat& status) {
     return {status.st_uid, status.st_gid, status.st_mode};
 }

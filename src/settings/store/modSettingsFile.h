@@ -65,10 +65,11 @@ class QIODevice;
 //   group bits) and the file's other mode bits up to 0666. Then it overwrites
 //   the file from its start, cuts it only where it is longer than the new
 //   bytes (no ftruncate that does not shrink: FAT through FUSE refuses it),
-//   flushes, reads it back and removes the companion. A failed overwrite puts
-//   the old bytes back from the end towards the start, so that the file is at
-//   every moment the new bytes' start followed by the rest of the old ones,
-//   and reads the file back; when that leaves a mix, or the companion of a
+//   flushes and removes the companion. A failed overwrite puts the old bytes
+//   back from the end towards the start, so that the file is at every moment
+//   the new bytes' start followed by the rest of the old ones, and reads the
+//   file back (a file system may report writes it did not keep); when that
+//   leaves a mix, or the companion of a
 //   failed save cannot be removed, the companion stays, the save says so, and
 //   the next load completes the file to the new content. Where the file is
 //   then neither old, new nor such a mix, the companion stays marked as such

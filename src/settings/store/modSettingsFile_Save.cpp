@@ -81,17 +81,18 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             return lock.Held() ? withdraw(Stopped(texts::ReadersStall(place.FilePath())), 0)
                                : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
-        // No write counts before it is read back.
-        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0 || !Holds(fd, bytes)) {
+        if (!Overwrite(fd, bytes, true) || Sync(fd) != 0) {
             const int error = errno;
             const bool kept = companion.state == Companion::Found;
-            // Only the old bytes are put back, only where the file is not
-            // already one of the two (with the new bytes kept, when only the
-            // flush failed, putting the old ones back could not keep the file
-            // a mix the companion fits at every moment).
+            // Only where the new bytes are not all in place are the old ones
+            // put back (with the new bytes kept, when only the flush failed,
+            // putting the old ones back could not keep the file a mix the
+            // companion fits at every moment). What the file holds then
+            // counts only as read back: a file system may report writes it
+            // did not keep.
             modCompanion::Fit now = FitNow(fd, bytes, old);
             int restoreError = 0;
-            if (now != modCompanion::Fit::New && now != modCompanion::Fit::Old) {
+            if (now != modCompanion::Fit::New) {
                 if (!Restore(fd, old))
                     restoreError = errno;
                 now = FitNow(fd, bytes, old);

@@ -33,6 +33,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,29 @@ struct SharedFile {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
 };
+
+// Saves generation `generation` over what a load of the file gave: the
+// save's error text, or nothing when it answered success.
+inline std::optional<QString> SaveFailure(const QString& path, int generation) {
+    CSettingsIni store;
+    store.Load(FolderItem(path));
+    Fill(store, generation);
+    if (store.Save() >= 0)
+        return std::nullopt;
+    return store.SaveErrorText();
+}
+
+// A write seam for a saver: its overwrite of the file `target` stops
+// half-way with a full disk; every other write goes through.
+inline SettingsFileTesting::WriteFunction FullDiskHalfWayThrough(ino_t target) {
+    return [target](QIODevice& device, QByteArrayView bytes) -> qint64 {
+        if (!IsTarget(device, target))
+            return device.write(bytes.data(), bytes.size());
+        device.write(bytes.data(), bytes.size() / 2);
+        errno = ENOSPC;
+        return -1;
+    };
+}
 
 // The saver (kMember unless given) saves generation `generation` and dies
 // half-way through overwriting the file: the file is torn, its companion

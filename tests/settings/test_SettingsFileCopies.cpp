@@ -3,15 +3,12 @@
 // numbers its inodes anew), file systems without modes or owners (FAT), the
 // temporary copies of other users' killed saves, and a load beside a live
 // save that may still fail. Two-user set-up as in SharedSettingsFile.h.
+#include "settings/FatMount.h"
 #include "settings/SharedSettingsFile.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <csignal>
-#include <sys/mount.h>
-#include <sys/vfs.h>
 
 using namespace SharedSettings;
 
@@ -19,6 +16,10 @@ namespace {
 
 class SettingsFileCopies : public SharedFileTest {};
 PV_SHARED_FILE_LOCK_KINDS(SettingsFileCopies);
+
+// The owner's own group, which no one else is in.
+constexpr gid_t kOwnGroup = 42006;
+const bool kOwnGroupEntry = TestSupport::GroupDatabase({}, {{kOwnGroup, "besitzer"}});
 
 // The generation a load of the file reads (99 for a mix).
 int LoadedGeneration(const QString& path) {
@@ -39,11 +40,15 @@ int SaveGeneration(const QString& path, int generation) {
 
 }  // namespace
 
-// Where fchmod and fchown answer that the file system keeps no modes or
-// owners, every kind of save goes on and writes its bytes: a new file's, a
-// save by rename that would give the file its owner back (root's over the
-// owner's file), and a member's save in place with its companion.
-TEST_P(SettingsFileCopies, ASaveGoesOnWhereTheFileSystemKeepsNoModes) {
+// Where fchmod and fchown answer that they are not supported (as a file
+// system without modes or owners does) on a file system that does keep them,
+// no save takes that for "no modes": none reports success with a file that
+// lacks its mode or owner. A new file's save, a save by rename that would
+// give the file its owner back (root's over the owner's file), and a
+// member's save in place (whose companion would lack the group's bits) all
+// fail, the file as it was and nothing left beside it. (FAT through FUSE,
+// which keeps none, is SettingsFileOnFat.)
+TEST_P(SettingsFileCopies, NoModesIsBelievedOnlyWhereTheFileSystemShowsIt) {
     enum Kind { NewFile, ByRename, InPlace };
     struct Case {
         const char* name;
@@ -63,70 +68,148 @@ TEST_P(SettingsFileCopies, ASaveGoesOnWhereTheFileSystemKeepsNoModes) {
             if (c.kind == NewFile) {
                 ASSERT_TRUE(QFile::remove(file.path));
             }
-            const ino_t before = InodeOf(file.path);
             const int saved = RunAs(c.saver, [&] {
                 SettingsFileTesting::SetModeError(error);
                 return SaveGeneration(file.path, 2);
             });
-            EXPECT_EQ(saved, 0);
-            EXPECT_EQ(file.Bytes(), Image(2));
-            if (c.kind == InPlace) {
-                EXPECT_EQ(InodeOf(file.path), before);
+            EXPECT_EQ(saved, 1);
+            if (c.kind == NewFile) {
+                EXPECT_EQ(file.Entries(), QStringList());
+                continue;
             }
+            EXPECT_EQ(file.Bytes(), Image(1));
+            struct stat status {};
+            ASSERT_EQ(::stat(QFile::encodeName(file.path).constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0660u);
+            EXPECT_EQ(status.st_uid, kOwner.uid);
+            EXPECT_EQ(status.st_gid, kGroup);
             EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
         }
     }
 }
 
+// A save by rename keeps the file's owner, group and mode, judged on what
+// the new copy got: in the set-group-ID folder the copy has the folder's
+// group, so a file of the owner's own group (0640, the folder's group may not
+// read it) gets that group back, while one of the folder's group needs
+// nothing the owner could not give. A group the saver cannot give is kept by
+// a save in place. Root gives the owner back too.
+TEST_P(SettingsFileCopies, ASaveKeepsOwnerGroupAndModeInASetGroupIdFolder) {
+    ASSERT_TRUE(kOwnGroupEntry);
+    const Ids owner{kOwner.uid, kOwnGroup};  // in its own group only
+    struct Case {
+        const char* name;
+        Ids saver;
+        gid_t group;
+        mode_t mode;
+        bool byRename;
+    };
+    const Case cases[] = {
+        {"the owner's own group", owner, kOwnGroup, 0640, true},
+        {"the folder's group", owner, kGroup, 0660, true},
+        {"a group the owner is not in", owner, kOtherGroup, 0640, false},
+        {"root saves the owner's file", Ids{0, 0}, kOwnGroup, 0640, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        const QByteArray native = QFile::encodeName(file.path);
+        ASSERT_EQ(::chown(native.constData(), kOwner.uid, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        const ino_t before = InodeOf(file.path);
+        EXPECT_EQ(RunAs(c.saver, [&] { return SaveGeneration(file.path, 2); }), 0);
+        EXPECT_EQ(file.Bytes(), Image(2));
+        EXPECT_EQ(InodeOf(file.path) != before, c.byRename);
+        struct stat status {};
+        ASSERT_EQ(::stat(native.constData(), &status), 0);
+        EXPECT_EQ(status.st_uid, kOwner.uid);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
 namespace {
 
-// A FAT image mounted through fusefat, unmounted whatever happens. Empty
-// `skip` when mounted.
-struct FatMount {
-    QTemporaryDir dir;
-    QString folder;
-    QString skip;
-    FatMount() {
-        const QString fusefat = QStandardPaths::findExecutable("fusefat");
-        QString mkfs = QStandardPaths::findExecutable("mkfs.fat");
-        if (mkfs.isEmpty())
-            mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"});
-        if (!TestSupport::RunningAsRoot() || !QFile::exists("/dev/fuse") || fusefat.isEmpty() || mkfs.isEmpty()) {
-            skip = "needs root, /dev/fuse, fusefat and mkfs.fat";
-            return;
-        }
-        const QString image = dir.path() + "/fat.img";
-        folder = dir.path() + "/mnt";
-        QFile sized(image);
-        if (!sized.open(QIODevice::WriteOnly) || !sized.resize(4 << 20) || !QDir().mkpath(folder)) {
-            skip = "no image";
-            return;
-        }
-        sized.close();
-        if (QProcess::execute(mkfs, {image}) != 0) {
-            skip = "mkfs.fat failed";
-            return;
-        }
-        const int started = QProcess::execute(fusefat, {"-o", "rw+", image, folder});
-        QElapsedTimer clock;
-        clock.start();
-        while (started == 0 && !IsFuse() && clock.elapsed() < 5000)
-            QThread::msleep(20);
-        if (started != 0 || !IsFuse())
-            skip = "the image cannot be mounted here";
-    }
-    ~FatMount() {
-        if (Mounted())
-            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return !folder.isEmpty() && IsFuse(); }
-    bool IsFuse() const {
-        struct statfs status {};
-        return ::statfs(QFile::encodeName(folder).constData(), &status) == 0 && status.f_type == 0x65735546;
-    }
-};
+// Generation `generation` of the settings, saved by `saver` in place (as a
+// member's save is) on a file system whose ftruncate refuses to grow a file
+// or keep its size, as FAT through FUSE does: 0 when the save answered
+// success.
+int SaveWhereTruncateRefusesGrowth(const SharedFile& file, int generation, const Ids& saver = kMember) {
+    return RunAs(saver, [&] {
+        SettingsFileTesting::SetTruncateRefusesGrowth(true);
+        return SaveGeneration(file.path, generation);
+    });
+}
 
 }  // namespace
+
+// Where ftruncate refuses anything but shrinking, an in-place save cuts
+// only a file that is longer than its bytes: one that grows the file, one of
+// the same length and one that shrinks it all put their bytes in place and
+// answer success; so does a load that completes a killed save's file.
+TEST_P(SettingsFileCopies, AnInPlaceSaveCutsOnlyToShrink) {
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+    };
+    const Case cases[] = {{"growing", 1, 10}, {"of the same length", 1, 2}, {"shrinking", 10, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        file.Put(Image(c.from));
+        const ino_t before = InodeOf(file.path);
+        EXPECT_EQ(SaveWhereTruncateRefusesGrowth(file, c.to), 0);
+        EXPECT_EQ(file.Bytes(), Image(c.to));
+        EXPECT_EQ(InodeOf(file.path), before);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+    SCOPED_TRACE("a load completes a killed save that grows the file");
+    SharedFile file;
+    KillMidOverwrite(file, 10);
+    const int loaded = RunAs(kOwner, [&] {
+        SettingsFileTesting::SetTruncateRefusesGrowth(true);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        return GenerationOf(store) == 10 && store.LoadProblemText().isEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(file.Bytes(), Image(10));
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
+// A member's save in place fails half-way through its overwrite, and the old
+// bytes it puts back are reported written but the file holds others (a byte
+// changed, as a file system that loses writes leaves it): read back, the
+// file is neither old nor new, so the companion stays with both and the save
+// says so; so does the owner's next load, which reads the file as it is and
+// leaves both. The owner's next save replaces the file and the companion.
+TEST_P(SettingsFileCopies, ARestoreCountsOnlyOnceReadBack) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    const int saved = RunAs(kMember, [&] {
+        SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
+        SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+        const std::optional<QString> text = SaveFailure(file.path, 2);
+        if (!text)
+            return 1;
+        return text->contains(file.companion) && text->contains(QStringLiteral("weder die alten noch die neuen"))
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(saved, 0);
+    QByteArray torn = Image(1);
+    torn[0] = 'X';
+    EXPECT_EQ(file.Bytes(), torn);
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion) % 10, 1);
+    EXPECT_EQ(file.Bytes(), torn);
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(RunAs(kOwner, [&] { return SaveGeneration(file.path, 3); }), 0);
+    EXPECT_EQ(LoadAs(kOwner, file.path), 3);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
 
 // On a real FAT file system through FUSE (no modes, no owners, no unnamed
 // temporary files, no hard links, no exclusive rename) a new file is saved,
@@ -145,6 +228,83 @@ TEST(SettingsFileOnFat, SavesAndLoads) {
     const QStringList entries =
         QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     EXPECT_EQ(entries.filter(QStringLiteral("pv-kopie")), QStringList());
+}
+
+// On FAT through FUSE, whose ftruncate refuses anything but shrinking and
+// which may report writes after a shrink that it does not keep: saves in
+// place (root's, forced) that grow the file, keep its length or shrink it
+// put their bytes in place and answer success; a load completes a killed
+// save that grew the file; and a save whose overwrite fails after growing
+// the file never leaves a mix that a load reads without a word.
+TEST(SettingsFileOnFat, SavesInPlace) {
+    FatMount fat;
+    if (!fat.skip.isEmpty())
+        GTEST_SKIP() << fat.skip.toStdString();
+    const QString path = fat.folder + "/Pedavo_Service.ini";
+    const QString companion = fat.folder + "/.Pedavo_Service.ini.neu";
+    const Ids root{0, 0};
+    auto entries = [&] {
+        return QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{"growing", 1, 10}, Case{"of the same length", 1, 2}, Case{"shrinking", 10, 2}}) {
+        SCOPED_TRACE(c.name);
+        // A new file each time (fusefat mangles a file emptied by O_TRUNC).
+        QFile::remove(path);
+        WriteFile(path, Image(c.from));
+        const int saved = RunAs(root, [&] {
+            SettingsFileTesting::SetForceInPlace(true);
+            return SaveGeneration(path, c.to);
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(ReadFile(path), Image(c.to));
+        EXPECT_EQ(entries(), QStringList{"Pedavo_Service.ini"});
+    }
+    // Root's save in place of generation 10 over generation 1, its overwrite
+    // cut: killed half-way, or failing with a full disk once it wrote past
+    // the old bytes. The save's exit status.
+    auto cutSave = [&](bool killed) {
+        QFile::remove(path);
+        WriteFile(path, Image(1));
+        const ino_t target = InodeOf(path);
+        return RunAs(root, [&] {
+            SettingsFileTesting::SetForceInPlace(true);
+            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                if (!IsTarget(device, target))
+                    return device.write(bytes.data(), bytes.size());
+                device.write(bytes.data(), killed ? bytes.size() / 2 : bytes.size() - 10);
+                if (killed)
+                    _exit(0);
+                errno = ENOSPC;
+                return -1;
+            });
+            return SaveGeneration(path, 10) + (killed ? 1 : 0);
+        });
+    };
+    {
+        SCOPED_TRACE("killed while it grows the file");
+        ASSERT_EQ(cutSave(true), 0);
+        ASSERT_TRUE(QFile::exists(companion));
+        EXPECT_EQ(LoadedGeneration(path), 10);
+        EXPECT_EQ(ReadFile(path), Image(10));
+        EXPECT_EQ(entries(), QStringList{"Pedavo_Service.ini"});
+    }
+    SCOPED_TRACE("failing after it grew the file");
+    const int failed = cutSave(false);
+    EXPECT_EQ(failed, 1);
+    const int loaded = RunAs(root, [&] {
+        CSettingsIni store;
+        store.Load(FolderItem(path));
+        const int generation = GenerationOf(store);
+        if (generation == 1 || generation == 10)
+            return 0;
+        return store.LoadProblemText().contains(companion) ? 0 : 1;
+    });
+    EXPECT_EQ(loaded, 0);
 }
 
 namespace {
@@ -177,22 +337,25 @@ void KillMidCompanion(const SharedFile& file) {
 // A member's save killed while it writes its companion leaves a named copy
 // (mode 0640: the group reads the file anyway). Whoever may write the file
 // removes it at the next load, having tested its lock through a read-only
-// descriptor; a copy the loader cannot open goes only once it is ten minutes
-// old; a reader who may not write the file leaves it.
+// descriptor; a copy the loader cannot open goes where its name tells that
+// its saver on this machine is gone, and one of a save elsewhere only once
+// it is ten minutes old; a reader who may not write the file leaves it.
 TEST_P(SettingsFileCopies, AKilledSavesCopyIsRemovedByEveryWritersLoad) {
     struct Case {
         const char* name;
         Ids loader;
         bool closed;  // 0600, as where the file's group does not read it
+        bool elsewhere;  // named as by a save on another machine
         bool old;
         bool removed;
     };
     const Case cases[] = {
-        {"the owner", kOwner, false, false, true},
-        {"another member", kMember2, false, false, true},
-        {"the owner, a copy it cannot open", kOwner, true, false, false},
-        {"the owner, a copy it cannot open, ten minutes old", kOwner, true, true, true},
-        {"a reader who may not write the file", kThird, false, false, false},
+        {"the owner", kOwner, false, false, false, true},
+        {"another member", kMember2, false, false, false, true},
+        {"the owner, a copy it cannot open", kOwner, true, false, false, true},
+        {"the owner, a copy from elsewhere it cannot open", kOwner, true, true, false, false},
+        {"the owner, a copy from elsewhere it cannot open, ten minutes old", kOwner, true, true, true, true},
+        {"a reader who may not write the file", kThird, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +365,13 @@ TEST_P(SettingsFileCopies, AKilledSavesCopyIsRemovedByEveryWritersLoad) {
             ASSERT_EQ(::chmod(QFile::encodeName(file.dir.path()).constData(), 02775), 0);
         }
         KillMidCompanion(file);
-        const QString copy = file.dir.path() + u'/' + CopiesIn(file).value(0);
+        QString copy = file.dir.path() + u'/' + CopiesIn(file).value(0);
+        if (c.elsewhere) {
+            const QString moved = file.dir.path() + u'/' +
+                                  QString::fromLatin1(SettingsFileTesting::CopyNameOf("Pedavo_Service.ini", 1, true));
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(moved).constData()), 0);
+            copy = moved;
+        }
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &status), 0);
         EXPECT_EQ(status.st_uid, kMember.uid);

@@ -1,6 +1,7 @@
 #include "settings/CSettingsIni.h"
 
 #include "core/values/TextCodec.h"
+#include "settings/store/modCompanion.h"
 #include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 #include "system/FileHelpers.h"
@@ -1388,44 +1389,86 @@ TEST(SettingsIni, FailedWriteKeepsTheSystemsReason) {
     }
 }
 
+namespace {
+
+// The name a child's save gives a copy of the file, the child ended and
+// waited for by now.
+QByteArray CopyOfAnEndedSave(const QByteArray& fileName) {
+    int go[2];
+    if (::pipe(go) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        char c = 0;
+        (void)!::read(go[0], &c, 1);
+        _exit(0);
+    }
+    const QByteArray name = SettingsFileTesting::CopyNameOf(fileName, child, false);
+    ::close(go[1]);
+    ::close(go[0]);
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
+
+}  // namespace
+
+// A load removes the copies of the file that killed saves left: only names of
+// exactly a copy's form and seal (a user's notes of the same look stay), and
+// never one a live save holds, however old. Where the file system gives no
+// locks, the saver's mark decides: a copy of a save on this machine that
+// still runs stays, one whose saver is gone goes at once, and one made
+// elsewhere goes once it is ten minutes old.
 TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
     IniFile file("duplicates.ini");
     const QString folder = file.dir.path();
     struct Copy {
-        const char* name;
+        QByteArray name;
         bool locked;
         bool old;
         bool removed;
         bool foreign = false;  // another user's (only where the test may give it one)
     };
     const bool root = TestSupport::RunningAsRoot();
+    const qint64 self = ::getpid();
+    auto copyOf = [&](qint64 pid, bool elsewhere = false) {
+        return SettingsFileTesting::CopyNameOf("settings.ini", pid, elsewhere);
+    };
+    QByteArray unsealed = copyOf(self);
+    unsealed.back() = unsealed.back() == '0' ? '1' : '0';
     const Copy copies[] = {
-        {".settings.ini.pv-kopie-Ab12Cd", false, false, true},  // no live save holds it
-        {".settings.ini.pv-kopie-Ef34Gh", true, false, false},  // a save is writing it
-        {".settings.ini.pv-kopie-Ij56Kl", true, true, true},    // held, but older than ten minutes
+        {copyOf(self), false, false, true},   // no live save holds it
+        {copyOf(self), true, false, false},   // a save is writing it
+        {copyOf(self), true, true, false},    // held and older than ten minutes: still live
         {".settings.ini.pv-kopie-toolong", false, false, false},  // no copy's name
-        {".other.ini.pv-kopie-Mn78Op", false, false, false},    // another file's copy
+        {".settings.ini.pv-kopie-backup", false, true, false},    // a user's notes
+        {".settings.ini.pv-kopie-Ab12Cd", false, true, false},    // six letters, no saver's mark
+        {unsealed, false, true, false},                           // the seal does not fit
+        {SettingsFileTesting::CopyNameOf("other.ini", self, false), false, false, false},  // another file's copy
         // Other programs' files of the same shape: a user's backup, rsync's
         // temporary while it copies the file in.
         {".settings.ini.backup", false, true, false},
         {".settings.ini.Uv12Wx", false, true, false},
-        {".settings.ini.pv-kopie-Yz34Ab", false, true, true, true},  // another user's, old: the writer removes it
+        {copyOf(self), false, true, true, true},  // another user's, old: the writer removes it
     };
     std::vector<int> held;
-    for (const Copy& c : copies) {
-        const QString path = folder + "/" + c.name;
+    auto put = [&](const QByteArray& name, bool old, bool foreign) {
+        const QString path = folder + "/" + QString::fromLatin1(name);
         WriteFile(path, "[a]\nk=copy\n");
-        if (c.foreign && root) {
+        if (foreign && root) {
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4321), 0);
         }
-        if (c.old) {
+        if (old) {
             const QDateTime then = QDateTime::currentDateTime().addSecs(-11 * 60);
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
         }
+    };
+    for (const Copy& c : copies) {
+        put(c.name, c.old, c.foreign);
         if (c.locked) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            const int fd = ::open(QFile::encodeName(folder + "/" + QString::fromLatin1(c.name)).constData(), O_RDWR);
             ASSERT_TRUE(SettingsFileTesting::HoldFileLock(fd, true));
             held.push_back(fd);
         }
@@ -1433,19 +1476,45 @@ TEST(SettingsIni, LoadRemovesCopiesThatKilledSavesLeft) {
     CSettingsIni store;
     store.Load(FolderItem(file.path));
     for (const Copy& c : copies) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(QFileInfo::exists(folder + "/" + c.name), !c.removed);
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(QFileInfo::exists(folder + "/" + QString::fromLatin1(c.name)), !c.removed);
     }
     for (const int fd : held)
         ::close(fd);
     EXPECT_EQ(store.AsString("b=z"), "9");
+
+    // Without locks.
+    struct Marked {
+        const char* name;
+        QByteArray copy;
+        bool old;
+        bool removed;
+    };
+    const Marked marked[] = {
+        {"this machine, the saver runs", copyOf(self), false, false},
+        {"this machine, the saver runs, older than ten minutes", copyOf(self), true, false},
+        {"this machine, the saver is gone", CopyOfAnEndedSave("settings.ini"), false, true},
+        {"elsewhere", copyOf(self, true), false, false},
+        {"elsewhere, older than ten minutes", copyOf(self, true), true, true},
+    };
+    for (const Marked& m : marked)
+        put(m.copy, m.old, false);
+    SettingsFileTesting::SetLockError(ENOLCK);
+    CSettingsIni unlocked;
+    unlocked.Load(FolderItem(file.path));
+    SettingsFileTesting::SetLockError(0);
+    for (const Marked& m : marked) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(QFileInfo::exists(folder + "/" + QString::fromLatin1(m.copy)), !m.removed);
+    }
+    EXPECT_EQ(unlocked.AsString("b=z"), "9");
 
     // Loaded through a symbolic link in another folder: the copies lie
     // beside the file it names, where its saves write them.
     const QTemporaryDir links;
     const QString link = links.path() + "/verweis.ini";
     ASSERT_TRUE(QFile::link(file.path, link));
-    const QString left = folder + "/.settings.ini.pv-kopie-Qr90St";
+    const QString left = folder + "/" + QString::fromLatin1(copyOf(self));
     WriteFile(left, "[a]\nk=copy\n");
     CSettingsIni linked;
     linked.Load(FolderItem(link));
@@ -1501,7 +1570,7 @@ TEST(SettingsIni, ASnapshotPutsTheStoreBackAsTheFileHoldsIt) {
 // An in-place save killed while it overwrites the file (the write into the
 // file itself stops half-way and the process ends): the companion holds the
 // new bytes, and the next load completes the file from it. A damaged
-// companion is removed and the file read as it is.
+// companion (no record that parses) is left and the file read as it is.
 TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
     IniFile file("duplicates.ini");
     ASSERT_EQ(::chmod(QFile::encodeName(file.path).constData(), 0640), 0);
@@ -1593,7 +1662,12 @@ TEST(SettingsIni, InPlaceSaveKilledWhileOverwritingIsCompletedByTheNextLoad) {
         CSettingsIni store;
         store.Load(FolderItem(file.path));
         EXPECT_EQ(file.Bytes(), c.after);
-        EXPECT_EQ(file.Entries(), QStringList{"settings.ini"});
+        // Only a record that parses is removed; anything else stays.
+        const QStringList entries = modCompanion::Parse(c.companion)
+                                        ? QStringList{"settings.ini"}
+                                        : QStringList{".settings.ini.neu", "settings.ini"};
+        EXPECT_EQ(file.Entries(), entries);
+        QFile::remove(companion);
         CSettingsIni image;
         image.Load_FromBytes(c.after);
         EXPECT_EQ(store.AsString("b=z"), image.AsString("b=z"));

@@ -1,5 +1,7 @@
-// Saves killed at random moments, on the rename and on the in-place path
-// (forced, and as a member of the file's group with the owner loading next):
+// Saves killed at random moments, on the rename path (also where the file
+// system gives no locks and no unnamed files) and on the in-place path
+// (forced, also on FAT through FUSE where /dev/fuse works, and as a member of
+// the file's group with the owner loading next):
 // a child process saves a 2,000-key settings file in a loop and is killed
 // with SIGKILL. After every kill the next load finds the old or the new
 // complete content, never an older one than the last save reported, and
@@ -30,10 +32,12 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "settings/CSettingsIni.h"
+#include "settings/FatMount.h"
 #include "settings/store/modSettingsFile.h"
 #include "support/TestSupport.h"
 
@@ -151,6 +155,8 @@ enum class Path {
     ByRename,          // as the owner
     InPlace,           // forced in place (root may create any file)
     InPlaceAsAMember,  // as a member of the file's group who does not own it
+    ByRenameWithoutLocks,  // where the file system gives no locks and no unnamed files (FUSE)
+    InPlaceOnFat,          // forced in place on a FAT image through FUSE
 };
 
 constexpr gid_t kGroup = 42100;
@@ -200,20 +206,34 @@ qint64 LoadGeneration(const QString& path, bool asOwner) {
 // that generation's bytes; anything else counts as torn, a generation before
 // the last reported as older.
 void KillSavesAtRandomMoments(Path path) {
-    const bool inPlace = path != Path::ByRename;
+    const bool inPlace = path == Path::InPlace || path == Path::InPlaceAsAMember || path == Path::InPlaceOnFat;
     const bool shared = path == Path::InPlaceAsAMember;
     if (shared && !TestSupport::RunningAsRoot())
         GTEST_SKIP() << "other users are taken by a process running as root";
     if (shared)
         ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
     QTemporaryDir dir;
-    const QString file = dir.path() + "/Pedavo_Service.ini";
+    std::optional<FatMount> fat;
+    QString folder = dir.path();
+    if (path == Path::InPlaceOnFat) {
+        fat.emplace();
+        if (!fat->skip.isEmpty())
+            GTEST_SKIP() << fat->skip.toStdString();
+        folder = fat->folder;
+    }
+    const QString file = folder + "/Pedavo_Service.ini";
     TestSupport::WriteFile(file, Image(0));
     if (shared) {
         ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOwner, kGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    }
+
+    if (path == Path::ByRenameWithoutLocks) {
+        // The children inherit both; the loads here see the same file system.
+        SettingsFileTesting::SetLockError(ENOLCK);
+        SettingsFileTesting::SetUnnamedTemporaries(false);
     }
 
     std::random_device device;
@@ -243,7 +263,7 @@ void KillSavesAtRandomMoments(Path path) {
             ::close(fds[0]);
             if (shared && !BecomeUser(kMember))
                 _exit(5);
-            SaveForever(file, fds[1], path == Path::InPlace, inPlace);
+            SaveForever(file, fds[1], path == Path::InPlace || path == Path::InPlaceOnFat, inPlace);
         }
         ::close(fds[1]);
         // Once the child saves, kill it at a random moment of its next save,
@@ -265,10 +285,10 @@ void KillSavesAtRandomMoments(Path path) {
         const QByteArray killed = TestSupport::ReadFile(file);
         if (killed != image(reported) && killed != image(reported + 1))
             ++metOverwrite;  // the child died overwriting the file
-        const QStringList left = Entries(dir.path());
+        const QStringList left = Entries(folder);
         copiesAfterKill += int(left.size()) - 1;
         const qint64 found = LoadGeneration(file, shared);
-        if (const QStringList after = Entries(dir.path()); after != QStringList{"Pedavo_Service.ini"}) {
+        if (const QStringList after = Entries(folder); after != QStringList{"Pedavo_Service.ini"}) {
             ++leftAfterLoad;
             ADD_FAILURE() << "round " << round << ": left after the load: " << after.join(", ").toStdString();
         }
@@ -302,7 +322,8 @@ void KillSavesAtRandomMoments(Path path) {
     ::testing::Test::RecordProperty("completed_by_load", completedByLoad);
     ::testing::Test::RecordProperty("met_the_overwrite", metOverwrite);
     ::testing::Test::RecordProperty("mean_save_us", std::to_string(saveUsTotal / rounds));
-    const char* const names[] = {"by rename", "in place", "in place, as a member of the group"};
+    const char* const names[] = {"by rename", "in place", "in place, as a member of the group",
+                                 "by rename without locks or unnamed files", "in place on FAT through FUSE"};
     std::printf("%s: kills %d, old content %d, new content %d, torn %d, older than the last save %d, "
                 "files left by a kill %d (left after the next load: %d), completed by the next load %d, "
                 "killed while overwriting the file %d; a save took %.1f ms on average\n",
@@ -320,9 +341,23 @@ void KillSavesAtRandomMoments(Path path) {
 
 TEST(SettingsIniKill, EveryKillByRenameLeavesTheOldOrTheNewCompleteFile) { KillSavesAtRandomMoments(Path::ByRename); }
 
+// By rename where the file system refuses locks and gives no unnamed files:
+// a killed save's named copy is told from a live one by its saver's mark,
+// and the next load removes it at once.
+TEST(SettingsIniKill, EveryKillByRenameWithoutLocksLeavesACopyTheNextLoadRemoves) {
+    KillSavesAtRandomMoments(Path::ByRenameWithoutLocks);
+}
+
 // The in-place path as where the folder takes no new file (forced, since the
 // tests may run as root, for whom the rename path always works).
 TEST(SettingsIniKill, EveryKillInPlaceLeavesWhatTheNextLoadCompletes) { KillSavesAtRandomMoments(Path::InPlace); }
+
+// The in-place path (forced) on FAT through FUSE, whose ftruncate refuses to
+// grow a file or keep its size: every save that grows the file must still
+// leave what the next load completes.
+TEST(SettingsIniKill, EveryKillInPlaceOnFatLeavesWhatTheNextLoadCompletes) {
+    KillSavesAtRandomMoments(Path::InPlaceOnFat);
+}
 
 // The in-place path as it is taken: a member of the file's group who does
 // not own it saves, and the owner loads next.

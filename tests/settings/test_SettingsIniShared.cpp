@@ -113,6 +113,33 @@ TEST_P(SettingsIniShared, AReaderWhoMayNotWriteReadsTheNewContentAndLeavesTheCom
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
 }
 
+// A load that is to complete a killed save's file but cannot read the file
+// again for it (a failing disk) reads the new content and says that the file
+// is not completed; the companion stays, and the next load completes it.
+TEST_P(SettingsIniShared, ALoadThatCannotCompleteTheFileSaysSo) {
+    SharedFile file;
+    KillMidOverwrite(file, 2);
+    const QByteArray torn = file.Bytes();
+    const int loaded = RunAs(kOwner, [&] {
+        // The file and its companion are read; the file's reading for the
+        // completion fails.
+        SettingsFileTesting::SetReadError(EIO, 2);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        const QString problem = store.LoadProblemText();
+        return GenerationOf(store) == 2 && problem.contains(file.companion) &&
+                       problem.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(file.Bytes(), torn);
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAs(kOwner, file.path), 2);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 2);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
 // A second instance starts loading while a save is slow at writing its
 // companion; the save is then killed half-way through the overwrite. The
 // load reads the old or the new content, never a mix, and so does the file
@@ -205,7 +232,8 @@ TEST_P(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewConten
 // Entries at the companion's name that no user who may write the file made:
 // a load leaves the file and the entry alone, and a save in place that the
 // entry blocks fails with a German message naming it. An empty companion of
-// the owner's changes nothing and is removed.
+// the owner's changes nothing either and stays too: only a record that
+// parses is removed.
 TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
     enum Kind { Complete, CompleteOfAnEmptySave, Empty, Folder, Link };
     struct Case {
@@ -218,7 +246,7 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         {"complete, planted by a third user", Complete, kThird, true},
         {"of an empty save, planted by a third user", CompleteOfAnEmptySave, kThird, true},
         {"of length 0, by a third user", Empty, kThird, true},
-        {"of length 0, by the owner", Empty, kOwner, false},
+        {"of length 0, by the owner", Empty, kOwner, true},
         {"a folder", Folder, kThird, true},
         {"a symbolic link to a file", Link, kOwner, true},
     };
@@ -543,21 +571,12 @@ TEST_P(SettingsIniShared, AFailedRestoreIsToldAndKeepsTheCompanionForTheNextLoad
         const QString told = refuses ? QStringLiteral("nur zum Teil geschrieben") : QStringLiteral("beim nächsten Laden");
         const int saved = RunAs(kMember, [&] {
             SettingsFileTesting::SetRestoreError(EIO);
-            SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
-                if (!IsTarget(device, target))
-                    return device.write(bytes.data(), bytes.size());
-                device.write(bytes.data(), bytes.size() / 2);
-                errno = ENOSPC;
-                return -1;
-            });
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            Fill(store, 2);
-            if (store.Save() >= 0)
+            SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+            const std::optional<QString> text = SaveFailure(file.path, 2);
+            if (!text)
                 return 1;
-            const QString text = store.SaveErrorText();
-            return text.startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) && text.contains(told) &&
-                           text.contains(QStringLiteral("Eingabe-/Ausgabefehler"))
+            return text->startsWith(QStringLiteral("Kein Speicherplatz mehr auf dem Gerät")) && text->contains(told) &&
+                           text->contains(QStringLiteral("Eingabe-/Ausgabefehler"))
                        ? 0
                        : 2;
         });

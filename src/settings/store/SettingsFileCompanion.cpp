@@ -77,8 +77,9 @@ QString BlockText(const Place& place, const Companion& companion) {
         return texts::OtherSaveRunning(place.CompanionPath());
     case Companion::Unexamined:
         return texts::EntryNotExamined(place.CompanionPath(), companion.error);
-    case Companion::None:
     case Companion::Unusable:
+        return texts::NoCompanionInTheWay(place.CompanionPath());
+    case Companion::None:
     case Companion::Found:
         break;
     }
@@ -97,7 +98,11 @@ bool RemoveCompanion(const Place& place, const Companion& companion) {
 
 bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
     const bool written = throughSeam ? ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) : WriteAllAt(fd, bytes, 0);
-    return written && ::ftruncate(fd, off_t(bytes.size())) == 0;
+    // Only a file longer than the new bytes is cut: some file systems refuse
+    // an ftruncate that does not shrink (FAT through FUSE answers EPERM).
+    struct stat now {};
+    return written && ::fstat(fd, &now) == 0 &&
+           (qint64(now.st_size) <= bytes.size() || Truncate(fd, bytes.size()) == 0);
 }
 
 bool Restore(int fd, QByteArrayView old) {
@@ -108,7 +113,7 @@ bool Restore(int fd, QByteArrayView old) {
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 ||
-        (qint64(status.st_size) > old.size() && ::ftruncate(fd, off_t(old.size())) != 0))
+        (qint64(status.st_size) > old.size() && Truncate(fd, old.size()) != 0))
         return false;
     for (qsizetype end = old.size(); end > 0;) {
         const qsizetype start = (end - 1) / kPage * kPage;
@@ -116,7 +121,21 @@ bool Restore(int fd, QByteArrayView old) {
             return false;
         end = start;
     }
-    return Sync(fd) == 0;
+    if (Sync(fd) != 0)
+        return false;
+    if (const auto& seam = AfterRestoreSeam())
+        seam(fd);
+    return true;
+}
+
+void MarkNotWrittenSince(int companionFd, int fileFd) {
+    struct stat file {};
+    if (::fstat(fileFd, &file) != 0)
+        return;
+    struct timespec times[2] = {file.st_mtim, file.st_mtim};
+    times[0].tv_sec += 2;
+    times[1].tv_sec += 2;
+    ::futimens(companionFd, times);
 }
 
 modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes) {
@@ -171,13 +190,27 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
         }
         break;
     case Companion::Unusable:
-        if (writer)
-            RemoveCompanion(place, companion);
-        return Leftover::Handled;
+        // Only a record that parses is this program's: anything else at the
+        // name stays (an in-place save it blocks names it).
+        return Leftover::Foreign;
     case Companion::Found:
         break;
     }
     const modCompanion::Fit fit = FitOfFile(companion, file.fd.Get(), bytes);
+    // A failed save left the file neither its old nor its new bytes and
+    // marked its companion (see MarkNotWrittenSince): as long as the file was
+    // not written since, a load leaves both and says so; a save replaces
+    // them.
+    if (fit == modCompanion::Fit::Other && notice) {
+        struct stat now {};
+        const timespec& marked = companion.status.st_mtim;
+        if (::fstat(file.fd.Get(), &now) == 0 &&
+            (marked.tv_sec > now.st_mtim.tv_sec ||
+             (marked.tv_sec == now.st_mtim.tv_sec && marked.tv_nsec > now.st_mtim.tv_nsec))) {
+            *notice = texts::NeitherOldNorNew(place.FilePath(), place.CompanionPath());
+            return Leftover::Foreign;
+        }
+    }
     if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {
         bytes = companion.record->New().toByteArray();
         if (!writer)

@@ -45,8 +45,9 @@ QString BlockText(const Place& place, const Companion& companion);
 // errno set when the system refused.
 bool RemoveCompanion(const Place& place, const Companion& companion);
 
-// Writes the new bytes into the file from its start and truncates it to their
-// size; the caller holds the lock on its bytes. False with errno set.
+// Writes the new bytes into the file from its start and cuts what lies past
+// them (only a file that is longer: no ftruncate that does not shrink); the
+// caller holds the lock on its bytes. False with errno set.
 bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
 
 // Puts the old bytes back after a failed overwrite, the caller holding the
@@ -54,7 +55,9 @@ bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
 // from the end towards the start, so that the file stays the new bytes' start
 // followed by the rest of the old ones at every moment (a load completes a
 // save killed here like one killed overwriting). False with errno set when
-// the old bytes are not all back.
+// the old bytes could not all be written and flushed; what the file holds
+// then is for the caller to read back (a file system may report writes it
+// did not keep).
 bool Restore(int fd, QByteArrayView old);
 
 // How long after its companion's last change a save in place may still write
@@ -73,6 +76,12 @@ constexpr qint64 kCompanionReachSeconds = 30;
 // kCompanionReachSeconds after the companion. Only a file that is still what
 // the killed save left is completed; one changed since never is.
 modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes);
+
+// Marks the companion (open, `companionFd`) that a failed save leaves beside
+// a file (`fileFd`) holding neither the old nor the new bytes: its
+// modification time is set past the file's by two seconds (FAT's step), so
+// that a load can tell the file as the save left it from one written since.
+void MarkNotWrittenSince(int companionFd, int fileFd);
 
 // What a load or save did about the companion's name.
 enum class Leftover {
@@ -96,7 +105,11 @@ enum class Leftover {
 // strict mix of its bytes, removed where the file is its new bytes, and never
 // applied or removed where the file is its old bytes (`notice` says so); one
 // that does not fit is left to that file's lock holder until it is older than
-// ten minutes. Entries that do not count are left alone; when they show the
+// ten minutes. A companion for the file that does not fit is removed, unless
+// a load (`notice` given) finds it marked by a failed save and the file not
+// written since (MarkNotWrittenSince): then both stay and `notice` says so.
+// An entry at the name that is no record that parses (Unusable) is never
+// removed. Entries that do not count are left alone; when they show the
 // file half-written, `notice` says so. The wait for the lock on the bytes
 // ends at `deadline`.
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,

@@ -3,38 +3,122 @@
 #include "settings/store/SettingsFileLocks.h"
 #include "settings/store/SettingsFileSeams.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <vector>
 
 namespace modSettingsFile::detail {
 
 namespace {
 
-// The temporary copies of a file: "." + name + ".pv-kopie-" + six letters or
-// digits. The infix keeps every other file out (a user's backup, another
-// program's temporary).
+// The temporary copies of a file: "." + name + ".pv-kopie-", six letters or
+// digits, then the saver's mark: "-" + its process id, "-" + its start time,
+// "-" + the machine it runs on (16 hex digits: this boot of the system and
+// its process id space), and "-" + 8 hex digits that seal all before them.
+// Only a name of exactly that form is taken for a copy: a user's backup,
+// notes or another program's temporary stay.
 constexpr char kCopyInfix[] = ".pv-kopie-";
 constexpr int kCopyLetters = 6;
 
-bool IsCopyName(QByteArrayView entry, const QByteArray& fileName) {
-    const QByteArray prefix = '.' + fileName + kCopyInfix;
-    if (entry.size() != prefix.size() + kCopyLetters || !entry.startsWith(prefix))
-        return false;
-    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
+// What a copy's name tells of the save that made it.
+struct SaverMark {
+    qint64 pid = 0;
+    QByteArray start;    // the process's start time, in clock ticks since boot
+    QByteArray machine;  // 16 hex digits
+};
+
+QByteArray Seal(QByteArrayView named) {
+    return QCryptographicHash::hash(named, QCryptographicHash::Sha256).toHex().left(8);
 }
 
-QByteArray CopyName(const QByteArray& fileName) {
+// The start time of the process in clock ticks since boot (/proc/<pid>/stat,
+// field 22); empty where it cannot be read (the process is gone, /proc hides
+// it, or there is no /proc).
+QByteArray StartOf(const QByteArray& pid) {
+    QFile stat(QString::fromLatin1(QByteArrayLiteral("/proc/") + pid + QByteArrayLiteral("/stat")));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    const QList<QByteArray> fields = name < 0 ? QList<QByteArray>() : line.mid(name + 2).split(' ');
+    // The fields after the name start with the third.
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
+// This boot of the system and this process's id space, as 16 hex digits;
+// empty where the system does not tell them.
+QByteArray ThisMachine() {
+    static const QByteArray machine = [] {
+        QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        const QByteArray space = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid")).toUtf8();
+        if (!boot.open(QIODevice::ReadOnly) || space.isEmpty())
+            return QByteArray();
+        const QByteArray both = boot.readAll().trimmed() + '/' + space;
+        return QCryptographicHash::hash(both, QCryptographicHash::Sha256).toHex().left(16);
+    }();
+    return machine;
+}
+
+bool AllOf(QByteArrayView text, bool (*allowed)(char)) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), allowed);
+}
+bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The saver's mark of a copy's name, or nothing for any other name.
+std::optional<SaverMark> CopyMark(QByteArrayView entry, const QByteArray& fileName) {
+    const QByteArray prefix = '.' + fileName + kCopyInfix;
+    if (!entry.startsWith(prefix))
+        return std::nullopt;
+    const QList<QByteArray> parts = entry.sliced(prefix.size()).toByteArray().split('-');
+    if (parts.size() != 5 || parts[0].size() != kCopyLetters || !AllOf(parts[0], IsAlnum) ||
+        !AllOf(parts[1], IsDigit) || parts[1].size() > 10 || !AllOf(parts[2], IsDigit) || parts[3].size() != 16 ||
+        !AllOf(parts[3], IsHex) || parts[4] != Seal(entry.chopped(parts[4].size() + 1)))
+        return std::nullopt;
+    return SaverMark{parts[1].toLongLong(), parts[2], parts[3]};
+}
+
+// A copy's name with the mark of the process `pid` on `machine` (read
+// anew for every name: a process made by fork is another saver).
+QByteArray CopyNameFor(const QByteArray& fileName, qint64 pid, const QByteArray& machine) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray number = QByteArray::number(pid);
     QByteArray name = '.' + fileName + kCopyInfix;
     for (int i = 0; i < kCopyLetters; ++i)
         name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return name;
+    // Where the system tells neither, the mark says nothing ("0", zeros).
+    const QByteArray start = StartOf(number);
+    name += '-' + number + '-' + (start.isEmpty() ? QByteArrayLiteral("0") : start) + '-' +
+            (machine.isEmpty() ? QByteArray(16, '0') : machine);
+    return name + '-' + Seal(name);
+}
+
+QByteArray CopyName(const QByteArray& fileName) {
+    return CopyNameFor(fileName, qint64(::getpid()), ThisMachine());
+}
+
+// Whether the save that made a copy still runs: known only for a save on
+// this machine (this boot, this process id space).
+enum class Saver { Alive, Gone, Unknown };
+Saver SaverOf(const SaverMark& mark) {
+    if (ThisMachine().isEmpty() || mark.machine != ThisMachine() || mark.start == "0" || mark.pid <= 0)
+        return Saver::Unknown;
+    // kill(pid, 0) tells whether any process has the number, also one of
+    // another user that /proc hides.
+    if (::kill(pid_t(mark.pid), 0) != 0 && errno == ESRCH)
+        return Saver::Gone;
+    // Another process under the same number: the saver is gone. One that
+    // cannot be looked at may be the saver.
+    const QByteArray start = StartOf(QByteArray::number(mark.pid));
+    return start.isEmpty() || start == mark.start ? Saver::Alive : Saver::Gone;
 }
 
 // Gives an unnamed temporary file the name `target` in the folder without
@@ -93,7 +177,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     Descriptor fd;
 #ifdef O_TMPFILE
     if (UnnamedTemporaries()) {
-        fd.Reset(::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        fd.Reset(::openat(place.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCreatedMode));
         if (fd.Get() < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return -1;
         // Nothing else can hold an unnamed file's lock: only a refusal fails.
@@ -106,7 +190,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     for (int attempt = 0; fd.Get() < 0 && attempt < 100; ++attempt) {
         namedCopy = CopyName(place.name);
         fd.Reset(::openat(place.folder.Get(), namedCopy.constData(),
-                          O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+                          O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, kCreatedMode));
         if (fd.Get() < 0) {
             if (errno != EEXIST)
                 return -1;
@@ -146,7 +230,7 @@ int CreateTemporary(const Place& place, QByteArray& namedCopy, const struct stat
     // Those who read the file anyway may read its copy too, so that whoever
     // may remove a killed save's copy can open it and test its lock; the
     // group only when the copy has the file's group.
-    mode_t mode = 0600;
+    mode_t mode = kCreatedMode;
     if (forFile) {
         struct stat copy {};
         if (::fstat(fd.Get(), &copy) != 0)
@@ -192,7 +276,7 @@ void RemoveStaleCopies(const Place& place) {
     std::vector<QByteArray> copies;
     if (DIR* const listing = ::fdopendir(listingFd)) {
         while (const dirent* const entry = ::readdir(listing))
-            if (entry->d_name[0] == '.' && IsCopyName(entry->d_name, place.name))
+            if (entry->d_name[0] == '.' && CopyMark(entry->d_name, place.name))
                 copies.emplace_back(entry->d_name);
         ::closedir(listing);
     } else {
@@ -211,15 +295,27 @@ void RemoveStaleCopies(const Place& place) {
         // A live save holds its copy's lock. A read lock tests it on a copy
         // opened for reading, which its owner, root and (see CreateTemporary)
         // those who read the file anyway may do; it is kept until the name is
-        // gone, so that a save that just created the copy finds it taken. A
-        // copy that cannot be opened goes once it is old.
-        Descriptor fd;
-        bool removable = IsStale(status);
-        if (!removable) {
-            fd.Reset(::openat(place.folder.Get(), copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-            struct stat opened {};
-            removable = fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status) &&
-                        LockRange(fd.Get(), Range::File, F_RDLCK, false) == Lock::Taken;
+        // gone, so that a save that just created the copy finds it taken.
+        // Where the lock cannot be tested (no locks, or no right to open the
+        // copy), the saver's mark tells whether the save on this machine
+        // still runs; only a copy of a save elsewhere goes once it is old.
+        Descriptor fd(::openat(place.folder.Get(), copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened {};
+        Lock lock = Lock::Failed;
+        if (fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status))
+            lock = LockRange(fd.Get(), Range::File, F_RDLCK, false);
+        bool removable = lock == Lock::Taken;
+        if (lock != Lock::Taken && lock != Lock::Held) {
+            switch (SaverOf(*CopyMark(copy, place.name))) {
+            case Saver::Alive:
+                break;
+            case Saver::Gone:
+                removable = true;
+                break;
+            case Saver::Unknown:
+                removable = IsStale(status);
+                break;
+            }
         }
         // Where the folder does not let this user remove it (a sticky folder),
         // it stays for one who may.
@@ -229,3 +325,10 @@ void RemoveStaleCopies(const Place& place) {
 }
 
 }  // namespace modSettingsFile::detail
+
+namespace SettingsFileTesting {
+QByteArray CopyNameOf(const QByteArray& fileName, qint64 pid, bool elsewhere) {
+    using namespace modSettingsFile::detail;
+    return CopyNameFor(fileName, pid, elsewhere ? QByteArrayLiteral("0123456789abcdef") : ThisMachine());
+}
+}  // namespace SettingsFileTesting

@@ -6,12 +6,14 @@
 
 // The temporary copies a save writes beside the settings file before they
 // take their name (the new file of a save by rename, the companion of an
-// in-place save): ".<name>.pv-kopie-" + six letters or digits where they
-// need a name at all.
+// in-place save): ".<name>.pv-kopie-" + six letters or digits and the
+// saver's mark (its process, its start time, this machine) with a seal,
+// where they need a name at all.
 namespace modSettingsFile::detail {
 
 // A new temporary file in the folder, open for writing and locked (so that a
-// load can tell a live save from the remains of a killed one): mode 0600,
+// load can tell a live save from the remains of a killed one; where the file
+// system gives no locks, a named copy's mark tells it): kCreatedMode (0600),
 // and for a copy of or beside an existing file (`forFile`) also the read bits
 // that file gives others, and its group where the copy has the file's group,
 // so that whoever may remove the copy of a killed save can open it to test
@@ -31,9 +33,12 @@ bool NameTemporary(int fd, const Place& place, QByteArray& namedCopy);
 bool PlaceWithoutReplacing(int fd, const Place& place, QByteArray& namedCopy, const QByteArray& target);
 
 // Removes the temporary copies of the file that killed saves left in its
-// folder: this user's own, and anyone's when this user may write the file;
-// those that no live save holds locked, and every one older than ten
-// minutes (so also those this user cannot open to test their lock).
+// folder (only names of exactly a copy's form and seal): this user's own,
+// and anyone's when this user may write the file. A copy whose lock a live
+// save holds stays, whatever its age; where the lock cannot be tested (no
+// locks, or a copy this user cannot open), the mark decides for a save on
+// this machine (its process still running: it stays), and age alone (older
+// than ten minutes) for one elsewhere.
 void RemoveStaleCopies(const Place& place);
 
 }  // namespace modSettingsFile::detail

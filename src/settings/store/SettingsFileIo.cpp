@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <functional>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,28 +17,66 @@ int Sync(int fd) { return SyncToDisk() ? ::fsync(fd) : 0; }
 
 namespace {
 
-// Whether a failed fchmod or fchown tells that the file system keeps no modes
-// or owners at all.
-bool KeepsNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+// Whether a failed fchmod or fchown says that the call is not supported,
+// which a file system without modes or owners answers.
+bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
 
-int Kept(int result) { return result == 0 || KeepsNoModes(errno) ? 0 : -1; }
+// Whether the copy shows that its file system keeps no modes: it has the mode
+// asked for already, or bits it was never given.
+bool KeepsNoModes(int fd, mode_t mode) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 &&
+           ((now.st_mode & 07777) == mode || (now.st_mode & 07777 & ~kCreatedMode) != 0);
+}
+
+// Whether the copy shows that its file system keeps no owners: it has the
+// owner and group asked for already, or an owner other than its maker.
+bool KeepsNoOwners(int fd, uid_t owner, gid_t group) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 &&
+           (((owner == uid_t(-1) || now.st_uid == owner) && (group == gid_t(-1) || now.st_gid == group)) ||
+            now.st_uid != ::geteuid());
+}
+
+// The result of a change; an unsupported one only where the copy shows it
+// changes nothing that file system keeps.
+int Kept(int result, const std::function<bool()>& shown) {
+    if (result == 0 || !Unsupported(errno))
+        return result;
+    const int error = errno;
+    if (shown())
+        return 0;
+    errno = error;
+    return -1;
+}
 
 }  // namespace
 
 int ChangeMode(int fd, mode_t mode) {
-    if (ModeError() != 0) {
+    int result = -1;
+    if (ModeError() != 0)
         errno = ModeError();
-        return Kept(-1);
-    }
-    return Kept(::fchmod(fd, mode));
+    else
+        result = ::fchmod(fd, mode);
+    return Kept(result, [&] { return KeepsNoModes(fd, mode); });
 }
 
 int ChangeOwner(int fd, uid_t owner, gid_t group) {
-    if (ModeError() != 0) {
+    int result = -1;
+    if (ModeError() != 0)
         errno = ModeError();
-        return Kept(-1);
+    else
+        result = ::fchown(fd, owner, group);
+    return Kept(result, [&] { return KeepsNoOwners(fd, owner, group); });
+}
+
+int Truncate(int fd, qint64 size) {
+    struct stat now {};
+    if (TruncateRefusesGrowth() && (::fstat(fd, &now) != 0 || qint64(now.st_size) <= size)) {
+        errno = EPERM;
+        return -1;
     }
-    return Kept(::fchown(fd, owner, group));
+    return ::ftruncate(fd, off_t(size));
 }
 
 // Writes every byte at the descriptor's offset (through the test seam when one
@@ -106,7 +146,7 @@ static void PrepareForWriting(char* data, qsizetype size) {
 // The whole content of an open regular file, read from its start into a
 // buffer of its size (and on to its end, should it have grown since).
 bool ReadContent(int fd, QByteArray& bytes) {
-    if (ReadError() != 0) {
+    if (ReadError() != 0 && ReadsBeforeError()-- <= 0) {
         errno = ReadError();
         return false;
     }

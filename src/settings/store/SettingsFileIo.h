@@ -49,11 +49,21 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
 
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// fchmod and fchown (through the test seam when one is set). 0, also where
-// the file system keeps no modes or owners at all (FAT through FUSE: the file
-// then has what the file system gives every file), or -1 with errno set.
+// The mode a temporary copy is created with (see CreateTemporary).
+constexpr mode_t kCreatedMode = 0600;
+
+// fchmod and fchown (through the test seam when one is set) on a copy this
+// process created with kCreatedMode (-1 keeps the owner or the group). 0, or
+// -1 with errno set. An answer that the call is not supported (ENOSYS,
+// EOPNOTSUPP) counts as a file system that keeps no modes or owners (FAT
+// through FUSE: the file then has what the file system gives every file)
+// only where the copy shows it (fstat): it has what was asked already, or
+// bits or an owner it was never given; otherwise it is a failure.
 int ChangeMode(int fd, mode_t mode);
 int ChangeOwner(int fd, uid_t owner, gid_t group);
+
+// ftruncate (through the test seam that refuses growth when one is set).
+int Truncate(int fd, qint64 size);
 
 inline modCompanion::Facts FactsOf(const struct stat& status) {
     return {status.st_uid, status.st_gid, status.st_mode};

@@ -45,6 +45,11 @@ int& ReadError() {
     return error;
 }
 
+int& ReadsBeforeError() {
+    static int reads = 0;
+    return reads;
+}
+
 int& ModeError() {
     static int error = 0;
     return error;
@@ -53,6 +58,16 @@ int& ModeError() {
 bool& UnnamedTemporaries() {
     static bool available = true;
     return available;
+}
+
+bool& TruncateRefusesGrowth() {
+    static bool refuses = false;
+    return refuses;
+}
+
+std::function<void(int fd)>& AfterRestoreSeam() {
+    static std::function<void(int fd)> function;
+    return function;
 }
 
 std::function<void()>& BeforeCompanionOpenSeam() {
@@ -97,9 +112,13 @@ void SetRestoreError(int error) {
     TestSeams::Remember("modSettingsFile.RestoreError", [] { RestoreError() = 0; });
     RestoreError() = error;
 }
-void SetReadError(int error) {
-    TestSeams::Remember("modSettingsFile.ReadError", [] { ReadError() = 0; });
+void SetReadError(int error, int after) {
+    TestSeams::Remember("modSettingsFile.ReadError", [] {
+        ReadError() = 0;
+        ReadsBeforeError() = 0;
+    });
     ReadError() = error;
+    ReadsBeforeError() = after;
 }
 void SetModeError(int error) {
     TestSeams::Remember("modSettingsFile.ModeError", [] { ModeError() = 0; });
@@ -108,6 +127,14 @@ void SetModeError(int error) {
 void SetUnnamedTemporaries(bool available) {
     TestSeams::Remember("modSettingsFile.UnnamedTemporaries", [] { UnnamedTemporaries() = true; });
     UnnamedTemporaries() = available;
+}
+void SetTruncateRefusesGrowth(bool refuses) {
+    TestSeams::Remember("modSettingsFile.TruncateRefusesGrowth", [] { TruncateRefusesGrowth() = false; });
+    TruncateRefusesGrowth() = refuses;
+}
+void SetAfterRestore(std::function<void(int fd)> function) {
+    TestSeams::Remember("modSettingsFile.AfterRestore", [] { AfterRestoreSeam() = {}; });
+    AfterRestoreSeam() = std::move(function);
 }
 void SetLoadDeadlineMs(int milliseconds) {
     TestSeams::Remember("modSettingsFile.LoadDeadline", [] { LoadDeadlineMs() = 10000; });

@@ -98,6 +98,13 @@ QString CompanionNotApplied(const QString& file, const QString& companion, NotAp
         .arg(file, companion);
 }
 
+QString NeitherOldNorNew(const QString& file, const QString& companion) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ enthält nach einer fehlgeschlagenen Speicherung weder die "
+                          "alten noch die neuen Einstellungen; sie wurde gelesen, wie sie ist. „%2“ enthält beide "
+                          "und bleibt liegen, bis die Einstellungen wieder gespeichert werden.")
+        .arg(file, companion);
+}
+
 QString EntryInTheWay(const QString& entry, modCompanion::Trust trust) {
     const QString what = trust == modCompanion::Trust::NotAFile ? QStringLiteral("ist keine gewöhnliche Datei")
                          : trust == modCompanion::Trust::OthersMayChange
@@ -117,6 +124,13 @@ QString EntryNotExamined(const QString& entry, int error) {
     return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
                           "Eintrag %2 und wird nicht angetastet. Bitte prüfen und entfernen Sie ihn.")
         .arg(entry, why);
+}
+
+QString NoCompanionInTheWay(const QString& entry) {
+    return QStringLiteral("Die Einstellungsdatei kann nicht gespeichert werden, weil „%1“ im Weg ist: Dieser "
+                          "Eintrag ist keine vollständige Begleitdatei dieses Programms und wird nicht angetastet. "
+                          "Bitte prüfen und entfernen Sie ihn.")
+        .arg(entry);
 }
 
 QString OtherSaveRunning(const QString& companion) {
@@ -187,6 +201,18 @@ QString RestoreFailed(const QString& file, int error, int restoreError, bool com
     return reason + QStringLiteral("die Einstellungsdatei „%1“ ist nur zum Teil geschrieben. Bitte speichern Sie "
                                    "die Einstellungen erneut.")
                         .arg(file);
+}
+
+QString LeftNeitherOldNorNew(const QString& file, const QString& companion, int error) {
+    const QString reason = modFiles::SystemErrorText(error) +
+                           QStringLiteral(". Danach enthält die Einstellungsdatei „%1“ weder die alten noch die neuen "
+                                          "Einstellungen. ")
+                               .arg(file);
+    if (companion.isEmpty())
+        return reason + QStringLiteral("Bitte speichern Sie die Einstellungen erneut.");
+    return reason + QStringLiteral("„%1“ enthält beide und bleibt liegen. Bitte speichern Sie die Einstellungen "
+                                   "erneut.")
+                        .arg(companion);
 }
 
 QString HeldByAnotherInstance(const QString& file) {

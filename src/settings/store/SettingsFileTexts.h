@@ -39,6 +39,9 @@ QString ReplacedWhileLoading(const QString& file);
 // or the loader read its new bytes but may not write the file to complete it.
 enum class NotApplied { ForAnotherFile, LoaderMayNotWrite };
 QString CompanionNotApplied(const QString& file, const QString& companion, NotApplied why);
+// A failed save left the file neither its old nor its new content, and its
+// companion beside it: the file is read as it is, both stay.
+QString NeitherOldNorNew(const QString& file, const QString& companion);
 
 // ---- Loading and saving ------------------------------------------------------------
 
@@ -60,6 +63,9 @@ QString EntryInTheWay(const QString& entry, modCompanion::Trust trust);
 // An entry at the companion's name that cannot be looked at (`error`; 0: it
 // changed while it was looked at) blocks the save.
 QString EntryNotExamined(const QString& entry, int error);
+// An entry at the companion's name that counts but is no companion record
+// that parses: it is not this program's, and it blocks the save.
+QString NoCompanionInTheWay(const QString& entry);
 // A companion for another version of the file that may still be saved.
 QString OtherSaveRunning(const QString& companion);
 // A companion older than ten minutes whose record names another file, while
@@ -82,6 +88,10 @@ QString ReplacedAllTheTime(const QString& file);
 // either (`restoreError`); the companion completes the file at the next load
 // when `completedByCompanion`, else the file is only partly written.
 QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion);
+// The overwrite failed (`error`) and, read back, the file holds neither its
+// old nor its new bytes; the companion (`companion`, empty where there is
+// none) stays with both.
+QString LeftNeitherOldNorNew(const QString& file, const QString& companion, int error);
 // Another instance holds the file's lock past the save's wait.
 QString HeldByAnotherInstance(const QString& file);
 // The file must be rewritten in place, which needs the locks the file

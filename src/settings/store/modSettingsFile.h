@@ -62,10 +62,12 @@ class QIODevice;
 //   and the rename can still be lost.
 // - A save replaces the file by a complete copy renamed over it where it may
 //   (kModeSecretFile for a new file; an existing one keeps mode, owner and
-//   group; a file system that keeps no modes or owners, such as FAT, gives it
-//   what it gives every file), holding the replaced file's lock until the
-//   rename is done; then it removes every companion at the name that counts,
-//   whatever file its record names, but a live save's (its lock held). A new
+//   group, given to the copy wherever what it got (fstat) differs, as in a
+//   set-group-ID folder; a file system that keeps no modes or owners, such as
+//   FAT, gives it what it gives every file, believed only where the copy
+//   shows it), holding the replaced file's lock until the rename is done;
+//   then it removes every companion at the name that counts, whatever file
+//   its record names, but a live save's (its lock held). A new
 //   file takes its name only where nothing lies there; where the file system
 //   can neither rename nor link without replacing (FAT), the name is looked at
 //   just before the rename. Where the owner cannot be
@@ -77,12 +79,18 @@ class QIODevice;
 //   bytes, the old bytes and the file's identity, sealed), complete and
 //   flushed before it gets that name, with the file's group (else without
 //   group bits) and the file's other mode bits up to 0666. Then it overwrites
-//   the file from its start, truncates, flushes and removes the companion. A
-//   failed overwrite puts the old bytes back from the end towards the start,
-//   so that the file is at every moment the new bytes' start followed by the
-//   rest of the old ones; when that fails too, or the companion of a failed
-//   save cannot be removed, the companion stays, the save says so, and the
-//   next load completes the file to the new content.
+//   the file from its start, cuts it only where it is longer than the new
+//   bytes (no ftruncate that does not shrink: FAT through FUSE refuses it),
+//   flushes and removes the companion. A failed overwrite puts the old bytes
+//   back from the end towards the start, so that the file is at every moment
+//   the new bytes' start followed by the rest of the old ones, and reads the
+//   file back (a file system may report writes it did not keep); when that
+//   leaves a mix, or the companion of a
+//   failed save cannot be removed, the companion stays, the save says so, and
+//   the next load completes the file to the new content. Where the file is
+//   then neither old, new nor such a mix, the companion stays marked as such
+//   (its time past the file's), the save says so, and so does every load
+//   until the file is saved again.
 // - A companion is decided on only under the file's lock. It counts when the
 //   entry (opened without following a link, the inode its name shows) is
 //   from a user who could write the file directly anyway and no one else can
@@ -90,7 +98,11 @@ class QIODevice;
 //   database). A counting one for the file that fits (the file is its old
 //   bytes, its new ones or such a mix) gives the new content, and a loader
 //   who may write the file completes it (one who may not is told so); one
-//   that does not fit is removed.
+//   that does not fit is removed, but where a failed save marked it as
+//   leaving the file neither old nor new and the file was not written since
+//   (SettingsFileCompanion.h, MarkNotWrittenSince): a load then leaves both
+//   and says so. An entry there that is no record that parses is never
+//   removed.
 // - A companion applies only while the file is what its save left: the save
 //   sets the companion's times around its overwrite of the file, so a file
 //   modified more than 30 s after its companion (by a save, an editor, a
@@ -161,8 +173,11 @@ struct ReadReport {
 // and also when the load read the new content of a companion but could not
 // complete the file with it.
 // Removes the temporary copies that killed saves left beside it: this
-// user's, and anyone's when this user may write the file (those no live save
-// holds, and all older than ten minutes).
+// user's, and anyone's when this user may write the file; only names of
+// exactly a copy's form and seal, and never one a live save holds (its lock;
+// where that cannot be tested, the saver's process on this machine that its
+// name records), whatever its age; one of a save on another machine that
+// cannot be tested goes once it is older than ten minutes.
 bool File_Read(const QString& path, QByteArray& bytes, ReadReport* report = nullptr);
 
 // Writes the whole file (through a symbolic link the rule above allows, its
@@ -230,8 +245,9 @@ void SetLockError(int error);
 // that error number (0: the real writes).
 void SetRestoreError(int error);
 // Makes every read of a file's content fail with that error number (0: the
-// real reads), as a failing disk answers.
-void SetReadError(int error);
+// real reads), as a failing disk answers; the first `after` reads still
+// succeed.
+void SetReadError(int error, int after = 0);
 // Makes every fchmod and fchown of a save answer that error number (0: the
 // real calls), as a file system without modes or owners answers (ENOSYS on
 // FAT through FUSE).
@@ -240,12 +256,23 @@ void SetModeError(int error);
 // file system offers that (default true); false, as on one without (FUSE):
 // every copy then has a name from its start.
 void SetUnnamedTemporaries(bool available);
+// Makes every ftruncate of the settings file that does not shrink it answer
+// EPERM, as FAT through FUSE does (false: the real calls).
+void SetTruncateRefusesGrowth(bool refuses);
+// Runs on the file's descriptor right after the old bytes were put back
+// following a failed overwrite, as a file system that reports writes it did
+// not keep (a test changes the file there). An empty function removes it.
+void SetAfterRestore(std::function<void(int fd)> function);
 // How long a load waits beside a save that makes no progress, and a save or
 // a completing load for the lock on the bytes that a load reading beside
 // holds (default 10 s); and how long a load waits for the file's lock before
 // it reads beside the save (default 2 s).
 void SetLoadDeadlineMs(int milliseconds);
 void SetLoadLockWaitMs(int milliseconds);
+// The name a save of the process `pid` (its start time read now) gives a
+// temporary copy of the file `fileName` on this machine, or (`elsewhere`)
+// on another one.
+QByteArray CopyNameOf(const QByteArray& fileName, qint64 pid, bool elsewhere);
 // Runs between the look at the companion's name and its opening (a test
 // swaps the entry there). An empty function removes it.
 void SetBeforeCompanionOpen(std::function<void()> function);

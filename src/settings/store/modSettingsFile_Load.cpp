@@ -147,9 +147,19 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // The companion gave other bytes than the file's: the file is to be
     // completed, and a load that cannot do it says so.
     const bool toComplete = read == Leftover::Read;
-    Opened writable;
-    if (!OpenFile(place, O_RDWR, writable) || !SameInode(writable.status, file.status))
+    // Every step that fails leaves what was read under the shared lock, and
+    // a file to complete says why it was not.
+    auto unfinished = [&](int error) {
+        if (toComplete)
+            report.problem =
+                texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Error, error);
         return ReadOutcome::Done;
+    };
+    Opened writable;
+    if (!OpenFile(place, O_RDWR, writable))
+        return unfinished(errno);
+    if (!SameInode(writable.status, file.status))
+        return ReadOutcome::Restart;
     // No lock of this process on the file may remain on another descriptor
     // (with locks of one owner, closing that one would release this lock).
     file.fd.Close();
@@ -167,7 +177,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
         return ReadOutcome::Restart;
     QByteArray fresh;
     if (!ReadContent(writable.fd.Get(), fresh))
-        return ReadOutcome::Done;
+        return unfinished(errno);
     report.problem.clear();
     switch (Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline)) {
     case Leftover::Pending:

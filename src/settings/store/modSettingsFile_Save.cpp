@@ -22,6 +22,15 @@ namespace texts = modSettingsFile::texts;
 
 namespace {
 
+// What the file holds, read back, to a save of `bytes` over `old`.
+modCompanion::Fit FitNow(int fd, const QByteArray& bytes, const QByteArray& old) {
+    QByteArray content;
+    const std::optional<modCompanion::Record> record = modCompanion::Parse(modCompanion::Encode(bytes, old, {}));
+    if (!record || !ReadContent(fd, content))
+        return modCompanion::Fit::Other;
+    return modCompanion::FitOf(*record, content);
+}
+
 // Rewrites the existing file in place, its lock held on `file` (open for
 // writing): it is never shortened before all new bytes are in it, and gets
 // its old bytes back when the writing fails. What a killed save left is dealt
@@ -83,27 +92,42 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
         mark();
         if (!overwritten || Sync(fd) != 0) {
             const int error = errno;
-            struct stat now {};
-            const bool flushOnly = ::fstat(fd, &now) == 0 && qint64(now.st_size) == bytes.size() && [&] {
-                QByteArray content;
-                return ReadContent(fd, content) && content == bytes;
-            }();
-            // Only the flush failed: the new bytes stay (putting the old ones
-            // back could not keep the file a mix the companion fits at every
-            // moment).
-            if (!flushOnly && !Restore(fd, old)) {
-                const int restoreError = errno;
+            const bool kept = companion.state == Companion::Found;
+            // Only where the new bytes are not all in place are the old ones
+            // put back (with the new bytes kept, when only the flush failed,
+            // putting the old ones back could not keep the file a mix the
+            // companion fits at every moment). What the file holds then
+            // counts only as read back: a file system may report writes it
+            // did not keep.
+            modCompanion::Fit now = FitNow(fd, bytes, old);
+            int restoreError = 0;
+            if (now != modCompanion::Fit::New) {
+                if (!Restore(fd, old))
+                    restoreError = errno;
                 mark();
-                return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError,
-                                                    companion.state == Companion::Found));
+                now = FitNow(fd, bytes, old);
             }
-            // The save failed: no load may complete it later. (With the new
-            // bytes kept, a companion left would change nothing.)
-            if (flushOnly) {
+            switch (now) {
+            case modCompanion::Fit::New:
+                // The save failed: no load may complete it later. (With the
+                // new bytes kept, a companion left would change nothing.)
                 RemoveCompanion(place, companion);
                 return Failed(WriteOutcome::WriteFailed, error);
+            case modCompanion::Fit::Old:
+                return withdraw(Failed(WriteOutcome::WriteFailed, error), error);
+            case modCompanion::Fit::Mix:
+                return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError != 0 ? restoreError : EIO,
+                                                    kept));
+            case modCompanion::Fit::Other:
+                break;
             }
-            return withdraw(Failed(WriteOutcome::WriteFailed, error), error);
+            // Neither old nor new: the companion stays with both, marked so
+            // that the next load says so rather than take the file for one
+            // written since.
+            if (kept)
+                MarkNotWrittenSince(held.Get(), fd);
+            return Stopped(texts::LeftNeitherOldNorNew(place.FilePath(), kept ? place.CompanionPath() : QString(),
+                                                       error));
         }
     }
     // The bytes count only in the file at that name. The companion is this
@@ -119,8 +143,9 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
 // Writes a complete file beside the target and renames it over the target
 // (`old`, its lock held; none for a new file, which must not exist by then):
 // the target is the old or the new complete file at every moment. The new
-// file gets `mode` and, when they differ from the process's, the owner and
-// group (-1 keeps them). Falls back to WriteInPlace where the folder refuses
+// file gets `mode` and the owner and group (-1: what the folder gives),
+// judged on what the new copy got (a set-group-ID folder gives it the
+// folder's group). Falls back to WriteInPlace where the folder refuses
 // new files or the owner cannot be given, as long as the old file is open
 // for writing. Where the file system gives no locks (`locked` false), the
 // rename goes on without them: a reader sees one whole file or the other.
@@ -142,6 +167,11 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     };
     // A file system that keeps no owners (or no modes) gives the new file what
     // it gives every file, as it gave the old one.
+    struct stat copy {};
+    if (::fstat(fd.Get(), &copy) != 0)
+        return discard(WriteOutcome::OpenFailed, errno);
+    owner = copy.st_uid != owner ? owner : uid_t(-1);
+    group = copy.st_gid != group ? group : gid_t(-1);
     if ((owner != uid_t(-1) || group != gid_t(-1)) && ChangeOwner(fd.Get(), owner, group) != 0) {
         const TryResult failed = discard(WriteOutcome::OpenFailed, errno);
         return old && oldWritable ? WriteInPlace(place, *old, bytes, locked) : failed;
@@ -277,9 +307,8 @@ TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::Compose
             return Failed(WriteOutcome::OpenFailed, EACCES);
         return WriteInPlace(place, file, bytes, locked);
     }
-    const uid_t owner = file.status.st_uid != ::geteuid() ? file.status.st_uid : uid_t(-1);
-    const gid_t group = file.status.st_gid != ::getegid() ? file.status.st_gid : gid_t(-1);
-    return WriteByRename(place, &file, writable, locked, bytes, file.status.st_mode & 07777, owner, group);
+    return WriteByRename(place, &file, writable, locked, bytes, file.status.st_mode & 07777, file.status.st_uid,
+                         file.status.st_gid);
 }
 
 // Whether another try may find what failed the open changed: another

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -98,12 +99,32 @@ ShellResult runShell(const QString& command, int limitMs) {
     return result;
 }
 
+// The recipients in the one text of all recipients: its pieces between ";",
+// trimmed. A piece without a mailbox (the empty one a trailing ";" leaves,
+// or one of blanks) is no recipient on either way: over SMTP it would be the
+// envelope recipient "<>", which servers refuse.
+QStringList recipientList(const QString& to) {
+    QStringList recipients;
+    for (const QString& piece : to.split(QLatin1Char(';'))) {
+        if (!MailMessage::Mailbox(piece).isEmpty())
+            recipients << piece.trimmed();
+    }
+    return recipients;
+}
+
 struct Transfer {
     QByteArray message;
     qsizetype sent = 0;
     QByteArray output;
     QByteArray trace;
+    std::atomic<bool> abandoned{false};  // set by the caller: the application is quitting
 };
+
+// libcurl asks at least once a second: a transfer the caller no longer
+// waits for ends at the next question (CURLE_ABORTED_BY_CALLBACK).
+int abandonedTransfer(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(userData)->abandoned.load() ? 1 : 0;
+}
 
 size_t readMessage(char* buffer, size_t size, size_t count, void* userData) {
     auto* t = static_cast<Transfer*>(userData);
@@ -173,7 +194,7 @@ QString CEmailSenderSMTP::Send(const QString& from, const QStringList& to, const
     const QString sSubject = prepare(subject);
     const QString sBody = prepare(body);
 
-    if (sTo.isEmpty())
+    if (sTo.isEmpty() || recipientList(sTo).isEmpty())
         return QStringLiteral("Kein Empfänger angegeben!");
     if (sSubject.isEmpty())
         return QStringLiteral("Kein Betreff angegeben!");
@@ -211,12 +232,10 @@ QString CEmailSenderSMTP::RedactTrace(const QString& trace) {
 
 QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, const QString& subject,
                                     const QString& body, const QStringList& attachments) {
-    if (from.isEmpty())
+    if (MailMessage::Mailbox(from).isEmpty())
         return QStringLiteral("Kein Absender angegeben!");
 
-    QStringList recipients;
-    for (const QString& piece : to.split(QLatin1Char(';')))
-        recipients << piece.trimmed();
+    const QStringList recipients = recipientList(to);
 
     // The program's one libcurl, with OpenSSL.
     const CurlApi* api = CurlLibrary::OpenSSL();
@@ -244,6 +263,9 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         api->easy_setopt(curl, CURLOPT_DEBUGFUNCTION, collectTrace);
         api->easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
         api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonedTransfer);
+        api->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;
@@ -272,7 +294,9 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
             message = QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
         } else {
             // The transfer runs on a worker thread; the caller waits in a local
-            // event loop so the window keeps painting.
+            // event loop so the window keeps painting. A wait that ends before
+            // the worker (the application is quitting) tells the worker to
+            // give up, and the quit waits only for that.
             CURLcode code = CURLE_OK;
             if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
                 QEventLoop loop;
@@ -280,6 +304,8 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
                 QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
                 worker->start();
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
+                if (!worker->isFinished())
+                    transfer.abandoned = true;
                 worker->wait();
                 delete worker;
             } else {
@@ -318,7 +344,7 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
 
     // The same message as over SMTP, with the platform's line ends that a
     // sendmail command reads.
-    QByteArray bytes = MailMessage::Build({from, to.split(QLatin1Char(';')), subject, body, esXMailer, attachments});
+    QByteArray bytes = MailMessage::Build({from, recipientList(to), subject, body, esXMailer, attachments});
     bytes.replace("\r\n", "\n");
 
     bool written = false;

@@ -27,9 +27,13 @@ public:
 
     // Sends the mail. from and each element of to are address texts
     // ("box@host" or "Name <box@host>"); attachments are file paths, and
-    // what is no readable file is skipped. Blocks the caller until the mail
-    // has gone out or failed, while the application goes on processing its
-    // events.
+    // what is no readable file is skipped. A recipient without a mailbox
+    // (an empty piece between ";", "<>", one with a line break) is left out
+    // on both ways; none left is "Kein Empfänger angegeben!", a sender
+    // without one over SMTP "Kein Absender angegeben!". Blocks the caller
+    // until the mail has gone out or failed, while the application goes on
+    // processing its events; when the application quits meanwhile, an SMTP
+    // transfer gives up within about a second and the mail counts as not sent.
     QString Send(const QString& from, const QStringList& to, const QString& subject, const QString& body,
                  const QStringList& attachments = {});
 

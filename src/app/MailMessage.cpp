@@ -135,11 +135,21 @@ struct Address {
     QString Mailbox;
 };
 
+bool isControl(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
+
+// A mailbox with a control character (a line break above all) is none: it
+// could only end the header line or the SMTP command it stands in. A name is
+// one line: its control characters count as blanks.
+Address checkedAddress(QString name, const QString& mailbox) {
+    std::replace_if(name.begin(), name.end(), isControl, QLatin1Char(' '));
+    return {name, std::any_of(mailbox.begin(), mailbox.end(), isControl) ? QString() : mailbox};
+}
+
 Address parseAddress(const QString& text) {
     const QString trimmed = text.trimmed();
     const qsizetype open = trimmed.lastIndexOf(QLatin1Char('<'));
     if (open < 0 || !trimmed.endsWith(QLatin1Char('>')))
-        return {QString(), trimmed};
+        return checkedAddress(QString(), trimmed);
     QString name = trimmed.left(open).trimmed();
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
         QString unquoted;
@@ -150,7 +160,7 @@ Address parseAddress(const QString& text) {
         }
         name = unquoted;
     }
-    return {name, trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed()};
+    return checkedAddress(name, trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed());
 }
 
 // An address list; answers whether it held an address.

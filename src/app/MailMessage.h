@@ -24,7 +24,7 @@ constexpr const char* kBoundary = "Pedavo-EMailversand=";
 
 struct Content {
     QString From;             // an address text (see Mailbox); empty: no From line
-    QStringList To;           // address texts; empty ones are left out
+    QStringList To;           // address texts; those without a mailbox are left out
     QString Subject;
     QString Body;             // any line ends; sent with CR LF
     QString XMailer;          // trimmed; empty: no X-Mailer line
@@ -40,6 +40,9 @@ QByteArray Build(const Content& content);
 
 // The mailbox (addr-spec) of an address text "box@host", "<box@host>" or
 // "Display Name <box@host>", trimmed; it is what the SMTP envelope carries.
+// "" where there is none: an empty text, "<>", or a mailbox holding a
+// control character such as CR or LF, which no header line or SMTP command
+// could carry. An address without a mailbox is left out of the message.
 QString Mailbox(const QString& address);
 
 }  // namespace MailMessage

@@ -78,6 +78,8 @@ TEST(MailSender, RefusesIncompleteMailsInOrder) {
         {"no subject", "a@b.de", {"x@y.de"}, "  ", "B", "Kein Betreff angegeben!"},
         {"body of blanks and line ends", "a@b.de", {"x@y.de"}, "S", " \n\r\n ", "Kein Inhalt angegeben!"},
         {"no sender over SMTP", " ", {"x@y.de"}, "S", "B", "Kein Absender angegeben!"},
+        {"recipients without a mailbox", "a@b.de", {" ; ;", "<>", "Name <>"}, "S", "B", "Kein Empfänger angegeben!"},
+        {"a sender without a mailbox over SMTP", "Schule <>", {"x@y.de"}, "S", "B", "Kein Absender angegeben!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +307,45 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         }
     }
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << ids.join(' ').toStdString();
+}
+
+// Recipients as the settings give them (a trailing ";", blanks between two
+// ";") and line breaks in the subject, a name and a mailbox: both ways send
+// to the real recipients only, and no text starts a header line of its own.
+TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
+    SmtpServer server("plain");
+    ASSERT_GT(server.port, 0);
+    SendmailStandIn sendmail;
+    const QString subject = "Betreff\r\nBcc: boese@example.org";
+    const QStringList to{"a@example.org; ;", "", "b@example.org;", "d@example.org\r\nBcc: boese@example.org",
+                         "Eva\nBcc: boese@example.org <c@example.org>", "Name <>;"};
+    const QStringList mailboxes{"a@example.org", "b@example.org", "c@example.org"};
+    const QStringList fields{"Date", "From", "To", "Subject", "Message-ID", "MIME-Version", "Content-Type"};
+    int received = 0;
+    for (const bool overSmtp : {true, false}) {
+        SCOPED_TRACE(overSmtp ? "over SMTP" : "through sendmail");
+        CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.port, false, 10, "", "")
+                                           : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
+        ASSERT_EQ(sender.Send("Schule\r\nBcc: boese@example.org <schule@example.org>", to, subject, "Inhalt"), "");
+        const QByteArray raw = overSmtp ? server.message(++received) : TestSupport::ReadFile(sendmail.Store());
+        // Every line of the header is a known field or the fold of one.
+        const QByteArray header = raw.left(raw.indexOf(overSmtp ? "\r\n\r\n" : "\n\n"));
+        for (const QByteArray& line : header.split('\n')) {
+            if (line.startsWith(' '))
+                continue;
+            EXPECT_TRUE(fields.contains(QString::fromLatin1(line.left(line.indexOf(':')))))
+                << line.toStdString();
+        }
+        const QJsonObject mail = TestSupport::ReadMail(raw);
+        EXPECT_EQ(mail["subject"].toString(), subject);
+        QStringList read;
+        for (const QJsonValue& address : mail["to"].toArray())
+            read << address["address"].toString();
+        EXPECT_EQ(read, mailboxes);
+        if (overSmtp) {
+            EXPECT_EQ(server.envelope(received)["rcpt_tos"].toVariant().toStringList(), mailboxes);
+        }
+    }
 }
 
 TEST(MailSender, SendmailCommandAndAnswers) {

@@ -12,7 +12,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/CEmailSenderSMTP.h"
 #include "support/TestSupport.h"
@@ -110,6 +114,32 @@ TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
     EXPECT_TRUE(GoneSoon(pidFile));
     qunsetenv("PV_PID");
     // The quit asked for above ends the application's own loop at once.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+}
+
+// The application quits while a test mail goes out over SMTP to a server
+// that never answers: the transfer gives up at once, not after libcurl's
+// own wait for the greeting, and the mail counts as not sent.
+TEST(Quit, AnSmtpTransferRunningAtQuitGivesUp) {
+    // A socket that listens and never says a word (the kernel accepts).
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    CEmailSenderSMTP smtp("127.0.0.1", ntohs(address.sin_port), false, 45, "", "");
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    QElapsedTimer took;
+    took.start();
+    const QString answer = smtp.Send("a@example.org", {"b@example.org"}, "Test", "Text");
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.")) << answer.toStdString();
+    ::close(silent);
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
 }

@@ -25,6 +25,8 @@ struct Report {
 };
 
 constexpr qsizetype kMaxErrorOutput = 64 * 1024;
+// Where the kernel has no close_range: the descriptors marked one by one.
+constexpr int kMaxDescriptorsWithoutCloseRange = 65536;
 
 // The unnamed file the program's standard error goes to (-1 when none could
 // be made: then it goes to /dev/null and nothing is read back).
@@ -69,6 +71,13 @@ void ExecProgram(char* const* argv, int devNull, int errorFd, int execPipe) {
     ::dup2(devNull, STDIN_FILENO);
     ::dup2(devNull, STDOUT_FILENO);
     ::dup2(errorFd >= 0 ? errorFd : devNull, STDERR_FILENO);
+    // Nothing else of this process reaches the program: a descriptor another
+    // thread or a library opened without close-on-exec (a transfer's socket,
+    // a folder's lock) would otherwise stay open as long as the terminal.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < kMaxDescriptorsWithoutCloseRange; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     ::execve(argv[0], argv, environ);
     const int error = errno;
     WriteAll(execPipe, &error, sizeof error);
@@ -84,7 +93,10 @@ void ExecProgram(char* const* argv, int devNull, int errorFd, int execPipe) {
         WriteAll(reportFd, &report, sizeof report);
         ::_exit(0);
     }
-    const pid_t program = ::fork();
+    // _Fork: unlike fork it runs no handlers of the libraries (pthread_atfork)
+    // and is async-signal-safe, as everything in this copy of a threaded
+    // process must be.
+    const pid_t program = ::_Fork();
     if (program == 0) {
         ::close(execPipe[0]);
         ExecProgram(argv, devNull, errorFd, execPipe[1]);
@@ -187,12 +199,18 @@ Outcome StartDetachedWatched(const QString& program, const QStringList& argument
         // The report comes at the latest when the watch time is over.
         pollfd wait{reportPipe[0], POLLIN, 0};
         const qint64 deadline = NowMs() + watchMs + 10000;
+        int ready;
         for (;;) {
-            const int ready = ::poll(&wait, 1, int(qMax<qint64>(0, deadline - NowMs())));
+            ready = ::poll(&wait, 1, int(qMax<qint64>(0, deadline - NowMs())));
             if (ready < 0 && errno == EINTR)
                 continue;
             break;
         }
+        // No word by then (its program hangs in execve on a file system that
+        // does not answer): the helper is ended, so that neither the read nor
+        // the wait below can block; the start counts as failed.
+        if (ready == 0)
+            ::kill(intermediate, SIGKILL);
         ssize_t got;
         do
             got = ::read(reportPipe[0], &report, sizeof report);

@@ -11,15 +11,18 @@
 // process: an intermediate child starts it, waits for it at most the watch
 // time, tells what it saw and ends, so the program is adopted by the system
 // and is neither waited for, stopped nor left as a zombie, whether this
-// process goes on or quits. Its standard input and output are /dev/null, its
-// signals start at their defaults; its standard error goes to an unnamed
+// process goes on or quits. Its standard input and output are /dev/null, no
+// other descriptor of this process reaches it, its signals start at their
+// defaults; its standard error goes to an unnamed
 // temporary file, of which what it wrote within the watch time is read back
 // (at most 64 KiB) and which it may go on writing to afterwards without
 // harm. The program is started with exactly the arguments given, through
 // execve: no shell reads them.
 //
 // Blocks the calling thread for the watch time at most (less when the
-// program ends sooner). Async-signal-safe calls only between fork and exec.
+// program ends sooner; a helper that has not reported 10 s after the watch
+// time is ended and the start counts as failed). Async-signal-safe calls
+// only between fork and exec, and no library's fork handlers in the helper.
 namespace ProcessStart {
 
 struct Outcome {

@@ -36,6 +36,21 @@ bool GoneSoon(const QString& pidFile) {
     return gone;
 }
 
+// Sends a test mail while the application is asked to quit 300 ms after the
+// start; answers what Send said, having checked that it said it well within
+// the ways' own limits. The application's loop then ends the quit.
+QString SendWhileQuitting(CEmailSenderSMTP& sender) {
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    QElapsedTimer took;
+    took.start();
+    const QString answer = sender.Send("a@example.org", {"b@example.org"}, "Test", "Text");
+    EXPECT_LT(took.elapsed(), 10000);
+    // The quit asked for above ends the application's own loop at once.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    return answer;
+}
+
 }  // namespace
 
 // xdg-open waits for the program it started where the desktop is unknown: a
@@ -105,17 +120,10 @@ TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
     const QString pidFile = root.path() + "/pid";
     qputenv("PV_PID", QFile::encodeName(pidFile));
     CEmailSenderSMTP sendmail("/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'");
-    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
-    QElapsedTimer took;
-    took.start();
-    const QString answer = sendmail.Send("a@example.org", {"b@example.org"}, "Test", "Text");
-    EXPECT_LT(took.elapsed(), 10000);
+    const QString answer = SendWhileQuitting(sendmail);
     EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
     EXPECT_TRUE(GoneSoon(pidFile));
     qunsetenv("PV_PID");
-    // The quit asked for above ends the application's own loop at once.
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec();
 }
 
 // The application quits while a test mail goes out over SMTP to a server
@@ -133,13 +141,6 @@ TEST(Quit, AnSmtpTransferRunningAtQuitGivesUp) {
     ASSERT_EQ(::listen(silent, 4), 0);
     ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
     CEmailSenderSMTP smtp("127.0.0.1", ntohs(address.sin_port), false, 45, "", "");
-    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
-    QElapsedTimer took;
-    took.start();
-    const QString answer = smtp.Send("a@example.org", {"b@example.org"}, "Test", "Text");
-    EXPECT_LT(took.elapsed(), 10000);
-    EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.")) << answer.toStdString();
+    EXPECT_TRUE(SendWhileQuitting(smtp).startsWith("E-Mail konnte nicht gesendet werden."));
     ::close(silent);
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec();
 }

@@ -93,9 +93,6 @@ void ExecProgram(char* const* argv, int devNull, int errorFd, int execPipe) {
         WriteAll(reportFd, &report, sizeof report);
         ::_exit(0);
     }
-    // _Fork: unlike fork it runs no handlers of the libraries (pthread_atfork)
-    // and is async-signal-safe, as everything in this copy of a threaded
-    // process must be.
     const pid_t program = ::_Fork();
     if (program == 0) {
         ::close(execPipe[0]);
@@ -185,7 +182,10 @@ Outcome StartDetachedWatched(const QString& program, const QStringList& argument
             ::close(errorFd);
         return outcome;
     }
-    const pid_t intermediate = ::fork();
+    // _Fork, here and in the helper: unlike fork it runs no handlers of the
+    // libraries (pthread_atfork) in either process and is async-signal-safe,
+    // as everything in the copy of a threaded process must be.
+    const pid_t intermediate = ::_Fork();
     if (intermediate == 0) {
         ::close(reportPipe[0]);
         Intermediate(argv.data(), devNull, errorFd, reportPipe[1], watchMs);

@@ -22,7 +22,7 @@
 // Blocks the calling thread for the watch time at most (less when the
 // program ends sooner; a helper that has not reported 10 s after the watch
 // time is ended and the start counts as failed). Async-signal-safe calls
-// only between fork and exec, and no library's fork handlers in the helper.
+// only between fork and exec, and no library's fork handlers run.
 namespace ProcessStart {
 
 struct Outcome {

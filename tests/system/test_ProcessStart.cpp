@@ -45,10 +45,9 @@ TEST(ProcessStart, TheProgramGetsNothingButItsArguments) {
 
     EXPECT_EQ(outcome.Result, ProcessStart::Outcome::Kind::Ended);
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.ErrorOutput.constData();
+    // Fork handlers may run here, never in a copy of this process.
     pid_t pid = 0;
-    QList<pid_t> forkers;
-    while (::read(notes[0], &pid, sizeof pid) == ssize_t(sizeof pid)) forkers << pid;
-    EXPECT_EQ(forkers, QList<pid_t>{::getpid()});
+    while (::read(notes[0], &pid, sizeof pid) == ssize_t(sizeof pid)) EXPECT_EQ(pid, ::getpid());
     ::close(notes[0]);
     ::close(notes[1]);
 }

@@ -63,7 +63,8 @@ bool Restore(int fd, QByteArrayView old);
 // How long after its companion's last change a save in place may still write
 // into the file: the save sets the companion's times just before and right
 // after it overwrites the file (and after a failed putting back of the old
-// bytes), so a killed save's last write into the file comes at most the
+// bytes), and so does a load or save that completes the file from the
+// companion, so a killed save's last write into the file comes at most the
 // writing of the file's bytes later (unless the save was stopped that long
 // in the middle of its overwrite and then killed). A file modified more than
 // this after its companion was changed since by someone else (a save, an

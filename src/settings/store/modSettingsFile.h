@@ -104,7 +104,8 @@ class QIODevice;
 //   and says so. An entry there that is no record that parses is never
 //   removed.
 // - A companion applies only while the file is what its save left: the save
-//   sets the companion's times around its overwrite of the file, so a file
+//   sets the companion's times around its overwrite of the file (and a load
+//   that completes the file from it, around that overwrite), so a file
 //   modified more than 30 s after its companion (by a save, an editor, a
 //   restore) was changed since, and the companion is treated as one that
 //   does not fit, whatever the bytes (FitOfFile in SettingsFileCompanion.h).

@@ -209,8 +209,9 @@ using ComposeFunction =
 
 // File_Write with bytes composed at the save: under the file's lock (where
 // the file system gives none, see above) the file is read, a killed save's
-// companion that applies gives its new content, and `compose` makes the bytes
-// from that. A file that cannot be read fails the save (a German text naming
+// companion that applies gives its new content (a failed save's companion
+// marked as leaving the file neither old nor new gives the old bytes it
+// kept), and `compose` makes the bytes from that. A file that cannot be read fails the save (a German text naming
 // it), the file untouched.
 bool File_Write(const QString& path, const ComposeFunction& compose, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);

@@ -107,8 +107,9 @@ enum class Leftover {
 // applied or removed where the file is its old bytes (`notice` says so); one
 // that does not fit is left to that file's lock holder until it is older than
 // ten minutes. A companion for the file that does not fit is removed, unless
-// a load (`notice` given) finds it marked by a failed save and the file not
-// written since (MarkNotWrittenSince): then both stay and `notice` says so.
+// a load or a save's reading (`notice` given) finds it marked by a failed
+// save and the file not written since (MarkNotWrittenSince): then both stay,
+// Leftover::Foreign, and `notice` says so.
 // An entry at the name that is no record that parses (Unusable) is never
 // removed. Entries that do not count are left alone; when they show the
 // file half-written, `notice` says so. The wait for the lock on the bytes

@@ -16,19 +16,14 @@ constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 
 // Sets the times of the companion that was looked at to now, as a save does
 // around its overwrite, so that a completion of the file that is cut off
-// leaves a file that still fits it (FitOfFile). False with errno set where
-// its name holds another entry by now or the system refused.
-bool Touch(const Place& place, const Companion& companion) {
+// leaves a file that still fits it (FitOfFile). Nothing where its name holds
+// another entry by now or the system refuses (as the save's own marks).
+void Touch(const Place& place, const Companion& companion) {
     const Descriptor fd(
         ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0)
-        return false;
-    if (!SameInode(opened, companion.status)) {
-        errno = ESTALE;
-        return false;
-    }
-    return ::futimens(fd.Get(), nullptr) == 0;
+    if (fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, companion.status))
+        ::futimens(fd.Get(), nullptr);
 }
 
 }  // namespace
@@ -234,17 +229,17 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
             return Leftover::Read;
         // On a failure the companion stays for the next load: its times are
         // set around the overwrite, as the save's are, so that a file this
-        // completion leaves cut off still counts as what its save left. A
-        // companion whose times cannot be set is not completed from.
+        // completion leaves cut off still counts as what its save left.
         const BytesLock lock(writeFd, int(deadline.remainingTime()));
         if (lock.Held())
             return Leftover::Busy;
-        if (!lock.Taken() || !Touch(place, companion))
+        if (!lock.Taken())
             return Leftover::Pending;
+        Touch(place, companion);
         const bool completed = Overwrite(writeFd, bytes, false) && Sync(writeFd) == 0;
         const int error = errno;
+        Touch(place, companion);
         if (!completed) {
-            Touch(place, companion);
             errno = error;
             return Leftover::Pending;
         }

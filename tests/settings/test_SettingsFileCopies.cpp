@@ -215,25 +215,31 @@ TEST_P(SettingsFileCopies, ARestoreCountsOnlyOnceReadBack) {
 // asks, by the store that made it (or one that loaded the file before): its
 // changes go onto the old bytes the companion kept, not onto what the file
 // holds, so the file becomes exactly the store's content and nothing of the
-// damaged bytes stays.
+// damaged bytes stays: done again in place (a member's) and by rename (the
+// owner's, whose failed save was made to go in place).
 TEST_P(SettingsFileCopies, ASaveDoneAgainAfterARestoreNotReadBackWritesOntoTheOldBytes) {
-    SharedFile file;
-    const ino_t target = InodeOf(file.path);
-    const int saved = RunAs(kMember, [&] {
-        CSettingsIni store;
-        store.Load(FolderItem(file.path));
-        Fill(store, 2);
-        SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
-        SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
-        if (store.Save() >= 0)
-            return 1;
-        SettingsFileTesting::SetAfterRestore({});
-        SettingsFileTesting::SetWriteFunction({});
-        return store.Save() >= 0 ? 0 : 2;
-    });
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(file.Bytes(), Image(2));
-    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    for (const Ids& saver : {kMember, kOwner}) {
+        SCOPED_TRACE(saver.uid == kMember.uid ? "in place" : "by rename");
+        SharedFile file;
+        const ino_t target = InodeOf(file.path);
+        const int saved = RunAs(saver, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 2);
+            SettingsFileTesting::SetForceInPlace(true);
+            SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
+            SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+            if (store.Save() >= 0 || !QFile::exists(file.companion))
+                return 1;
+            SettingsFileTesting::SetForceInPlace(false);
+            SettingsFileTesting::SetAfterRestore({});
+            SettingsFileTesting::SetWriteFunction({});
+            return store.Save() >= 0 ? 0 : 2;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), Image(2));
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
 }
 
 // On a real FAT file system through FUSE (no modes, no owners, no unnamed

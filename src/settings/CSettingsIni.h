@@ -19,8 +19,8 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // A settings store kept in an INI text file.
 //
 // The file is read once, on the first access that needs data (Init), and Save
-// rewrites the whole file from the store. Into the file the store was loaded
-// from, a save writes the store's changes onto the file as it is then: under
+// rewrites the whole file. Into the file the store was loaded from, a save
+// writes the store's changes onto the file as it is then: under
 // the file's lock it reads the file, and where that is no longer what the
 // store loaded or last saved (another instance or an editor wrote it since),
 // it applies only what the store changed since (keys set, keys and sections
@@ -122,8 +122,9 @@ public:
     bool IsWritable() override;
     // Writes the whole store into the bound file (Item_SaveAll_ToFile).
     qint64 Item_SaveAll() override;
-    // "UTF-8" for reading and writing once a load since the last Clear read a
-    // file as UTF-8 without a byte order mark; else the mode's encoding.
+    // "UTF-8" for reading and writing once a load (or the merge of a save)
+    // since the last Clear read a file as UTF-8 without a byte order mark;
+    // else the mode's encoding.
     QByteArray Encoding_Default(bool forReading) const override;
     // A value the loads since the last Clear read by a guess between
     // encodings (see the header comment): why it may not be what the file's
@@ -137,11 +138,12 @@ public:
     void Clear() override;
     QString WriteToStream() override;
 
-    // Writes the whole store into the file: the number of item lines written
-    // (0 or more), or -1 when there is no file, the file cannot be written
-    // (up to five tries), the store holds a key or section name that cannot
-    // be read back, an entry that no writer of the file made blocks a save in
-    // place, or the writing fails. On -1 the file holds its old bytes (see
+    // Writes the store into the file (into the file it was loaded from, its
+    // changes onto the file as it is then; see above): the number of item
+    // lines written (0 or more), or -1 when there is no file, the file cannot
+    // be written (up to five tries), the store holds a key or section name
+    // that cannot be read back, an entry that no writer of the file made
+    // blocks a save in place, or the writing fails. On -1 the file holds its old bytes (see
     // modSettingsFile::File_Write for a failed flush) and SaveErrorText the
     // reason (the system's, such as "Kein Speicherplatz mehr auf dem Gerät",
     // or the text naming the blocking entry). Into the file the store was

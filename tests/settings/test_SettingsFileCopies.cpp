@@ -211,6 +211,37 @@ TEST_P(SettingsFileCopies, ARestoreCountsOnlyOnceReadBack) {
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
 }
 
+// The save that left the file neither old nor new is done again, as its text
+// asks, by the store that made it (or one that loaded the file before): its
+// changes go onto the old bytes the companion kept, not onto what the file
+// holds, so the file becomes exactly the store's content and nothing of the
+// damaged bytes stays: done again in place (a member's) and by rename (the
+// owner's, whose failed save was made to go in place).
+TEST_P(SettingsFileCopies, ASaveDoneAgainAfterARestoreNotReadBackWritesOntoTheOldBytes) {
+    for (const Ids& saver : {kMember, kOwner}) {
+        SCOPED_TRACE(saver.uid == kMember.uid ? "in place" : "by rename");
+        SharedFile file;
+        const ino_t target = InodeOf(file.path);
+        const int saved = RunAs(saver, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            Fill(store, 2);
+            SettingsFileTesting::SetForceInPlace(true);
+            SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
+            SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+            if (store.Save() >= 0 || !QFile::exists(file.companion))
+                return 1;
+            SettingsFileTesting::SetForceInPlace(false);
+            SettingsFileTesting::SetAfterRestore({});
+            SettingsFileTesting::SetWriteFunction({});
+            return store.Save() >= 0 ? 0 : 2;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), Image(2));
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    }
+}
+
 // On a real FAT file system through FUSE (no modes, no owners, no unnamed
 // temporary files, no hard links, no exclusive rename) a new file is saved,
 // then saved again by rename, and each load reads what was saved.

@@ -140,6 +140,34 @@ TEST_P(SettingsIniShared, ALoadThatCannotCompleteTheFileSaysSo) {
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
 }
 
+// A save killed an hour back, then a completing load whose overwrite is cut
+// off (a file size limit between the old size and the longer new one): the
+// file it leaves was written long after the companion, but is still a mix of
+// the companion's bytes. The next load completes it all the same rather than
+// take it for a file changed since and read it torn.
+TEST_P(SettingsIniShared, ACompletionCutOffLongAfterTheKillIsCompletedByTheNextLoad) {
+    SharedFile file;
+    KillMidOverwrite(file, 10);  // longer than generation 1: the completion grows the file
+    Age(file.companion);
+    Age(file.path);
+    const qint64 limit = Image(1).size() + 100;
+    ASSERT_LT(limit, Image(10).size());
+    const int loaded = RunAs(kOwner, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limits{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &limits);
+        CSettingsIni store;
+        store.Load(FolderItem(file.path));
+        return GenerationOf(store) == 10 && store.LoadProblemText().contains(file.companion) ? 0 : 1;
+    });
+    EXPECT_EQ(loaded, 0);
+    ASSERT_EQ(file.Bytes().size(), limit) << "the completion was not cut off";
+    EXPECT_TRUE(QFile::exists(file.companion));
+    EXPECT_EQ(LoadAs(kOwner, file.path), 10);
+    EXPECT_EQ(GenerationOfBytes(file.Bytes()), 10);
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
 // A second instance starts loading while a save is slow at writing its
 // companion; the save is then killed half-way through the overwrite. The
 // load reads the old or the new content, never a mix, and so does the file

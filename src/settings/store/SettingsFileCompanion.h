@@ -63,7 +63,8 @@ bool Restore(int fd, QByteArrayView old);
 // How long after its companion's last change a save in place may still write
 // into the file: the save sets the companion's times just before and right
 // after it overwrites the file (and after a failed putting back of the old
-// bytes), so a killed save's last write into the file comes at most the
+// bytes), and so does a load or save that completes the file from the
+// companion, so a killed save's last write into the file comes at most the
 // writing of the file's bytes later (unless the save was stopped that long
 // in the middle of its overwrite and then killed). A file modified more than
 // this after its companion was changed since by someone else (a save, an
@@ -106,8 +107,9 @@ enum class Leftover {
 // applied or removed where the file is its old bytes (`notice` says so); one
 // that does not fit is left to that file's lock holder until it is older than
 // ten minutes. A companion for the file that does not fit is removed, unless
-// a load (`notice` given) finds it marked by a failed save and the file not
-// written since (MarkNotWrittenSince): then both stay and `notice` says so.
+// a load or a save's reading (`notice` given) finds it marked by a failed
+// save and the file not written since (MarkNotWrittenSince): then both stay,
+// Leftover::Foreign, and `notice` says so.
 // An entry at the name that is no record that parses (Unusable) is never
 // removed. Entries that do not count are left alone; when they show the
 // file half-written, `notice` says so. The wait for the lock on the bytes

@@ -104,7 +104,8 @@ class QIODevice;
 //   and says so. An entry there that is no record that parses is never
 //   removed.
 // - A companion applies only while the file is what its save left: the save
-//   sets the companion's times around its overwrite of the file, so a file
+//   sets the companion's times around its overwrite of the file (and a load
+//   that completes the file from it, around that overwrite), so a file
 //   modified more than 30 s after its companion (by a save, an editor, a
 //   restore) was changed since, and the companion is treated as one that
 //   does not fit, whatever the bytes (FitOfFile in SettingsFileCompanion.h).
@@ -208,8 +209,9 @@ using ComposeFunction =
 
 // File_Write with bytes composed at the save: under the file's lock (where
 // the file system gives none, see above) the file is read, a killed save's
-// companion that applies gives its new content, and `compose` makes the bytes
-// from that. A file that cannot be read fails the save (a German text naming
+// companion that applies gives its new content (a failed save's companion
+// marked as leaving the file neither old nor new gives the old bytes it
+// kept), and `compose` makes the bytes from that. A file that cannot be read fails the save (a German text naming
 // it), the file untouched.
 bool File_Write(const QString& path, const ComposeFunction& compose, QString& errorText,
                 const std::optional<FolderIdentity>& folder = std::nullopt);

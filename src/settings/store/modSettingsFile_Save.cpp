@@ -296,7 +296,14 @@ TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::Compose
             return Stopped(texts::UnreadableAtSave(place.FilePath(), errno));
         // Without a descriptor to write, settling only reads: a killed save's
         // companion that applies gives the content, the file stays as it is.
-        Settle(place, file, -1, *current, nullptr, QDeadlineTimer(LoadDeadlineMs()));
+        // Where a failed save left the file neither old nor new (its companion
+        // marked so), the changes go onto the old bytes that companion kept:
+        // what the file holds is no content anyone saved.
+        const Companion left = Inspect(place, file);
+        QString notice;
+        if (Settle(place, file, left, -1, *current, &notice, QDeadlineTimer(LoadDeadlineMs())) == Leftover::Foreign &&
+            left.state == Companion::Found)
+            *current = left.record->Old().toByteArray();
         if (!(*compose)(current, bytes, refused))
             return Stopped(refused);
     }

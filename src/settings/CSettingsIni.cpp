@@ -375,6 +375,22 @@ struct LoadedBytes {
 
 }  // namespace
 
+namespace {
+
+// Whether the section holds an item a save writes: anything but remembered
+// defaults (item state 3).
+bool HoldsValuesToWrite(const CListedValues* items) {
+    if (items) {
+        for (qint64 j = 0; j <= items->Last(); ++j) {
+            if (items->Tag(j) != 3)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 struct CSettingsIni::UnreadPart {
     std::shared_ptr<LoadedBytes> source;
     QString section;       // the header's text, as Item_Add is given it
@@ -663,11 +679,7 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
         const qint64 i = emptyName < 0 ? n : n == 0 ? emptyName : n <= emptyName ? n - 1 : n;
         const QString name = Section_Name(i);
         const CListedValuesRef items = eoSections->Value(i).ObjectAs<CListedValues>();
-        bool holdsValues = false;
-        if (items) {
-            for (qint64 j = 0; j <= items->Last() && !holdsValues; ++j)
-                holdsValues = items->Tag(j) != 3;
-        }
+        const bool holdsValues = HoldsValuesToWrite(items.get());
         // A section that only a read created appears with its first value.
         if (!holdsValues && Section_CreatedByRead(i))
             continue;
@@ -889,13 +901,7 @@ bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes
         const std::vector<UnreadPart>* before = partsOf(*base, inBase);
         const std::vector<UnreadPart>* after = partsOf(*now, inNow);
         if (Parts_SameLines(before ? *before : kNoParts, after ? *after : kNoParts)) {
-            if (!mine || !onlyRead)
-                return mine;
-            for (qint64 j = 0; j <= mine->Last(); ++j) {
-                if (mine->Tag(j) != 3)
-                    return mine;
-            }
-            return nullptr;
+            return !mine || !onlyRead || HoldsValuesToWrite(mine.get()) ? mine : nullptr;
         }
         const SettingsChanges::Section changes =
             SettingsChanges::Of(inBase ? base->Section_Find(name).get() : nullptr, mine.get(), onlyRead);

@@ -608,7 +608,21 @@ QByteArray CSettingsIni::Encoding_Default(bool forReading) const {
 }
 
 QString CSettingsIni::Value_ReadProblem(const QString& value) const {
-    if (value.isEmpty() || !eaValuesByGuess.contains(value))
+    if (value.isEmpty())
+        return {};
+    // A folder field drops one trailing separator of the path it shows, and
+    // its dialog stores the path so: the guess stays one.
+    const auto guessed = [this](const QString& text) {
+        if (eaValuesByGuess.contains(text))
+            return true;
+        if (text.size() < 3)
+            return false;
+        for (const char16_t separator : {u'\\', u'/', u':'})
+            if (eaValuesByGuess.contains(text + QChar(separator)))
+                return true;
+        return false;
+    };
+    if (!guessed(value))
         return {};
     return QStringLiteral("Die Datei „%1“ ist teils in UTF-8 und teils in einer anderen Kodierung geschrieben; der Wert "
                           "„%2“ ist daher vielleicht nicht so gelesen, wie er geschrieben wurde.")

@@ -127,7 +127,9 @@ public:
     // else the mode's encoding.
     QByteArray Encoding_Default(bool forReading) const override;
     // A value the loads since the last Clear read by a guess between
-    // encodings (see the header comment): why it may not be what the file's
+    // encodings (see the header comment), or one such value without its one
+    // trailing "\", "/" or ":" (as a folder field shows a path of four or
+    // more characters and gives it back): why it may not be what the file's
     // writer wrote, naming the file; "" for every other text.
     QString Value_ReadProblem(const QString& value) const override;
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/settings/SettingsLists.h"
 #include "dialogs/settings/dlgSettingsFrame.h"
+#include "system/PathTokens.h"
 #include "ui/controls/labLabel.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
@@ -42,6 +43,16 @@ void Override_SaveInteger(CSettings& task, const QString& address, bool ticked, 
         task.SetAsInteger(address, value);
     else
         task.Delete(address);
+}
+
+FolderItem Folder_FromValue(CSettings* task, CSettings* service, const QString& value, const QString& path,
+                            QString* refusal) {
+    CSettings* const from = task && (!task->Value_ReadProblem(value).isEmpty() || !service) ? task : service;
+    if (from)
+        return from->Folder_FromValue(value, path, refusal);
+    if (refusal)
+        refusal->clear();
+    return modFiles::FolderItem_Path(path);
 }
 
 void Section_DeleteWhenEmpty(CSettings& store, const QString& section) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/CNamedValues.h"
+#include "system/FolderItem.h"
 
 #include <QString>
 
@@ -45,6 +46,14 @@ void Override_SaveInteger(CSettings& task, const QString& address, bool ticked, 
 
 // Removes the section when the store holds it with no item.
 void Section_DeleteWhenEmpty(CSettings& store, const QString& section);
+
+// The folder of a path text that a task editor shows, which the task file or
+// the service file gave (CSettings::Folder_FromValue for value and path): by
+// the store that read the value by a guess between encodings, so that
+// nothing is made from it, else by the service store; without stores,
+// modFiles::FolderItem_Path of the path.
+FolderItem Folder_FromValue(CSettings* task, CSettings* service, const QString& value, const QString& path,
+                            QString* refusal = nullptr);
 
 // Whether the key of an entry or a listed name can stand as the name of a
 // task-file line (SettingsLists::Key_Storable). When it cannot, shows the

@@ -143,7 +143,15 @@ void dlgSettings_Export_Item::btnFolder_Action() {
 }
 
 void dlgSettings_Export_Item::btnFolderShow_Action() {
-    const FolderItem folder = modFiles::FolderItem_Path(modFiles::Path_Full(eoEdtFolder->text()));
-    if (!folder.IsNull())
+    // The field shows the entry's folder from the task file or the export
+    // folder from the service file: one they gave by a guess between
+    // encodings is opened only where it exists, never made.
+    const QString text = eoEdtFolder->text();
+    QString refusal;
+    const FolderItem folder =
+        TaskFile::Folder_FromValue(Settings_Task().get(), Settings_Sys().get(), text, text, &refusal);
+    if (!refusal.isEmpty())
+        modMsgBoxes::MsgBox_Hint(windowTitle(), refusal);
+    else if (!folder.IsNull())
         modFiles::ShowExplorer(folder);
 }

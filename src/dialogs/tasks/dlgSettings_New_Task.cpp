@@ -72,7 +72,12 @@ bool dlgSettings_New_Task::Save_Settings() {
     const CSettingsRef service = Settings_Sys();
     if (!service)
         return false;
-    const FolderItem folder = service->Folder_Path(SettingsAddress::kPathTask);
+    // A task folder the file gave by a guess between encodings is not made:
+    // the dialog stays open and says why.
+    QString refusal;
+    const FolderItem folder = service->Folder_Path(SettingsAddress::kPathTask, &refusal);
+    if (!refusal.isEmpty())
+        modMsgBoxes::MsgBox_Error(refusal);
     if (folder.IsNull() || !folder.IsFolder())
         return false;
 

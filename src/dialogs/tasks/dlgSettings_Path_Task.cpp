@@ -66,9 +66,7 @@ bool dlgSettings_Path_Task::Save_Settings() {
         TaskFile::Override_SaveText(*task, *row.Address, row.Box->isChecked(), modFiles::Path_Short(text));
         // The folder shown is made ready for the service, ticked or not,
         // unless the task or service file gave it by a guess between encodings.
-        const QString stored = modFiles::Path_Short(text);
-        if (task->Value_ReadProblem(stored).isEmpty() && (!service || service->Value_ReadProblem(stored).isEmpty()))
-            modFiles::FolderItem_Path(text);
+        TaskFile::Folder_FromValue(task.get(), service.get(), modFiles::Path_Short(text), text);
     }
     TaskFile::Section_DeleteWhenEmpty(*task, QStringLiteral("path"));
     return Settings_Save(*task);

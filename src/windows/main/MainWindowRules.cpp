@@ -28,8 +28,18 @@ HintOutcome Hint_Decide(qint64 current, qint64 level, const QString& text) {
 
 namespace {
 
-QString PathShortened(const QString& path, qsizetype keep) {
+// The last separator before the file's name: in a native path ("/home/…")
+// only "/", which is the only one there; in a stored path text ("%main%\…",
+// "Root:srv:…") also "\" and ":", which separate there as "/" does.
+qsizetype LastSeparator(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return slash;
+    return std::max({slash, path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':'))});
+}
+
+QString PathShortened(const QString& path, qsizetype keep) {
+    const qsizetype slash = LastSeparator(path);
     if (slash < 0 || path.size() <= keep)
         return path;
     const qsizetype start = std::max<qsizetype>(1, keep - (path.size() - slash) - 1);

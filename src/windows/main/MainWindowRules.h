@@ -29,11 +29,13 @@ struct HintOutcome {
 };
 HintOutcome Hint_Decide(qint64 current, qint64 level, const QString& text);
 
-// The text with each path in it (a part quoted „…“ that holds a "/") that is
-// longer than `keep` characters shortened in its middle: its start, "…", and
-// its last "/" with the file's name after it, which stays whole, together at
-// most `keep` characters where the name leaves room, else the start's first
-// character only. A path with nothing between its start and its name to
+// The text with each path in it (a part quoted „…“ that holds a separator:
+// "/" in a native path, one starting with "/"; "/", "\" or ":" in a stored
+// path text such as "%main%\Eingang") that is longer than `keep` characters
+// shortened in its middle: its start, "…", and its last separator with the
+// file's name after it, which stays whole, together at most `keep`
+// characters where the name leaves room, else the start's first character
+// only. A path with nothing between its start and its name to
 // leave out stays as it is; so does the rest of the text.
 QString Hint_PathsShortened(const QString& text, qsizetype keep);
 

@@ -146,3 +146,19 @@ TEST_F(FoldersTest, BackupsOnTheServerDisableTheBackupRowYetItsCountIsWrittenBac
     EXPECT_EQ(FileValue("enabled"), "0");
     EXPECT_EQ(FileValue("backupdays"), "9");
 }
+
+// A working folder the file gave by a guess between encodings (UTF-8 bytes
+// beside a Mac Roman one) is kept on OK but not made, also where the field
+// shows it without its trailing separator; the other folders are made.
+TEST_F(FoldersTest, PathMakesNoFolderOfAPathReadByAGuess) {
+    for (const char* end : {"", "\\"}) {
+        SCOPED_TRACE(end[0] ? "with a trailing separator" : "as it stands");
+        Open(QByteArray("[info]\nort=K\x9Aln\n[path]\ninput=%main%\\Ein gang \xC3\xA4") + end + "\n");
+        dlgSettings_Path* dialog = dlgSettings_Path_Shared();
+        EXPECT_EQ(dialog->cntFolder_Input()->Data_Folder(), QStringLiteral("%main%\\Ein gang \u221A\u00A7"));
+        dialog->btnOK()->click();
+        EXPECT_EQ(QDir(esMain).entryList({QStringLiteral("Ein gang*")}, QDir::Dirs), QStringList());
+        EXPECT_TRUE(QDir(esMain + "/Export").exists());
+        EXPECT_TRUE(FileBytes().contains("input=%main%\\Ein gang \xC3\xA4")) << FileBytes().toStdString();
+    }
+}

@@ -197,3 +197,62 @@ TEST_F(ExportsTest, AQueryEntryIsTitledAbfrageAndCancelKeepsKeyAndPath) {
     EXPECT_EQ(Captions(dialog->lstExports()), QStringList{"Q"});
     dialog->btnCancel()->click();
 }
+
+// An export folder that the service file or the task file gave by a guess
+// between encodings (UTF-8 bytes beside a byte of the file's own encoding):
+// "Ordner öffnen" makes nothing of it and says why, naming the file; once a
+// folder of that name exists, it is opened.
+TEST_F(ExportsTest, TheShowButtonMakesNoFolderOfAPathReadByAGuess) {
+    struct Case {
+        const char* Name;
+        QByteArray Service;
+        QByteArray Task;
+        bool Modify;        // the entry's own folder, else the service's export folder
+        const char* Shown;  // the folder's name as read
+        bool TaskFile;      // the task file is named, else the service file
+    };
+    const Case cases[] = {
+        {"the service's export folder", "[info]\nort=K\x9Aln\n[path]\nexport=%main%\\Ex \xC3\xA4\n",
+         "[task]\r\nname=export\r\n", false, "Ex \u221A\u00A7", false},
+        {"the entry's folder", {}, "[task]\r\nname=export\r\nort=K\xF6ln\r\n[exports]\r\nK=%main%\\Ex \xC3\xA4\r\n",
+         true, "Ex \u00C3\u00A4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteTask("t.ini", c.Task);
+        OpenWindow(c.Service, "t.ini");
+        QPointer<dlgSettings_Export_Task> dialog = dlgSettings_Export_Task_Shared();
+        const QString folder = esMain + QLatin1Char('/') + QString::fromUtf8(c.Shown);
+        OnEntry([&](dlgSettings_Export_Item* entry) {
+            entry->show();
+            EXPECT_EQ(entry->edtFolder()->text(), QStringLiteral("%main%\\") + QString::fromUtf8(c.Shown));
+            MessageDialogTesting::Reset();
+            MessageDialogTesting::SetPresenter(
+                [](const MessageDialog&, QWidget*) { return MessageButtonPlace::Cancel; });
+            TestSupport::Click(entry->btnFolderShow());
+            EXPECT_FALSE(QFileInfo::exists(folder));
+            EXPECT_TRUE(eaOpenedUrls.isEmpty());
+            ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+            const QString told = MessageDialogTesting::Shown()[0].Dialog.Message;
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Der Ordner „%main%\\") + QString::fromUtf8(c.Shown) +
+                                        QStringLiteral("“ wird nicht angelegt.")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(c.TaskFile ? TaskPath("t.ini") : esIni)) << told.toStdString();
+
+            ASSERT_TRUE(QDir().mkpath(folder));
+            TestSupport::Click(entry->btnFolderShow());
+            ASSERT_EQ(eaOpenedUrls.size(), 1);
+            EXPECT_EQ(eaOpenedUrls[0], QUrl::fromLocalFile(folder));
+            EXPECT_EQ(MessageDialogTesting::Shown().size(), 1u);
+            entry->btnCancel()->click();
+        });
+        if (c.Modify)
+            dialog->Item_Modify();
+        else
+            dialog->Item_Add();
+        dialog->btnCancel()->click();
+        QDir(folder).removeRecursively();
+        eaOpenedUrls.clear();
+        delete eoWindow.data();
+    }
+}

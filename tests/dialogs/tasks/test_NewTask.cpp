@@ -209,3 +209,19 @@ TEST_F(NewTaskTest, TheTypeDialogShowsAnUnknownTypeAndWritesOnlyAChange) {
             EXPECT_EQ(QFileInfo(TaskPath("t.ini")).lastModified(), time);
     }
 }
+
+// A task folder the service file gave by a guess between encodings (UTF-8
+// bytes beside a Mac Roman one) is not made: OK says why and keeps the
+// dialog open.
+TEST_F(NewTaskTest, OkMakesNoTaskFolderOfAPathReadByAGuess) {
+    OpenWindow("[info]\nort=K\x9Aln\n[path]\ntask=%main%\\Aufg \xC3\xA4\n");
+    QPointer<dlgSettings_New_Task> dialog = Create("Neu");
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Der Ordner „%main%\\Aufg \u221A\u00A7“ wird nicht angelegt. "
+                                                        "Die Datei „") +
+                                         esIni))
+        << Messages()[0].toStdString();
+    EXPECT_FALSE(Closed(dialog));
+    EXPECT_EQ(QDir(esMain).entryList({QStringLiteral("Aufg*")}, QDir::Dirs), QStringList());
+    dialog->btnCancel()->click();
+}

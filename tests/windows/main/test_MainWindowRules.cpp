@@ -69,6 +69,12 @@ TEST(MainWindowRules, HintPathsShortenedInTheirMiddle) {
         {"an unclosed quote", "„/a/bbbb/cccc/name.ini", 0, "„/a/bbbb/cccc/name.ini"},
         {"blanks in the path", "„/Users/Verwaltung/Pedavo Service/Pedavo_Service.ini“", 30,
          "„/Users/Ver…/Pedavo_Service.ini“"},
+        // Stored path texts, as a folder's refusal quotes them, separate with "\" and ":" too.
+        {"a stored text with \\", "Der Ordner „%main%\\Eingang\\Schulhaus Nord\\Ein gang“ wird nicht angelegt.", 17,
+         "Der Ordner „%main%\\…\\Ein gang“ wird nicht angelegt."},
+        {"a stored text with :", "„Root:srv:pedavo:Schulhaus:Eingang“", 0, "„R…:Eingang“"},
+        {"a native path keeps : and \\ in its name", "„/srv/pedavo/Schulhaus/Stand 10:30 a\\b.ini“", 0,
+         "„/…/Stand 10:30 a\\b.ini“"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

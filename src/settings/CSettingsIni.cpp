@@ -766,19 +766,27 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     return written;
 }
 
-qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
+bool CSettingsIni::Save_Refused(const FolderItem& file, bool& loadedFrom) {
     esSaveErrorText.clear();
+    loadedFrom = false;
     if (file.IsNull()) {
         esSaveErrorText = QStringLiteral("Den Einstellungen ist keine Datei zugeordnet.");
-        return -1;
+        return true;
     }
-    const bool loadedFrom = !esLoadedPath.isEmpty() && file.NativePath() == esLoadedPath;
+    loadedFrom = !esLoadedPath.isEmpty() && file.NativePath() == esLoadedPath;
     if (loadedFrom && !esLoadFailure.isEmpty()) {
         esSaveErrorText = QStringLiteral("Die Einstellungen werden nicht gespeichert, weil die Einstellungsdatei nicht "
                                          "gelesen werden konnte: ") +
                           esLoadFailure;
-        return -1;
+        return true;
     }
+    return false;
+}
+
+qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
+    bool loadedFrom = false;
+    if (Save_Refused(file, loadedFrom))
+        return -1;
     // The store's own bytes, or (into the file it was loaded from) its
     // changes written onto the file as the save finds it under its lock.
     std::unique_ptr<CSettingsIni> merged;
@@ -815,6 +823,40 @@ qint64 CSettingsIni::Item_SaveAll_ToFile(const FolderItem& file) {
     if (merged)
         Sections_Adopt(*merged);
     eaFileContent = std::move(saved);
+    return written;
+}
+
+qint64 CSettingsIni::Item_SaveAll_Through(const std::function<bool(const QByteArray& bytes)>& write) {
+    bool loadedFrom = false;
+    if (Save_Refused(eoFile, loadedFrom))
+        return -1;
+    // The file as a load finds it now; none where it does not exist.
+    std::optional<QByteArray> current;
+    if (loadedFrom) {
+        QByteArray bytes;
+        modSettingsFile::ReadReport report;
+        if (modSettingsFile::File_Read(eoFile.NativePath(), bytes, &report)) {
+            current = std::move(bytes);
+        } else if (!report.problem.isEmpty()) {
+            esSaveErrorText = report.problem;
+            return -1;
+        }
+    }
+    std::unique_ptr<CSettingsIni> merged;
+    qint64 written = -1;
+    QByteArray bytes;
+    if (!Compose(current, bytes, merged, written))
+        return -1;
+    if (!write(bytes)) {
+        if (esSaveErrorText.isEmpty())
+            esSaveErrorText = QStringLiteral("Die Einstellungsdatei „%1“ konnte nicht ersetzt werden.")
+                                  .arg(eoFile.NativePath());
+        return -1;
+    }
+    if (merged)
+        Sections_Adopt(*merged);
+    if (loadedFrom)
+        eaFileContent = std::move(bytes);
     return written;
 }
 

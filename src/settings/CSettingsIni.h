@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -152,6 +153,17 @@ public:
     // loaded from, the save refuses when its folder is no longer the one the
     // load saw, or when that load failed with a reason.
     qint64 Item_SaveAll_ToFile(const FolderItem& file);
+    // Writes the store into its bound file by other means than its own save
+    // (the privileged replacement): `write` gets the bytes and answers whether
+    // they are now in the file. As a save into the file the store was loaded
+    // from does, it writes the store's changes onto the file's content as it
+    // is now (read as a load reads it; the other means take no lock of the
+    // file, so another instance's save at that very moment can still be
+    // lost), and afterwards the store holds what the file holds. The number
+    // of item lines, or -1 with SaveErrorText set when the file cannot be
+    // read (the load's German reason), a name cannot be written or `write`
+    // answers false (the store then stays as it was).
+    qint64 Item_SaveAll_Through(const std::function<bool(const QByteArray& bytes)>& write);
 
     // Binds the store to the settings file of that name found by the
     // settings-file search (both flags are ignored).
@@ -233,6 +245,10 @@ private:
     // and the base the store's changes are measured from.
     std::optional<QByteArray> eaFileContent;
 
+    // Whether a save into the file is refused (no file; into the file the
+    // store was loaded from, after a load that failed with a reason), with
+    // SaveErrorText set; `loadedFrom` tells whether it is that file.
+    bool Save_Refused(const FolderItem& file, bool& loadedFrom);
     // A store of this one's modes holding the bytes as its load reads them.
     std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
     // The bytes a save writes and their item lines (`written`): the store's

@@ -1,6 +1,7 @@
 #include "modFilesAuth.h"
 
 #include "settings/CSettingsIni.h"
+#include "settings/store/modSettingsFile.h"
 #include "system/BundleScripts.h"
 #include "system/FileHelpers.h"
 #include "system/PathTokens.h"
@@ -53,16 +54,15 @@ qint64 SaveWithAuth(CSettingsIni& store) {
         if (!modFiles::SetMode(privateFolder.path(), 0700))
             return CSettings::kSaveWriteFailed;
 
+        // The copy holds the store's changes written onto the settings file
+        // as it is now, as an ordinary save would write them.
         const FolderItem copy = FolderItem(privateFolder.path()).Child(target.Name());
-        const qint64 lines = store.Item_SaveAll_ToFile(copy);
-        if (lines < 0)
-            return lines;
-        if (!modFiles::SetMode(copy.NativePath(), 0600))
-            return CSettings::kSaveWriteFailed;
-
-        if (AuthReplaceFile(copy, target))
-            return lines;
-        return CSettings::kSaveWriteFailed;
+        const qint64 lines = store.Item_SaveAll_Through([&](const QByteArray& bytes) {
+            QString errorText;
+            return modSettingsFile::File_Write(copy.NativePath(), bytes, errorText) &&
+                   modFiles::SetMode(copy.NativePath(), 0600) && AuthReplaceFile(copy, target);
+        });
+        return lines >= 0 ? lines : CSettings::kSaveWriteFailed;
         // The private folder and the copy are removed here in every case.
     } catch (const std::exception&) {
         return CSettings::kSaveWriteFailed;

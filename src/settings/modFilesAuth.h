@@ -19,14 +19,17 @@ namespace modFilesAuth {
 bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination);
 
 // CSettingsIni.SaveWithAuth: the store's Save, and when that cannot write the
-// file (-9 not writable, -1 write failure) the privileged way: the store is
-// written into a private folder made for this call (0700, the file 0600)
+// file (-9 not writable, -1 write failure) the privileged way: what the
+// store's save would write (its changes onto the file as it is now,
+// CSettingsIni::Item_SaveAll_Through) goes into a private folder made for
+// this call (0700, the file 0600)
 // inside the temporary folder under the file's name, the script replaces the
 // settings file with it, and the private folder is removed afterwards in
 // every case. Answers Save's result when it is 0 or more; -8 (nothing
 // changed) as it is, without asking for rights; on the privileged way the
-// number of item lines written, the writer's negative code, or -1 (no
-// temporary folder, the script refused or failed, a run-time error).
+// number of item lines written, or -1 (no temporary folder, the file could
+// not be read or the copy written, the script refused or failed, a run-time
+// error).
 qint64 SaveWithAuth(CSettingsIni& store);
 
 }  // namespace modFilesAuth

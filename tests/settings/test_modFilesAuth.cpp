@@ -33,15 +33,28 @@ protected:
         });
     }
     void TearDown() override {
+        SettingsFileTesting::SetWriteFunction({});
         DesktopServices::SetScriptRunnerForTests({});
         SettingsFileTesting::SetRetryWaitMs(200);
         KnownFoldersFixture::TearDown();
     }
-    // A store with one change, bound to a file that cannot be written (its
-    // folder is missing), so that Save answers -9.
-    void Unwritable(CSettingsIni& store) {
-        store.SetFile(FolderItem(Native("gesperrt/service.ini")));
+    // A store with one change, loaded from a file its own save cannot write:
+    // every write outside the temporary folder fails, as for root's file in
+    // root's folder.
+    void Unwritable(CSettingsIni& store, const QByteArray& content = "[system]\nlogging=0\n") {
+        TestSupport::WriteFile(Native("service.ini"), content);
+        store.Load(FolderItem(Native("service.ini")));
         store.SetAsString(QStringLiteral("system=logging"), QStringLiteral("1"));
+        const QString temp = Native("tmp") + "/";
+        SettingsFileTesting::SetWriteFunction([temp](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            const QString written = QFile::symLinkTarget(
+                QStringLiteral("/proc/self/fd/%1").arg(static_cast<QFileDevice&>(device).handle()));
+            if (!written.startsWith(temp)) {
+                errno = EACCES;
+                return -1;
+            }
+            return device.write(bytes.data(), bytes.size());
+        });
     }
     // Nothing of the private folders is left in the temporary folder.
     bool TempIsEmpty() const { return QDir(Native("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
@@ -68,13 +81,13 @@ TEST_F(PrivilegedSave, AWritableStoreSavesTheOrdinaryWay) {
 TEST_F(PrivilegedSave, AnUnwritableStoreGoesThroughThePrivateCopy) {
     CSettingsIni store;
     Unwritable(store);
-    ASSERT_EQ(store.Save(), CSettings::kSaveNotWritable);
+    ASSERT_EQ(store.Save(), CSettings::kSaveWriteFailed);
     EXPECT_EQ(modFilesAuth::SaveWithAuth(store), 1);
     EXPECT_EQ(esName, QStringLiteral("AppleScript_ReplaceFileWithPerm"));
     ASSERT_EQ(eaArguments.size(), 2);
     EXPECT_TRUE(eaArguments[0].startsWith(Native("tmp") + "/"));
     EXPECT_TRUE(eaArguments[0].endsWith(QLatin1String("/service.ini")));
-    EXPECT_EQ(eaArguments[1], Native("gesperrt/service.ini"));
+    EXPECT_EQ(eaArguments[1], Native("service.ini"));
     EXPECT_TRUE(ebCopyExisted);
     EXPECT_EQ(eiCopyMode, 0x0600);
     EXPECT_EQ(eiFolderMode, 0x0700);
@@ -107,6 +120,34 @@ TEST_F(PrivilegedSave, NoTemporaryFolderGivesAFailure) {
     Unwritable(store);
     EXPECT_EQ(modFilesAuth::SaveWithAuth(store), CSettings::kSaveWriteFailed);
     EXPECT_EQ(eiCalls, 0);
+}
+
+// Another instance saved since the load, and this store's own save cannot
+// write the file: the privileged copy holds this store's change written onto
+// the other's content, and the store then shows the other's change. A store
+// whose load could not reach the file's folder asks for no rights: what lies
+// there was never read.
+TEST_F(PrivilegedSave, ThePrivateCopyKeepsWhatAnotherInstanceSaved) {
+    const QString path = Native("service.ini");
+    CSettingsIni store;
+    Unwritable(store, "[system]\nlogging=0\n\n[Sicherung]\nName=alt\n");
+    TestSupport::WriteFile(path, "[system]\nlogging=0\n\n[Sicherung]\nName=neu\n");
+    DesktopServices::SetScriptRunnerForTests([&](const QString&, const VariantList& arguments) {
+        ++eiCalls;
+        TestSupport::WriteFile(arguments.at(1).StringValue(), TestSupport::ReadFile(arguments.at(0).StringValue()));
+        return QStringLiteral("0");
+    });
+    EXPECT_EQ(modFilesAuth::SaveWithAuth(store), 2);
+    EXPECT_EQ(TestSupport::ReadFile(path), "[system]\nlogging=1\n\n[Sicherung]\nName=neu\n");
+    EXPECT_EQ(store.AsString(QStringLiteral("Sicherung=Name")), QStringLiteral("neu"));
+    EXPECT_TRUE(TempIsEmpty());
+
+    CSettingsIni unreached;
+    unreached.Load(FolderItem(Native("gesperrt/service.ini")));
+    unreached.SetAsString(QStringLiteral("system=logging"), QStringLiteral("1"));
+    EXPECT_EQ(modFilesAuth::SaveWithAuth(unreached), CSettings::kSaveWriteFailed);
+    EXPECT_EQ(eiCalls, 1);
+    EXPECT_FALSE(QFile::exists(Native("gesperrt")));
 }
 
 TEST_F(PrivilegedSave, ReplaceRefusesWhatIsNoRegularFile) {

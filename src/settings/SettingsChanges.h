@@ -30,8 +30,6 @@ struct Section {
     CListedValuesRef whole;
     std::vector<std::pair<QString, QString>> set;  // key, value: in the store's order
     std::vector<QString> deletedKeys;
-
-    bool IsEmpty() const { return !deleted && !added && !whole && set.empty() && deletedKeys.empty(); }
 };
 
 // What the store's section changed against the read one. `base` or `store`

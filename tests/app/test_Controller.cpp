@@ -18,6 +18,25 @@ protected:
         EXPECT_TRUE(controller->Open(eoSettings));
         return controller;
     }
+    // A controller opened on a settings file of these bytes, one error logged.
+    CControllerRef OpenOnFile(const QByteArray& bytes) {
+        TestSupport::WriteFile(Native("Pedavo_Service.ini"), bytes);
+        auto store = std::make_shared<CSettingsIni>();
+        store->Load(FolderItem(Native("Pedavo_Service.ini")));
+        auto controller = std::make_shared<CController>();
+        EXPECT_TRUE(controller->Open(store));
+        controller->Error("x", "y");
+        return controller;
+    }
+    // Open said, as its first error, that the folder "Schüler" read as Mac
+    // Roman is not made, naming the settings file.
+    void ExpectTwinRefused(const CController& controller) {
+        ASSERT_EQ(controller.Errors.size(), 2);
+        EXPECT_TRUE(controller.Errors.first().startsWith(
+            QStringLiteral("CController.Open\tDer Ordner „%1Sch\u221A\u00BAler“ wird nicht angelegt.").arg(Text(esRoot))))
+            << controller.Errors.first().toStdString();
+        EXPECT_TRUE(controller.Errors.first().contains(Native("Pedavo_Service.ini")));
+    }
 };
 
 }  // namespace
@@ -236,24 +255,15 @@ TEST_F(Controller, AMainFolderReadByAGuessIsNotMade) {
     const Case cases[] = {{"UTF-8", "", false}, {"UTF-8 beside Mac Roman", "[info]\nort=K\x9Aln\n", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Native("Pedavo_Service.ini");
-        TestSupport::WriteFile(path, c.extra + "[path]\nmain=" + Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
-        auto store = std::make_shared<CSettingsIni>();
-        store->Load(FolderItem(path));
-        CController controller;
-        EXPECT_TRUE(controller.Open(store));
-        controller.Error("x", "y");
+        const CControllerRef controller =
+            OpenOnFile(c.extra + "[path]\nmain=" + Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
         EXPECT_FALSE(QDir(twin).exists());
         if (c.guessed) {
             EXPECT_NE(modFiles::FolderItem_Main().NativePath(), real);
-            ASSERT_EQ(controller.Errors.size(), 2);
-            EXPECT_TRUE(controller.Errors.first().startsWith(QStringLiteral(
-                "CController.Open\tDer Ordner „%1Sch\u221A\u00BAler“ wird nicht angelegt.").arg(Text(esRoot))))
-                << controller.Errors.first().toStdString();
-            EXPECT_TRUE(controller.Errors.first().contains(path));
+            ExpectTwinRefused(*controller);
         } else {
             EXPECT_EQ(modFiles::FolderItem_Main().NativePath(), real);
-            EXPECT_EQ(controller.Errors, QStringList{"y\tx"});
+            EXPECT_EQ(controller->Errors, QStringList{"y\tx"});
             EXPECT_TRUE(QFile::exists(real + "/Protokolle/Fehler_2024-03-05.log"));
         }
     }
@@ -263,20 +273,10 @@ TEST_F(Controller, AMainFolderReadByAGuessIsNotMade) {
 // is a guess, so no twin is made, no log file is written and Open says why.
 TEST_F(Controller, ALogFolderReadByAGuessIsNotMade) {
     const QString twin = Native(QStringLiteral("Sch\u221A\u00BAler"));
-    const QString path = Native("Pedavo_Service.ini");
-    TestSupport::WriteFile(path, "[info]\nort=K\x9Aln\n[path]\nmain=" + Text(esRoot).toUtf8() + "Haupt\nlog=" +
-                                     Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
-    auto store = std::make_shared<CSettingsIni>();
-    store->Load(FolderItem(path));
-    CController controller;
-    EXPECT_TRUE(controller.Open(store));
-    controller.Error("x", "y");
+    const CControllerRef controller = OpenOnFile("[info]\nort=K\x9Aln\n[path]\nmain=" + Text(esRoot).toUtf8() +
+                                                 "Haupt\nlog=" + Text(esRoot).toUtf8() + "Sch\xC3\xBCler\n");
     EXPECT_FALSE(QDir(twin).exists());
-    ASSERT_EQ(controller.Errors.size(), 2);
-    EXPECT_TRUE(controller.Errors.first().startsWith(
-        QStringLiteral("CController.Open\tDer Ordner „%1Sch\u221A\u00BAler“ wird nicht angelegt.").arg(Text(esRoot))))
-        << controller.Errors.first().toStdString();
-    EXPECT_TRUE(controller.Errors.first().contains(path));
+    ExpectTwinRefused(*controller);
 }
 
 TEST_F(Controller, SettingsSVIsReadAsWindowsAnsiFromTheSvFolder) {

@@ -152,12 +152,9 @@ void MarkNotWrittenSince(int companionFd, int fileFd) {
 
 modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0) {
-        const qint64 file = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        const qint64 saved = qint64(companion.status.st_mtim.tv_sec) * 1000000000 + companion.status.st_mtim.tv_nsec;
-        if (file - saved > kCompanionReachSeconds * 1000000000)
-            return modCompanion::Fit::Other;
-    }
+    if (::fstat(fd, &status) == 0 &&
+        Nanoseconds(status.st_mtim) - Nanoseconds(companion.status.st_mtim) > kCompanionReachSeconds * 1000000000)
+        return modCompanion::Fit::Other;
     return modCompanion::FitOf(*companion.record, bytes);
 }
 
@@ -215,10 +212,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     // them.
     if (fit == modCompanion::Fit::Other && notice) {
         struct stat now {};
-        const timespec& marked = companion.status.st_mtim;
-        if (::fstat(file.fd.Get(), &now) == 0 &&
-            (marked.tv_sec > now.st_mtim.tv_sec ||
-             (marked.tv_sec == now.st_mtim.tv_sec && marked.tv_nsec > now.st_mtim.tv_nsec))) {
+        if (::fstat(file.fd.Get(), &now) == 0 && Nanoseconds(companion.status.st_mtim) > Nanoseconds(now.st_mtim)) {
             *notice = texts::NeitherOldNorNew(place.FilePath(), place.CompanionPath());
             return Leftover::Foreign;
         }

@@ -220,8 +220,8 @@ bool UnchangedSince(const Place& place, const struct stat& status) {
     struct stat named {};
     return ::fstatat(place.folder.Get(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameInode(named, status) && named.st_size == status.st_size &&
-           named.st_mtim.tv_sec == status.st_mtim.tv_sec && named.st_mtim.tv_nsec == status.st_mtim.tv_nsec &&
-           named.st_ctim.tv_sec == status.st_ctim.tv_sec && named.st_ctim.tv_nsec == status.st_ctim.tv_nsec;
+           Nanoseconds(named.st_mtim) == Nanoseconds(status.st_mtim) &&
+           Nanoseconds(named.st_ctim) == Nanoseconds(status.st_ctim);
 }
 
 }  // namespace modSettingsFile::detail

@@ -47,6 +47,9 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A time of the file system as nanoseconds since the epoch, for comparing.
+inline qint64 Nanoseconds(const struct timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // The mode a temporary copy is created with (see CreateTemporary).

@@ -195,6 +195,14 @@ bool SyncFolder(const Place& place) {
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status) {
+    Descriptor fd(::openat(place.folder.Get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (fd.Get() >= 0 && (::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, status)))
+        fd.Close();
+    return fd;
+}
+
 // Opens the file at its name without following a link. False with errno set
 // (EINVAL for an entry that is no regular file).
 bool OpenFile(const Place& place, int flags, Opened& file) {

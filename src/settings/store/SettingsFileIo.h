@@ -112,6 +112,11 @@ struct Place {
 // with errno set.
 bool SyncFolder(const Place& place);
 
+// The entry `name` in the folder opened for reading without following a
+// link, where it is still the inode of `status` (as a look at it found it);
+// else none (-1).
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status);
+
 // The file a load or save has opened.
 struct Opened {
     Descriptor fd;

@@ -150,6 +150,25 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The entries once the FUSE layer has let go of what it hid: a file removed
+// while a descriptor of the killed child is still being released there is
+// kept as ".fuse_hidden…" until the release arrives (shortly after). Any
+// other entry, and one that stays hidden, is returned as it is.
+QStringList EntriesSettled(const QString& folder) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList entries = Entries(folder);
+    auto hidden = [&] {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const QString& name) { return name.startsWith(".fuse_hidden"); });
+    };
+    while (hidden() && clock.elapsed() < 2000) {
+        QThread::msleep(10);
+        entries = Entries(folder);
+    }
+    return entries;
+}
+
 // How the child saves.
 enum class Path {
     ByRename,          // as the owner
@@ -210,8 +229,9 @@ void KillSavesAtRandomMoments(Path path) {
     const bool shared = path == Path::InPlaceAsAMember;
     if (shared && !TestSupport::RunningAsRoot())
         GTEST_SKIP() << "other users are taken by a process running as root";
-    if (shared)
+    if (shared) {
         ASSERT_TRUE(kUsers && TestSupport::GroupDatabaseActive()) << "the group database needs nss_wrapper";
+    }
     QTemporaryDir dir;
     std::optional<FatMount> fat;
     QString folder = dir.path();
@@ -288,7 +308,7 @@ void KillSavesAtRandomMoments(Path path) {
         const QStringList left = Entries(folder);
         copiesAfterKill += int(left.size()) - 1;
         const qint64 found = LoadGeneration(file, shared);
-        if (const QStringList after = Entries(folder); after != QStringList{"Pedavo_Service.ini"}) {
+        if (const QStringList after = EntriesSettled(folder); after != QStringList{"Pedavo_Service.ini"}) {
             ++leftAfterLoad;
             ADD_FAILURE() << "round " << round << ": left after the load: " << after.join(", ").toStdString();
         }

@@ -14,18 +14,6 @@ namespace {
 // The most a load reads of an entry at the companion's name.
 constexpr qint64 kMostCompanionBytes = qint64(256) << 20;
 
-// Sets the times of the companion that was looked at to now, as a save does
-// around its overwrite, so that a completion of the file that is cut off
-// leaves a file that still fits it (FitOfFile). Nothing where its name holds
-// another entry by now or the system refuses (as the save's own marks).
-void Touch(const Place& place, const Companion& companion) {
-    const Descriptor fd(
-        ::openat(place.folder.Get(), place.companionName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat opened {};
-    if (fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, companion.status))
-        ::futimens(fd.Get(), nullptr);
-}
-
 }  // namespace
 
 Companion Inspect(const Place& place, const Opened& file, bool testLive) {
@@ -152,12 +140,9 @@ void MarkNotWrittenSince(int companionFd, int fileFd) {
 
 modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0) {
-        const qint64 file = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        const qint64 saved = qint64(companion.status.st_mtim.tv_sec) * 1000000000 + companion.status.st_mtim.tv_nsec;
-        if (file - saved > kCompanionReachSeconds * 1000000000)
-            return modCompanion::Fit::Other;
-    }
+    if (::fstat(fd, &status) == 0 &&
+        Nanoseconds(status.st_mtim) - Nanoseconds(companion.status.st_mtim) > kCompanionReachSeconds * 1000000000)
+        return modCompanion::Fit::Other;
     return modCompanion::FitOf(*companion.record, bytes);
 }
 
@@ -215,10 +200,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     // them.
     if (fit == modCompanion::Fit::Other && notice) {
         struct stat now {};
-        const timespec& marked = companion.status.st_mtim;
-        if (::fstat(file.fd.Get(), &now) == 0 &&
-            (marked.tv_sec > now.st_mtim.tv_sec ||
-             (marked.tv_sec == now.st_mtim.tv_sec && marked.tv_nsec > now.st_mtim.tv_nsec))) {
+        if (::fstat(file.fd.Get(), &now) == 0 && Nanoseconds(companion.status.st_mtim) > Nanoseconds(now.st_mtim)) {
             *notice = texts::NeitherOldNorNew(place.FilePath(), place.CompanionPath());
             return Leftover::Foreign;
         }
@@ -235,10 +217,17 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
             return Leftover::Busy;
         if (!lock.Taken())
             return Leftover::Pending;
-        Touch(place, companion);
+        // Nothing is marked where the companion's name holds another entry
+        // by now or the system refuses (as the save's own marks).
+        const Descriptor looked = OpenIfSame(place, place.companionName, companion.status);
+        auto touch = [&] {
+            if (looked.Get() >= 0)
+                ::futimens(looked.Get(), nullptr);
+        };
+        touch();
         const bool completed = Overwrite(writeFd, bytes, false) && Sync(writeFd) == 0;
         const int error = errno;
-        Touch(place, companion);
+        touch();
         if (!completed) {
             errno = error;
             return Leftover::Pending;

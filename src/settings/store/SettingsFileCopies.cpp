@@ -299,10 +299,9 @@ void RemoveStaleCopies(const Place& place) {
         // Where the lock cannot be tested (no locks, or no right to open the
         // copy), the saver's mark tells whether the save on this machine
         // still runs; only a copy of a save elsewhere goes once it is old.
-        Descriptor fd(::openat(place.folder.Get(), copy.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        struct stat opened {};
+        const Descriptor fd = OpenIfSame(place, copy, status);
         Lock lock = Lock::Failed;
-        if (fd.Get() >= 0 && ::fstat(fd.Get(), &opened) == 0 && SameInode(opened, status))
+        if (fd.Get() >= 0)
             lock = LockRange(fd.Get(), Range::File, F_RDLCK, false);
         bool removable = lock == Lock::Taken;
         if (lock != Lock::Taken && lock != Lock::Held) {

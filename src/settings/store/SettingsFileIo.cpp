@@ -195,6 +195,14 @@ bool SyncFolder(const Place& place) {
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status) {
+    Descriptor fd(::openat(place.folder.Get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (fd.Get() >= 0 && (::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, status)))
+        fd.Close();
+    return fd;
+}
+
 // Opens the file at its name without following a link. False with errno set
 // (EINVAL for an entry that is no regular file).
 bool OpenFile(const Place& place, int flags, Opened& file) {
@@ -220,8 +228,8 @@ bool UnchangedSince(const Place& place, const struct stat& status) {
     struct stat named {};
     return ::fstatat(place.folder.Get(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameInode(named, status) && named.st_size == status.st_size &&
-           named.st_mtim.tv_sec == status.st_mtim.tv_sec && named.st_mtim.tv_nsec == status.st_mtim.tv_nsec &&
-           named.st_ctim.tv_sec == status.st_ctim.tv_sec && named.st_ctim.tv_nsec == status.st_ctim.tv_nsec;
+           Nanoseconds(named.st_mtim) == Nanoseconds(status.st_mtim) &&
+           Nanoseconds(named.st_ctim) == Nanoseconds(status.st_ctim);
 }
 
 }  // namespace modSettingsFile::detail

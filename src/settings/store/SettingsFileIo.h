@@ -47,6 +47,9 @@ inline bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A time of the file system as nanoseconds since the epoch, for comparing.
+inline qint64 Nanoseconds(const struct timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
 inline bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // The mode a temporary copy is created with (see CreateTemporary).
@@ -108,6 +111,11 @@ struct Place {
 // cannot be opened to be flushed): there nothing more can be done. False
 // with errno set.
 bool SyncFolder(const Place& place);
+
+// The entry `name` in the folder opened for reading without following a
+// link, where it is still the inode of `status` (as a look at it found it);
+// else none (-1).
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status);
 
 // The file a load or save has opened.
 struct Opened {

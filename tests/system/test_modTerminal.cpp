@@ -12,34 +12,13 @@
 #include <optional>
 #include <unistd.h>
 
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 #include "system/modTerminal.h"
 
 namespace {
 
-// Sets an environment variable for the lifetime of the guard (a null value
-// unsets it).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : esName(name), ebHad(qEnvironmentVariableIsSet(name)) {
-        esOld = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (ebHad)
-            qputenv(esName, esOld);
-        else
-            qunsetenv(esName);
-    }
-
-private:
-    const char* esName;
-    bool ebHad;
-    QByteArray esOld;
-};
+using TestSupport::ScopedEnv;
 
 struct StarterGuard {
     explicit StarterGuard(modTerminal::Starter starter) { modTerminal::SetStarterForTests(std::move(starter)); }

@@ -5,6 +5,7 @@
 #include "core/text/modKeys.h"
 #include "core/values/TextCodec.h"
 #include "net/http/CurlLibrary.h"
+#include "system/modTerminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,13 +33,6 @@ QString gCAFile;
 QString trustedCAFile() {
     QMutexLocker lock(&gCAFileMutex);
     return gCAFile;
-}
-
-// A text quoted for the shell as one argument.
-QString shellQuote(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 struct ShellResult {
@@ -364,7 +358,8 @@ QString CEmailSenderSMTP::Send_Sendmail(const QString& from, const QString& to, 
     if (!written)
         return QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
 
-    const QString command = QStringLiteral("cat ") + shellQuote(path) + QStringLiteral(" | ") + esSendmail;
+    const QString command =
+        QStringLiteral("cat ") + modTerminal::QuoteWords({path}) + QStringLiteral(" | ") + esSendmail;
     const ShellResult result = runShell(command, 15000);
     QFile::remove(path);
     if (result.exitStatus == 0)

@@ -1,6 +1,7 @@
 #include "app/CEmailSenderSMTP.h"
 
 #include "support/MailCheck.h"
+#include "support/SmtpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,50 +17,7 @@
 
 namespace {
 
-// A real SMTP server on 127.0.0.1 (tests/support/smtp_server.py) with a
-// certificate made for this run.
-class SmtpServer {
-public:
-    SmtpServer(const QString& mode, const QStringList& extra = {}) {
-        EXPECT_TRUE(dir.isValid());
-        makeCertificate();
-        QStringList args{TestSupport::SourceDir() + "/tests/support/smtp_server.py", "--mode", mode, "--cert",
-                         cert(), "--key", dir.filePath("key.pem"), "--outdir", dir.path()};
-        process.start("/usr/bin/python3", args + extra);
-        if (!process.waitForReadyRead(15000))
-            return;
-        const QByteArray line = process.readLine().trimmed();
-        if (line.startsWith("READY "))
-            port = line.mid(6).toInt();
-    }
-    ~SmtpServer() {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished();
-    }
-
-    QString cert() const { return dir.filePath("cert.pem"); }
-    QByteArray message(int n = 1) const { return TestSupport::ReadFile(dir.filePath(QString::number(n) + ".eml")); }
-    QJsonObject envelope(int n = 1) const {
-        return QJsonDocument::fromJson(TestSupport::ReadFile(dir.filePath(QString::number(n) + ".json"))).object();
-    }
-
-    int port = 0;
-
-private:
-    void makeCertificate() {
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("key.pem"),
-                                  "-out", dir.filePath("cert.pem"), "-days", "1", "-subj", "/CN=localhost", "-addext",
-                                  "subjectAltName=DNS:localhost,IP:127.0.0.1"});
-        openssl.waitForFinished(30000);
-        EXPECT_EQ(openssl.exitCode(), 0);
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-};
+using TestSupport::SmtpServer;
 
 const QString kPassword = "Ge heim!42";
 
@@ -107,16 +65,16 @@ TEST(MailSender, TraceNeverCarriesCredentials) {
 
 TEST(MailSender, StartTlsWithAuthReachesTheServer) {
     SmtpServer server("starttls", {"--user", "lehrer", "--password", kPassword});
-    ASSERT_GT(server.port, 0);
-    CEmailSenderSMTP::SetTrustedCAFile(server.cert());
-    CEmailSenderSMTP smtp(" 127.0.0.1 ", server.port, true, 10, " lehrer ", " " + kPassword + " ");
+    ASSERT_GT(server.Port, 0);
+    CEmailSenderSMTP::SetTrustedCAFile(server.Cert());
+    CEmailSenderSMTP smtp(" 127.0.0.1 ", server.Port, true, 10, " lehrer ", " " + kPassword + " ");
     smtp.Set_Header_XMailer("  Pedavo Service 2024.1.1 ");
     const QString answer = smtp.Send("schule@example.org", {"a@example.org", " b@example.org"}, "Prüfung",
                                      "Zeile 1\nHöhe: 3\n", {});
     EXPECT_EQ(answer, "");
     CEmailSenderSMTP::SetTrustedCAFile({});
 
-    const QByteArray mail = server.message();
+    const QByteArray mail = server.Message();
     ASSERT_FALSE(mail.isEmpty());
     EXPECT_TRUE(mail.contains("From: schule@example.org\r\n"));
     EXPECT_TRUE(mail.contains("To: a@example.org, b@example.org\r\n"));
@@ -129,7 +87,7 @@ TEST(MailSender, StartTlsWithAuthReachesTheServer) {
     EXPECT_TRUE(mail.contains("H=C3=B6he: 3"));
     EXPECT_FALSE(mail.contains(kPassword.toUtf8()));
 
-    const QJsonObject envelope = server.envelope();
+    const QJsonObject envelope = server.Envelope();
     EXPECT_EQ(envelope["mail_from"].toString(), "schule@example.org");
     EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(), (QStringList{"a@example.org", "b@example.org"}));
     EXPECT_TRUE(envelope["tls"].toBool());
@@ -174,9 +132,9 @@ TEST(MailSender, ImplicitTlsOnPort465) {
 TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
     {
         SmtpServer server("starttls", {"--user", "lehrer", "--password", kPassword, "--refuse"});
-        ASSERT_GT(server.port, 0);
-        CEmailSenderSMTP::SetTrustedCAFile(server.cert());
-        CEmailSenderSMTP smtp("127.0.0.1", server.port, true, 10, "lehrer", kPassword);
+        ASSERT_GT(server.Port, 0);
+        CEmailSenderSMTP::SetTrustedCAFile(server.Cert());
+        CEmailSenderSMTP smtp("127.0.0.1", server.Port, true, 10, "lehrer", kPassword);
         const QString answer = smtp.Send("schule@example.org", {"a@example.org"}, "S", "B");
         CEmailSenderSMTP::SetTrustedCAFile({});
         EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.\n\n")) << answer.toStdString();
@@ -192,7 +150,7 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
         int port = 0;
         {
             SmtpServer gone("plain");
-            port = gone.port;
+            port = gone.Port;
         }
         ASSERT_GT(port, 0);
         CEmailSenderSMTP smtp("127.0.0.1", port, false, 5, "", "");
@@ -229,7 +187,7 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
     TestSupport::ScopedTimeZone zone("Europe/Berlin");
     TestSupport::ScopedLocale locale("de_DE");
     SmtpServer server("plain");
-    ASSERT_GT(server.port, 0);
+    ASSERT_GT(server.Port, 0);
     SendmailStandIn sendmail;
     QTemporaryDir files;
     // A name that needs RFC 2231 pieces.
@@ -279,11 +237,11 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         for (const bool overSmtp : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (overSmtp ? " over SMTP" : " through sendmail"));
             TestSupport::ScopedNow now(c.sent);
-            CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.port, false, 10, "", "")
+            CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.Port, false, 10, "", "")
                                                : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
             sender.Set_Header_XMailer("Pedavo Service 2024.1.1");
             ASSERT_EQ(sender.Send(c.from, c.to, c.subject, c.body, c.attachments), "");
-            const QByteArray raw = overSmtp ? server.message(++received) : TestSupport::ReadFile(sendmail.Store());
+            const QByteArray raw = overSmtp ? server.Message(++received) : TestSupport::ReadFile(sendmail.Store());
             const QJsonObject mail = TestSupport::ExpectStandardMail(
                 raw, {c.subject, c.body, {c.from}, c.readTo, c.sent, c.offset, "example.org"});
             EXPECT_EQ(mail["x_mailer"].toString(), "Pedavo Service 2024.1.1");
@@ -300,7 +258,7 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
                 QStringList mailboxes;
                 for (const QString& to : c.readTo)
                     mailboxes << (to.contains('<') ? to.section('<', 1).chopped(1) : to);
-                const QJsonObject envelope = server.envelope(received);
+                const QJsonObject envelope = server.Envelope(received);
                 EXPECT_EQ(envelope["mail_from"].toString(), "schule@example.org");
                 EXPECT_EQ(envelope["rcpt_tos"].toVariant().toStringList(), mailboxes);
             }
@@ -314,7 +272,7 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
 // to the real recipients only, and no text starts a header line of its own.
 TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
     SmtpServer server("plain");
-    ASSERT_GT(server.port, 0);
+    ASSERT_GT(server.Port, 0);
     SendmailStandIn sendmail;
     const QString subject = "Betreff\r\nBcc: boese@example.org";
     const QStringList to{"a@example.org; ;", "", "b@example.org;", "d@example.org\r\nBcc: boese@example.org",
@@ -324,10 +282,10 @@ TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
     int received = 0;
     for (const bool overSmtp : {true, false}) {
         SCOPED_TRACE(overSmtp ? "over SMTP" : "through sendmail");
-        CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.port, false, 10, "", "")
+        CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.Port, false, 10, "", "")
                                            : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
         ASSERT_EQ(sender.Send("Schule\r\nBcc: boese@example.org <schule@example.org>", to, subject, "Inhalt"), "");
-        const QByteArray raw = overSmtp ? server.message(++received) : TestSupport::ReadFile(sendmail.Store());
+        const QByteArray raw = overSmtp ? server.Message(++received) : TestSupport::ReadFile(sendmail.Store());
         // Every line of the header is a known field or the fold of one.
         const QByteArray header = raw.left(raw.indexOf(overSmtp ? "\r\n\r\n" : "\n\n"));
         for (const QByteArray& line : header.split('\n')) {
@@ -343,7 +301,7 @@ TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
             read << address["address"].toString();
         EXPECT_EQ(read, mailboxes);
         if (overSmtp) {
-            EXPECT_EQ(server.envelope(received)["rcpt_tos"].toVariant().toStringList(), mailboxes);
+            EXPECT_EQ(server.Envelope(received)["rcpt_tos"].toVariant().toStringList(), mailboxes);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ControllerWorld.h"
 #include "support/MailCheck.h"
+#include "support/SmtpServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,46 +14,7 @@
 
 namespace {
 
-// A real SMTP server on 127.0.0.1 (tests/support/smtp_server.py, run with the
-// system's python, which has aiosmtpd), with a certificate made for this run.
-class SmtpServer {
-public:
-    explicit SmtpServer(const QString& mode, const QStringList& extra = {}) {
-        EXPECT_TRUE(eoDir.isValid());
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", eoDir.filePath("key.pem"),
-                                  "-out", Cert(), "-days", "1", "-subj", "/CN=localhost", "-addext",
-                                  "subjectAltName=DNS:localhost,IP:127.0.0.1"});
-        openssl.waitForFinished(30000);
-        EXPECT_EQ(openssl.exitCode(), 0);
-        eoProcess.start("/usr/bin/python3",
-                        QStringList{TestSupport::SourceDir() + "/tests/support/smtp_server.py", "--mode", mode,
-                                    "--cert", Cert(), "--key", eoDir.filePath("key.pem"), "--outdir", eoDir.path()} +
-                            extra);
-        if (!eoProcess.waitForReadyRead(15000))
-            return;
-        const QByteArray line = eoProcess.readLine().trimmed();
-        if (line.startsWith("READY "))
-            Port = line.mid(6).toInt();
-    }
-    ~SmtpServer() {
-        eoProcess.closeWriteChannel();
-        if (!eoProcess.waitForFinished(5000))
-            eoProcess.kill();
-        eoProcess.waitForFinished();
-    }
-    QString Cert() const { return eoDir.filePath("cert.pem"); }
-    QByteArray Message() const { return TestSupport::ReadFile(eoDir.filePath("1.eml")); }
-    QJsonObject Envelope() const {
-        return QJsonDocument::fromJson(TestSupport::ReadFile(eoDir.filePath("1.json"))).object();
-    }
-
-    int Port = 0;
-
-private:
-    QTemporaryDir eoDir;
-    QProcess eoProcess;
-};
+using TestSupport::SmtpServer;
 
 const QString kPassword = QStringLiteral("Ge heim!42");
 const QString kFirstLine =

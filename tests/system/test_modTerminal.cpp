@@ -9,37 +9,17 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 #include "system/modTerminal.h"
 
 namespace {
 
-// Sets an environment variable for the lifetime of the guard (a null value
-// unsets it).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : esName(name), ebHad(qEnvironmentVariableIsSet(name)) {
-        esOld = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (ebHad)
-            qputenv(esName, esOld);
-        else
-            qunsetenv(esName);
-    }
-
-private:
-    const char* esName;
-    bool ebHad;
-    QByteArray esOld;
-};
+using TestSupport::ScopedEnv;
 
 struct StarterGuard {
     explicit StarterGuard(modTerminal::Starter starter) { modTerminal::SetStarterForTests(std::move(starter)); }
@@ -361,6 +341,41 @@ TEST(Terminal, ATerminalThatStaysRunsOnItsOwn) {
     EXPECT_NE(stat[2].toLongLong(), qint64(::getpid()));
     EXPECT_NE(stat[4].toLongLong(), qint64(::getsid(0)));
     ::kill(pid, SIGTERM);
+}
+
+// Nothing of this process reaches the terminal but its command: not a
+// descriptor opened without close-on-exec (as another thread or a library
+// may have one open), not a signal this process ignores; its standard input
+// and output are /dev/null.
+TEST(Terminal, ATerminalGetsNothingOfThisProcessButItsCommand) {
+    StandIns standIns;
+    const QByteArray seen = (standIns.Root() + "/seen").toLocal8Bit();
+    standIns.Add("xterm", "in=$(/bin/readlink /proc/$$/fd/0)\nout=$(/bin/readlink /proc/$$/fd/1)\n"
+                          "if [ -e /proc/$$/fd/57 ]; then fd=open; else fd=closed; fi\n"
+                          "ignored=$(/bin/grep '^SigIgn:' /proc/$$/status)\n"
+                          "printf '%s\\n' \"$in\" \"$out\" \"$fd\" \"${ignored#SigIgn:}\" >\"" + seen + ".part\"\n"
+                          "/bin/mv \"" + seen + ".part\" \"" + seen + "\"\n");
+    ScopedEnv terminal("TERMINAL", "xterm");
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(::dup2(leaked, 57), 57);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGUSR2, &ignore, &before);
+    const QString reason = modTerminal::Run(FolderItem(QStringLiteral("/opt/Pedavo_Service")), {});
+    ::sigaction(SIGUSR2, &before, nullptr);
+    ::close(57);
+    ::close(leaked);
+    EXPECT_EQ(reason, QString());
+    const QList<QByteArray> lines = WaitForFile(QString::fromLocal8Bit(seen)).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "/dev/null");
+    EXPECT_EQ(lines[1], "/dev/null");
+    EXPECT_EQ(lines[2], "closed");
+    bool parsed = false;
+    const qulonglong ignored = lines[3].trimmed().toULongLong(&parsed, 16);
+    ASSERT_TRUE(parsed) << lines[3].constData();
+    EXPECT_EQ(ignored & (1ULL << (SIGUSR2 - 1)), 0ULL);
 }
 
 // A real terminal of another form than xterm's, on a virtual display.

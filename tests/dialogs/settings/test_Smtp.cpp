@@ -26,33 +26,11 @@
 #include "ui/lists/lstPopup.h"
 #include "windows/main/DialogRegistry.h"
 
+#include "support/SmtpServer.h"
+
 namespace {
 
-// A plain SMTP server on 127.0.0.1 (tests/support/smtp_server.py).
-class SmtpServer {
-public:
-    SmtpServer() {
-        eoProcess.start("/usr/bin/python3", {TestSupport::SourceDir() + "/tests/support/smtp_server.py", "--mode",
-                                             "plain", "--outdir", eoDir.path()});
-        if (!eoProcess.waitForReadyRead(15000))
-            return;
-        const QByteArray line = eoProcess.readLine().trimmed();
-        if (line.startsWith("READY "))
-            Port = line.mid(6).toInt();
-    }
-    ~SmtpServer() {
-        eoProcess.closeWriteChannel();
-        if (!eoProcess.waitForFinished(5000))
-            eoProcess.kill();
-        eoProcess.waitForFinished();
-    }
-    QByteArray Message() const { return TestSupport::ReadFile(eoDir.filePath("1.eml")); }
-    int Port = 0;
-
-private:
-    QTemporaryDir eoDir;
-    QProcess eoProcess;
-};
+using TestSupport::SmtpServer;
 
 // A port on 127.0.0.1 where nobody listens.
 int ClosedPort() {
@@ -198,7 +176,7 @@ TEST_F(SmtpTest, SendmailDisablesExactlyTheElevenSmtpControls) {
 }
 
 TEST_F(SmtpTest, TestMailSavesSendsTellsAndGivesTheButtonsBack) {
-    SmtpServer server;
+    SmtpServer server("plain");
     ASSERT_GT(server.Port, 0);
     struct Case {
         const char* what;

@@ -6,6 +6,7 @@
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
+#include "support/ScopedEnv.h"
 #include "settings/CSettingsIni.h"
 #include "system/modTerminal.h"
 #include "ui/controls/btnPushButton.h"
@@ -17,24 +18,7 @@
 
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : esName(name), ebHad(qEnvironmentVariableIsSet(name)) {
-        esOld = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (ebHad)
-            qputenv(esName, esOld);
-        else
-            qunsetenv(esName);
-    }
-
-private:
-    const char* esName;
-    bool ebHad;
-    QByteArray esOld;
-};
+using TestSupport::ScopedEnv;
 
 // Records what the window would start in a terminal (and answers for it).
 struct TerminalRecorder {

@@ -260,10 +260,12 @@ TEST_P(SettingsIniShared, AFileRewrittenInPlaceAfterAKilledSaveKeepsItsNewConten
 // Entries at the companion's name that no user who may write the file made:
 // a load leaves the file and the entry alone, and a save in place that the
 // entry blocks fails with a German message naming it. An empty companion of
-// the owner's changes nothing either and stays too: only a record that
-// parses is removed.
+// the owner's changes nothing either and stays too, and so does a file of
+// the owner's own at that name (notes, a copy of the settings): only a record
+// that parses is removed. The owner's save by rename then goes through and
+// leaves every one of them as it was.
 TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
-    enum Kind { Complete, CompleteOfAnEmptySave, Empty, Folder, Link };
+    enum Kind { Complete, CompleteOfAnEmptySave, Empty, Own, Folder, Link };
     struct Case {
         const char* name;
         Kind kind;
@@ -275,6 +277,7 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         {"of an empty save, planted by a third user", CompleteOfAnEmptySave, kThird, true},
         {"of length 0, by a third user", Empty, kThird, true},
         {"of length 0, by the owner", Empty, kOwner, true},
+        {"the owner's own file", Own, kOwner, true},
         {"a folder", Folder, kThird, true},
         {"a symbolic link to a file", Link, kOwner, true},
     };
@@ -307,6 +310,8 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
             ASSERT_EQ(GenerationOfBytes(file.Bytes()), 1);
         } else if (c.kind == Empty) {
             WriteFile(file.companion, QByteArray());
+        } else if (c.kind == Own) {
+            WriteFile(file.companion, "[Server]\nHost=neu.example\n");
         } else if (c.kind == Folder) {
             ASSERT_EQ(::mkdir(native.constData(), 0770), 0);
         } else {
@@ -316,6 +321,7 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         ::lchown(native.constData(), c.owner.uid, c.owner.gid);
         if (c.kind != Link && c.kind != Folder)
             ::chmod(native.constData(), 0644);  // readable: nothing hides it
+        const QByteArray entryBytes = c.kind == Folder ? QByteArray() : ReadFile(file.companion);
 
         EXPECT_EQ(LoadAs(kOwner, file.path), 1);
         EXPECT_EQ(LoadAs(kMember, file.path), 1);
@@ -336,6 +342,20 @@ TEST_P(SettingsIniShared, ACompanionNotFromAWriterChangesNothing) {
         });
         EXPECT_EQ(saved, c.left ? 2 : 0);
         EXPECT_EQ(GenerationOfBytes(file.Bytes()), c.left ? 1 : 3);
+
+        // The owner's save by rename: its bytes are in place, the entry as it was.
+        EXPECT_EQ(RunAs(kOwner,
+                        [&] {
+                            CSettingsIni store;
+                            store.Load(FolderItem(file.path));
+                            Fill(store, 4);
+                            return store.Save() >= 0 ? 0 : 1;
+                        }),
+                  0);
+        EXPECT_EQ(GenerationOfBytes(file.Bytes()), 4);
+        EXPECT_EQ(::lstat(native.constData(), &entry) == 0, c.left);
+        if (c.kind != Folder)
+            EXPECT_EQ(ReadFile(file.companion), entryBytes);
     }
 }
 

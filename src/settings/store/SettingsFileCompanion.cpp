@@ -138,12 +138,10 @@ void MarkNotWrittenSince(int companionFd, int fileFd) {
     ::futimens(companionFd, times);
 }
 
-modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes) {
+bool ModifiedPastReach(const Companion& companion, int fd) {
     struct stat status {};
-    if (::fstat(fd, &status) == 0 &&
-        Nanoseconds(status.st_mtim) - Nanoseconds(companion.status.st_mtim) > kCompanionReachSeconds * 1000000000)
-        return modCompanion::Fit::Other;
-    return modCompanion::FitOf(*companion.record, bytes);
+    return ::fstat(fd, &status) == 0 &&
+           Nanoseconds(status.st_mtim) - Nanoseconds(companion.status.st_mtim) > kCompanionReachSeconds * 1000000000;
 }
 
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
@@ -156,18 +154,37 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     case Companion::None:
         return Leftover::None;
     case Companion::Foreign:
-        if (notice && companion.record && FitOfFile(companion, file.fd.Get(), bytes) == modCompanion::Fit::Mix)
+        // What the bytes show is told whatever the file's time.
+        if (notice && companion.record && modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
             *notice = texts::MixNotice(place.FilePath(), place.CompanionPath(), companion.trust);
         return Leftover::Foreign;
     case Companion::Unexamined:
         return Leftover::Foreign;
+    case Companion::Unusable:
+        // Only a record that parses is this program's: anything else at the
+        // name stays (an in-place save it blocks names it).
+        return Leftover::Foreign;
     case Companion::OtherFile:
+    case Companion::Found:
+        break;
+    }
+    const modCompanion::Fit byBytes = modCompanion::FitOf(*companion.record, bytes);
+    const bool pastReach = ModifiedPastReach(companion, file.fd.Get());
+    // What a killed save left by its bytes, by its time perhaps written
+    // since: a user decides, nothing proves it either way.
+    if (notice && pastReach && (byBytes == modCompanion::Fit::Old || byBytes == modCompanion::Fit::Mix)) {
+        *notice = texts::NotAppliedPastReach(place.FilePath(), place.CompanionPath(), byBytes == modCompanion::Fit::Mix,
+                                             kCompanionReachSeconds);
+        return Leftover::Kept;
+    }
+    const modCompanion::Fit fit = pastReach ? modCompanion::Fit::Other : byBytes;
+    if (companion.state == Companion::OtherFile) {
         // A copy of the folder or another machine numbers the file anew. A
         // strict mix of the record's bytes is what only its save leaves: it
         // completes the file. The file as its new bytes needs nothing more;
         // as its old bytes it may be another file that a live save's old
         // bytes match, so it stays as it is, and so does the companion.
-        switch (FitOfFile(companion, file.fd.Get(), bytes)) {
+        switch (fit) {
         case modCompanion::Fit::Mix:
             break;
         case modCompanion::Fit::New:
@@ -185,15 +202,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
             RemoveCompanion(place, companion);
             return Leftover::Handled;
         }
-        break;
-    case Companion::Unusable:
-        // Only a record that parses is this program's: anything else at the
-        // name stays (an in-place save it blocks names it).
-        return Leftover::Foreign;
-    case Companion::Found:
-        break;
     }
-    const modCompanion::Fit fit = FitOfFile(companion, file.fd.Get(), bytes);
     // A failed save left the file neither its old nor its new bytes and
     // marked its companion (see MarkNotWrittenSince): as long as the file was
     // not written since, a load leaves both and says so; a save replaces
@@ -202,7 +211,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
         struct stat now {};
         if (::fstat(file.fd.Get(), &now) == 0 && Nanoseconds(companion.status.st_mtim) > Nanoseconds(now.st_mtim)) {
             *notice = texts::NeitherOldNorNew(place.FilePath(), place.CompanionPath());
-            return Leftover::Foreign;
+            return Leftover::Kept;
         }
     }
     if (fit == modCompanion::Fit::Old || fit == modCompanion::Fit::Mix) {

@@ -67,16 +67,15 @@ bool Restore(int fd, QByteArrayView old);
 // companion, so a killed save's last write into the file comes at most the
 // writing of the file's bytes later (unless the save was stopped that long
 // in the middle of its overwrite and then killed). A file modified more than
-// this after its companion was changed since by someone else (a save, an
-// editor).
+// this after its companion may have been written since by someone else (a
+// save, an editor), or only have had its time moved (a copy that does not
+// keep times, a sync client, a clock step): the time alone proves neither.
 constexpr qint64 kCompanionReachSeconds = 30;
 
-// What the file's bytes are to a counting companion's record (see
-// modCompanion::FitOf), as the file system tells: Fit::Other, whatever the
-// bytes, where the file (`fd`, open) was modified more than
-// kCompanionReachSeconds after the companion. Only a file that is still what
-// the killed save left is completed; one changed since never is.
-modCompanion::Fit FitOfFile(const Companion& companion, int fd, QByteArrayView bytes);
+// Whether the file (`fd`, open) was modified more than kCompanionReachSeconds
+// after the companion. Only a file that is still what the killed save left
+// is completed; one that may have been changed since never is (see Settle).
+bool ModifiedPastReach(const Companion& companion, int fd);
 
 // Marks the companion (open, `companionFd`) that a failed save leaves beside
 // a file (`fileFd`) holding neither the old nor the new bytes: its
@@ -89,31 +88,43 @@ enum class Leftover {
     None,       // nothing lies there, or nothing that concerns the file
     Foreign,    // an entry not to be touched (see Inspect)
     OtherFile,  // a companion whose record names another file, not applied (see Settle)
-    Handled,    // a companion, dealt with (completed and removed, or removed as done or unusable)
+    Kept,       // a companion that may still repair the file, left with it as they are (`notice` says so)
+    Handled,    // a companion, dealt with (completed and removed, or removed as done or not the file's)
     Read,       // a companion that applies, its new bytes read; no descriptor to complete the file was given
     Pending,    // a companion that applies, but the file could not be completed (errno)
     Busy,       // a companion that applies, but a load reading beside kept the file's bytes past the deadline
 };
 
 // Deals with what a killed save left at the companion's name (`companion`,
-// as Inspect found it), the file's lock held and its bytes read (`bytes`): a
-// companion whose save was cut short gives its new bytes and, when the
+// as Inspect found it), the file's lock held and its bytes read (`bytes`),
+// and removes only what is provably this program's and provably done with.
+// A companion whose save was cut short gives its new bytes and, when the
 // process may write the file (`writeFd`, else -1), completes it and is
-// removed; one that does not fit (FitOfFile: a file changed after the
-// companion never fits) is removed. A record's identity is a hint
-// (see modCompanion::FileIdentity), the bytes decide: a companion whose
-// record names another file is applied all the same where the file is a
-// strict mix of its bytes, removed where the file is its new bytes, and never
-// applied or removed where the file is its old bytes (`notice` says so); one
-// that does not fit is left to that file's lock holder until it is older than
-// ten minutes. A companion for the file that does not fit is removed, unless
-// a load or a save's reading (`notice` given) finds it marked by a failed
-// save and the file not written since (MarkNotWrittenSince): then both stay,
-// Leftover::Foreign, and `notice` says so.
-// An entry at the name that is no record that parses (Unusable) is never
-// removed. Entries that do not count are left alone; when they show the
-// file half-written, `notice` says so. The wait for the lock on the bytes
-// ends at `deadline`.
+// removed. A record's identity is a hint (see modCompanion::FileIdentity),
+// the bytes decide: a companion whose record names another file is applied
+// all the same where the file is a strict mix of its bytes, removed where
+// the file is its new bytes, and never applied or removed where the file is
+// its old bytes (`notice` says so); one that does not fit is left to that
+// file's lock holder until it is older than ten minutes.
+// What decides removal, for a load and a save's reading (`notice` given):
+// - The file is the record's new bytes: the save is complete, the companion
+//   goes (a writer removes it).
+// - The file fits no save of the record (neither its old bytes, its new ones
+//   nor a mix): it is not what that save left, the companion goes; but where
+//   a failed save marked it (MarkNotWrittenSince) and the file was not
+//   written since, both stay, Leftover::Kept, and `notice` says so.
+// - The file is its old bytes or a mix of both, but was modified past the
+//   companion's reach (ModifiedPastReach): its bytes say it is what a killed
+//   save left, its time that it may have been written since. Neither proves
+//   it, so nothing is applied or removed: the file is read as it is,
+//   Leftover::Kept, and `notice` says so.
+// A save that finds Leftover::Kept writes its changes onto the record's old
+// bytes, the last content a save completed: its own settling (no `notice`)
+// takes such a companion for one that does not fit. An entry
+// at the name that is no record that parses (Unusable) is never removed, nor
+// is one that does not count; when the latter's bytes show the file
+// half-written, `notice` says so. The wait for the lock on the bytes ends at
+// `deadline`.
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
                 QString* notice, const QDeadlineTimer& deadline);
 // The same for what lies there now.

@@ -105,6 +105,21 @@ QString NeitherOldNorNew(const QString& file, const QString& companion) {
         .arg(file, companion);
 }
 
+QString NotAppliedPastReach(const QString& file, const QString& companion, bool torn, qint64 seconds) {
+    const QString state = torn ? QStringLiteral("ist offenbar bei einer unterbrochenen Speicherung nur zum Teil "
+                                                "geschrieben worden")
+                               : QStringLiteral("enthält die Einstellungen von vor einer unterbrochenen Speicherung");
+    const QString then = torn ? QStringLiteral(" Beim nächsten Speichern werden die Änderungen auf die alten "
+                                               "Einstellungen aus „%1“ geschrieben.")
+                                    .arg(companion)
+                              : QString();
+    return QStringLiteral("Die Einstellungsdatei „%1“ %2: „%3“ würde diese Speicherung vollenden, wird aber nicht "
+                          "angewandt, weil die Datei mehr als %4 Sekunden danach geändert wurde und seither "
+                          "überschrieben worden sein kann. Die Datei wurde gelesen, wie sie ist; „%3“ bleibt liegen, "
+                          "bis die Einstellungen wieder gespeichert werden.%5 Bitte prüfen Sie beide.")
+        .arg(file, state, companion, QString::number(seconds), then);
+}
+
 QString EntryInTheWay(const QString& entry, modCompanion::Trust trust) {
     const QString what = trust == modCompanion::Trust::NotAFile ? QStringLiteral("ist keine gewöhnliche Datei")
                          : trust == modCompanion::Trust::OthersMayChange

@@ -42,6 +42,10 @@ QString CompanionNotApplied(const QString& file, const QString& companion, NotAp
 // A failed save left the file neither its old nor its new content, and its
 // companion beside it: the file is read as it is, both stay.
 QString NeitherOldNorNew(const QString& file, const QString& companion);
+// A companion that fits the file as its old bytes or as a mix of them and
+// its new ones (`torn`) is not applied: the file was modified more than
+// `seconds` after it. The file is read as it is, both stay until a save.
+QString NotAppliedPastReach(const QString& file, const QString& companion, bool torn, qint64 seconds);
 
 // ---- Loading and saving ------------------------------------------------------------
 

@@ -66,8 +66,8 @@ class QIODevice;
 //   set-group-ID folder; a file system that keeps no modes or owners, such as
 //   FAT, gives it what it gives every file, believed only where the copy
 //   shows it), holding the replaced file's lock until the rename is done;
-//   then it removes every companion at the name that counts, whatever file
-//   its record names, but a live save's (its lock held). A new
+//   then it removes every companion record at the name that counts,
+//   whatever file it names, but a live save's (its lock held). A new
 //   file takes its name only where nothing lies there; where the file system
 //   can neither rename nor link without replacing (FAT), the name is looked at
 //   just before the rename. Where the owner cannot be
@@ -102,14 +102,18 @@ class QIODevice;
 //   leaving the file neither old nor new and the file was not written since
 //   (SettingsFileCompanion.h, MarkNotWrittenSince): a load then leaves both
 //   and says so. An entry there that is no record that parses is never
-//   removed.
+//   removed, by a load or a save.
 // - A companion applies only while the file is what its save left: the save
 //   sets the companion's times around its overwrite of the file (and a load
 //   that completes the file from it, around that overwrite), so a file
 //   modified more than 30 s after its companion (by a save, an editor, a
-//   restore) was changed since, and the companion is treated as one that
-//   does not fit, whatever the bytes (FitOfFile in SettingsFileCompanion.h).
-//   A copy that keeps times (cp -a) keeps that order.
+//   restore) may have been changed since, and is never completed through it.
+//   A file that its bytes show to be what the killed save left (its old
+//   bytes or a mix) is then neither completed nor taken for one written
+//   since: a load reads it as it is, leaves the companion and says so, and a
+//   save writes its changes onto the record's old bytes (Settle in
+//   SettingsFileCompanion.h). A copy that keeps times (cp -a) keeps that
+//   order.
 // - The file a record names (its inode number and, where there is one, its
 //   birth time) is a hint, no proof: a copy of the folder (a backup put back,
 //   a move to another disk) or a machine that numbers inodes itself gives the

@@ -51,6 +51,7 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
     switch (Settle(place, file, left, file.fd.Get(), old, nullptr, deadline)) {
     case Leftover::Foreign:
     case Leftover::OtherFile:
+    case Leftover::Kept:  // only where a notice is asked for
         return Stopped(BlockText(place, left));
     case Leftover::Pending:
         return Failed(WriteOutcome::WriteFailed, errno);
@@ -82,7 +83,8 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                                : withdraw(Failed(WriteOutcome::WriteFailed, error), error);
         }
         // The companion's times follow the writes into the file: a file
-        // modified much later was changed by someone else (FitOfFile).
+        // modified much later may have been changed by someone else
+        // (ModifiedPastReach).
         auto mark = [&] {
             if (held.Get() >= 0)
                 ::futimens(held.Get(), nullptr);
@@ -212,11 +214,11 @@ TryResult WriteByRename(const Place& place, const Opened* old, bool oldWritable,
     // file its record names: one a killed save left for the file just
     // replaced, one copied along with the folder, one of an earlier file. Only
     // a live save's stays (a save in place of the new file that began after
-    // the rename holds its companion's lock).
+    // the rename holds its companion's lock), and anything that is no record
+    // (a user's own file at that name) is not this program's to remove.
     const Companion left = Inspect(place, *old, true);
-    const bool counts = left.state == Companion::Found || left.state == Companion::OtherFile ||
-                        left.state == Companion::Unusable;
-    if (counts && !left.live && !RemoveCompanion(place, left) && left.record) {
+    const bool counts = left.state == Companion::Found || left.state == Companion::OtherFile;
+    if (counts && !left.live && !RemoveCompanion(place, left)) {
         // For the new file it names another one: only where the new bytes are
         // a strict mix of its bytes would the next load apply it (see Settle).
         const int error = errno;
@@ -296,13 +298,13 @@ TryResult WriteOnce(const QString& requestedPath, const modSettingsFile::Compose
             return Stopped(texts::UnreadableAtSave(place.FilePath(), errno));
         // Without a descriptor to write, settling only reads: a killed save's
         // companion that applies gives the content, the file stays as it is.
-        // Where a failed save left the file neither old nor new (its companion
-        // marked so), the changes go onto the old bytes that companion kept:
-        // what the file holds is no content anyone saved.
+        // Where a load would keep the companion with the file (a failed save
+        // left it neither old nor new, or it is torn or old but was modified
+        // long after), the changes go onto the old bytes that companion kept,
+        // the last content a save completed.
         const Companion left = Inspect(place, file);
         QString notice;
-        if (Settle(place, file, left, -1, *current, &notice, QDeadlineTimer(LoadDeadlineMs())) == Leftover::Foreign &&
-            left.state == Companion::Found)
+        if (Settle(place, file, left, -1, *current, &notice, QDeadlineTimer(LoadDeadlineMs())) == Leftover::Kept)
             *current = left.record->Old().toByteArray();
         if (!(*compose)(current, bytes, refused))
             return Stopped(refused);

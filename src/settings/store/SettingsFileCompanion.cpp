@@ -170,8 +170,9 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     }
     const modCompanion::Fit byBytes = modCompanion::FitOf(*companion.record, bytes);
     const bool pastReach = ModifiedPastReach(companion, file.fd.Get());
-    // What a killed save left by its bytes, by its time perhaps written
-    // since: a user decides, nothing proves it either way.
+    // Its bytes say the file is what a killed save left, its time that it
+    // may have been written since: neither is proof, so both stay for a user
+    // to decide.
     if (notice && pastReach && (byBytes == modCompanion::Fit::Old || byBytes == modCompanion::Fit::Mix)) {
         *notice = texts::NotAppliedPastReach(place.FilePath(), place.CompanionPath(), byBytes == modCompanion::Fit::Mix,
                                              kCompanionReachSeconds);

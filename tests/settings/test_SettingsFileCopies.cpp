@@ -669,6 +669,86 @@ TEST_P(SettingsFileCopies, ALoadBesideASaveThatThenFailsReadsTheOldContent) {
     }
 }
 
+// A member's in-place save is killed (in its overwrite, before it, or right
+// after it), and the file's time then lies more than 30 seconds past its
+// companion's, as a copy that does not keep times, a sync client or a clock
+// step leaves it: the bytes show what the killed save left, the time that
+// the file may have been written since. Where the file is torn or still the
+// old bytes, nothing proves either: every load (the owner's and another
+// member's) reads the file as it is, says so naming the companion, and leaves
+// both; the next save (the owner's by rename, a member's in place) writes its
+// change onto the old content and removes the companion. A file that is the
+// new bytes is complete: its companion goes without a word. The same holds
+// for a copy of the folder, whose companion names another inode.
+TEST_P(SettingsFileCopies, ACompanionPastItsReachThatShowsTheFileTornStaysAndIsNamed) {
+    enum Cut { MidOverwrite, BeforeOverwrite, AfterOverwrite };
+    struct Case {
+        const char* name;
+        Cut cut;
+        bool copied;
+        Ids saver;
+    };
+    const Case cases[] = {
+        {"torn, saved by rename", MidOverwrite, false, kOwner},
+        {"torn, saved in place", MidOverwrite, false, kMember},
+        {"torn, in a copy of the folder, saved by rename", MidOverwrite, true, kOwner},
+        {"old bytes, saved in place", BeforeOverwrite, false, kMember},
+        {"new bytes", AfterOverwrite, false, kOwner},
+    };
+    const QString changed = QStringLiteral("5 ") + QString(36, u'w');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile original;
+        if (c.cut == MidOverwrite)
+            KillMidOverwrite(original, 2);
+        else
+            KillAtOverwrite(original, c.cut == AfterOverwrite);
+        SharedFile copy;
+        if (c.copied)
+            CopyFolder(original, copy);
+        const SharedFile& file = c.copied ? copy : original;
+        Age(file.companion);
+        const QByteArray before = file.Bytes();
+        const bool complete = c.cut == AfterOverwrite;
+
+        // The generation read (9 for a mix) times ten, plus one where the
+        // load names the companion and why it is not applied.
+        for (const Ids& loader : {kOwner, kMember2}) {
+            const int loaded = RunAs(loader, [&] {
+                CSettingsIni store;
+                store.Load(FolderItem(file.path));
+                const QString problem = store.LoadProblemText();
+                const int generation = GenerationOf(store);
+                return (generation < 0 ? 9 : generation) * 10 +
+                       (problem.contains(file.companion) && problem.contains(QStringLiteral("mehr als 30 Sekunden"))
+                            ? 1
+                            : 0);
+            });
+            EXPECT_EQ(loaded, complete ? 20 : c.cut == MidOverwrite ? 91 : 11);
+            EXPECT_EQ(file.Bytes(), before);
+            EXPECT_EQ(QFile::exists(file.companion), !complete);
+        }
+
+        CSettingsIni image;
+        Fill(image, complete ? 2 : 1);
+        image.SetAsString_ByNames("s00", "k0", changed);
+        QByteArray expected;
+        image.SaveAll_ToBytes(expected);
+        const int saved = RunAs(c.saver, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            store.SetAsString_ByNames("s00", "k0", changed);
+            return store.Save() >= 0 ? 0 : 1;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), expected);
+        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+        // Read as saved (the changed key makes it a mix of generations), and
+        // nothing more to tell.
+        EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion), 90);
+    }
+}
+
 // A member's in-place save of two changes (the first key and the last) is
 // killed before it changes a byte; the folder is then copied with its times
 // (cp -a: other inodes), so that the owner's load reads the file as it is
@@ -754,82 +834,3 @@ TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
     }
 }
 
-// A member's in-place save is killed (in its overwrite, before it, or right
-// after it), and the file's time then lies more than 30 seconds past its
-// companion's, as a copy that does not keep times, a sync client or a clock
-// step leaves it: the bytes show what the killed save left, the time that
-// the file may have been written since. Where the file is torn or still the
-// old bytes, nothing proves either: every load (the owner's and another
-// member's) reads the file as it is, says so naming the companion, and leaves
-// both; the next save (the owner's by rename, a member's in place) writes its
-// change onto the old content and removes the companion. A file that is the
-// new bytes is complete: its companion goes without a word. The same holds
-// for a copy of the folder, whose companion names another inode.
-TEST_P(SettingsFileCopies, ACompanionPastItsReachThatShowsTheFileTornStaysAndIsNamed) {
-    enum Cut { MidOverwrite, BeforeOverwrite, AfterOverwrite };
-    struct Case {
-        const char* name;
-        Cut cut;
-        bool copied;
-        Ids saver;
-    };
-    const Case cases[] = {
-        {"torn, saved by rename", MidOverwrite, false, kOwner},
-        {"torn, saved in place", MidOverwrite, false, kMember},
-        {"torn, in a copy of the folder, saved by rename", MidOverwrite, true, kOwner},
-        {"old bytes, saved in place", BeforeOverwrite, false, kMember},
-        {"new bytes", AfterOverwrite, false, kOwner},
-    };
-    const QString changed = QStringLiteral("5 ") + QString(36, u'w');
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SharedFile original;
-        if (c.cut == MidOverwrite)
-            KillMidOverwrite(original, 2);
-        else
-            KillAtOverwrite(original, c.cut == AfterOverwrite);
-        SharedFile copy;
-        if (c.copied)
-            CopyFolder(original, copy);
-        const SharedFile& file = c.copied ? copy : original;
-        Age(file.companion);
-        const QByteArray before = file.Bytes();
-        const bool complete = c.cut == AfterOverwrite;
-
-        // The generation read (9 for a mix) times ten, plus one where the
-        // load names the companion and why it is not applied.
-        for (const Ids& loader : {kOwner, kMember2}) {
-            const int loaded = RunAs(loader, [&] {
-                CSettingsIni store;
-                store.Load(FolderItem(file.path));
-                const QString problem = store.LoadProblemText();
-                const int generation = GenerationOf(store);
-                return (generation < 0 ? 9 : generation) * 10 +
-                       (problem.contains(file.companion) && problem.contains(QStringLiteral("mehr als 30 Sekunden"))
-                            ? 1
-                            : 0);
-            });
-            EXPECT_EQ(loaded, complete ? 20 : c.cut == MidOverwrite ? 91 : 11);
-            EXPECT_EQ(file.Bytes(), before);
-            EXPECT_EQ(QFile::exists(file.companion), !complete);
-        }
-
-        CSettingsIni image;
-        Fill(image, complete ? 2 : 1);
-        image.SetAsString_ByNames("s00", "k0", changed);
-        QByteArray expected;
-        image.SaveAll_ToBytes(expected);
-        const int saved = RunAs(c.saver, [&] {
-            CSettingsIni store;
-            store.Load(FolderItem(file.path));
-            store.SetAsString_ByNames("s00", "k0", changed);
-            return store.Save() >= 0 ? 0 : 1;
-        });
-        EXPECT_EQ(saved, 0);
-        EXPECT_EQ(file.Bytes(), expected);
-        EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
-        // Read as saved (the changed key makes it a mix of generations), and
-        // nothing more to tell.
-        EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion), 90);
-    }
-}

@@ -833,4 +833,3 @@ TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
         }
     }
 }
-

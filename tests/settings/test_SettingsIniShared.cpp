@@ -553,18 +553,21 @@ TEST_P(SettingsIniShared, TheCompanionOfEveryWriterIsCompleted) {
 // when they show the file half-written: a complete companion that a user
 // outside the group made in another set-group-ID folder of the group (so it
 // carries the group) and moved in; a member's companion that others may
-// change; one that belongs to a user outside the group.
+// change; one that belongs to a user outside the group, also where the file
+// lies more than 30 seconds past it (the bytes show it torn whatever the time).
 TEST_P(SettingsIniShared, AnEntryThatDoesNotCountIsNotAppliedAndAHalfWrittenFileIsNamed) {
     enum Setup { Forged, OthersMayChange, NotAWriter };
     struct Case {
         const char* name;
         Setup setup;
+        bool aged;     // the companion's time set back past the rule
         int expected;  // LoadAndNoticeAs: generation * 10 + named
     };
     const Case cases[] = {
-        {"forged by a user outside the group, moved in", Forged, 10},
-        {"a member's, that others may change, the file torn", OthersMayChange, 91},
-        {"given to a user outside the group, the file torn", NotAWriter, 91},
+        {"forged by a user outside the group, moved in", Forged, false, 10},
+        {"a member's, that others may change, the file torn", OthersMayChange, false, 91},
+        {"given to a user outside the group, the file torn", NotAWriter, false, 91},
+        {"given to a user outside the group, the file torn, the companion aged", NotAWriter, true, 91},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -594,6 +597,8 @@ TEST_P(SettingsIniShared, AnEntryThatDoesNotCountIsNotAppliedAndAHalfWrittenFile
                 ASSERT_EQ(::chown(companion.constData(), kThird.uid, kThird.gid), 0);
             }
             ASSERT_EQ(::chmod(companion.constData(), c.setup == OthersMayChange ? 0666 : 0644), 0);
+            if (c.aged)
+                Age(file.companion);
         }
         const QByteArray before = file.Bytes();
         EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion), c.expected);

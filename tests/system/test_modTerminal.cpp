@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -359,6 +360,23 @@ TEST(Terminal, TheStartsSeamSeesEveryTry) {
         EXPECT_FALSE(modTerminal::Run(FolderItem(), {}).isEmpty());
         EXPECT_TRUE(tried.isEmpty());
     }
+}
+
+// A terminal whose execve hangs longer than the watching helper's slack (its
+// file on a file system that does not answer): the press returns within the
+// watch time, without a message, and no other terminal is started beside it.
+TEST(Terminal, AHangingTerminalIsTheOnlyOneAndKeepsTheBound) {
+    StandIns standIns;
+    standIns.Add("xterm");
+    standIns.Add("x-terminal-emulator");
+    ScopedEnv terminal("TERMINAL", "xterm");
+    ProcessStart::SetExecStallForTests(ProcessStart::kHelperSlackMs + modTerminal::kStartWatchMs + 1000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/opt/Pedavo_Service")), {}), QString());
+    EXPECT_LT(clock.elapsed(), modTerminal::kStartWatchMs + 2000);
+    // The hanging one has not run yet, and none was tried after it.
+    EXPECT_EQ(standIns.TakeCall(), QStringList());
 }
 
 // A terminal that stays is left running in a session of its own, not as a

@@ -16,20 +16,28 @@
 // defaults; its standard error goes to an unnamed
 // temporary file, of which what it wrote within the watch time is read back
 // (at most 64 KiB) and which it may go on writing to afterwards without
-// harm. The program is started with exactly the arguments given, through
-// execve: no shell reads them.
+// harm. This holds also when this process runs with its own standard
+// descriptors closed. The program is started with exactly the arguments
+// given, through execve: no shell reads them.
 //
-// Blocks the calling thread for the watch time at most (less when the
-// program ends sooner; a helper that has not reported 10 s after the watch
-// time is ended and the start counts as failed). Async-signal-safe calls
-// only between fork and exec, and no library's fork handlers run.
+// Returns within the watch time plus at most kHelperSlackMs, whatever execve
+// does: the watch time counts from the call, execve included, so a program
+// whose execve hangs (its file on a file system that does not answer) is
+// given up at the watch time's end, and a helper that has not reported by
+// kHelperSlackMs later is ended. Either way the outcome is Unknown, never
+// NotStarted: the program may still start. Async-signal-safe calls only
+// between fork and exec, and no library's fork handlers run.
 namespace ProcessStart {
+
+inline constexpr int kHelperSlackMs = 10000;
 
 struct Outcome {
     enum class Kind {
         NotStarted,  // no process was made or the program could not be executed (Error: errno)
         Running,     // still running when the watch time was over
         Ended,       // ended within the watch time (ExitCode, or Signal when killed by one)
+        Unknown,     // execve had not returned when the watch time was over, or no report came:
+                     // it may run; a caller counts it as started, so that it is not started twice
     };
     Kind Result = Kind::NotStarted;
     int ExitCode = 0;
@@ -41,5 +49,10 @@ struct Outcome {
 // program: the path of the executable (not looked up on PATH); arguments
 // follow it as argv[1...].
 Outcome StartDetachedWatched(const QString& program, const QStringList& arguments, int watchMs);
+
+// Tests: the started process waits that long right before its execve, with
+// everything set up as for it (a hanging execve, as a file system that does
+// not answer makes it); 0 restores the plain start.
+void SetExecStallForTests(int ms);
 
 }  // namespace ProcessStart

@@ -56,6 +56,10 @@ constexpr Convention kConventions[] = {
 const QString kNoTerminal = QStringLiteral(
     "Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator oder xterm).");
 
+const QString kUnsplittable = QStringLiteral(
+    "Die Umgebungsvariable TERMINAL lässt sich nicht in Wörter zerlegen (ein Anführungszeichen ohne Gegenstück "
+    "oder ein Backslash am Ende):\n");
+
 std::optional<Form> KnownForm(const QString& fileName) {
     for (const Convention& convention : kConventions) {
         if (fileName == QLatin1String(convention.FileName))
@@ -160,10 +164,12 @@ QString QuoteWords(const QStringList& words) {
     return quoted.join(QLatin1Char(' '));
 }
 
-QList<QStringList> Terminal_Candidates() {
+std::optional<QList<QStringList>> Terminal_Candidates() {
     QList<QStringList> candidates;
     const std::optional<QStringList> chosen = SplitWords(qEnvironmentVariable("TERMINAL"));
-    if (chosen && !chosen->isEmpty() && !chosen->first().isEmpty())
+    if (!chosen)
+        return std::nullopt;
+    if (!chosen->isEmpty() && !chosen->first().isEmpty())
         candidates << *chosen;
     candidates << QStringList{QStringLiteral("x-terminal-emulator")} << QStringList{QStringLiteral("xterm")};
     return candidates;
@@ -192,8 +198,11 @@ QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStri
 QString Run(const FolderItem& program, const QStringList& arguments) {
     if (program.IsNull())
         return kNoTerminal;
+    const std::optional<QList<QStringList>> candidates = Terminal_Candidates();
+    if (!candidates)
+        return kUnsplittable + qEnvironmentVariable("TERMINAL");
     const Starter starter = TestStarter();
-    for (const QStringList& candidate : Terminal_Candidates()) {
+    for (const QStringList& candidate : *candidates) {
         const QString& terminal = candidate.first();
         const QString path = Locate(terminal);
         if (path.isEmpty() && !starter)
@@ -209,8 +218,9 @@ QString Run(const FolderItem& program, const QStringList& arguments) {
                     : ProcessStart::StartDetachedWatched(path, terminalArguments, kStartWatchMs);
         if (outcome.Result == ProcessStart::Outcome::Kind::NotStarted)
             continue;
-        if (outcome.Result == ProcessStart::Outcome::Kind::Running ||
-            (outcome.Signal == 0 && outcome.ExitCode == 0))
+        // Running, or of unknown outcome (an execve that hung past the watch
+        // time): it may be opening, and trying the next would open a second.
+        if (outcome.Result != ProcessStart::Outcome::Kind::Ended || (outcome.Signal == 0 && outcome.ExitCode == 0))
             return QString();
         QString shownName = QLatin1Char('\'') + terminal + QLatin1Char('\'');
         if (!targetName.isEmpty() && targetName != calledName)

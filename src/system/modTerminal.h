@@ -35,7 +35,10 @@
 // terminal that did not understand its arguments), the start has failed and
 // the terminal's name and what it wrote to its standard error are told. A
 // terminal that cannot be started at all (missing, not executable) is passed
-// over for the next.
+// over for the next. One that may have started (its execve had not returned
+// when the watch time was over) counts as started: a press starts one
+// terminal at most. A $TERMINAL that cannot be split into words starts none
+// and is named in the reason.
 namespace modTerminal {
 
 inline constexpr int kStartWatchMs = 1500;
@@ -64,18 +67,21 @@ std::optional<QStringList> SplitWords(const QString& commandLine);
 QString QuoteWords(const QStringList& words);
 
 // The terminal commands tried, in order, each its program and its own
-// arguments: $TERMINAL's words when it is set, not blank and splits cleanly,
-// then x-terminal-emulator and xterm.
-QList<QStringList> Terminal_Candidates();
+// arguments: $TERMINAL's words when it is set and not blank, then
+// x-terminal-emulator and xterm. None when $TERMINAL cannot be split into
+// words: no other terminal is taken in place of the one the user chose.
+std::optional<QList<QStringList>> Terminal_Candidates();
 
 // The arguments that make a terminal of that form run the program with its
 // arguments (they follow the terminal's own arguments).
 QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStringList& arguments);
 
-// "" when a terminal was started with the program; else the German reason:
-// the terminal that ended at once with its status and what it said, or, when
-// no terminal could be started, "Mögliche Ursache: Kein Terminalprogramm
-// gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator oder xterm).".
+// "" when a terminal was started with the program (or may have been); else
+// the German reason: the terminal that ended at once with its status and what
+// it said; $TERMINAL's text on a line of its own when it cannot be split into
+// words; or, when no terminal could be started, "Mögliche Ursache: Kein
+// Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator
+// oder xterm).".
 [[nodiscard]] QString Run(const FolderItem& program, const QStringList& arguments);
 
 // Tests: replaces the detached start (terminal as named, all its arguments ->

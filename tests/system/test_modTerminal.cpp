@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -131,11 +132,11 @@ TEST(Terminal, CandidatesAreTerminalsWordsThenTheDefaults) {
     const QList<QStringList> defaults{{"x-terminal-emulator"}, {"xterm"}};
     const struct {
         const char* Terminal;
-        QList<QStringList> Candidates;
+        std::optional<QList<QStringList>> Candidates;
     } cases[] = {
         {nullptr, defaults},
         {"  ", defaults},
-        {"'unterminated", defaults},
+        {"'unterminated", std::nullopt},
         {"''", defaults},
         {"kitty --single-instance", QList<QStringList>{{"kitty", "--single-instance"}} + defaults},
         {"'/opt/my term' -a", QList<QStringList>{{"/opt/my term", "-a"}} + defaults},
@@ -291,8 +292,8 @@ TEST(Terminal, ATerminalThatCannotStartIsPassedOver) {
     TestSupport::WriteFile(notExecutable, "#!/bin/sh\n");
     const QString xterm = standIns.Add("xterm");
     const FolderItem program(QStringLiteral("/opt/Pedavo_Service"));
-    for (const QByteArray& chosen : QList<QByteArray>{"no-such-terminal --single-instance",
-                                     "'" + notExecutable.toLocal8Bit() + "'", QByteArray("'unterminated")}) {
+    for (const QByteArray& chosen :
+         QList<QByteArray>{"no-such-terminal --single-instance", "'" + notExecutable.toLocal8Bit() + "'"}) {
         SCOPED_TRACE(chosen.constData());
         ScopedEnv terminal("TERMINAL", chosen);
         // No x-terminal-emulator on this PATH: xterm is the last one left.
@@ -308,21 +309,74 @@ TEST(Terminal, ATerminalThatCannotStartIsPassedOver) {
     EXPECT_EQ(modTerminal::Run(FolderItem(), {}).isEmpty(), false);
 }
 
+// A $TERMINAL the splitter cannot take is named, and no other terminal is
+// started in place of the one the user chose.
+TEST(Terminal, ATerminalThatCannotBeSplitIsNamedAndNoneStarts) {
+    StandIns standIns;
+    standIns.Add("xterm");
+    standIns.Add("x-terminal-emulator");
+    for (const char* chosen : {"'xterm", "kitty --title \"Pedavo", "xterm -e\\"}) {
+        SCOPED_TRACE(chosen);
+        ScopedEnv terminal("TERMINAL", chosen);
+        EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/opt/Pedavo_Service")), {}),
+                  "Die Umgebungsvariable TERMINAL lässt sich nicht in Wörter zerlegen (ein Anführungszeichen ohne "
+                  "Gegenstück oder ein Backslash am Ende):\n" +
+                      QString::fromUtf8(chosen));
+        EXPECT_EQ(standIns.TakeCall(), QStringList());
+    }
+}
+
+// The terminals a press tries, by what the first one's start saw: one that
+// could not be started is passed over; one running, or whose start could not
+// be seen through (its execve hung past the watch time), may be opening and
+// stays the only one.
 TEST(Terminal, TheStartsSeamSeesEveryTry) {
+    using Kind = ProcessStart::Outcome::Kind;
     ScopedEnv terminal("TERMINAL", "erstes");
-    QStringList tried;
-    StarterGuard guard([&](const QString& name, const QStringList&) {
-        tried << name;
-        ProcessStart::Outcome outcome;
-        if (name == QLatin1String("xterm"))
-            outcome.Result = ProcessStart::Outcome::Kind::Running;
-        return outcome;
-    });
-    EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/bin/true")), {}), QString());
-    EXPECT_EQ(tried, (QStringList{"erstes", "x-terminal-emulator", "xterm"}));
-    tried.clear();
-    EXPECT_FALSE(modTerminal::Run(FolderItem(), {}).isEmpty());
-    EXPECT_TRUE(tried.isEmpty());
+    const struct {
+        const char* Name;
+        Kind First;
+        QStringList Tried;
+    } cases[] = {
+        {"nicht gestartet", Kind::NotStarted, {"erstes", "x-terminal-emulator", "xterm"}},
+        {"läuft", Kind::Running, {"erstes"}},
+        {"unbekannt", Kind::Unknown, {"erstes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList tried;
+        StarterGuard guard([&](const QString& name, const QStringList&) {
+            tried << name;
+            ProcessStart::Outcome outcome;
+            if (name == QLatin1String("erstes"))
+                outcome.Result = c.First;
+            else if (name == QLatin1String("xterm"))
+                outcome.Result = Kind::Running;
+            return outcome;
+        });
+        EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/bin/true")), {}), QString());
+        EXPECT_EQ(tried, c.Tried);
+        tried.clear();
+        EXPECT_FALSE(modTerminal::Run(FolderItem(), {}).isEmpty());
+        EXPECT_TRUE(tried.isEmpty());
+    }
+}
+
+// A terminal whose execve hangs longer than the watching helper's slack (its
+// file on a file system that does not answer): the press returns within the
+// watch time, without a message, and no other terminal is started beside it.
+TEST(Terminal, AHangingTerminalIsTheOnlyOneAndKeepsTheBound) {
+    StandIns standIns;
+    standIns.Add("xterm");
+    standIns.Add("x-terminal-emulator");
+    ScopedEnv terminal("TERMINAL", "xterm");
+    ProcessStart::SetExecStallForTests(ProcessStart::kHelperSlackMs + modTerminal::kStartWatchMs + 1000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/opt/Pedavo_Service")), {}), QString());
+    EXPECT_LT(clock.elapsed(), modTerminal::kStartWatchMs + 2000);
+    // The hanging one has not run yet, and none was tried after it.
+    EXPECT_EQ(standIns.TakeCall(), QStringList());
 }
 
 // A terminal that stays is left running in a session of its own, not as a

@@ -507,6 +507,17 @@ TEST_F(PagesTest, AFailedStartNamesTheConfigurationAndTheCause) {
     EXPECT_EQ(Boxes()[1].Dialog.Explanation,
               "Das Terminalprogramm 'sakura' hat sich sofort mit dem Fehlercode 1 beendet und meldet:\n"
               "Unknown option -c");
+
+    // A TERMINAL that cannot be split into words: named, and nothing started.
+    const qsizetype calls = terminal.Calls.size();
+    ScopedEnv unsplittable("TERMINAL", "sakura --title 'Pedavo");
+    w->btnExecute()->click();
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[2].Dialog.Message, "Der Service mit der Konfigurationsdatei  konnte nicht gestartet werden.");
+    EXPECT_EQ(Boxes()[2].Dialog.Explanation,
+              "Die Umgebungsvariable TERMINAL lässt sich nicht in Wörter zerlegen (ein Anführungszeichen ohne "
+              "Gegenstück oder ein Backslash am Ende):\nsakura --title 'Pedavo");
+    EXPECT_EQ(terminal.Calls.size(), calls);
 }
 
 TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {

@@ -38,6 +38,18 @@ struct Content {
 // machine's name where the sender has none.
 QByteArray Build(const Content& content);
 
+// What an address text holds, so that the sender can refuse a text that no
+// header line or SMTP command carries as it was meant, the same on every way.
+enum class AddressKind {
+    Empty,             // blanks only
+    Single,            // one address with its mailbox
+    NoMailbox,         // "<>" or a name with an empty "<>"
+    ControlCharacter,  // a control character (a line break above all) anywhere in it
+    Several,           // more than one address ("a@x, b@x", "<a@x>, <b@x>"), or a
+                       // mailbox no address can be (a blank, "," or "<" in it)
+};
+AddressKind Classify(const QString& address);
+
 // The mailbox (addr-spec) of an address text "box@host", "<box@host>" or
 // "Display Name <box@host>", trimmed; it is what the SMTP envelope carries.
 // "" where there is none: an empty text, "<>", or a mailbox holding a

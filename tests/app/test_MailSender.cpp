@@ -1,4 +1,5 @@
 #include "app/CEmailSenderSMTP.h"
+#include "app/MailMessage.h"
 
 #include "support/MailCheck.h"
 #include "support/SmtpServer.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -297,6 +299,51 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         }
     }
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << ids.join(' ').toStdString();
+}
+
+// Random names with Polish and Turkish letters, many too long for one encoded
+// word: each is read exactly by the rule of RFC 2047 that readers follow,
+// and a name is cut only after a blank of its own.
+TEST(MailSender, LongDisplayNamesAreCutOnlyAtTheirBlanks) {
+    const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString special = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻçğıöşüÇĞİÖŞÜ";
+    QRandomGenerator random(20261217);
+    QStringList names;
+    QStringList to;
+    for (int n = 0; n < 500; ++n) {
+        QStringList words;
+        const int count = 1 + random.bounded(6);
+        for (int w = 0; w < count; ++w) {
+            QString word;
+            const int length = 2 + random.bounded(11);
+            for (int i = 0; i < length; ++i)
+                word += random.bounded(4) == 0 ? special[random.bounded(special.size())]
+                                               : letters[random.bounded(letters.size())];
+            words << word;
+        }
+        names << words.join(' ');
+        to << names.last() + " <r" + QString::number(n) + "@example.org>";
+    }
+    const QJsonObject mail = TestSupport::ReadMail(MailMessage::Build({"schule@example.org", to, "S", "B", "", {}}));
+    EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+    EXPECT_LE(mail["longest_word"].toInt(), 75);
+    EXPECT_LE(mail["longest_line"].toInt(), 78);
+    const QJsonArray read = mail["to"].toArray();
+    ASSERT_EQ(read.size(), names.size());
+    int cutNames = 0;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n].toStdString());
+        EXPECT_EQ(read[n]["rfc2047_name"].toString(), names[n]);
+        const QStringList cuts = read[n]["cuts"].toVariant().toStringList();
+        for (const QString& cut : cuts)
+            EXPECT_TRUE(cut.endsWith(' ')) << cut.toStdString();
+        // Python's email (before 3.14) keeps the blank between two encoded
+        // words of a name, so it reads exactly the names that were not cut.
+        if (cuts.isEmpty())
+            EXPECT_EQ(read[n]["name"].toString(), names[n]);
+        cutNames += cuts.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(cutNames, 0);
 }
 
 // Recipients as the settings give them (a trailing ";", blanks between two

@@ -25,6 +25,7 @@ from email.parser import BytesParser
 from email.utils import unquote
 
 ENCODED_WORD = re.compile(rb"=\?[^?\s]+\?[bBqQ]\?[^?\s]*\?=")
+ENCODED_WORD_TEXT = re.compile(ENCODED_WORD.pattern.decode())
 
 
 def header_lines(raw, boundary):
@@ -46,13 +47,23 @@ def raw_lines(raw):
     return raw.replace(b"\r\n", b"\n").split(b"\n")
 
 
+def written(token):
+    """A token of the parse tree as it was written (an encoded word's text
+    stands decoded in the tree)."""
+    if getattr(token, "token_type", None) == "encoded-word":
+        return ENCODED_WORD_TEXT.match(token.cte).group()
+    if isinstance(token, str):
+        return str(token)
+    return "".join(written(part) for part in token)
+
+
 def display_names(value):
     """The display name of every mailbox of an address header, as written."""
     names = []
     for mailbox in parser.get_address_list(value)[0].all_mailboxes:
         found = [t for part in mailbox if part.token_type == "name-addr"
                  for t in part if t.token_type == "display-name"]
-        names.append(str(found[0]).strip() if found else "")
+        names.append(written(found[0]).strip() if found else "")
     return names
 
 

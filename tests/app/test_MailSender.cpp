@@ -256,11 +256,10 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
          longWordSubject, "Inhalt", {}},
         // Lines that begin with the boundary's delimiter or with "From ",
         // at a line's start and where quoted-printable breaks a long line;
-        // a subject that folds at two blanks.
+        // a subject that folds at two blanks between long words.
         {"lines a reader splits or a delivery changes", QDateTime(QDate(2026, 5, 4), QTime(12, 0, 0)), 7200,
          "schule@example.org", {"Meier, Bernd <a@example.org>"}, {"Meier, Bernd <a@example.org>"},
-         "Test E-Mail:  Benachrichtigungsdienst  Schuelerdatenuebertragung  Verwaltungsloesung  "
-         "Rueckmeldungen  Pruefsummenkontrolle",
+         "Test E-Mail:  " + QString(77, 'A') + "  " + QString(77, 'B') + "  Ende",
          "--Pedavo-EMailversand=\n--Pedavo-EMailversand=--\nFrom the school\n" + QString(75, 'x') +
              "--Pedavo-EMailversand=\n" + QString(75, 'y') + "From here\n- Punkt\nFrom",
          {attachment}},
@@ -337,8 +336,8 @@ TEST(MailSender, LongDisplayNamesAreCutOnlyAtTheirBlanks) {
         const QStringList cuts = read[n]["cuts"].toVariant().toStringList();
         for (const QString& cut : cuts)
             EXPECT_TRUE(cut.endsWith(' ')) << cut.toStdString();
-        // Python's email (before 3.14) keeps the blank between two encoded
-        // words of a name, so it reads exactly the names that were not cut.
+        // Python's email (3.11) keeps the blank between two encoded words of
+        // a name, against RFC 2047, so it reads exactly the names not cut.
         if (cuts.isEmpty())
             EXPECT_EQ(read[n]["name"].toString(), names[n]);
         cutNames += cuts.isEmpty() ? 0 : 1;

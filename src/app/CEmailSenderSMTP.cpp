@@ -119,7 +119,8 @@ QString visible(const QString& text) {
         else if (c == QLatin1Char('\t'))
             out += QStringLiteral("\\t");
         else if (c.unicode() < 32 || c.unicode() == 127)
-            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
         else
             out += c;
     }
@@ -145,19 +146,19 @@ QString addressRefusal(const QString& who, const QString& address, const QString
 // where the trace shows one (its last reply of class 4 or 5 and the command it
 // answered), otherwise what libcurl's result means, with libcurl's own text.
 QString failureCause(CURLcode code, const QString& curlError, const QString& trace, const QString& host) {
-    QString command;
-    QString refusal;
+    static const QRegularExpression kRefusal(QStringLiteral("^< ([45][0-9][0-9][ -].*|[45][0-9][0-9])$"));
+    QString command;  // the client's last line
+    QString asked;    // the one the last refusal answered
+    QString reply;
     for (const QString& line : trace.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("> ")))
+        if (line.startsWith(QLatin1String("> "))) {
             command = line.mid(2).trimmed();
-        else if (line.startsWith(QLatin1String("< ")) && line.size() >= 5 &&
-                 (line[2] == QLatin1Char('4') || line[2] == QLatin1Char('5')) && line[3].isDigit() &&
-                 line[4].isDigit())
-            refusal = command + QLatin1Char('\n') + line.mid(2).trimmed();
+        } else if (const QRegularExpressionMatch refusal = kRefusal.match(line); refusal.hasMatch()) {
+            asked = command;
+            reply = refusal.captured(1).trimmed();
+        }
     }
-    if (!refusal.isEmpty()) {
-        const QString asked = refusal.section(QLatin1Char('\n'), 0, 0);
-        const QString reply = refusal.section(QLatin1Char('\n'), 1);
+    if (!reply.isEmpty()) {
         const auto argument = [&] { return asked.section(QLatin1Char(':'), 1).trimmed(); };
         if (asked.startsWith(QLatin1String("RCPT TO:"), Qt::CaseInsensitive))
             return QStringLiteral("Der Server hat den Empfänger „%1“ abgelehnt: %2").arg(argument(), reply);
@@ -171,34 +172,25 @@ QString failureCause(CURLcode code, const QString& curlError, const QString& tra
             return QStringLiteral("Der Server hat „%1“ abgelehnt: %2").arg(asked, reply);
         return QStringLiteral("Der Server hat die Verbindung abgelehnt: %1").arg(reply);
     }
-    QString cause;
-    switch (code) {
-    case CURLE_URL_MALFORMAT:
-        cause = QStringLiteral("Der Servername „%1“ ist ungültig.").arg(visible(host));
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        cause = QStringLiteral("Der Server „%1“ wurde nicht gefunden.").arg(visible(host));
-        break;
-    case CURLE_COULDNT_CONNECT:
-        cause = QStringLiteral("Der Server „%1“ nimmt keine Verbindung an.").arg(visible(host));
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        cause = QStringLiteral("Der Server „%1“ hat nicht rechtzeitig geantwortet.").arg(visible(host));
-        break;
-    case CURLE_USE_SSL_FAILED:
-        cause = QStringLiteral("Der Server „%1“ bietet keine sichere Verbindung an.").arg(visible(host));
-        break;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-        cause = QStringLiteral("Die sichere Verbindung zum Server „%1“ kam nicht zustande.").arg(visible(host));
-        break;
-    case CURLE_LOGIN_DENIED:
-        cause = QStringLiteral("Der Server hat die Anmeldung abgelehnt.");
-        break;
-    default:
-        return QStringLiteral("libcurl: ") + curlError;
+    // A refused login shows as the server's refusal above.
+    static const struct {
+        CURLcode code;
+        const char* text;  // %1: the server name
+    } kCauses[] = {
+        {CURLE_URL_MALFORMAT, "Der Servername „%1“ ist ungültig."},
+        {CURLE_COULDNT_RESOLVE_HOST, "Der Server „%1“ wurde nicht gefunden."},
+        {CURLE_COULDNT_CONNECT, "Der Server „%1“ nimmt keine Verbindung an."},
+        {CURLE_OPERATION_TIMEDOUT, "Der Server „%1“ hat nicht rechtzeitig geantwortet."},
+        {CURLE_USE_SSL_FAILED, "Der Server „%1“ bietet keine sichere Verbindung an."},
+        {CURLE_SSL_CONNECT_ERROR, "Die sichere Verbindung zum Server „%1“ kam nicht zustande."},
+        {CURLE_PEER_FAILED_VERIFICATION, "Die sichere Verbindung zum Server „%1“ kam nicht zustande."},
+    };
+    for (const auto& cause : kCauses) {
+        if (cause.code == code)
+            return QString::fromUtf8(cause.text).arg(visible(host)) + QStringLiteral(" (libcurl: ") + curlError +
+                   QLatin1Char(')');
     }
-    return cause + QStringLiteral(" (libcurl: ") + curlError + QLatin1Char(')');
+    return QStringLiteral("libcurl: ") + curlError;
 }
 
 struct Transfer {

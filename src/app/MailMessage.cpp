@@ -206,13 +206,28 @@ Address checkedAddress(QString name, const QString& mailbox) {
     return {name, std::any_of(mailbox.begin(), mailbox.end(), isControl) ? QString() : mailbox};
 }
 
-Address parseAddress(const QString& text) {
+// An address text trimmed and split into its name as written and its
+// mailbox: "Name <box>" or "<box>"; without the brackets all is the mailbox.
+struct WrittenAddress {
+    QString Name;
+    QString Mailbox;
+    bool QuotedName() const {
+        return Name.size() >= 2 && Name.startsWith(QLatin1Char('"')) && Name.endsWith(QLatin1Char('"'));
+    }
+};
+
+WrittenAddress splitAddress(const QString& text) {
     const QString trimmed = text.trimmed();
     const qsizetype open = trimmed.lastIndexOf(QLatin1Char('<'));
     if (open < 0 || !trimmed.endsWith(QLatin1Char('>')))
-        return checkedAddress(QString(), trimmed);
-    QString name = trimmed.left(open).trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        return {QString(), trimmed};
+    return {trimmed.left(open).trimmed(), trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed()};
+}
+
+Address parseAddress(const QString& text) {
+    const WrittenAddress written = splitAddress(text);
+    QString name = written.Name;
+    if (written.QuotedName()) {
         QString unquoted;
         for (qsizetype i = 1; i < name.size() - 1; ++i) {
             if (name[i] == QLatin1Char('\\') && i + 1 < name.size() - 1)
@@ -221,7 +236,7 @@ Address parseAddress(const QString& text) {
         }
         name = unquoted;
     }
-    return checkedAddress(name, trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed());
+    return checkedAddress(name, written.Mailbox);
 }
 
 // An address list; answers whether it held an address.
@@ -372,17 +387,12 @@ AddressKind Classify(const QString& address) {
         return AddressKind::Empty;
     if (std::any_of(trimmed.begin(), trimmed.end(), isControl))
         return AddressKind::ControlCharacter;
-    // The name as written (a quoted one may hold anything) and the mailbox.
-    QString name;
-    QString mailbox = trimmed;
-    const qsizetype open = trimmed.lastIndexOf(QLatin1Char('<'));
-    if (open >= 0 && trimmed.endsWith(QLatin1Char('>'))) {
-        name = trimmed.left(open).trimmed();
-        mailbox = trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed();
-    }
-    const bool quotedName = name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
-    if (!quotedName && std::any_of(name.begin(), name.end(), [](QChar c) { return QStringView(u"<>@").contains(c); }))
+    // A quoted name may hold anything; one that is not holds no address.
+    const WrittenAddress written = splitAddress(trimmed);
+    if (!written.QuotedName() && std::any_of(written.Name.begin(), written.Name.end(),
+                                             [](QChar c) { return QStringView(u"<>@").contains(c); }))
         return AddressKind::Several;
+    const QString& mailbox = written.Mailbox;
     if (mailbox.isEmpty())
         return AddressKind::NoMailbox;
     if (mailbox.count(QLatin1Char('@')) > 1 ||

@@ -159,7 +159,13 @@ QString failureCause(CURLcode code, const QString& curlError, const QString& tra
         }
     }
     if (!reply.isEmpty()) {
-        const auto argument = [&] { return asked.section(QLatin1Char(':'), 1).trimmed(); };
+        // The mailbox of "RCPT TO:<box>" or "MAIL FROM:<box>".
+        const auto argument = [&] {
+            QString mailbox = asked.section(QLatin1Char(':'), 1).trimmed();
+            if (mailbox.startsWith(QLatin1Char('<')) && mailbox.endsWith(QLatin1Char('>')))
+                mailbox = mailbox.mid(1, mailbox.size() - 2);
+            return mailbox;
+        };
         if (asked.startsWith(QLatin1String("RCPT TO:"), Qt::CaseInsensitive))
             return QStringLiteral("Der Server hat den Empfänger „%1“ abgelehnt: %2").arg(argument(), reply);
         if (asked.startsWith(QLatin1String("MAIL FROM:"), Qt::CaseInsensitive))

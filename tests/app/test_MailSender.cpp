@@ -140,7 +140,7 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
         const QString answer = smtp.Send("schule@example.org", {"a@example.org"}, "S", "B");
         CEmailSenderSMTP::SetTrustedCAFile({});
         EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.\n\nUrsache: Der Server hat den "
-                                      "Empfänger „<a@example.org>“ abgelehnt: 550 5.7.1 Empfang verweigert\n\n"))
+                                      "Empfänger „a@example.org“ abgelehnt: 550 5.7.1 Empfang verweigert\n\n"))
             << answer.toStdString();
         EXPECT_TRUE(answer.contains("Curl DEBUG: "));
         EXPECT_FALSE(answer.contains(kPassword));

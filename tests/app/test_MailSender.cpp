@@ -338,9 +338,11 @@ TEST(MailSender, LongDisplayNamesAreCutOnlyAtTheirBlanks) {
             EXPECT_TRUE(cut.endsWith(' ')) << cut.toStdString();
         // Python's email (3.11) keeps the blank between two encoded words of
         // a name, against RFC 2047, so it reads exactly the names not cut.
-        if (cuts.isEmpty())
+        if (cuts.isEmpty()) {
             EXPECT_EQ(read[n]["name"].toString(), names[n]);
-        cutNames += cuts.isEmpty() ? 0 : 1;
+        } else {
+            ++cutNames;
+        }
     }
     EXPECT_GT(cutNames, 0);
 }

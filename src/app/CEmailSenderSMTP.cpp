@@ -95,15 +95,108 @@ ShellResult runShell(const QString& command, int limitMs) {
 
 // The recipients in the one text of all recipients: its pieces between ";",
 // trimmed. A piece without a mailbox (the empty one a trailing ";" leaves,
-// or one of blanks) is no recipient on either way: over SMTP it would be the
-// envelope recipient "<>", which servers refuse.
+// one of blanks, "<>") is no recipient on either way: over SMTP it would be
+// the envelope recipient "<>", which servers refuse. Send has refused the
+// pieces that are more than one address or hold a control character.
 QStringList recipientList(const QString& to) {
     QStringList recipients;
     for (const QString& piece : to.split(QLatin1Char(';'))) {
-        if (!MailMessage::Mailbox(piece).isEmpty())
+        if (MailMessage::Classify(piece) == MailMessage::AddressKind::Single)
             recipients << piece.trimmed();
     }
     return recipients;
+}
+
+// A text for a message on one line: its control characters written as
+// escapes ("\n", "\x1B").
+QString visible(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 32 || c.unicode() == 127)
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The refusal of an address text that is not one address: "" where it is
+// one (or none, which the caller judges). who is "Der Empfänger" or "Der
+// Absender"; hint follows the refusal of several addresses.
+QString addressRefusal(const QString& who, const QString& address, const QString& hint = {}) {
+    switch (MailMessage::Classify(address)) {
+    case MailMessage::AddressKind::ControlCharacter:
+        return who + QStringLiteral(" „%1“ enthält einen Zeilenumbruch oder ein anderes Steuerzeichen.")
+                         .arg(visible(address.trimmed()));
+    case MailMessage::AddressKind::Several:
+        return who + QStringLiteral(" „%1“ ist keine einzelne E-Mail-Adresse.").arg(address.trimmed()) + hint;
+    default:
+        return {};
+    }
+}
+
+// The cause of a failed transfer for a line of its own: the server's refusal
+// where the trace shows one (its last reply of class 4 or 5 and the command it
+// answered), otherwise what libcurl's result means, with libcurl's own text.
+QString failureCause(CURLcode code, const QString& curlError, const QString& trace, const QString& host) {
+    static const QRegularExpression kRefusal(QStringLiteral("^< ([45][0-9][0-9][ -].*|[45][0-9][0-9])$"));
+    QString command;  // the client's last line
+    QString asked;    // the one the last refusal answered
+    QString reply;
+    for (const QString& line : trace.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("> "))) {
+            command = line.mid(2).trimmed();
+        } else if (const QRegularExpressionMatch refusal = kRefusal.match(line); refusal.hasMatch()) {
+            asked = command;
+            reply = refusal.captured(1).trimmed();
+        }
+    }
+    if (!reply.isEmpty()) {
+        // The mailbox of "RCPT TO:<box>" or "MAIL FROM:<box>".
+        const auto argument = [&] {
+            QString mailbox = asked.section(QLatin1Char(':'), 1).trimmed();
+            if (mailbox.startsWith(QLatin1Char('<')) && mailbox.endsWith(QLatin1Char('>')))
+                mailbox = mailbox.mid(1, mailbox.size() - 2);
+            return mailbox;
+        };
+        if (asked.startsWith(QLatin1String("RCPT TO:"), Qt::CaseInsensitive))
+            return QStringLiteral("Der Server hat den Empfänger „%1“ abgelehnt: %2").arg(argument(), reply);
+        if (asked.startsWith(QLatin1String("MAIL FROM:"), Qt::CaseInsensitive))
+            return QStringLiteral("Der Server hat den Absender „%1“ abgelehnt: %2").arg(argument(), reply);
+        if (asked.startsWith(QLatin1String("AUTH"), Qt::CaseInsensitive) || asked == QLatin1String("****"))
+            return QStringLiteral("Der Server hat die Anmeldung abgelehnt: %1").arg(reply);
+        if (asked.startsWith(QLatin1String("DATA"), Qt::CaseInsensitive))
+            return QStringLiteral("Der Server hat die E-Mail abgelehnt: %1").arg(reply);
+        if (!asked.isEmpty())
+            return QStringLiteral("Der Server hat „%1“ abgelehnt: %2").arg(asked, reply);
+        return QStringLiteral("Der Server hat die Verbindung abgelehnt: %1").arg(reply);
+    }
+    // A refused login shows as the server's refusal above.
+    static const struct {
+        CURLcode code;
+        const char* text;  // %1: the server name
+    } kCauses[] = {
+        {CURLE_URL_MALFORMAT, "Der Servername „%1“ ist ungültig."},
+        {CURLE_COULDNT_RESOLVE_HOST, "Der Server „%1“ wurde nicht gefunden."},
+        {CURLE_COULDNT_CONNECT, "Der Server „%1“ nimmt keine Verbindung an."},
+        {CURLE_OPERATION_TIMEDOUT, "Der Server „%1“ hat nicht rechtzeitig geantwortet."},
+        {CURLE_USE_SSL_FAILED, "Der Server „%1“ bietet keine sichere Verbindung an."},
+        {CURLE_SSL_CONNECT_ERROR, "Die sichere Verbindung zum Server „%1“ kam nicht zustande."},
+        {CURLE_PEER_FAILED_VERIFICATION, "Die sichere Verbindung zum Server „%1“ kam nicht zustande."},
+    };
+    for (const auto& cause : kCauses) {
+        if (cause.code == code)
+            return QString::fromUtf8(cause.text).arg(visible(host)) + QStringLiteral(" (libcurl: ") + curlError +
+                   QLatin1Char(')');
+    }
+    return QStringLiteral("libcurl: ") + curlError;
 }
 
 struct Transfer {
@@ -188,12 +281,29 @@ QString CEmailSenderSMTP::Send(const QString& from, const QStringList& to, const
     const QString sSubject = prepare(subject);
     const QString sBody = prepare(body);
 
-    if (sTo.isEmpty() || recipientList(sTo).isEmpty())
+    // An entry that is more than one address or holds a control character
+    // is refused on both ways, naming it: over SMTP it would be refused
+    // by the server or libcurl, through "sendmail -t" it would reach other
+    // recipients than the ones the header names.
+    for (const QString& entry : sTo.split(QLatin1Char(';'))) {
+        const QString refusal = addressRefusal(QStringLiteral("Der Empfänger"), entry,
+                                               QStringLiteral(" Mehrere Empfänger werden mit „;“ getrennt."));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    if (recipientList(sTo).isEmpty())
         return QStringLiteral("Kein Empfänger angegeben!");
     if (sSubject.isEmpty())
         return QStringLiteral("Kein Betreff angegeben!");
     if (sBody.isEmpty())
         return QStringLiteral("Kein Inhalt angegeben!");
+    // A sender that is given goes out as given on both ways, or the mail not
+    // at all; only an empty one is left to the sendmail command.
+    const QString fromRefusal = addressRefusal(QStringLiteral("Der Absender"), sFrom);
+    if (!fromRefusal.isEmpty())
+        return fromRefusal;
+    if (MailMessage::Classify(sFrom) == MailMessage::AddressKind::NoMailbox)
+        return QStringLiteral("Kein Absender angegeben!");
 
     if (!esSendmail.isEmpty())
         return Send_Sendmail(sFrom, sTo, sSubject, sBody, attachments);
@@ -226,7 +336,7 @@ QString CEmailSenderSMTP::RedactTrace(const QString& trace) {
 
 QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, const QString& subject,
                                     const QString& body, const QStringList& attachments) {
-    if (MailMessage::Mailbox(from).isEmpty())
+    if (from.isEmpty())
         return QStringLiteral("Kein Absender angegeben!");
 
     const QStringList recipients = recipientList(to);
@@ -239,6 +349,8 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
     transfer.message = MailMessage::Build({from, recipients, subject, body, esXMailer, attachments});
 
     QString message;
+    QString cause;  // why, for a line of its own
+    char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL* curl = api ? api->easy_init() : nullptr;
     curl_slist* rcpt = nullptr;
     bool prepared = curl != nullptr && !esHost.isEmpty();
@@ -256,6 +368,7 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         api->easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         api->easy_setopt(curl, CURLOPT_DEBUGFUNCTION, collectTrace);
         api->easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonedTransfer);
         api->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -286,6 +399,8 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
 
         if (!prepared) {
             message = QStringLiteral("E-Mail konnte nicht aufbereitet werden.");
+            if (esHost.isEmpty())
+                cause = QStringLiteral("Kein SMTP-Server angegeben.");
         } else {
             // The transfer runs on a worker thread; the caller waits in a local
             // event loop so the window keeps painting. A wait that ends before
@@ -305,8 +420,13 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
             } else {
                 code = api->easy_perform(curl);
             }
-            if (code != CURLE_OK)
+            if (code != CURLE_OK) {
                 message = QStringLiteral("E-Mail konnte nicht gesendet werden.");
+                cause = failureCause(code,
+                                     errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                    : QString::fromUtf8(api->easy_strerror(code)),
+                                     RedactTrace(QString::fromUtf8(transfer.trace)), esHost);
+            }
         }
         api->slist_free_all(rcpt);
         api->easy_cleanup(curl);
@@ -317,6 +437,8 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
     if (message.isEmpty())
         return {};
     QStringList parts{message};
+    if (!cause.isEmpty())
+        parts << QStringLiteral("Ursache: ") + cause;
     const QString output = QString::fromUtf8(transfer.output).trimmed();
     if (!output.isEmpty())
         parts << QStringLiteral("Curl Output: ") + output;

@@ -26,11 +26,25 @@ public:
     void Set_Header_XMailer(const QString& text);
 
     // Sends the mail. from and each element of to are address texts
-    // ("box@host" or "Name <box@host>"); attachments are file paths, and
-    // what is no readable file is skipped. A recipient without a mailbox
-    // (an empty piece between ";", "<>", one with a line break) is left out
-    // on both ways; none left is "Kein Empfänger angegeben!", a sender
-    // without one over SMTP "Kein Absender angegeben!". Blocks the caller
+    // ("box@host" or "Name <box@host>"; each element may hold several
+    // separated by ";"); attachments are file paths, and what is no readable
+    // file is skipped. Both ways take the same addresses or refuse alike:
+    // - an entry that is more than one address ("a@x, b@x", "a@x b@x") or
+    //   holds a control character (a line break above all) is refused with
+    //   a German answer naming it ("Der Empfänger „…“ …", its control
+    //   characters written as "\n", "\x1B"), and nothing is sent;
+    // - an entry without a mailbox (an empty piece between ";", "<>") is
+    //   left out; none left is "Kein Empfänger angegeben!";
+    // - a sender like such an entry is refused the same way ("Der Absender
+    //   „…“ …"), one without a mailbox ("Name <>") is "Kein Absender
+    //   angegeben!"; only an empty sender is left to the sendmail command
+    //   (no From line), while over SMTP it is "Kein Absender angegeben!".
+    // Where libcurl or the server refuses the transfer, the answer's second
+    // paragraph is "Ursache: " and the cause: the server's refusal with the
+    // command it answered (a recipient, the sender, the login, the mail), or
+    // what libcurl's result means (an invalid or unknown server name, no
+    // connection, no answer in time, no secure connection) with libcurl's
+    // own text; the output and the trace follow. Blocks the caller
     // until the mail has gone out or failed, while the application goes on
     // processing its events; when the application quits meanwhile, an SMTP
     // transfer gives up within about a second and the mail counts as not sent.

@@ -33,6 +33,34 @@ bool isDotAtom(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('.') || isAtext(c); });
 }
 
+// The words of a text split at its blanks, each holding something but
+// blanks: a run of blanks keeps one as the separator and gives the others to
+// the next word (or the last, at the end), so that folding at any separator
+// never leaves a line of blanks (RFC 5322) and the words joined with single
+// blanks are the text again. A text of blanks only has no words.
+QStringList blankSeparatedWords(const QString& text) {
+    QStringList words;
+    QString blanks;
+    const QStringList pieces = text.split(QLatin1Char(' '));
+    for (const QString& piece : pieces) {
+        if (piece.isEmpty()) {
+            blanks += QLatin1Char(' ');
+            continue;
+        }
+        words << blanks + piece;
+        blanks.clear();
+    }
+    if (!words.isEmpty())
+        words.last() += blanks;
+    return words;
+}
+
+// A word that may stand in a phrase as an atom of its own: atext that a
+// reader would not take for an encoded word.
+bool isAtomWord(const QString& word) {
+    return !word.contains(QLatin1String("=?")) && std::all_of(word.begin(), word.end(), isAtext);
+}
+
 // The length of the encoded word "=?UTF-8?B?...?=" for so many bytes.
 int encodedWordLength(qsizetype bytes) { return 12 + 4 * int((bytes + 2) / 3); }
 
@@ -58,7 +86,7 @@ public:
     // Unstructured text (Subject, X-Mailer): as it is where it is plain ASCII
     // and each word fits a line, otherwise as encoded words.
     void Text(const QString& text) {
-        const QStringList words = text.split(QLatin1Char(' '));
+        const QStringList words = blankSeparatedWords(text);
         const bool plain = isPlainAscii(text) && !text.contains(QLatin1String("=?")) &&
                            std::all_of(words.begin(), words.end(),
                                        [](const QString& word) { return word.size() < kLineLimit; });
@@ -71,13 +99,16 @@ public:
     }
 
     // A display name: atoms as they are, other ASCII as a quoted string, the
-    // rest as encoded words, as one word where it fits one: readers differ
-    // on the blank between two encoded words of a name (RFC 2047 drops it,
-    // some keep it).
+    // rest as one encoded word where it fits one. A longer name is cut only
+    // at its own blanks: its words of atoms stand as they are, and each run
+    // of other words becomes as few encoded words as hold it, the blank at a
+    // cut inside the earlier word, since readers drop the white space
+    // between two encoded words (RFC 2047, 6.2). Only a single word too long
+    // for one encoded word is cut between its characters.
     void Phrase(const QString& name) {
-        if (isPlainAscii(name) && !name.contains(QLatin1String("=?")) &&
-            std::all_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(' ') || isAtext(c); })) {
-            for (const QString& atom : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        const QStringList words = blankSeparatedWords(name);
+        if (!words.isEmpty() && std::all_of(words.begin(), words.end(), isAtomWord)) {
+            for (const QString& atom : words)
                 Token(atom.toLatin1());
             return;
         }
@@ -91,10 +122,40 @@ public:
             }
         }
         const QByteArray utf8 = name.toUtf8();
-        if (encodedWordLength(utf8.size()) <= kWordLimit)
+        if (encodedWordLength(utf8.size()) <= kWordLimit) {
             Token(encodedWord(utf8));
-        else
-            Encoded(name);
+            return;
+        }
+        QStringList run;  // the words since the last atom, each with the blank after it
+        const auto flush = [&] {
+            QByteArray chunk;
+            for (const QString& word : run) {
+                const QByteArray piece = word.toUtf8();
+                if (!chunk.isEmpty() && encodedWordLength(chunk.size() + piece.size()) > kWordLimit) {
+                    Token(encodedWord(chunk));
+                    chunk.clear();
+                }
+                if (encodedWordLength(piece.size()) > kWordLimit) {
+                    Encoded(word);
+                    continue;
+                }
+                chunk += piece;
+            }
+            if (!chunk.isEmpty())
+                Token(encodedWord(chunk));
+            run.clear();
+        };
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (isAtomWord(words[i])) {
+                flush();
+                Token(words[i].toLatin1());
+            } else {
+                // The blank before an atom is the one between the tokens.
+                const bool blankAfter = i + 1 < words.size() && !isAtomWord(words[i + 1]);
+                run << words[i] + (blankAfter ? QStringLiteral(" ") : QString());
+            }
+        }
+        flush();
     }
 
     // Encoded words (RFC 2047, B encoding of UTF-8), each holding whole
@@ -145,13 +206,28 @@ Address checkedAddress(QString name, const QString& mailbox) {
     return {name, std::any_of(mailbox.begin(), mailbox.end(), isControl) ? QString() : mailbox};
 }
 
-Address parseAddress(const QString& text) {
+// An address text trimmed and split into its name as written and its
+// mailbox: "Name <box>" or "<box>"; without the brackets all is the mailbox.
+struct WrittenAddress {
+    QString Name;
+    QString Mailbox;
+    bool QuotedName() const {
+        return Name.size() >= 2 && Name.startsWith(QLatin1Char('"')) && Name.endsWith(QLatin1Char('"'));
+    }
+};
+
+WrittenAddress splitAddress(const QString& text) {
     const QString trimmed = text.trimmed();
     const qsizetype open = trimmed.lastIndexOf(QLatin1Char('<'));
     if (open < 0 || !trimmed.endsWith(QLatin1Char('>')))
-        return checkedAddress(QString(), trimmed);
-    QString name = trimmed.left(open).trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        return {QString(), trimmed};
+    return {trimmed.left(open).trimmed(), trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed()};
+}
+
+Address parseAddress(const QString& text) {
+    const WrittenAddress written = splitAddress(text);
+    QString name = written.Name;
+    if (written.QuotedName()) {
         QString unquoted;
         for (qsizetype i = 1; i < name.size() - 1; ++i) {
             if (name[i] == QLatin1Char('\\') && i + 1 < name.size() - 1)
@@ -160,7 +236,7 @@ Address parseAddress(const QString& text) {
         }
         name = unquoted;
     }
-    return checkedAddress(name, trimmed.mid(open + 1, trimmed.size() - open - 2).trimmed());
+    return checkedAddress(name, written.Mailbox);
 }
 
 // An address list; answers whether it held an address.
@@ -243,9 +319,13 @@ void addFileName(HeaderField& field, const QString& name) {
         field.Token(pieces[i] + (i + 1 < pieces.size() ? ";" : ""));
 }
 
-// Quoted-printable (RFC 2045) of UTF-8 text with CR LF line ends. A "." that
-// begins a line is encoded too, so that no line of the text is a lone "."
-// (which ends the input of a sendmail command).
+// Quoted-printable (RFC 2045) of UTF-8 text with CR LF line ends. Three
+// characters are encoded too where they begin a line of the encoded text
+// (after a soft line break as well): a "." so that no line is a lone "."
+// (which ends the input of a sendmail command), a "-" so that no line
+// begins with the boundary's delimiter (which ends the part for a reader,
+// RFC 2046), and the "F" of "From " so that no delivery into an mbox
+// file turns it into ">From ".
 QByteArray quotedPrintable(const QString& text) {
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -269,7 +349,7 @@ QByteArray quotedPrintable(const QString& text) {
                 out += "=\r\n";
                 column = 0;
             }
-            if (column == 0 && c == '.')
+            if (column == 0 && (c == '.' || c == '-' || (c == 'F' && line.mid(i, 5) == "From ")))
                 piece = escaped();
             out += piece;
             column += int(piece.size());
@@ -300,6 +380,27 @@ bool isAttachableFile(const QString& path) {
 namespace MailMessage {
 
 QString Mailbox(const QString& address) { return parseAddress(address).Mailbox; }
+
+AddressKind Classify(const QString& address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return AddressKind::Empty;
+    if (std::any_of(trimmed.begin(), trimmed.end(), isControl))
+        return AddressKind::ControlCharacter;
+    // A quoted name may hold anything; one that is not holds no address.
+    const WrittenAddress written = splitAddress(trimmed);
+    if (!written.QuotedName() && std::any_of(written.Name.begin(), written.Name.end(),
+                                             [](QChar c) { return QStringView(u"<>@").contains(c); }))
+        return AddressKind::Several;
+    const QString& mailbox = written.Mailbox;
+    if (mailbox.isEmpty())
+        return AddressKind::NoMailbox;
+    if (mailbox.count(QLatin1Char('@')) > 1 ||
+        std::any_of(mailbox.begin(), mailbox.end(),
+                    [](QChar c) { return c.isSpace() || QStringView(u",;<>\"()").contains(c); }))
+        return AddressKind::Several;
+    return AddressKind::Single;
+}
 
 QByteArray Build(const Content& content) {
     const QByteArray boundary(kBoundary);

@@ -16,7 +16,19 @@
 // the one exception); texts that are not plain ASCII travel as RFC 2047
 // encoded words of at most 75 characters, file names as RFC 2231
 // parameters. Header lines are folded (RFC 5322) so that none passes 78
-// characters, save an address or a Message-ID that is longer by itself.
+// characters, save an address or a Message-ID that is longer by itself, and
+// none is made of blanks only.
+//
+// Every reader splits it alike: no line of the encoded text begins with the
+// boundary's delimiter (a leading "-" of a line is written "=2D"), none is a
+// lone "." (a leading "." is "=2E"), and none begins with "From " (its "F"
+// is "=46"), so that no mbox delivery changes it. A display name too long
+// for one encoded word is cut only after one of its own blanks, the blank
+// inside the earlier word, so that readers that drop the white space between
+// two encoded words (RFC 2047, 6.2) read it exactly; its words that are
+// atoms stand as they are between the encoded ones, so that a cut falls only
+// in a run of other words too long for one encoded word. (Python's email
+// 3.11 keeps that white space, against 6.2, and reads a second blank there.)
 namespace MailMessage {
 
 // The MIME boundary of every mail.
@@ -37,6 +49,18 @@ struct Content {
 // is new for every call, with the sender's domain on its right, or the
 // machine's name where the sender has none.
 QByteArray Build(const Content& content);
+
+// What an address text holds, so that the sender can refuse a text that no
+// header line or SMTP command carries as it was meant, the same on every way.
+enum class AddressKind {
+    Empty,             // blanks only
+    Single,            // one address with its mailbox
+    NoMailbox,         // "<>" or a name with an empty "<>"
+    ControlCharacter,  // a control character (a line break above all) anywhere in it
+    Several,           // more than one address ("a@x, b@x", "<a@x>, <b@x>"), or a
+                       // mailbox no address can be (a blank, "," or "<" in it)
+};
+AddressKind Classify(const QString& address);
 
 // The mailbox (addr-spec) of an address text "box@host", "<box@host>" or
 // "Display Name <box@host>", trimmed; it is what the SMTP envelope carries.

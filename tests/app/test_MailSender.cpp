@@ -1,4 +1,5 @@
 #include "app/CEmailSenderSMTP.h"
+#include "app/MailMessage.h"
 
 #include "support/MailCheck.h"
 #include "support/SmtpServer.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,9 +139,10 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
         CEmailSenderSMTP smtp("127.0.0.1", server.Port, true, 10, "lehrer", kPassword);
         const QString answer = smtp.Send("schule@example.org", {"a@example.org"}, "S", "B");
         CEmailSenderSMTP::SetTrustedCAFile({});
-        EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.\n\n")) << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.\n\nUrsache: Der Server hat den "
+                                      "Empfänger „a@example.org“ abgelehnt: 550 5.7.1 Empfang verweigert\n\n"))
+            << answer.toStdString();
         EXPECT_TRUE(answer.contains("Curl DEBUG: "));
-        EXPECT_TRUE(answer.contains("550"));
         EXPECT_FALSE(answer.contains(kPassword));
         const QByteArray plain = QByteArray("\0lehrer\0", 8) + kPassword.toUtf8();
         EXPECT_FALSE(answer.contains(QString::fromLatin1(plain.toBase64())));
@@ -155,10 +158,31 @@ TEST(MailSender, FailuresGiveTheGermanTextWithoutCredentials) {
         ASSERT_GT(port, 0);
         CEmailSenderSMTP smtp("127.0.0.1", port, false, 5, "", "");
         const QString answer = smtp.Send("schule@example.org", {"a@example.org"}, "S", "B");
-        EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.")) << answer.toStdString();
+        EXPECT_TRUE(answer.startsWith("E-Mail konnte nicht gesendet werden.\n\nUrsache: Der Server „127.0.0.1“ "
+                                      "nimmt keine Verbindung an. (libcurl: "))
+            << answer.toStdString();
+    }
+    // Server names libcurl refuses, and none: the cause on a line of its own.
+    const struct Case {
+        const char* name;
+        QString host;
+        QString expected;
+    } hosts[] = {
+        {"a blank", "smtp example.org",
+         "E-Mail konnte nicht gesendet werden.\n\nUrsache: Der Servername „smtp example.org“ ist ungültig."},
+        {"a line break", "127.0.0.1\nmail.example.org",
+         "E-Mail konnte nicht gesendet werden.\n\nUrsache: Der Servername „127.0.0.1\\nmail.example.org“ ist "
+         "ungültig."},
+        {"none", " ", "E-Mail konnte nicht aufbereitet werden.\n\nUrsache: Kein SMTP-Server angegeben."},
+    };
+    for (const Case& c : hosts) {
+        SCOPED_TRACE(c.name);
+        CEmailSenderSMTP smtp(c.host, 25, false, 5, "", "");
+        const QString answer = smtp.Send("a@b.de", {"x@y.de"}, "S", "B");
+        EXPECT_TRUE(answer.startsWith(c.expected)) << answer.toStdString();
     }
     {
-        // An empty server address cannot be prepared.
+        // A sender built for sendmail with no command takes the SMTP way.
         CEmailSenderSMTP smtp(" ");
         EXPECT_TRUE(smtp.Send("a@b.de", {"x@y.de"}, "S", "B").startsWith("E-Mail konnte nicht aufbereitet werden."));
     }
@@ -230,6 +254,15 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         {"plain subject with a word longer than a line", QDateTime(QDate(2026, 10, 25), QTime(3, 30, 0)), 3600,
          "schule@example.org", {"a@example.org", "b@example.org"}, {"a@example.org", "b@example.org"},
          longWordSubject, "Inhalt", {}},
+        // Lines that begin with the boundary's delimiter or with "From ",
+        // at a line's start and where quoted-printable breaks a long line;
+        // a subject that folds at two blanks between long words.
+        {"lines a reader splits or a delivery changes", QDateTime(QDate(2026, 5, 4), QTime(12, 0, 0)), 7200,
+         "schule@example.org", {"Meier, Bernd <a@example.org>"}, {"Meier, Bernd <a@example.org>"},
+         "Test E-Mail:  " + QString(77, 'A') + "  " + QString(77, 'B') + "  Ende",
+         "--Pedavo-EMailversand=\n--Pedavo-EMailversand=--\nFrom the school\n" + QString(75, 'x') +
+             "--Pedavo-EMailversand=\n" + QString(75, 'y') + "From here\n- Punkt\nFrom",
+         {attachment}},
     };
     QStringList ids;
     int received = 0;
@@ -267,16 +300,62 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << ids.join(' ').toStdString();
 }
 
+// Random names with Polish and Turkish letters, many too long for one encoded
+// word: each is read exactly by the rule of RFC 2047 that readers follow,
+// and a name is cut only after a blank of its own.
+TEST(MailSender, LongDisplayNamesAreCutOnlyAtTheirBlanks) {
+    const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString special = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻçğıöşüÇĞİÖŞÜ";
+    QRandomGenerator random(20261217);
+    QStringList names;
+    QStringList to;
+    for (int n = 0; n < 500; ++n) {
+        QStringList words;
+        const int count = 1 + random.bounded(6);
+        for (int w = 0; w < count; ++w) {
+            QString word;
+            const int length = 2 + random.bounded(11);
+            for (int i = 0; i < length; ++i)
+                word += random.bounded(4) == 0 ? special[random.bounded(special.size())]
+                                               : letters[random.bounded(letters.size())];
+            words << word;
+        }
+        names << words.join(' ');
+        to << names.last() + " <r" + QString::number(n) + "@example.org>";
+    }
+    const QJsonObject mail = TestSupport::ReadMail(MailMessage::Build({"schule@example.org", to, "S", "B", "", {}}));
+    EXPECT_TRUE(mail["defects"].toArray().isEmpty());
+    EXPECT_LE(mail["longest_word"].toInt(), 75);
+    EXPECT_LE(mail["longest_line"].toInt(), 78);
+    const QJsonArray read = mail["to"].toArray();
+    ASSERT_EQ(read.size(), names.size());
+    int cutNames = 0;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n].toStdString());
+        EXPECT_EQ(read[n]["rfc2047_name"].toString(), names[n]);
+        const QStringList cuts = read[n]["cuts"].toVariant().toStringList();
+        for (const QString& cut : cuts)
+            EXPECT_TRUE(cut.endsWith(' ')) << cut.toStdString();
+        // Python's email (3.11) keeps the blank between two encoded words of
+        // a name, against RFC 2047, so it reads exactly the names not cut.
+        if (cuts.isEmpty()) {
+            EXPECT_EQ(read[n]["name"].toString(), names[n]);
+        } else {
+            ++cutNames;
+        }
+    }
+    EXPECT_GT(cutNames, 0);
+}
+
 // Recipients as the settings give them (a trailing ";", blanks between two
-// ";") and line breaks in the subject, a name and a mailbox: both ways send
-// to the real recipients only, and no text starts a header line of its own.
+// ";", an empty "<>") and line breaks in the subject: both ways send to the
+// real recipients only, and no text starts a header line of its own.
 TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
     SmtpServer server("plain");
     ASSERT_GT(server.Port, 0);
     SendmailStandIn sendmail;
     const QString subject = "Betreff\r\nBcc: boese@example.org";
-    const QStringList to{"a@example.org; ;", "", "b@example.org;", "d@example.org\r\nBcc: boese@example.org",
-                         "Eva\nBcc: boese@example.org <c@example.org>", "Name <>;"};
+    const QStringList to{"a@example.org; ;", "", "b@example.org;", "Eva <c@example.org>", "Name <>;"};
     const QStringList mailboxes{"a@example.org", "b@example.org", "c@example.org"};
     const QStringList fields{"Date", "From", "To", "Subject", "Message-ID", "MIME-Version", "Content-Type"};
     int received = 0;
@@ -284,7 +363,7 @@ TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
         SCOPED_TRACE(overSmtp ? "over SMTP" : "through sendmail");
         CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.Port, false, 10, "", "")
                                            : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
-        ASSERT_EQ(sender.Send("Schule\r\nBcc: boese@example.org <schule@example.org>", to, subject, "Inhalt"), "");
+        ASSERT_EQ(sender.Send("Schule <schule@example.org>", to, subject, "Inhalt"), "");
         const QByteArray raw = overSmtp ? server.Message(++received) : TestSupport::ReadFile(sendmail.Store());
         // Every line of the header is a known field or the fold of one.
         const QByteArray header = raw.left(raw.indexOf(overSmtp ? "\r\n\r\n" : "\n\n"));
@@ -304,6 +383,53 @@ TEST(MailSender, EmptyRecipientsAndLineBreaksStartNothing) {
             EXPECT_EQ(server.Envelope(received)["rcpt_tos"].toVariant().toStringList(), mailboxes);
         }
     }
+}
+
+// An entry of several addresses or with a control character, and a sender
+// like it: both ways give the same answer naming it, and nothing is sent.
+TEST(MailSender, AddressesThatAreNotOneAreRefusedAlikeOnBothWays) {
+    SmtpServer server("plain");
+    ASSERT_GT(server.Port, 0);
+    SendmailStandIn sendmail;
+    const QString severalTo = " Mehrere Empfänger werden mit „;“ getrennt.";
+    const struct Case {
+        const char* name;
+        QString from;
+        QStringList to;
+        QString expected;
+    } cases[] = {
+        {"a comma list", "schule@example.org", {"a@example.org, b@example.org"},
+         "Der Empfänger „a@example.org, b@example.org“ ist keine einzelne E-Mail-Adresse." + severalTo},
+        {"a list of bracketed addresses", "schule@example.org", {"c@example.org; <a@example.org>, <b@example.org>"},
+         "Der Empfänger „<a@example.org>, <b@example.org>“ ist keine einzelne E-Mail-Adresse." + severalTo},
+        {"two addresses with a blank", "schule@example.org", {"a@example.org b@example.org"},
+         "Der Empfänger „a@example.org b@example.org“ ist keine einzelne E-Mail-Adresse." + severalTo},
+        {"a line break in a mailbox beside a good recipient", "schule@example.org",
+         {"a@example.org", "d@example.org\r\nBcc: boese@example.org"},
+         "Der Empfänger „d@example.org\\r\\nBcc: boese@example.org“ enthält einen Zeilenumbruch oder ein anderes "
+         "Steuerzeichen."},
+        {"a line break in a name", "schule@example.org", {"Eva\nBcc: boese@example.org <c@example.org>"},
+         "Der Empfänger „Eva\\nBcc: boese@example.org <c@example.org>“ enthält einen Zeilenumbruch oder ein "
+         "anderes Steuerzeichen."},
+        {"an escape character", "schule@example.org", {"a@exam\x1bple.org"},
+         "Der Empfänger „a@exam\\x1Bple.org“ enthält einen Zeilenumbruch oder ein anderes Steuerzeichen."},
+        {"a sender with a line break", "Schule\r\nBcc: boese@example.org <schule@example.org>", {"a@example.org"},
+         "Der Absender „Schule\\r\\nBcc: boese@example.org <schule@example.org>“ enthält einen Zeilenumbruch "
+         "oder ein anderes Steuerzeichen."},
+        {"a sender of two addresses", "schule@example.org, boese@example.org", {"a@example.org"},
+         "Der Absender „schule@example.org, boese@example.org“ ist keine einzelne E-Mail-Adresse."},
+        {"a sender without a mailbox", "Schule <>", {"a@example.org"}, "Kein Absender angegeben!"},
+    };
+    for (const Case& c : cases) {
+        for (const bool overSmtp : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (overSmtp ? " over SMTP" : " through sendmail"));
+            CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.Port, false, 10, "", "")
+                                               : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
+            EXPECT_EQ(sender.Send(c.from, c.to, "Betreff", "Inhalt"), c.expected);
+        }
+    }
+    EXPECT_TRUE(server.Message().isEmpty());
+    EXPECT_FALSE(QFile::exists(sendmail.Store()));
 }
 
 TEST(MailSender, SendmailCommandAndAnswers) {

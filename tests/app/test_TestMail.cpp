@@ -51,6 +51,14 @@ TEST_F(TestMail, RefusesInTheSendersOrder) {
     Set("smtp=to", "a@example.org");
     Set("smtp=subject", "   ");
     EXPECT_EQ(Send(), "Kein Absender angegeben!");
+    // A comma list where ";" belongs: named, on both ways, before anything runs.
+    Set("smtp=to", "c@example.org; a@example.org, b@example.org");
+    const QString several = "Der Empfänger „a@example.org, b@example.org“ ist keine einzelne E-Mail-Adresse. "
+                            "Mehrere Empfänger werden mit „;“ getrennt.";
+    EXPECT_EQ(Send(), several);
+    Set("smtp=usesendmail", "1");
+    Set("smtp=sendmail", "/bin/false");
+    EXPECT_EQ(Send(), several);
 }
 
 TEST_F(TestMail, OverSmtpWithSecureConnectionAndLogin) {

@@ -26,11 +26,13 @@ inline QJsonObject ReadMail(const QByteArray& message) {
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-// The addresses of a decoded From or To as "Name <box>" or "box".
-inline QStringList MailAddresses(const QJsonValue& list) {
+// The addresses of a decoded From or To as "Name <box>" or "box", the names
+// as Python's email reads them or (nameKey "rfc2047_name") by the rule of
+// RFC 2047 that most readers follow.
+inline QStringList MailAddresses(const QJsonValue& list, const char* nameKey = "name") {
     QStringList out;
     for (const QJsonValue& entry : list.toArray()) {
-        const QString name = entry["name"].toString();
+        const QString name = entry[nameKey].toString();
         const QString address = entry["address"].toString();
         out << (name.isEmpty() ? address : name + " <" + address + ">");
     }
@@ -47,9 +49,23 @@ struct ExpectedMail {
     QString Domain;  // the right side of the Message-ID
 };
 
+// The lines of a message that readers split or a delivery changes: a line
+// that begins with the boundary's delimiter and is no delimiter of the
+// message's parts, a line that begins with "From ", a header line of blanks.
+inline void ExpectNoLineSplitOrChanged(const QJsonObject& mail) {
+    const QString delimiter = "--" + mail["boundary"].toString();
+    QStringList expected(mail["leaf_parts"].toInt(), delimiter);
+    expected << delimiter + "--";
+    EXPECT_EQ(mail["boundary_lines"].toVariant().toStringList(), expected);
+    EXPECT_EQ(mail["from_lines"].toVariant().toStringList(), QStringList());
+    EXPECT_EQ(mail["blank_header_lines"].toInt(), 0);
+}
+
 // The message reads as expected, without a defect, with its charset
-// declared, its encoded words within 75 characters and its header lines
-// within 78. Answers the decoded message.
+// declared, its encoded words within 75 characters, its header lines within
+// 78 and none of blanks, its addresses read alike by Python's email and by
+// the rule of RFC 2047, no line taken for a delimiter that is none and no
+// line that an mbox delivery changes. Answers the decoded message.
 inline QJsonObject ExpectStandardMail(const QByteArray& message, const ExpectedMail& expected) {
     const QJsonObject mail = ReadMail(message);
     EXPECT_TRUE(mail["defects"].toArray().isEmpty())
@@ -59,6 +75,9 @@ inline QJsonObject ExpectStandardMail(const QByteArray& message, const ExpectedM
     EXPECT_EQ(mail["charset"].toString(), "utf-8");
     EXPECT_EQ(MailAddresses(mail["from"]), expected.From);
     EXPECT_EQ(MailAddresses(mail["to"]), expected.To);
+    EXPECT_EQ(MailAddresses(mail["from"], "rfc2047_name"), expected.From);
+    EXPECT_EQ(MailAddresses(mail["to"], "rfc2047_name"), expected.To);
+    ExpectNoLineSplitOrChanged(mail);
     EXPECT_EQ(qint64(mail["date"].toDouble()), expected.Sent.toSecsSinceEpoch());
     EXPECT_EQ(mail["date_offset"].toInt(), expected.Offset);
     const QString id = mail["message_id"].toString();

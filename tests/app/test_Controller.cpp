@@ -7,6 +7,10 @@
 
 #include "ControllerWorld.h"
 
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDebugLine = QStringLiteral("Datei '%1' initialisiert.");
@@ -435,5 +439,27 @@ TEST_F(Controller, AFileWithoutLocksIsLoggedOncePerRun) {
     }
     SettingsFileTesting::SetLockError(0);
     EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
+}
+
+// A settings folder that others could have put at its name (in a folder the
+// group may change, without the sticky bit) is named by the load, and
+// "Fehler" gets it once per run, as where the file lies.
+TEST_F(Controller, ASettingsFolderOthersCouldHavePutThereIsLoggedOncePerRun) {
+    const QString shared = Native("gemeinsam");
+    const QString path = shared + "/Pedavo Service/Pedavo_Service.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+    TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
+    QString notice;
+    for (int open = 0; open < 3; ++open) {
+        auto store = std::make_shared<CSettingsIni>();
+        store->Load(FolderItem(path));
+        notice = store->LoadFolderText();
+        CController controller;
+        EXPECT_TRUE(controller.Open(store));
+        EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
+    }
+    EXPECT_TRUE(notice.contains("„" + QFileInfo(path).path() + "“")) << notice.toStdString();
     EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
 }

@@ -22,6 +22,21 @@ protected:
         EXPECT_TRUE(controller->Open(eoSettings));
         return controller;
     }
+    // A store loaded from the file and a controller opened on it, three
+    // times: the last load's notice (`text`); only the first Open logs an
+    // error.
+    QString OpenedThreeTimes(const QString& path, QString (CSettings::*text)() const) {
+        QString notice;
+        for (int open = 0; open < 3; ++open) {
+            auto store = std::make_shared<CSettingsIni>();
+            store->Load(FolderItem(path));
+            notice = (*store.*text)();
+            CController controller;
+            EXPECT_TRUE(controller.Open(store));
+            EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
+        }
+        return notice;
+    }
     // A controller opened on a settings file of these bytes, one error logged.
     CControllerRef OpenOnFile(const QByteArray& bytes) {
         TestSupport::WriteFile(Native("Pedavo_Service.ini"), bytes);
@@ -428,15 +443,7 @@ TEST_F(Controller, AFileWithoutLocksIsLoggedOncePerRun) {
     const QString path = Native("ohne Sperren.ini");
     TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
     SettingsFileTesting::SetLockError(ENOLCK);
-    QString notice;
-    for (int open = 0; open < 3; ++open) {
-        auto store = std::make_shared<CSettingsIni>();
-        store->Load(FolderItem(path));
-        notice = store->LoadNoticeText();
-        CController controller;
-        EXPECT_TRUE(controller.Open(store));
-        EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
-    }
+    const QString notice = OpenedThreeTimes(path, &CSettings::LoadNoticeText);
     SettingsFileTesting::SetLockError(0);
     EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
     EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
@@ -451,15 +458,7 @@ TEST_F(Controller, ASettingsFolderOthersCouldHavePutThereIsLoggedOncePerRun) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
     TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
-    QString notice;
-    for (int open = 0; open < 3; ++open) {
-        auto store = std::make_shared<CSettingsIni>();
-        store->Load(FolderItem(path));
-        notice = store->LoadFolderText();
-        CController controller;
-        EXPECT_TRUE(controller.Open(store));
-        EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
-    }
+    const QString notice = OpenedThreeTimes(path, &CSettings::LoadFolderText);
     EXPECT_TRUE(notice.contains("„" + QFileInfo(path).path() + "“")) << notice.toStdString();
     EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
 }

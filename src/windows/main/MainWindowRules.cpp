@@ -78,8 +78,8 @@ bool IsIniName(const QString& name) {
 
 // ---- Settings check --------------------------------------------------------------------
 
-SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem,
-                               const QString& loadFolder, const QString& sv, bool enabled) {
+SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& loadFolder,
+                               const QString& sv, bool enabled) {
     if (!hasController)
         return {2, QStringLiteral("Anwendung ist nicht korrekt initialisiert."), QString()};
     if (!hasStore)

@@ -59,8 +59,8 @@ struct SettingsFinding {
 // folder others could have put there (loadFolder, a warning: the settings
 // read may be another's), no solution (an empty sv; blanks count as a name),
 // the service switched off, or nothing found (level 0, empty text).
-SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem,
-                               const QString& loadFolder, const QString& sv, bool enabled);
+SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& loadFolder,
+                               const QString& sv, bool enabled);
 
 // ---- Settings page and task page ---------------------------------------------------
 

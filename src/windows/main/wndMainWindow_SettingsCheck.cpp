@@ -17,7 +17,8 @@ void wndMainWindow::Settings_Load() {
     const auto controller = app ? app->Controller() : nullptr;
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
     if (!controller || !settings) {
-        const auto finding = MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, {}, {}, false);
+        const auto finding =
+            MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, {}, {}, false);
         esCheckRow.clear();
         Hint_Show(finding.Level, finding.Text);
         return;

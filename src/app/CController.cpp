@@ -352,9 +352,11 @@ bool CController::Open(const CSettingsRef& settings) {
     for (const QString& refusal : {mainRefusal, logRefusal})
         if (!refusal.isEmpty())
             Error(refusal, QStringLiteral("CController.Open"));
-    // Where the file lies without locks, other instances cannot be kept out.
-    if (const QString notice = settings->LoadNoticeText(); !notice.isEmpty() && FirstTimeThisRun(notice))
-        Error(notice, QStringLiteral("CController.Open"));
+    // Where the file lies without locks, other instances cannot be kept out;
+    // where others could have put its folder, it may be another's.
+    for (const QString& notice : {settings->LoadNoticeText(), settings->LoadFolderText()})
+        if (!notice.isEmpty() && FirstTimeThisRun(notice))
+            Error(notice, QStringLiteral("CController.Open"));
 
     auto sv = std::make_shared<CSettingsIni>();
     sv->WindowsANSI = true;

@@ -145,9 +145,9 @@ public:
     // Windows-1252 into a new Settings_SV. A log file whose reference changes
     // (another day or folder) gets its header block again before its next
     // entry. A problem the store's load reported (LoadProblemText) is
-    // reported through Error, and so is its notice (LoadNoticeText), once per
-    // run for each text. Counters, Errors, Hints, the abort mark, checks
-    // and progress are kept. Always true. A null store is refused (false): nothing to read.
+    // reported through Error, and so are its notices (LoadNoticeText,
+    // LoadFolderText), once per run for each text. Counters, Errors, Hints,
+    // the abort mark, checks and progress are kept. Always true. A null store is refused (false): nothing to read.
     virtual bool Open(const CSettingsRef& settings);
     // The progress controller, created on the first call.
     virtual std::shared_ptr<CProgress> Progress();

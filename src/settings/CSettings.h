@@ -198,6 +198,11 @@ public:
     // tell once per run, in German words (a file system that gives no locks);
     // "" when there is nothing to tell.
     QString LoadNoticeText() const { return esLoadNoticeText; }
+    // What the last load found about the folder that holds the file that the
+    // user should see, in German words: others could have put that folder at
+    // its name, so the file may be another's (naming the folder and its
+    // owner); "" when there is nothing to tell. The load and saves go on.
+    QString LoadFolderText() const { return esLoadFolderText; }
 
     // ---- Whole store -------------------------------------------------------
     // Empties the store; the next access loads again. IsModified stays.
@@ -257,9 +262,11 @@ protected:
     // Set by a backend whose Item_SaveAll fails; cleared by Save before it
     // calls Item_SaveAll.
     QString esSaveErrorText;
-    // Set by a backend's load (see LoadProblemText, LoadNoticeText).
+    // Set by a backend's load (see LoadProblemText, LoadNoticeText,
+    // LoadFolderText).
     QString esLoadProblemText;
     QString esLoadNoticeText;
+    QString esLoadFolderText;
 
 private:
     // A missing section made for a read: appended without IsModified and

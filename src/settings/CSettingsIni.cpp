@@ -256,6 +256,7 @@ bool CSettingsIni::File_Load(const FolderItem& file) {
     eoLoadedFolder = report.folder;
     esLoadProblemText = report.problem;
     esLoadNoticeText = report.withoutLocks;
+    esLoadFolderText = report.folderPlacedByOthers;
     esLoadFailure = read ? QString() : report.problem;
     eaFileContent = read ? std::optional<QByteArray>(bytes) : std::nullopt;
     if (!read)

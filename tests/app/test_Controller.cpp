@@ -7,6 +7,10 @@
 
 #include "ControllerWorld.h"
 
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDebugLine = QStringLiteral("Datei '%1' initialisiert.");
@@ -17,6 +21,21 @@ protected:
         auto controller = std::make_shared<CController>();
         EXPECT_TRUE(controller->Open(eoSettings));
         return controller;
+    }
+    // A store loaded from the file and a controller opened on it, three
+    // times: the last load's notice (`text`); only the first Open logs an
+    // error.
+    QString OpenedThreeTimes(const QString& path, QString (CSettings::*text)() const) {
+        QString notice;
+        for (int open = 0; open < 3; ++open) {
+            auto store = std::make_shared<CSettingsIni>();
+            store->Load(FolderItem(path));
+            notice = (*store.*text)();
+            CController controller;
+            EXPECT_TRUE(controller.Open(store));
+            EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
+        }
+        return notice;
     }
     // A controller opened on a settings file of these bytes, one error logged.
     CControllerRef OpenOnFile(const QByteArray& bytes) {
@@ -424,16 +443,22 @@ TEST_F(Controller, AFileWithoutLocksIsLoggedOncePerRun) {
     const QString path = Native("ohne Sperren.ini");
     TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
     SettingsFileTesting::SetLockError(ENOLCK);
-    QString notice;
-    for (int open = 0; open < 3; ++open) {
-        auto store = std::make_shared<CSettingsIni>();
-        store->Load(FolderItem(path));
-        notice = store->LoadNoticeText();
-        CController controller;
-        EXPECT_TRUE(controller.Open(store));
-        EXPECT_EQ(controller.Errors.size(), open == 0 ? 1 : 0);
-    }
+    const QString notice = OpenedThreeTimes(path, &CSettings::LoadNoticeText);
     SettingsFileTesting::SetLockError(0);
     EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
+}
+
+// A settings folder that others could have put at its name (in a folder the
+// group may change, without the sticky bit) is named by the load, and
+// "Fehler" gets it once per run, as where the file lies.
+TEST_F(Controller, ASettingsFolderOthersCouldHavePutThereIsLoggedOncePerRun) {
+    const QString shared = Native("gemeinsam");
+    const QString path = shared + "/Pedavo Service/Pedavo_Service.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+    TestSupport::WriteFile(path, "[path]\nmain=" + Text(esMain).toUtf8() + "\n");
+    const QString notice = OpenedThreeTimes(path, &CSettings::LoadFolderText);
+    EXPECT_TRUE(notice.contains("„" + QFileInfo(path).path() + "“")) << notice.toStdString();
     EXPECT_EQ(Log("Fehler").count("CController.Open: " + notice), 1) << Log("Fehler").toStdString();
 }

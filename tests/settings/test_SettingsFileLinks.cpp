@@ -5,7 +5,9 @@
 // writes the settings over it; links of the loading user's own and of root
 // are followed as before, and so are those of a folder's owner where no one
 // else could have put that folder there; a save writes through them to the
-// file they name.
+// file they name. A settings folder that others could have put at its name
+// (no link on the way) is named with its owner by the load, which goes on,
+// and so does the save.
 #include "SharedSettingsFile.h"
 
 #include <QFileInfo>
@@ -276,6 +278,84 @@ TEST_F(SettingsFileLinks, AFoldersOwnerVouchesForItsLinksOnlyWhereNoOneElseCould
                   5);
         EXPECT_EQ(GenerationOfBytes(ReadFile(at.Foreign() + kName)), 6);
         EXPECT_TRUE(QFileInfo(at.Settings()).isSymLink());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A member renames the owner's settings folder away and puts a plain folder
+// of their own at its name, with their own file in it (no link, so none is
+// refused): where the group may rename entries of the folder above (02775),
+// the owner's load reads the member's file, as the system gives it, but
+// names the folder and its owner, and the owner's save goes on into it. With
+// the sticky bit (03775) the member cannot rename the owner's folder, and
+// neither the owner's load nor a member's names it. In the 02775 folder the
+// owner's own folder is named too: no one can tell it from one a member put
+// there.
+TEST_F(SettingsFileLinks, ASettingsFolderOthersCouldHavePutThereIsNamedWithItsOwner) {
+    const struct {
+        const char* name;
+        mode_t groupFolder;
+        bool tries;  // the member tries to replace the folder
+        Ids loader;
+        const char* named;  // the owner the load names, or none
+    } cases[] = {
+        {"replaced in a 02775 folder, loaded by the owner", 02775, true, kOwner, "mitglied"},
+        {"replaced in a 02775 folder, loaded by root", 02775, true, kRoot, "mitglied"},
+        {"the owner's own in a 02775 folder", 02775, false, kOwner, "besitzer"},
+        {"the member's try in a 03775 folder, loaded by the owner", 03775, true, kOwner, nullptr},
+        {"the member's try in a 03775 folder, loaded by a member", 03775, true, kMember, nullptr},
+        {"the member's try in a 0755 folder, loaded by a member", 0755, true, kMember, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folders at;
+        ASSERT_TRUE(at.ok);
+        ASSERT_EQ(::chmod(Native(at.Group()), c.groupFolder), 0);
+        ASSERT_EQ(::chmod(Native(at.Settings()), 0660), 0);  // every member saves
+        const QString folder = at.SettingsFolder();
+        // The member's try: the owner's folder aside, a folder and file of
+        // their own (the owner may write it, as a shared file) at its name.
+        const bool replaces = c.tries && c.groupFolder == 02775;
+        if (c.tries) {
+            const int replaced = RunAs(kMember, [&] {
+                if (::rename(Native(folder), Native(folder + ".alt")) != 0)
+                    return errno == EPERM || errno == EACCES ? 2 : 1;
+                if (::mkdir(Native(folder), 0700) != 0 || ::chmod(Native(folder), 02775) != 0)
+                    return 1;
+                WriteFile(at.Settings(), Image(5));
+                return ::chmod(Native(at.Settings()), 0660) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(replaced, replaces ? 0 : 2) << "the member's rename";
+        }
+        const int generation = replaces ? 5 : 1;
+
+        const int status = RunAs(c.loader, [&] {
+            CSettingsIni store;
+            store.Load(FolderItem(at.Settings()));
+            const QString text = store.LoadFolderText();
+            if (!text.isEmpty())
+                std::fprintf(stderr, "folder: %s\n", qPrintable(text));
+            const bool named = c.named && text.contains("„" + folder + "“") &&
+                               text.contains("„" + at.Settings() + "“") &&
+                               text.contains(QStringLiteral("Benutzer „%1“").arg(c.named));
+            if (c.named ? !named : !text.isEmpty())
+                return 1;
+            const int read = GenerationOf(store);
+            // The load only tells: what it read may be saved.
+            Fill(store, read + 1);
+            if (store.Save() < 0) {
+                std::fprintf(stderr, "save: %s\n", qPrintable(store.SaveErrorText()));
+                return 2;
+            }
+            return 10 * read;
+        });
+        EXPECT_EQ(status, 10 * generation);
+        EXPECT_EQ(GenerationOfBytes(ReadFile(at.Settings())), generation + 1);
+        if (replaces)
+            EXPECT_EQ(GenerationOfBytes(ReadFile(folder + ".alt" + kName)), 1);
     }
 }
 

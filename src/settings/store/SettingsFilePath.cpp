@@ -35,6 +35,13 @@ PathOutcome ReachPlace(const QString& path, bool saving, Place& place, QString& 
     return PathOutcome::Opened;
 }
 
+QString FolderPlacedByOthers(const Place& place) {
+    struct stat folder {};
+    if (LinkRule::FolderVouches(place.folder.Get()) || ::fstat(place.folder.Get(), &folder) != 0)
+        return {};
+    return texts::FolderPlacedByOthers(place.FilePath(), place.folderPath, LinkRule::OwnerText(folder.st_uid));
+}
+
 QString LinkAtName(const Place& place, bool saving) {
     struct stat link {};
     const uid_t owner =

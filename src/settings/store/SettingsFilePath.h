@@ -25,6 +25,15 @@ enum class PathOutcome { Opened, Refused, NoFile, Failed };
 // missing one).
 PathOutcome ReachPlace(const QString& path, bool saving, Place& place, QString& refusal);
 
+// The text for a load whose settings folder (the place's) others than this
+// user, root and the folder's owner could have put at its name, as the rule
+// for a link's folder judges it (LinkRule::FolderVouches), naming the folder
+// and its owner; empty where no one else could have. A member of the group
+// who may rename entries of a folder above could have put a folder of their
+// own there, with a file of theirs in it (no link on the way, so the walk
+// follows none that it could refuse).
+QString FolderPlacedByOthers(const Place& place);
+
 // The text for a load or save whose open at the file's name met a symbolic
 // link (ELOOP): one put there after the walk, named with its owner.
 QString LinkAtName(const Place& place, bool saving);

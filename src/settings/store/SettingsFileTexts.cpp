@@ -34,6 +34,15 @@ QString ReadWithoutLocks(const QString& file) {
         .arg(file);
 }
 
+QString FolderPlacedByOthers(const QString& file, const QString& folder, const QString& owner) {
+    return QStringLiteral("Der Ordner „%1“ der Einstellungsdatei „%2“ gehört dem %3; auch andere können ihn an seine "
+                          "Stelle gesetzt haben, weil sie einen Ordner darüber ändern können. Die Datei darin ist dann "
+                          "vielleicht nicht die richtige, und was gespeichert wird (auch Kennwörter), lesen womöglich "
+                          "andere. Bitte prüfen Sie den Ordner: In einem gemeinsamen Ordner mit dem Sticky-Bit (Modus "
+                          "3775) können Mitglieder die Ordner anderer nicht umbenennen.")
+        .arg(folder, file, owner);
+}
+
 QString NotCompleted(const QString& file, const QString& companion, Unfinished why, int error) {
     QString reason;
     switch (why) {

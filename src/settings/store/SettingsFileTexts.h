@@ -22,6 +22,10 @@ QString FolderUnreadable(const QString& file, const QString& folder, int error);
 // For the log, once: the file system gives no locks, so that the file was
 // read without excluding other instances.
 QString ReadWithoutLocks(const QString& file);
+// The file's folder (`folder`, owned by `owner`: see LinkRule::OwnerText)
+// is one that others could have put at its name; the file is read all the
+// same.
+QString FolderPlacedByOthers(const QString& file, const QString& folder, const QString& owner);
 // Why a load could not complete the file from a companion that applies.
 enum class Unfinished {
     Locked,   // another instance held the file's lock past the wait

@@ -40,7 +40,10 @@ class QIODevice;
 //   through it, and so does a link that stands at the file's name only when
 //   the file is opened. The folder the walk ends in is the settings folder
 //   that load or save works in; it need only be searchable. A load that
-//   cannot reach it fails with a reason, as for any other failure.
+//   cannot reach it fails with a reason, as for any other failure. Where
+//   others than the user, root and its owner could have put that folder at
+//   its name (the rule LinkRule applies to a link's folder), the load says so
+//   (ReadReport::folderPlacedByOthers) and goes on.
 // - One protocol for every writer. Every save and load works relative to the
 //   opened settings folder and takes the file's lock: an open file
 //   description lock on one byte far past any content (exclusive only on a
@@ -165,6 +168,14 @@ struct ReadReport {
     // so the file was read without excluding other instances (the same for
     // every load of that file; once per run is enough).
     QString withoutLocks;
+    // A German text for the user and the log, or empty: the settings folder
+    // the load reached is one that others than this user, root and the
+    // folder's owner could have put at its name (LinkRule::FolderVouches: a
+    // folder above it that they may change, not sticky), so that the file in
+    // it may be another's; it names the folder and its owner. The load and
+    // the save go on: only the user can tell whether the folder is the one
+    // they meant.
+    QString folderPlacedByOthers;
     // The settings folder the load opened; none when it could not.
     std::optional<FolderIdentity> folder;
 };

@@ -221,6 +221,7 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
     struct stat folder {};
     if (::fstat(place.folder.Get(), &folder) == 0)
         told.folder = FolderIdentity{quint64(folder.st_dev), quint64(folder.st_ino)};
+    told.folderPlacedByOthers = FolderPlacedByOthers(place);
     RemoveStaleCopies(place);
     const QDeadlineTimer deadline(LoadDeadlineMs());
     for (int start = 0; start <= kRestarts; ++start) {

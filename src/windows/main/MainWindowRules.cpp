@@ -78,14 +78,16 @@ bool IsIniName(const QString& name) {
 
 // ---- Settings check --------------------------------------------------------------------
 
-SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& sv,
-                               bool enabled) {
+SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& loadFolder,
+                               const QString& sv, bool enabled) {
     if (!hasController)
         return {2, QStringLiteral("Anwendung ist nicht korrekt initialisiert."), QString()};
     if (!hasStore)
         return {2, QStringLiteral("Einstellungen sind nicht korrekt initialisiert."), QString()};
     if (!loadProblem.isEmpty())
         return {1, loadProblem, QString()};
+    if (!loadFolder.isEmpty())
+        return {1, loadFolder, QString()};
     if (sv.isEmpty())
         return {1, QStringLiteral("Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen."),
                 QStringLiteral("sv")};

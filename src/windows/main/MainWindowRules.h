@@ -55,11 +55,12 @@ struct SettingsFinding {
     QString Row;
 };
 // No controller, no store, what the load of the settings file found wrong
-// (loadProblem, a warning: it may be why the rest is missing), no solution
-// (an empty sv; blanks count as a name), the service switched off, or
-// nothing found (level 0, empty text).
-SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& sv,
-                               bool enabled);
+// (loadProblem, a warning: it may be why the rest is missing), a settings
+// folder others could have put there (loadFolder, a warning: the settings
+// read may be another's), no solution (an empty sv; blanks count as a name),
+// the service switched off, or nothing found (level 0, empty text).
+SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& loadFolder,
+                               const QString& sv, bool enabled);
 
 // ---- Settings page and task page ---------------------------------------------------
 

@@ -17,7 +17,8 @@ void wndMainWindow::Settings_Load() {
     const auto controller = app ? app->Controller() : nullptr;
     const CSettingsRef settings = controller ? controller->Settings_Sys() : nullptr;
     if (!controller || !settings) {
-        const auto finding = MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, {}, false);
+        const auto finding =
+            MainWindowRules::Settings_Check(controller != nullptr, settings != nullptr, {}, {}, {}, false);
         esCheckRow.clear();
         Hint_Show(finding.Level, finding.Text);
         return;
@@ -39,9 +40,11 @@ void wndMainWindow::Settings_Load() {
 
     // What the last load of the file found wrong (it could not be read, or
     // shows itself half-written), read after the reads above have loaded it;
-    // App::Init has warned of it, or of a file that cannot be written.
-    const auto finding = MainWindowRules::Settings_Check(true, true, settings->LoadProblemText(), sv,
-                                                         settings->AsBoolean(SettingsAddress::kSystemEnabled));
+    // App::Init has warned of it, or of a file that cannot be written. Then
+    // a settings folder others could have put there.
+    const auto finding =
+        MainWindowRules::Settings_Check(true, true, settings->LoadProblemText(), settings->LoadFolderText(), sv,
+                                        settings->AsBoolean(SettingsAddress::kSystemEnabled));
     if (sv.isEmpty())
         eoSV->Text(QStringLiteral("unbekannt"));
     esCheckRow = finding.Row;

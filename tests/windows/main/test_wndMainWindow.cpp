@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "MainWindowWorld.h"
 #include "support/FolderPassGate.h"
@@ -679,6 +681,30 @@ TEST_F(MainWindowTest, TheSettingsFilesLoadProblemIsTheHint) {
     w->Hint_Reset();
     w->Settings_Load();
     EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
+}
+
+// A settings folder that others could have put at its name (its parent is
+// the group's to change, without the sticky bit) is the hint, named by the
+// load; in a sticky parent the same folder is not named, and the usual
+// findings come back.
+TEST_F(MainWindowTest, ASettingsFolderOthersCouldHavePutThereIsTheHint) {
+    const QByteArray parent = QFile::encodeName(QFileInfo(esProgram).path());
+    ASSERT_EQ(::chmod(parent.constData(), 02775), 0);
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=1");
+    const QString notice = Store()->LoadFolderText();
+    ASSERT_TRUE(notice.contains("„" + esProgram + "“")) << notice.toStdString();
+    EXPECT_EQ(Store()->LoadProblemText(), "");
+    EXPECT_EQ(WholeHint(w), notice);
+    EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
+    EXPECT_EQ(w->labSV()->text(), "Nordlicht");
+
+    ASSERT_EQ(::chmod(parent.constData(), 03775), 0);
+    eoApp->Init(QString());
+    w->Hint_Reset();
+    w->Settings_Load();
+    EXPECT_EQ(Store()->LoadFolderText(), "");
+    EXPECT_EQ(w->labHint_Text()->text(), kNoHints);
+    ASSERT_EQ(::chmod(parent.constData(), 0700), 0);
 }
 
 TEST_F(MainWindowTest, SettingsCheckWithoutController) {

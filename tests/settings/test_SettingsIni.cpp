@@ -1179,6 +1179,20 @@ TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
         EXPECT_EQ(reread.SaveAll_ToBytes(again), 1);
         EXPECT_EQ(again, bytes);
     }
+    // After a file's own mark, a first key that starts with U+FEFF starts
+    // after an empty line: right after the mark it would read as a second one.
+    for (const bool windowsAnsi : {false, true}) {
+        SCOPED_TRACE(windowsAnsi ? "WindowsANSI, marked" : "default, marked");
+        const QByteArray lineEnd = windowsAnsi ? "\r\n" : "\n";
+        const QByteArray marked = "\xEF\xBB\xBF" + lineEnd + "\xEF\xBB\xBFk=1" + lineEnd;
+        CSettingsIni store;
+        store.WindowsANSI = windowsAnsi;
+        store.Load_FromBytes(marked);
+        EXPECT_EQ(store.AsString_ByNames("", QStringLiteral("\uFEFFk"), ""), "1");
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+        EXPECT_EQ(bytes, marked);
+    }
 }
 
 // ---- UTF-8 without a mark ------------------------------------------------------------------------

@@ -167,3 +167,33 @@ TEST_F(FailedSavesTest, TheTestMailSendsNothingWhenItsSaveFailsAndCancelKeepsNot
     SaveDebugOn();
     EXPECT_EQ(SectionBytes("smtp"), "host=mail.schule\n") << FileBytes().toStdString();
 }
+
+// A sender name with a letter the Mac Roman file cannot hold: the save fails
+// as every failed save does, its box names the file, the key and the letter,
+// and the file and the store stay as they were; typed as the file can hold
+// it, the name saves.
+TEST_F(FailedSavesTest, ALetterTheFileCannotHoldFailsTheSaveAndIsNamed) {
+    Open("[smtp]\nfrom=alt@schule\n");
+    const QByteArray before = FileBytes();
+    QPointer<dlgSettings_Smtp> dialog = dlgSettings_Smtp_Shared();
+    dialog->show();
+    ReplaceText(dialog->edtFrom(), QStringLiteral("Łucja Wróbel <l@schule>"));
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    TestSupport::Click(dialog->btnOK());
+    ASSERT_FALSE(Closed(dialog));
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog& box = MessageDialogTesting::Shown().front().Dialog;
+    EXPECT_EQ(box.Message, "Die Einstellungen konnten nicht gespeichert werden.");
+    EXPECT_EQ(box.Explanation, "Datei: " + esIni +
+                                   "\nDer Wert des Schlüssels „from“ im Abschnitt „smtp“ enthält Zeichen, die in der "
+                                   "Kodierung der Datei (Mac Roman) nicht gespeichert werden können: „Ł“.");
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Sys().AsString(SettingsAddress::kSmtpFrom), "alt@schule");
+    EXPECT_FALSE(Sys().IsModified);
+    EXPECT_EQ(dialog->edtFrom()->text(), QStringLiteral("Łucja Wróbel <l@schule>"));
+
+    ReplaceText(dialog->edtFrom(), QStringLiteral("Lucja Wróbel <l@schule>"));
+    TestSupport::Click(dialog->btnOK());
+    ASSERT_TRUE(Closed(dialog));
+    EXPECT_TRUE(SectionBytes("smtp").contains("from=Lucja Wr\x97" "bel <l@schule>\n")) << FileBytes().toStdString();
+}

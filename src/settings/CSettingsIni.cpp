@@ -159,8 +159,7 @@ bool HasLineEnd(const QString& text) {
 // Why a text cannot be written: `what` (the section, key or value it is)
 // holds characters the file's encoding lacks, named one by one (a few of
 // them: a text in another script lacks them all).
-QString NotHeldText(const QString& what, const QString& text, TextCodec::Encoder& encoder,
-                    const QByteArray& encoding) {
+QString NotHeldText(const QString& what, const QString& text, TextCodec::Encoder& encoder, const QByteArray& encoding) {
     constexpr qsizetype kNamed = 8;
     const QStringList unheld = encoder.Unheld(text);
     QStringList named;
@@ -176,8 +175,9 @@ QString NotHeldText(const QString& what, const QString& text, TextCodec::Encoder
     const QString name = qstricmp(encoding.constData(), "macintosh") == 0      ? QStringLiteral("Mac Roman")
                          : qstricmp(encoding.constData(), "windows-1252") == 0 ? QStringLiteral("Windows-1252")
                                                                                : QString::fromLatin1(encoding);
-    return QStringLiteral("%1 enthält Zeichen, die in der Kodierung der Datei (%2) nicht gespeichert werden können: "
-                          "%3.")
+    return QStringLiteral(
+               "%1 enthält Zeichen, die in der Kodierung der Datei (%2) "
+               "nicht gespeichert werden können: %3.")
         .arg(what, name, named.join(QStringLiteral(", ")));
 }
 
@@ -745,7 +745,8 @@ qint64 CSettingsIni::Bytes_Write(QByteArray& output, bool& readsOtherwise) {
             // A replacement would change the name, which might then merge
             // with another section on the next read.
             if (!append(name))
-                return refuse(NotHeldText(QStringLiteral("Der Abschnittsname „%1“").arg(name), name, encoder, encoding));
+                return refuse(
+                    NotHeldText(QStringLiteral("Der Abschnittsname „%1“").arg(name), name, encoder, encoding));
             bytes.append(']');
             Item_Save_WriteLine(output, bytes);
         }
@@ -789,9 +790,9 @@ qint64 CSettingsIni::Bytes_Write(QByteArray& output, bool& readsOtherwise) {
             if (!value.isEmpty() || key.isEmpty()) {
                 bytes.append('=');
                 if (!append(value)) {
-                    return refuse(NotHeldText(
-                        QStringLiteral("Der Wert des Schlüssels „%1“ im Abschnitt „%2“").arg(key, name), value,
-                        encoder, encoding));
+                    return refuse(
+                        NotHeldText(QStringLiteral("Der Wert des Schlüssels „%1“ im Abschnitt „%2“").arg(key, name),
+                                    value, encoder, encoding));
                 }
             } else if (ReadsAsHeader(key)) {
                 bytes.append('=');  // "[x]" alone would start a section

@@ -93,9 +93,10 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // Nothing is written as a replacement. A file written without a byte order
 // mark whose first bytes would look like one begins with an empty line.
 // After a save the store holds exactly what the file then holds: a text the
-// writer wrote otherwise (a line end escaped, a key holding "=") is in the
-// store as a load of the file reads it, so that no difference between the
-// store and its file can count as a change of the store at a later save.
+// writer wrote otherwise (a line end escaped, a key holding "=", 8-bit bytes
+// that read as UTF-8) is in the store as a load of the file reads it, so that
+// no difference between the store and its file can count as a change of the
+// store at a later save.
 //
 // The file is read and written through modSettingsFile
 // (settings/store/modSettingsFile.h), which states what a save guarantees
@@ -154,9 +155,9 @@ public:
     // changes onto the file as it is then; see above): the number of item
     // lines written (0 or more), or -1 when there is no file, the file cannot
     // be written (up to five tries), the store holds a key or section name
-    // that cannot be read back or a text the file's encoding cannot hold
-    // (also where the file as the save finds it brings it), an entry that no writer of the file made
-    // blocks a save in place, or the writing fails. On -1 the file holds its old bytes (see
+    // that cannot be read back or a text the file's encoding cannot hold, an
+    // entry that no writer of the file made blocks a save in place, or the
+    // writing fails. On -1 the file holds its old bytes (see
     // modSettingsFile::File_Write for a failed flush) and SaveErrorText the
     // reason (the system's, such as "Kein Speicherplatz mehr auf dem Gerät",
     // or the text naming the blocking entry). Into the file the store was

@@ -925,7 +925,8 @@ TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesUtf8AfterAMark
         CSettingsIni store;
         store.WindowsANSI = c.windowsAnsi;
         store.WindowsANSIorUTF8 = c.ansiOrUtf8;
-        store.Load_FromBytes("\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\r\n[b]\r\nk=1\r\n");
+        store.Load_FromBytes(
+            "\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\r\n[b]\r\nk=1\r\n");
         // The mark is no text of the first header: its section survives.
         ASSERT_EQ(store.Section_Count(), 2);
         EXPECT_EQ(store.AsString("schüler=name"), "Jürgen € ł");
@@ -1093,10 +1094,11 @@ TEST(SettingsIni, TextsTheFilesEncodingCannotHoldAreRefusedAndTheFileKept) {
     const QString kCannot = QStringLiteral(" nicht gespeichert werden können: ");
     const Case cases[] = {
         {"a Polish value, Mac Roman", false, false, "[schule]\nLeitung=alt\n", "schule", "Leitung",
-         QStringLiteral("\u0141ucja Wr\u00F3bel"), QStringLiteral("Der Wert des Schlüssels „Leitung“ im Abschnitt „schule“"),
-         "(Mac Roman)" + kCannot + "„Ł“."},
+         QStringLiteral("\u0141ucja Wr\u00F3bel"),
+         QStringLiteral("Der Wert des Schlüssels „Leitung“ im Abschnitt „schule“"), "(Mac Roman)" + kCannot + "„Ł“."},
         {"a Turkish value, Windows-1252", true, false, "[Aufgabe]\r\nName=alt\r\n", "Aufgabe", "Name",
-         QStringLiteral("Ay\u015Fe Y\u0131lmaz"), QStringLiteral("Der Wert des Schlüssels „Name“ im Abschnitt „Aufgabe“"),
+         QStringLiteral("Ay\u015Fe Y\u0131lmaz"),
+         QStringLiteral("Der Wert des Schlüssels „Name“ im Abschnitt „Aufgabe“"),
          "(Windows-1252)" + kCannot + "„ş“, „ı“."},
         {"a key, Mac Roman", false, false, "[schule]\nLeitung=alt\n", "schule", QStringLiteral("Ko\u0144cz"), "1",
          QStringLiteral("Der Schlüssel „Kończ“ im Abschnitt „schule“"), "(Mac Roman)" + kCannot + "„ń“."},

@@ -392,7 +392,7 @@ TEST(SettingsIniMerge, ALetterTheFileCannotHoldIsRefusedAndUndoesNoOtherSave) {
 TEST(SettingsIniMerge, WhatTheWriterWroteOtherwiseUndoesNoOtherSave) {
     struct Case {
         const char* name;
-        QString key, value;  // what A sets and saves
+        QString key, value;          // what A sets and saves
         QString readKey, readValue;  // what the file gives back
     };
     const Case cases[] = {

@@ -280,7 +280,8 @@ QStringList Encoder::Unheld(const QString& text) {
     QStringList unheld;
     QByteArray scratch;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
         const QString one = text.mid(i, length);
         i += length - 1;
         scratch.truncate(0);

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 

@@ -3,6 +3,7 @@
 // save in another dialog cannot write it.
 #include "DialogWorld.h"
 
+#include "core/values/TextCodec.h"
 #include "dialogs/settings/dlgSettings_Debug.h"
 #include "dialogs/settings/dlgSettings_IgnoreHints.h"
 #include "dialogs/settings/dlgSettings_Path.h"
@@ -195,5 +196,6 @@ TEST_F(FailedSavesTest, ALetterTheFileCannotHoldFailsTheSaveAndIsNamed) {
     ReplaceText(dialog->edtFrom(), QStringLiteral("Lucja Wróbel <l@schule>"));
     TestSupport::Click(dialog->btnOK());
     ASSERT_TRUE(Closed(dialog));
-    EXPECT_TRUE(SectionBytes("smtp").contains("from=Lucja Wr\x97" "bel <l@schule>\n")) << FileBytes().toStdString();
+    const QByteArray written = "from=" + TextCodec::Encode(QStringLiteral("Lucja Wróbel <l@schule>\n"), "macintosh");
+    EXPECT_TRUE(SectionBytes("smtp").contains(written)) << FileBytes().toStdString();
 }

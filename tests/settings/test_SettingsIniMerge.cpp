@@ -279,23 +279,28 @@ TEST(SettingsIniMerge, WithoutLocksASaveBetweenTheReadAndTheRenameIsKept) {
     EXPECT_EQ(QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pedavo_Service.ini"});
 }
 
-// An editor saved the Mac Roman file again as UTF-8 since the store read it:
-// the save writes the store's change onto that content in UTF-8, so that the
-// editor's umlauts and the store's stay as they were written.
+// An editor saved the Mac Roman file again as UTF-8 (without a mark, or with
+// one) since the store read it: the save writes the store's change onto that
+// content in UTF-8, as the editor left it, so that the editor's umlauts and
+// the store's stay as they were written.
 TEST(SettingsIniMerge, AFileAnEditorSavedAsUtf8StaysUtf8) {
     for (const Path path : kPaths) {
-        SCOPED_TRACE(Name(path));
-        PathGuard guard(path);
-        Folder folder(TextCodec::Encode(QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/e\n"),
-                                        "macintosh"));
-        CSettingsIni store;
-        store.Load(FolderItem(folder.path));
-        WriteFile(folder.path, QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
-        store.SetAsString("Mail=Host", QStringLiteral("post.überlingen.example"));
-        ASSERT_GE(store.Save(), 0);
-        EXPECT_EQ(folder.Bytes(),
-                  QStringLiteral("[Mail]\nHost=post.überlingen.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
-        EXPECT_EQ(store.AsString("Ordner=Eingang"), QStringLiteral("/Eingänge"));
+        for (const QByteArray mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE(std::string(Name(path)) + (mark.isEmpty() ? ", without a mark" : ", with a mark"));
+            PathGuard guard(path);
+            Folder folder(TextCodec::Encode(QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/e\n"),
+                                            "macintosh"));
+            CSettingsIni store;
+            store.Load(FolderItem(folder.path));
+            WriteFile(folder.path,
+                      mark + QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
+            store.SetAsString("Mail=Host", QStringLiteral("post.überlingen.example"));
+            ASSERT_GE(store.Save(), 0);
+            EXPECT_EQ(folder.Bytes(),
+                      mark + QStringLiteral("[Mail]\nHost=post.überlingen.example\n\n[Ordner]\nEingang=/Eingänge\n")
+                                 .toUtf8());
+            EXPECT_EQ(store.AsString("Ordner=Eingang"), QStringLiteral("/Eingänge"));
+        }
     }
 }
 

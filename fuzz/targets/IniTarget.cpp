@@ -56,24 +56,29 @@ bool Utf8WithoutMark(const QByteArray& bytes) {
     return nonAscii && TextCodec::IsValid(bytes, "UTF-8");
 }
 
-// What a store of the mode that loaded those bytes writes.
+bool Marked(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
+
+// What a store of the mode that loaded those bytes writes: a file read as
+// UTF-8 (with a mark or without one) is written so again.
 QByteArray WriteEncoding(const Mode& mode, const QByteArray& loaded) {
-    if (Utf8WithoutMark(loaded))
+    if (Utf8WithoutMark(loaded) || Marked(loaded))
         return "UTF-8";
     return mode.ansiOrUtf8 ? "UTF-8" : mode.windowsAnsi ? "windows-1252" : "macintosh";
 }
 
 // What a store of the mode reads the names and values of those (saved) bytes
-// in: a save writes a mark only before UTF-8, which is valid throughout.
+// in: a save writes a mark only before UTF-8 (a piece that is no UTF-8 after
+// it is one a marked file held so, read and written in the mode's encoding,
+// which gives the same text).
 QByteArray ReadEncoding(const Mode& mode, const QByteArray& saved) {
-    if (saved.startsWith("\xEF\xBB\xBF") || Utf8WithoutMark(saved))
+    if (Marked(saved) || Utf8WithoutMark(saved))
         return "UTF-8";
     return mode.windowsAnsi || mode.ansiOrUtf8 ? "windows-1252" : "macintosh";
 }
 
-// The text as the saved file gives it back: what the written encoding cannot
-// hold becomes "?"; a U+FEFF it starts with stays, as a name or value is text
-// throughout.
+// The text as the saved file gives it back (a save refuses what the written
+// encoding cannot hold); a U+FEFF it starts with stays, as a name or value is
+// text throughout.
 QString ThroughEncoding(const QString& text, const QByteArray& written, const QByteArray& read) {
     return TextCodec::Decoder(read)(TextCodec::Encode(text, written.constData()));
 }
@@ -135,10 +140,10 @@ std::vector<Item> WrittenItems(CSettings& store) {
     return result;
 }
 
-// The first section name or key a save must refuse, as the writer's contract
-// names them: a line end; written as Windows-1252, a section name the code
-// page cannot hold; a key that would read as a comment, a shorter key or a
-// header. Empty when everything can be written.
+// The first section name, key or value a save must refuse, as the writer's
+// contract names them: a line end in a name; a character the written
+// encoding cannot hold; a key that would read as a comment, a shorter key or
+// a header. Empty when everything can be written.
 struct Unwritable {
     QString section;
     bool wholeSection = false;
@@ -147,17 +152,22 @@ struct Unwritable {
 };
 std::optional<Unwritable> FindUnwritable(CSettings& store, const QByteArray& written) {
     using Found = Unwritable;
+    TextCodec::Encoder encoder(written);
+    const auto held = [&](const QString& text) { return encoder.Unheld(text).isEmpty(); };
     for (const qint64 i : WrittenOrder(store)) {
         const QString name = store.Section_Name(i);
-        if (HasLineEnd(name) || (written == "windows-1252" && ThroughEncoding(name, written, written) != name))
+        if (HasLineEnd(name) || !held(name))
             return Found{name, true, -1, name};
         const CListedValuesRef items = store.Section_Find(name);
         for (qint64 j = 0; items && j < items->Count(); ++j) {
             const QString key = items->Name(j);
-            if (items->Tag(j) == 3 || key.isEmpty())
+            if (items->Tag(j) == 3)
                 continue;
-            if (HasLineEnd(key) || key.front() == u';' || IsBlank(key.front()) ||
-                ItemReadsAsHeader(key, WrittenValue(items->Value(j).StringValue())))
+            const QString value = WrittenValue(items->Value(j).StringValue());
+            if (!key.isEmpty() && (HasLineEnd(key) || key.front() == u';' || IsBlank(key.front()) ||
+                                   ItemReadsAsHeader(key, value) || !held(key)))
+                return Found{name, false, j, key};
+            if (!held(value))
                 return Found{name, false, j, key};
         }
     }
@@ -188,13 +198,22 @@ bool SameStores(CSettings& expected, CSettings& actual, QString& difference) {
 // escaped and its texts through the written encoding and the one the saved
 // bytes are read in, added as a load adds it (so that names which became
 // equal merge as in the file); sections without items are gone. A reload
-// that reads UTF-8 without a mark writes UTF-8 again, and so does the
-// expected store: it first loads a header of UTF-8 that adds nothing.
+// that reads UTF-8 writes UTF-8 again, and so does the expected store: it
+// first loads a header of UTF-8 that adds nothing, or (after a mark) the
+// saved bytes with all they hold deleted again, so that it also knows the
+// pieces they hold in the mode's encoding, which it writes so.
 void ExpectedReload(CSettings& store, const Mode& mode, const QByteArray& written, const QByteArray& saved,
                     CSettingsIni& expected) {
     Configure(expected, mode);
-    if (Utf8WithoutMark(saved))
+    if (Marked(saved)) {
+        expected.Load_FromBytes(saved);
+        for (qint64 i = 0; i < expected.Section_Count(); ++i)
+            expected.Section_Find(expected.Section_Name(i));  // its items read
+        while (expected.Section_Count() > 0)
+            expected.Section_Delete(expected.Section_Name(0));
+    } else if (Utf8WithoutMark(saved)) {
         expected.Load_FromBytes("[\xC3\xA4]\n");
+    }
     const QByteArray read = ReadEncoding(mode, saved);
     for (const Item& item : WrittenItems(store)) {
         expected.Item_Add(ThroughEncoding(item.section, written, read), ThroughEncoding(item.key, written, read),

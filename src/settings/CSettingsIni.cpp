@@ -156,14 +156,29 @@ bool HasLineEnd(const QString& text) {
     return false;
 }
 
-// Whether the encoder (of that encoding) writes the text so that it reads
-// back unchanged. ASCII is held by every encoding of the files.
-bool HeldByEncoding(const QString& text, TextCodec::Encoder& encoder, const QByteArray& encoding) {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return TextCodec::Decode(encoder(text), encoding.constData()) == text;
+// Why a text cannot be written: `what` (the section, key or value it is)
+// holds characters the file's encoding lacks, named one by one (a few of
+// them: a text in another script lacks them all).
+QString NotHeldText(const QString& what, const QString& text, TextCodec::Encoder& encoder, const QByteArray& encoding) {
+    constexpr qsizetype kNamed = 8;
+    const QStringList unheld = encoder.Unheld(text);
+    QStringList named;
+    for (const QString& character : unheld.mid(0, kNamed)) {
+        // A lone surrogate or a control character cannot be shown.
+        const bool shown = character.size() == 2 || (!character.front().isSurrogate() && character.front().isPrint());
+        named << (shown ? QStringLiteral("„%1“").arg(character)
+                        : QStringLiteral("U+") +
+                              QString::number(character.front().unicode(), 16).toUpper().rightJustified(4, u'0'));
     }
-    return true;
+    if (unheld.size() > kNamed)
+        named << QStringLiteral("…");
+    const QString name = qstricmp(encoding.constData(), "macintosh") == 0      ? QStringLiteral("Mac Roman")
+                         : qstricmp(encoding.constData(), "windows-1252") == 0 ? QStringLiteral("Windows-1252")
+                                                                               : QString::fromLatin1(encoding);
+    return QStringLiteral(
+               "%1 enthält Zeichen, die in der Kodierung der Datei (%2) "
+               "nicht gespeichert werden können: %3.")
+        .arg(what, name, named.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -307,15 +322,15 @@ struct LoadedBytes {
     // mark but not the encoding): that piece is read in the mode's own
     // encoding, which holds every byte, so that it is written back as it
     // stood instead of as replacement characters that no save can write.
+    // Such texts are kept in `inOwnEncoding`.
     QString Text(QByteArrayView raw) const {
         QString text = decode(raw);
-        if (decodeOwn && text.contains(QChar::ReplacementCharacter) && !TextCodec::IsValid(raw, "UTF-8"))
-            return (*decodeOwn)(raw);
+        if (decodeOwn && text.contains(QChar::ReplacementCharacter) && !TextCodec::IsValid(raw, "UTF-8")) {
+            text = (*decodeOwn)(raw);
+            inOwnEncoding.insert(text);
+        }
         return text;
     }
-
-    // A piece as the mode's own encoding reads it (a marked file only).
-    QString TextInOwnEncoding(QByteArrayView raw) const { return decodeOwn ? (*decodeOwn)(raw) : Text(raw); }
 
     // A key of these bytes as text. Sections of one file mostly repeat the
     // same keys, so each distinct key is decoded once and its text shared by
@@ -372,6 +387,8 @@ struct LoadedBytes {
         QString text;
     };
     mutable std::array<ShortValue, 64> shortValues;
+    // The texts read in the mode's own encoding (a marked file only).
+    mutable QSet<QString> inOwnEncoding;
 };
 
 }  // namespace
@@ -410,7 +427,7 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
     qsizetype offset = 0;
     FileReading reading = FileReading::Plain;
     // A byte order mark means UTF-8 in every mode and is no text of the first
-    // line; the next save writes the mode's own encoding. Every further mark
+    // line; saves write UTF-8 after a mark again. Every further mark
     // right after it (a U+FEFF once decoded) goes too: a file that two
     // editors each gave a mark starts with two, and its first line must still
     // read as what it is.
@@ -420,13 +437,16 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         while (QByteArrayView(bytes).sliced(offset).startsWith(QByteArrayView(kUtf8Bom, 3)))
             offset += 3;
         reading = FileReading::Marked;
+        if (eeWriting == Writing::ModesEncoding)
+            eeWriting = Writing::Utf8WithMark;
     } else if (HoldsNonAscii(bytes)) {
         // Without a mark, bytes that are UTF-8 throughout are UTF-8 (as the
         // editors of this platform write it), and the file is saved so again;
         // any other file is the mode's own encoding.
         if (QByteArrayView(bytes).isValidUtf8()) {
             encoding = QByteArrayLiteral("UTF-8");
-            ebUtf8WithoutMark = true;
+            if (eeWriting == Writing::ModesEncoding)
+                eeWriting = Writing::Utf8;
         } else {
             reading = FileReading::EightBitMixed;
         }
@@ -439,15 +459,6 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         std::make_shared<LoadedBytes>(bytes, encoding, marked ? ownEncoding : QByteArray(),
                                       !std::memchr(bytes.constData() + offset, '\r', size_t(bytes.size() - offset)),
                                       reading);
-    // A save of the Windows ANSI mode refuses a section name that Windows-1252
-    // cannot hold. A marked file can give one: such a name is read as the
-    // code page reads its bytes, so that it is written back as it stood and
-    // the file can still be saved.
-    const bool namesIn1252 = marked && WindowsANSI && !WindowsANSIorUTF8;
-    std::optional<TextCodec::Encoder> encoder1252;
-    if (namesIn1252)
-        encoder1252.emplace(ownEncoding);
-
     // Only the headers are looked at now: the parts of the file between them
     // become the sections' unread lines. A header without items adds nothing.
     struct Found {
@@ -472,11 +483,11 @@ bool CSettingsIni::Load_FromBytes(const QByteArray& bytes) {
         if (entry.nameEnd >= entry.nameStart) {
             const QByteArrayView raw(bytes.constData() + entry.nameStart, entry.nameEnd - entry.nameStart);
             entry.part.section = source->Text(raw);
-            if (namesIn1252 && !HeldByEncoding(entry.part.section, *encoder1252, ownEncoding))
-                entry.part.section = source->TextInOwnEncoding(raw);
         }
         Section_AddLines(std::move(entry.part));
     }
+    if (!source->inOwnEncoding.isEmpty())
+        eaTextsInModesEncoding.unite(std::exchange(source->inOwnEncoding, {}));
     IsModified = false;
     return true;
 }
@@ -519,6 +530,8 @@ void CSettingsIni::Part_Read(const CListedValuesRef& items, const UnreadPart& pa
             Item_AddTo(items, part.section, source.Key(text.first(equals)), std::move(value), true, 0);
         }
     }
+    if (!source.inOwnEncoding.isEmpty())
+        eaTextsInModesEncoding.unite(std::exchange(source.inOwnEncoding, {}));
 }
 
 void CSettingsIni::Section_ReadUnread(const CListedValues* items) {
@@ -584,7 +597,8 @@ void CSettingsIni::Clear() {
     eaUnread.clear();
     eaSaveBuffer = QByteArray();
     eaValuesByGuess.clear();
-    ebUtf8WithoutMark = false;
+    eaTextsInModesEncoding.clear();
+    eeWriting = Writing::ModesEncoding;
     CSettings::Clear();
 }
 
@@ -605,7 +619,7 @@ QByteArrayView LineEndOf(bool windows) {
 }  // namespace
 
 QByteArray CSettingsIni::Encoding_Default(bool forReading) const {
-    return ebUtf8WithoutMark ? QByteArrayLiteral("UTF-8") : CSettings::Encoding_Default(forReading);
+    return eeWriting != Writing::ModesEncoding ? QByteArrayLiteral("UTF-8") : CSettings::Encoding_Default(forReading);
 }
 
 QString CSettingsIni::Value_ReadProblem(const QString& value) const {
@@ -644,17 +658,29 @@ void CSettingsIni::Item_Save_WriteLine(QByteArray& stream, QByteArrayView line) 
 }
 
 qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
+    bool readsOtherwise = false;
+    return Bytes_Write(output, readsOtherwise);
+}
+
+qint64 CSettingsIni::Bytes_Write(QByteArray& output, bool& readsOtherwise) {
+    readsOtherwise = false;
     output.clear();
     Sections_ReadAllUnread();
     output = std::exchange(eaSaveBuffer, QByteArray());
     output.truncate(0);
     const qint64 sectionCount = Section_Count();
-    // One converter for every line; a character the encoding cannot hold
-    // becomes "?".
+    // One converter for every line; a text holding a character the encoding
+    // cannot hold is refused, never written with a replacement.
     const QByteArray encoding = Encoding_Default(false);
     TextCodec::Encoder encoder(encoding);
-    const bool windows1252 = WindowsANSI && !WindowsANSIorUTF8 && !ebUtf8WithoutMark;
-    const bool writesMark = WindowsANSIorUTF8 && !ebUtf8WithoutMark;
+    // The mode's own form: its mark on a line of its own. A file read with a
+    // mark gets it right before its first line, as it had it.
+    const bool markLine = WindowsANSIorUTF8 && eeWriting != Writing::Utf8;
+    const bool markBefore = !WindowsANSIorUTF8 && eeWriting == Writing::Utf8WithMark;
+    // What a marked file held in the mode's encoding goes back in it.
+    std::optional<TextCodec::Encoder> asRead;
+    if (eeWriting == Writing::Utf8WithMark && !eaTextsInModesEncoding.isEmpty())
+        asRead.emplace(CSettings::Encoding_Default(false));
 
     // The file's size in characters (one byte each in the 8-bit modes), so
     // that the output is not copied while it grows.
@@ -672,8 +698,10 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     }
     output.reserve(size);
 
-    if (writesMark)
+    if (markLine)
         Item_Save_WriteLine(output, QByteArrayView(kUtf8Bom, 3));
+    else if (markBefore)
+        output.append(kUtf8Bom, 3);
 
     auto refuse = [&](const QString& reason) {
         output.clear();
@@ -688,6 +716,13 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
     // are ASCII, so they split no character, and each part encodes as it
     // would inside the whole line.
     QByteArray bytes;
+    // Appends a name, key or value to the line; false when its encoding
+    // cannot hold it.
+    auto append = [&](const QString& text) {
+        if (asRead && eaTextsInModesEncoding.contains(text))
+            return asRead->Append(bytes, text);
+        return encoder.Append(bytes, text);
+    };
     // The section with the empty name has no header of its own: only above
     // the first header do items read back into it, so it is written first.
     for (qint64 n = 0; n < sectionCount; ++n) {
@@ -702,19 +737,17 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
         // item on the next read): refuse to write rather than corrupt the file.
         if (HasLineEnd(name))
             return refuse(QStringLiteral("Der Abschnittsname „%1“ enthält einen Zeilenumbruch.").arg(name));
-        // A Windows-1252 file would get "?" for what the code page lacks, and
-        // the name would merge with another section on the next read.
-        if (windows1252 && !HeldByEncoding(name, encoder, encoding))
-            return refuse(
-                QStringLiteral("Der Abschnittsname „%1“ enthält Zeichen, die Windows-1252 nicht darstellen kann.")
-                    .arg(name));
         if (!firstSection)
             Item_Save_WriteLine(output, QByteArrayView());
         firstSection = false;
         if (!name.isEmpty()) {
             bytes.truncate(0);
             bytes.append('[');
-            encoder.Append(bytes, name);
+            // A replacement would change the name, which might then merge
+            // with another section on the next read.
+            if (!append(name))
+                return refuse(
+                    NotHeldText(QStringLiteral("Der Abschnittsname „%1“").arg(name), name, encoder, encoding));
             bytes.append(']');
             Item_Save_WriteLine(output, bytes);
         }
@@ -729,13 +762,12 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
                 continue;
             const QString key = items->Name(j);
             QString value = items->Value(j).StringValue();
-            if (HasLineEnd(value))
+            if (HasLineEnd(value)) {
                 value = modDecode::Text_Encode(value);
+                readsOtherwise = true;
+            }
             bytes.truncate(0);
-            if (key.isEmpty()) {
-                bytes.append('=');
-                encoder.Append(bytes, value);
-            } else {
+            if (!key.isEmpty()) {
                 // Keys that would read back as something else: a comment, a
                 // shorter key, another line or a header.
                 const QString problem = HasLineEnd(key)              ? QStringLiteral("enthält einen Zeilenumbruch")
@@ -748,22 +780,44 @@ qint64 CSettingsIni::SaveAll_ToBytes(QByteArray& output) {
                     return refuse(
                         QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“ %3.").arg(key, name, problem));
                 }
-                encoder.Append(bytes, key);
-                if (!value.isEmpty()) {
-                    bytes.append('=');
-                    encoder.Append(bytes, value);
-                } else if (ReadsAsHeader(key)) {
-                    bytes.append('=');  // "[x]" alone would start a section
+                if (!append(key)) {
+                    return refuse(NotHeldText(QStringLiteral("Der Schlüssel „%1“ im Abschnitt „%2“").arg(key, name),
+                                              key, encoder, encoding));
                 }
+                // Read back, the key ends at its first "=".
+                if (key.contains(u'='))
+                    readsOtherwise = true;
+            }
+            if (!value.isEmpty() || key.isEmpty()) {
+                bytes.append('=');
+                if (!append(value)) {
+                    return refuse(
+                        NotHeldText(QStringLiteral("Der Wert des Schlüssels „%1“ im Abschnitt „%2“").arg(key, name),
+                                    value, encoder, encoding));
+                }
+            } else if (ReadsAsHeader(key)) {
+                bytes.append('=');  // "[x]" alone would start a section
             }
             Item_Save_WriteLine(output, bytes);
             ++written;
         }
     }
-    // A file whose first bytes look like a UTF-8 byte order mark would be read
-    // as UTF-8: an empty first line keeps them text.
-    if (!writesMark && output.startsWith(QByteArrayView(kUtf8Bom, 3)))
-        output.prepend(LineEnd());
+    const QByteArrayView mark(kUtf8Bom, 3);
+    if (markBefore) {
+        // The marks right after the first are dropped by a load: a first line
+        // that starts with one starts after an empty line.
+        if (QByteArrayView(output).sliced(3).startsWith(mark))
+            output.insert(3, LineEnd());
+    } else if (!markLine) {
+        // A file whose first bytes look like a UTF-8 byte order mark would be
+        // read as UTF-8: an empty first line keeps them text.
+        if (output.startsWith(mark))
+            output.prepend(LineEnd());
+        // Bytes of an 8-bit encoding that are valid UTF-8 (such as "√§" in
+        // Mac Roman) are read as UTF-8, as other texts.
+        if (eeWriting == Writing::ModesEncoding && HoldsNonAscii(output) && QByteArrayView(output).isValidUtf8())
+            readsOtherwise = true;
+    }
     return written;
 }
 
@@ -927,13 +981,16 @@ bool CSettingsIni::Parts_SameLines(const std::vector<UnreadPart>& a, const std::
 bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes,
                            std::unique_ptr<CSettingsIni>& merged, qint64& written) {
     merged.reset();
+    bool readsOtherwise = false;
     // A file that is gone since the load gets the whole store.
     if (!current || current == eaFileContent) {
         // The bytes read are the room the new ones are written into, as the
         // bytes of a load are.
         if (current && current->isDetached() && current->capacity() > eaSaveBuffer.capacity())
             eaSaveBuffer = std::move(*current);
-        written = SaveAll_ToBytes(bytes);
+        written = Bytes_Write(bytes, readsOtherwise);
+        if (written >= 0 && readsOtherwise)
+            merged = Parsed(bytes);
         return written >= 0;
     }
     Sections_ReadAllUnread();
@@ -965,11 +1022,14 @@ bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes
         return SettingsChanges::Apply(changes, inNow ? now->Section_Find(name).get() : nullptr);
     };
     std::unique_ptr<CSettingsIni> onto = Parsed(QByteArray());
-    // Written in UTF-8 where either content was read so: no text of either
-    // is lost. What either read by a guess stays known as such.
-    onto->ebUtf8WithoutMark = ebUtf8WithoutMark || now->ebUtf8WithoutMark;
+    // Written in UTF-8 where either content was read so, with a mark or
+    // without one as the file now has it: no text of either is lost. What
+    // either read by a guess or in the mode's encoding stays known as such.
+    onto->eeWriting = now->eeWriting != Writing::ModesEncoding ? now->eeWriting : eeWriting;
     onto->eaValuesByGuess = eaValuesByGuess;
     onto->eaValuesByGuess.unite(now->eaValuesByGuess);
+    onto->eaTextsInModesEncoding = eaTextsInModesEncoding;
+    onto->eaTextsInModesEncoding.unite(now->eaTextsInModesEncoding);
     QSet<QString> placed;
     auto place = [&](const QString& name) {
         if (placed.contains(name.toLower()))
@@ -983,19 +1043,21 @@ bool CSettingsIni::Compose(std::optional<QByteArray>& current, QByteArray& bytes
         place(now->eoSections->Name(i));
     for (qint64 i = 0; i <= eoSections->Last(); ++i)
         place(eoSections->Name(i));
-    written = onto->SaveAll_ToBytes(bytes);
+    written = onto->Bytes_Write(bytes, readsOtherwise);
     if (written < 0) {
         esSaveErrorText = onto->SaveErrorText();
         return false;
     }
-    merged = std::move(onto);
+    merged = readsOtherwise ? Parsed(bytes) : std::move(onto);
     return true;
 }
 
 void CSettingsIni::Sections_Adopt(CSettingsIni& source) {
     Sections_ReadAllUnread();
-    ebUtf8WithoutMark = source.ebUtf8WithoutMark;
+    source.Sections_ReadAllUnread();
+    eeWriting = source.eeWriting;
     eaValuesByGuess = source.eaValuesByGuess;
+    eaTextsInModesEncoding = source.eaTextsInModesEncoding;
     // Mostly the other changed a few sections and added none: the store's
     // lists stand where they stood.
     if (source.eoSections->Count() == eoSections->Count()) {

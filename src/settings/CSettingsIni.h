@@ -44,22 +44,26 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 //   WindowsANSI        read and written as Windows-1252, CR LF
 //   WindowsANSIorUTF8  read as Windows-1252, written as UTF-8 with a byte
 //                      order mark, CR LF
-// The mode's encoding is what a file is read in unless it shows another:
+// The mode's encoding is what a file is read in unless it shows another, and
+// a file is written in the encoding it was read in:
 // - A file without a byte order mark whose bytes are valid UTF-8 and hold
 //   non-ASCII is read as UTF-8 in every mode, and every save of the store
-//   (until Clear) writes UTF-8 without a mark, with the mode's line end:
-//   the file keeps the encoding it was written in (Encoding_Default then
-//   gives "UTF-8"). Only 8-bit texts that no one writes (such as "√§" in
-//   Mac Roman, "Ã¤" in Windows-1252) give bytes that are valid UTF-8: an
-//   8-bit file of such texts, or a save in the mode's encoding that comes
-//   out so, reads as UTF-8 and keeps its bytes through every save.
+//   (until Clear) writes UTF-8 without a mark, with the mode's line end
+//   (Encoding_Default then gives "UTF-8"). Only 8-bit texts that no one
+//   writes (such as "√§" in Mac Roman, "Ã¤" in Windows-1252) give bytes that
+//   are valid UTF-8: an 8-bit file of such texts, or a save in the mode's
+//   encoding that comes out so, reads as UTF-8 and keeps its bytes through
+//   every save.
 // - A file that starts with the UTF-8 byte order mark is read as UTF-8 in
-//   every mode (further marks right after the first are dropped as well);
-//   saving writes the mode's own encoding. A name, key or value of such a
-//   file that is no valid UTF-8 is read in the mode's own 8-bit encoding for
-//   reading, and so is, in the WindowsANSI mode, a section name that
-//   Windows-1252 cannot hold: every file that loads can be saved again, with
-//   those bytes as they stood.
+//   every mode (further marks right after the first are dropped as well),
+//   and every save of the store (until Clear) writes UTF-8 after one mark,
+//   with the mode's line end: in the default and WindowsANSI modes the mark
+//   stands right before the first line, as editors write it (an empty line
+//   between them only where that line would start with a mark itself). A
+//   name, key or value of such a file that is no valid UTF-8 is read in the
+//   mode's own encoding for reading and written in its encoding for writing,
+//   so that it keeps its bytes: every file that loads can be saved again,
+//   the lines nobody changed as they stood.
 // - Any other file (ASCII only, or holding bytes that are no UTF-8) is read
 //   and written in the mode's encoding, byte for byte as it stood.
 // A value whose encoding had to be guessed (one that is no UTF-8 in a marked
@@ -82,11 +86,17 @@ using CSettingsIniRef = std::shared_ptr<CSettingsIni>;
 // write. A line end inside a value is written as "%0D%0A" so that it cannot
 // start a line of its own. A section name or key that cannot be read back
 // (a line end; a key starting with ";" or a blank; a key whose line would
-// read as a header; in the WindowsANSI mode a section name given by code
-// with a character Windows-1252 lacks, unless the store writes UTF-8) cannot
-// be written: the write fails (-1), the file stays as it was and
-// SaveErrorText names the key or section. A file written without a byte order
+// read as a header), and a section name, key or value holding a character
+// that the encoding the file is written in cannot hold, cannot be written:
+// the write fails (-1), the file stays as it was and SaveErrorText names
+// the section, key or value's key (and the characters the encoding lacks).
+// Nothing is written as a replacement. A file written without a byte order
 // mark whose first bytes would look like one begins with an empty line.
+// After a save the store holds exactly what the file then holds: a text the
+// writer wrote otherwise (a line end escaped, a key holding "=", 8-bit bytes
+// that read as UTF-8) is in the store as a load of the file reads it, so that
+// no difference between the store and its file can count as a change of the
+// store at a later save.
 //
 // The file is read and written through modSettingsFile
 // (settings/store/modSettingsFile.h), which states what a save guarantees
@@ -124,8 +134,8 @@ public:
     // Writes the whole store into the bound file (Item_SaveAll_ToFile).
     qint64 Item_SaveAll() override;
     // "UTF-8" for reading and writing once a load (or the merge of a save)
-    // since the last Clear read a file as UTF-8 without a byte order mark;
-    // else the mode's encoding.
+    // since the last Clear read a file as UTF-8 (with a byte order mark or
+    // without one); else the mode's encoding.
     QByteArray Encoding_Default(bool forReading) const override;
     // A value the loads since the last Clear read by a guess between
     // encodings (see the header comment), or one such value without its one
@@ -145,8 +155,9 @@ public:
     // changes onto the file as it is then; see above): the number of item
     // lines written (0 or more), or -1 when there is no file, the file cannot
     // be written (up to five tries), the store holds a key or section name
-    // that cannot be read back, an entry that no writer of the file made
-    // blocks a save in place, or the writing fails. On -1 the file holds its old bytes (see
+    // that cannot be read back or a text the file's encoding cannot hold, an
+    // entry that no writer of the file made blocks a save in place, or the
+    // writing fails. On -1 the file holds its old bytes (see
     // modSettingsFile::File_Write for a failed flush) and SaveErrorText the
     // reason (the system's, such as "Kein Speicherplatz mehr auf dem Gerät",
     // or the text naming the blocking entry). Into the file the store was
@@ -176,10 +187,11 @@ public:
     // Adds the items of a file image to the store as File_Load does (each as
     // a tracked Item_Add adds it, IsModified cleared at the end). Always true.
     bool Load_FromBytes(const QByteArray& bytes);
-    // The file image of the whole store in the store's mode; the number of
-    // item lines, or -1 (output emptied, SaveErrorText set) when a key or
-    // section name cannot be read back. Loads the store first if it has not
-    // been read.
+    // The file image of the whole store in the store's mode and the encoding
+    // its loads decided; the number of item lines, or -1 (output emptied,
+    // SaveErrorText set) when a key or section name cannot be read back or a
+    // text cannot be written in that encoding. Loads the store first if it
+    // has not been read.
     qint64 SaveAll_ToBytes(QByteArray& output);
 
     // ---- Snapshot ------------------------------------------------------------
@@ -234,9 +246,18 @@ private:
     // The bytes of a load once all its sections are read: the next save
     // empties them and writes into their room. Held until then or Clear.
     QByteArray eaSaveBuffer;
-    // A load read a file as UTF-8 without a byte order mark: saves write
-    // UTF-8 without one. Until Clear.
-    bool ebUtf8WithoutMark = false;
+    // How saves write the file: as a load read it (the first load since Clear
+    // that read UTF-8 decides), or as the merge of a save found it.
+    enum class Writing {
+        ModesEncoding,  // the mode's encoding and mark
+        Utf8,           // UTF-8 without a byte order mark
+        Utf8WithMark    // UTF-8 after a byte order mark
+    };
+    Writing eeWriting = Writing::ModesEncoding;
+    // The names, keys and values that loads of files marked as UTF-8 read in
+    // the mode's encoding (they were no UTF-8): a save after a mark writes
+    // them in that encoding again, as they stood. Few. Until Clear.
+    QSet<QString> eaTextsInModesEncoding;
     // The values the loads read by a guess between encodings (few: only a
     // file that mixes encodings has them). Until Clear.
     QSet<QString> eaValuesByGuess;
@@ -251,11 +272,18 @@ private:
     bool Save_Refused(const FolderItem& file, bool& loadedFrom);
     // A store of this one's modes holding the bytes as its load reads them.
     std::unique_ptr<CSettingsIni> Parsed(const QByteArray& bytes) const;
+    // The file image (as SaveAll_ToBytes); `readsOtherwise`: a text of it is
+    // written otherwise than the store holds it, so that a load reads
+    // another text (a line end escaped, a key holding "=", bytes in the mode's
+    // encoding that read as UTF-8).
+    qint64 Bytes_Write(QByteArray& output, bool& readsOtherwise);
     // The bytes a save writes and their item lines (`written`): the store's
     // own where the file is unchanged since the last load or save, or none
     // (`current`, whose buffer it then writes into); else the store's changes since then written onto the
-    // file's content now, and that store (`merged`). False with
-    // SaveErrorText set when a name cannot be written.
+    // file's content now. `merged`: the store that holds what the bytes
+    // read as, where this one does not (the merge, or a text written
+    // otherwise); else null. False with SaveErrorText set when a name or
+    // text cannot be written.
     bool Compose(std::optional<QByteArray>& current, QByteArray& bytes, std::unique_ptr<CSettingsIni>& merged,
                  qint64& written);
     // Whether the parts hold the same lines (each line's bytes, comments and

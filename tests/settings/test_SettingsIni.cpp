@@ -106,30 +106,6 @@ TEST(SettingsIni, AnsiOrUtf8ModeWritesUtf8AfterByteOrderMark) {
     EXPECT_EQ(file.Bytes(), QByteArray("\xEF\xBB\xBF\r\n[a]\r\nname=\xC3\xA4 \xE2\x82\xAC\r\n"));
 }
 
-TEST(SettingsIni, CharactersOutsideTheEncodingBecomeQuestionMarks) {
-    CSettingsIni store;
-    store.WindowsANSI = true;
-    store.SetAsString("a=k", "x\u4E2Dy");
-    QByteArray bytes;
-    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
-    EXPECT_EQ(bytes, QByteArray("[a]\r\nk=x?y\r\n"));
-}
-
-// Every line, not only the first one with such a character: a converter
-// replaced by assignment after the first failure lost track of its errors and
-// let the platform's 0x1A through from then on.
-TEST(SettingsIni, EveryLineWithCharactersOutsideTheEncodingGetsQuestionMarks) {
-    CSettingsIni store;
-    store.WindowsANSI = true;
-    store.SetAsString("a=k", "x\u4E2Dy");
-    store.SetAsString("a=l", "\u0142");
-    store.SetAsString("a=m", "ok");
-    store.SetAsString("a=n", "\u20AC\u0142");
-    QByteArray bytes;
-    EXPECT_EQ(store.SaveAll_ToBytes(bytes), 4);
-    EXPECT_EQ(bytes, QByteArray("[a]\r\nk=x?y\r\nl=?\r\nm=ok\r\nn=\x80?\r\n"));
-}
-
 TEST(SettingsIni, OddLinesRoundTripAndParseAsTheFormatSays) {
     IniFile file("odd_lines.ini");
     CSettingsIni store;
@@ -926,7 +902,10 @@ TEST(SettingsIni, ReadsOfMissingSectionsLeaveTheFileUntouched) {
 
 // ---- Byte order mark -----------------------------------------------------------------------------
 
-TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesTheModesEncoding) {
+// A file an editor saved as UTF-8 with a mark is written so again, in every
+// mode: its letters stay (no 8-bit encoding of the files holds "ł"), and in
+// the default and WindowsANSI modes the mark stands where the editor put it.
+TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesUtf8AfterAMarkAgain) {
     struct Case {
         const char* name;
         bool windowsAnsi;
@@ -934,20 +913,24 @@ TEST(SettingsIni, ByteOrderMarkMeansUtf8InEveryModeAndSavingWritesTheModesEncodi
         const char* written;
     };
     const Case cases[] = {
-        {"default", false, false, "[sch\x9Fler]\nname=J\x9Frgen \xDB\n\n[b]\nk=1\n"},
-        {"WindowsANSI", true, false, "[sch\xFCler]\r\nname=J\xFCrgen \x80\r\n\r\n[b]\r\nk=1\r\n"},
+        {"default", false, false,
+         "\xEF\xBB\xBF[sch\xC3\xBCler]\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\n\n[b]\nk=1\n"},
+        {"WindowsANSI", true, false,
+         "\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\r\n\r\n[b]\r\nk=1\r\n"},
         {"WindowsANSIorUTF8", false, true,
-         "\xEF\xBB\xBF\r\n[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC\r\n\r\n[b]\r\nk=1\r\n"},
+         "\xEF\xBB\xBF\r\n[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\r\n\r\n[b]\r\nk=1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSettingsIni store;
         store.WindowsANSI = c.windowsAnsi;
         store.WindowsANSIorUTF8 = c.ansiOrUtf8;
-        store.Load_FromBytes("\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC\r\n[b]\r\nk=1\r\n");
+        store.Load_FromBytes(
+            "\xEF\xBB\xBF[sch\xC3\xBCler]\r\nname=J\xC3\xBCrgen \xE2\x82\xAC \xC5\x82\r\n[b]\r\nk=1\r\n");
         // The mark is no text of the first header: its section survives.
         ASSERT_EQ(store.Section_Count(), 2);
-        EXPECT_EQ(store.AsString("schüler=name"), "Jürgen €");
+        EXPECT_EQ(store.AsString("schüler=name"), "Jürgen € ł");
+        EXPECT_EQ(store.Encoding_Default(false), "UTF-8");
         QByteArray bytes;
         EXPECT_EQ(store.SaveAll_ToBytes(bytes), 2);
         EXPECT_EQ(bytes, QByteArray(c.written));
@@ -997,9 +980,9 @@ TEST(SettingsIni, EveryByteOrderMarkAtTheStartIsDroppedInEveryMode) {
 }
 
 // A file marked as UTF-8 whose names or values hold bytes that are no UTF-8
-// (or, in a task file, a section name the code page lacks) loads and can be
-// saved after a change: those pieces are read in the mode's own encoding and
-// written back as they stood.
+// loads and can be saved after a change: those pieces are read in the mode's
+// own encoding and written back as they stood, after the mark, beside the
+// pieces of UTF-8.
 TEST(SettingsIni, AFileMarkedAsUtf8ThatIsNotAllUtf8CanBeSavedAfterAChange) {
     struct Mode {
         const char* name;
@@ -1010,8 +993,8 @@ TEST(SettingsIni, AFileMarkedAsUtf8ThatIsNotAllUtf8CanBeSavedAfterAChange) {
         const char* e4Written;  // how it writes that character
     };
     const Mode modes[] = {
-        {"default", false, false, QStringLiteral("\u2030"), "", "\n", "\xE4"},
-        {"WindowsANSI", true, false, QStringLiteral("\u00E4"), "", "\r\n", "\xE4"},
+        {"default", false, false, QStringLiteral("\u2030"), "\xEF\xBB\xBF", "\n", "\xE4"},
+        {"WindowsANSI", true, false, QStringLiteral("\u00E4"), "\xEF\xBB\xBF", "\r\n", "\xE4"},
         {"WindowsANSIorUTF8", false, true, QStringLiteral("\u00E4"), "\xEF\xBB\xBF\r\n", "\r\n", "\xC3\xA4"},
     };
     struct Place {
@@ -1059,21 +1042,26 @@ TEST(SettingsIni, AFileMarkedAsUtf8ThatIsNotAllUtf8CanBeSavedAfterAChange) {
     }
 
     // The piece that is no UTF-8 is read as a whole in the mode's encoding,
-    // a valid "ä" (C3 A4) in it too: its bytes are written back unchanged.
+    // a valid "ä" (C3 A4) in it too; the piece that is UTF-8 is read so. A
+    // save keeps the bytes of both, and a new value is written in UTF-8.
     {
+        const QByteArray loaded("\xEF\xBB\xBF[s]\r\nk=\xC3\xA4\xE4\r\nl=\xC3\xA4\r\n");
         CSettingsIni task;
         task.WindowsANSI = true;
-        task.Load_FromBytes("\xEF\xBB\xBF[s]\r\nk=\xC3\xA4\xE4\r\nl=\xC3\xA4\r\n");
+        task.Load_FromBytes(loaded);
         EXPECT_EQ(task.AsString("s=k"), QStringLiteral("\u00C3\u00A4\u00E4"));
         EXPECT_EQ(task.AsString("s=l"), QStringLiteral("\u00E4"));
         QByteArray bytes;
         EXPECT_EQ(task.SaveAll_ToBytes(bytes), 2);
-        EXPECT_EQ(bytes, QByteArray("[s]\r\nk=\xC3\xA4\xE4\r\nl=\xE4\r\n"));
+        EXPECT_EQ(bytes, loaded);
+        task.SetAsString("s=m", QStringLiteral("\u00E4\u0142"));
+        EXPECT_EQ(task.SaveAll_ToBytes(bytes), 3);
+        EXPECT_EQ(bytes, loaded + "m=\xC3\xA4\xC5\x82\r\n");
     }
 
     // A task file marked as UTF-8 with a section name the code page lacks:
-    // the name keeps its bytes. A change that itself cannot be written is
-    // still refused, and once it is taken back the file saves.
+    // the name is read as written and keeps its bytes, and a new one of that
+    // kind is written too.
     IniFile file;
     const QByteArray cjk("\xE4\xBB\xBB\xE5\x8A\xA1");  // U+4EFB U+52A1
     WriteFile(file.path, "\xEF\xBB\xBF[" + cjk + "]\r\nk=1\r\n");
@@ -1081,52 +1069,88 @@ TEST(SettingsIni, AFileMarkedAsUtf8ThatIsNotAllUtf8CanBeSavedAfterAChange) {
     task.WindowsANSI = true;
     task.SetFile(FolderItem(file.path));
     task.Load(FolderItem());
-    const QString asRead = TextCodec::Decode(cjk, "windows-1252");
-    EXPECT_EQ(task.AsString_ByNames(asRead, "k", "fehlt"), "1");
+    EXPECT_EQ(task.AsString_ByNames(QString::fromUtf8(cjk), "k", "fehlt"), "1");
     task.SetAsString_ByNames(QString::fromUtf8(cjk), "k", "2");
-    EXPECT_EQ(task.Save(), CSettings::kSaveWriteFailed);
-    EXPECT_TRUE(task.SaveErrorText().contains(QString::fromUtf8(cjk))) << task.SaveErrorText().toStdString();
-    task.Section_Delete(QString::fromUtf8(cjk));
-    task.SetAsString_ByNames(asRead, "k", "3");
-    EXPECT_EQ(task.Save(), 1) << task.SaveErrorText().toStdString();
-    EXPECT_EQ(file.Bytes(), "[" + cjk + "]\r\nk=3\r\n");
+    task.SetAsString_ByNames(QStringLiteral("\u4E2D"), "k", "3");
+    EXPECT_EQ(task.Save(), 2) << task.SaveErrorText().toStdString();
+    EXPECT_EQ(file.Bytes(), "\xEF\xBB\xBF[" + cjk + "]\r\nk=2\r\n\r\n[\xE4\xB8\xAD]\r\nk=3\r\n");
 }
 
-TEST(SettingsIni, TaskFileSectionNamesWindows1252CannotHoldAreRefusedAndTheFileKept) {
+// A character the file's encoding lacks is never written as a replacement:
+// the save fails naming the section, key or value and the characters, the
+// file keeps its bytes and the store its change; once the change is one the
+// encoding holds, the file saves.
+TEST(SettingsIni, TextsTheFilesEncodingCannotHoldAreRefusedAndTheFileKept) {
     struct Case {
         const char* name;
-        const char* section;
+        bool windowsAnsi, ansiOrUtf8;
+        QByteArray old;  // the file before, in its encoding
+        QString section, key, value;
+        QString what;   // how the message starts: what it refuses
+        QString named;  // how it ends: the encoding and the characters
     };
-    // The euro sign is in the code page; the kip sign (U+20AD) and CJK text
-    // are not, and would both be written as "?" beside a section "?".
-    const Case cases[] = {{"kip sign", "preis \u20AD"}, {"CJK", "\u4EFB\u52A1"}};
+    const QString kip = QStringLiteral("preis \u20AD");  // the euro sign is in Windows-1252, the kip sign not
+    const QString cjk = QStringLiteral("\u4EFB\u52A1");
+    const QString kCannot = QStringLiteral(" nicht gespeichert werden können: ");
+    const Case cases[] = {
+        {"a Polish value, Mac Roman", false, false, "[schule]\nLeitung=alt\n", "schule", "Leitung",
+         QStringLiteral("\u0141ucja Wr\u00F3bel"),
+         QStringLiteral("Der Wert des Schlüssels „Leitung“ im Abschnitt „schule“"), "(Mac Roman)" + kCannot + "„Ł“."},
+        {"a Turkish value, Windows-1252", true, false, "[Aufgabe]\r\nName=alt\r\n", "Aufgabe", "Name",
+         QStringLiteral("Ay\u015Fe Y\u0131lmaz"),
+         QStringLiteral("Der Wert des Schlüssels „Name“ im Abschnitt „Aufgabe“"),
+         "(Windows-1252)" + kCannot + "„ş“, „ı“."},
+        {"a key, Mac Roman", false, false, "[schule]\nLeitung=alt\n", "schule", QStringLiteral("Ko\u0144cz"), "1",
+         QStringLiteral("Der Schlüssel „Kończ“ im Abschnitt „schule“"), "(Mac Roman)" + kCannot + "„ń“."},
+        {"a section name, Mac Roman", false, false, "[?]\nk=1\n", cjk, "k", "2",
+         QStringLiteral("Der Abschnittsname „任务“"), "(Mac Roman)" + kCannot + "„任“, „务“."},
+        {"a section name with the kip sign, Windows-1252", true, false, "[?]\r\nk=1\r\n", kip, "k", "2",
+         QStringLiteral("Der Abschnittsname „preis ₭“"), "(Windows-1252)" + kCannot + "„₭“."},
+        {"a CJK section name, Windows-1252", true, false, "[?]\r\nk=1\r\n", cjk, "k", "2",
+         QStringLiteral("Der Abschnittsname „任务“"), "(Windows-1252)" + kCannot + "„任“, „务“."},
+        {"a character beyond the plane, Mac Roman", false, false, "[a]\nk=1\n", "a", "k", QStringLiteral("\U0001F600"),
+         QStringLiteral("Der Wert des Schlüssels „k“ im Abschnitt „a“"), "(Mac Roman)" + kCannot + "„\U0001F600“."},
+        {"a lone surrogate, UTF-8", false, true, "\xEF\xBB\xBF\r\n[a]\r\nk=1\r\n", "a", "k",
+         QStringLiteral("x") + QChar(0xD800), QStringLiteral("Der Wert des Schlüssels „k“ im Abschnitt „a“"),
+         "(UTF-8)" + kCannot + "U+D800."},
+        {"many characters, Windows-1252", true, false, "[a]\r\nk=1\r\n", "a", "k",
+         QStringLiteral("\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6\u03B7\u03B8\u03B9\u03BA\u03B1"),
+         QStringLiteral("Der Wert des Schlüssels „k“ im Abschnitt „a“"),
+         "(Windows-1252)" + kCannot + "„α“, „β“, „γ“, „δ“, „ε“, „ζ“, „η“, „θ“, …."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IniFile file;
-        const QByteArray old("[?]\r\nk=1\r\n");
-        WriteFile(file.path, old);
+        WriteFile(file.path, c.old);
         CSettingsIni store;
-        store.WindowsANSI = true;
-        store.SetFile(FolderItem(file.path));
-        store.SetAsString_ByNames(QString::fromUtf8(c.section), "k", "2");
+        store.WindowsANSI = c.windowsAnsi;
+        store.WindowsANSIorUTF8 = c.ansiOrUtf8;
+        store.Load(FolderItem(file.path));
+        store.SetAsString_ByNames(c.section, c.key, c.value);
         EXPECT_EQ(store.Save(), CSettings::kSaveWriteFailed);
         EXPECT_TRUE(store.IsModified);
-        EXPECT_TRUE(store.SaveErrorText().contains(QString::fromUtf8(c.section)))
-            << store.SaveErrorText().toStdString();
-        EXPECT_EQ(file.Bytes(), old);
+        EXPECT_EQ(store.SaveErrorText(), c.what + " enthält Zeichen, die in der Kodierung der Datei " + c.named);
+        EXPECT_EQ(file.Bytes(), c.old);
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), -1);
+        EXPECT_EQ(bytes, QByteArray());
+        // Without the change the file saves.
+        store.Section_Delete(c.section);
+        store.SetAsString("neu=k", "1");
+        EXPECT_GE(store.Save(), 1) << store.SaveErrorText().toStdString();
     }
-    // What the code page holds is written, a value it lacks becomes "?"; the
-    // default mode keeps writing "?" for a section name too.
+    // What the encoding holds is written as it is: the euro sign in a task
+    // file's section name, "ó" and a real U+001A in Mac Roman.
     CSettingsIni ansi;
     ansi.WindowsANSI = true;
-    ansi.SetAsString_ByNames(QString::fromUtf8("preis \u20AC"), "k", QString::fromUtf8("\u4EFB"));
+    ansi.SetAsString_ByNames(QStringLiteral("preis \u20AC"), "k", QStringLiteral("\u00F3") + QChar(0x1A));
     QByteArray bytes;
     EXPECT_EQ(ansi.SaveAll_ToBytes(bytes), 1);
-    EXPECT_EQ(bytes, QByteArray("[preis \x80]\r\nk=?\r\n"));
+    EXPECT_EQ(bytes, QByteArray("[preis \x80]\r\nk=\xF3\x1A\r\n"));
     CSettingsIni macRoman;
-    macRoman.SetAsString_ByNames(QString::fromUtf8("\u4EFB"), "k", "1");
+    macRoman.SetAsString_ByNames("a", "k", QStringLiteral("\u00F3") + QChar(0x1A));
     EXPECT_EQ(macRoman.SaveAll_ToBytes(bytes), 1);
-    EXPECT_EQ(bytes, QByteArray("[?]\nk=1\n"));
+    EXPECT_EQ(bytes, QByteArray("[a]\nk=\x97\x1A\n"));
 }
 
 TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
@@ -1156,6 +1180,20 @@ TEST(SettingsIni, FirstBytesThatLookLikeAByteOrderMarkStayText) {
         QByteArray again;
         EXPECT_EQ(reread.SaveAll_ToBytes(again), 1);
         EXPECT_EQ(again, bytes);
+    }
+    // After a file's own mark, a first key that starts with U+FEFF starts
+    // after an empty line: right after the mark it would read as a second one.
+    for (const bool windowsAnsi : {false, true}) {
+        SCOPED_TRACE(windowsAnsi ? "WindowsANSI, marked" : "default, marked");
+        const QByteArray lineEnd = windowsAnsi ? "\r\n" : "\n";
+        const QByteArray marked = "\xEF\xBB\xBF" + lineEnd + "\xEF\xBB\xBFk=1" + lineEnd;
+        CSettingsIni store;
+        store.WindowsANSI = windowsAnsi;
+        store.Load_FromBytes(marked);
+        EXPECT_EQ(store.AsString_ByNames("", QStringLiteral("\uFEFFk"), ""), "1");
+        QByteArray bytes;
+        EXPECT_EQ(store.SaveAll_ToBytes(bytes), 1);
+        EXPECT_EQ(bytes, marked);
     }
 }
 

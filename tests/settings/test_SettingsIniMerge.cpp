@@ -279,22 +279,155 @@ TEST(SettingsIniMerge, WithoutLocksASaveBetweenTheReadAndTheRenameIsKept) {
     EXPECT_EQ(QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Pedavo_Service.ini"});
 }
 
-// An editor saved the Mac Roman file again as UTF-8 since the store read it:
-// the save writes the store's change onto that content in UTF-8, so that the
-// editor's umlauts and the store's stay as they were written.
+// An editor saved the Mac Roman file again as UTF-8 (without a mark, or with
+// one) since the store read it: the save writes the store's change onto that
+// content in UTF-8, as the editor left it, so that the editor's umlauts and
+// the store's stay as they were written.
 TEST(SettingsIniMerge, AFileAnEditorSavedAsUtf8StaysUtf8) {
+    for (const Path path : kPaths) {
+        for (const QByteArray mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE(std::string(Name(path)) + (mark.isEmpty() ? ", without a mark" : ", with a mark"));
+            PathGuard guard(path);
+            Folder folder(TextCodec::Encode(QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/e\n"),
+                                            "macintosh"));
+            CSettingsIni store;
+            store.Load(FolderItem(folder.path));
+            WriteFile(folder.path,
+                      mark + QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
+            store.SetAsString("Mail=Host", QStringLiteral("post.überlingen.example"));
+            ASSERT_GE(store.Save(), 0);
+            EXPECT_EQ(folder.Bytes(),
+                      mark + QStringLiteral("[Mail]\nHost=post.überlingen.example\n\n[Ordner]\nEingang=/Eingänge\n")
+                                 .toUtf8());
+            EXPECT_EQ(store.AsString("Ordner=Eingang"), QStringLiteral("/Eingänge"));
+        }
+    }
+}
+
+// A file an editor saved as UTF-8 with a mark (as Windows editors do) keeps
+// its mark and its letters, none of which Mac Roman or Windows-1252 holds
+// all of, through a save of an unrelated key: alone, and beside another
+// instance's save of another key. The lines nobody changed keep their bytes.
+TEST(SettingsIniMerge, AFileMarkedAsUtf8StaysSoAloneAndBesideAnotherSave) {
+    struct Mode {
+        const char* name;
+        bool windowsAnsi;
+        QByteArray lineEnd;
+    };
+    const Mode modes[] = {{"settings file", false, "\n"}, {"task file", true, "\r\n"}};
+    const QByteArray mark("\xEF\xBB\xBF");
+    const auto lines = [](const QString& text, const QByteArray& lineEnd) {
+        return text.toUtf8().replace("\n", lineEnd);
+    };
+    const QString loaded = QStringLiteral("[Schule]\nName=Łukasz Dvořák\nOrt=Köln\n\n[Mail]\nHost=alt.example\n");
+    for (const Path path : kPaths) {
+        for (const Mode& m : modes) {
+            for (const bool beside : {false, true}) {
+                SCOPED_TRACE(std::string(Name(path)) + ", " + m.name + (beside ? ", beside another save" : ", alone"));
+                PathGuard guard(path);
+                Folder folder(mark + lines(loaded, m.lineEnd));
+                CSettingsIni store;
+                store.WindowsANSI = m.windowsAnsi;
+                store.Load(FolderItem(folder.path));
+                if (beside) {
+                    CSettingsIni other;
+                    other.WindowsANSI = m.windowsAnsi;
+                    other.Load(FolderItem(folder.path));
+                    other.SetAsString("Schule=Ort", QStringLiteral("Kraków"));
+                    ASSERT_GE(other.Save(), 0) << other.SaveErrorText().toStdString();
+                    EXPECT_EQ(folder.Bytes(), mark + lines(QStringLiteral("[Schule]\nName=Łukasz Dvořák\nOrt=Kraków\n\n"
+                                                                          "[Mail]\nHost=alt.example\n"),
+                                                           m.lineEnd));
+                }
+                store.SetAsString("Mail=Host", QStringLiteral("neu.example"));
+                ASSERT_GE(store.Save(), 0) << store.SaveErrorText().toStdString();
+                const QString ort = beside ? QStringLiteral("Kraków") : QStringLiteral("Köln");
+                EXPECT_EQ(folder.Bytes(),
+                          mark + lines("[Schule]\nName=Łukasz Dvořák\nOrt=" + ort + "\n\n[Mail]\nHost=neu.example\n",
+                                       m.lineEnd));
+                EXPECT_EQ(store.AsString("Schule=Name"), QStringLiteral("Łukasz Dvořák"));
+                EXPECT_EQ(store.AsString("Schule=Ort"), ort);
+            }
+        }
+    }
+}
+
+// Instance A sets a name the Mac Roman file cannot hold: its save fails and
+// leaves the file as it was, and A (as a dialog does after a failed save)
+// puts its store back. B then saves the name as the file can hold it, and A
+// another key: B's name stays. A save of a store that still holds the
+// letter fails again, so it never undoes B's save either.
+TEST(SettingsIniMerge, ALetterTheFileCannotHoldIsRefusedAndUndoesNoOtherSave) {
     for (const Path path : kPaths) {
         SCOPED_TRACE(Name(path));
         PathGuard guard(path);
-        Folder folder(TextCodec::Encode(QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/e\n"),
-                                        "macintosh"));
-        CSettingsIni store;
-        store.Load(FolderItem(folder.path));
-        WriteFile(folder.path, QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
-        store.SetAsString("Mail=Host", QStringLiteral("post.überlingen.example"));
-        ASSERT_GE(store.Save(), 0);
-        EXPECT_EQ(folder.Bytes(),
-                  QStringLiteral("[Mail]\nHost=post.überlingen.example\n\n[Ordner]\nEingang=/Eingänge\n").toUtf8());
-        EXPECT_EQ(store.AsString("Ordner=Eingang"), QStringLiteral("/Eingänge"));
+        const QByteArray before = "[Schule]\nLeitung=Alt\nOrt=Bonn\n";
+        Folder folder(before);
+        CSettingsIni a;
+        CSettingsIni b;
+        a.Load(FolderItem(folder.path));
+        b.Load(FolderItem(folder.path));
+        const CSettings::SnapshotRef snapshot = a.Snapshot_Take();
+        a.SetAsString("Schule=Leitung", QStringLiteral("Łucja Wróbel"));
+        EXPECT_EQ(a.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_TRUE(a.SaveErrorText().contains(QStringLiteral("„Leitung“"))) << a.SaveErrorText().toStdString();
+        EXPECT_TRUE(a.SaveErrorText().contains(QStringLiteral("„Ł“"))) << a.SaveErrorText().toStdString();
+        EXPECT_EQ(folder.Bytes(), before);
+
+        b.SetAsString("Schule=Leitung", QStringLiteral("Lucja Wrobel"));
+        ASSERT_GE(b.Save(), 0) << b.SaveErrorText().toStdString();
+        const QByteArray saved = "[Schule]\nLeitung=Lucja Wrobel\nOrt=Bonn\n";
+        EXPECT_EQ(folder.Bytes(), saved);
+
+        a.SetAsString("Schule=Ort", QStringLiteral("Köln"));
+        EXPECT_EQ(a.Save(), CSettings::kSaveWriteFailed);
+        EXPECT_EQ(folder.Bytes(), saved);
+        a.Snapshot_Restore(snapshot);
+        a.SetAsString("Schule=Ort", QStringLiteral("Köln"));
+        ASSERT_GE(a.Save(), 0) << a.SaveErrorText().toStdString();
+        EXPECT_EQ(folder.Bytes(), "[Schule]\nLeitung=Lucja Wrobel\nOrt=K\x9Aln\n");
+        EXPECT_EQ(a.AsString("Schule=Leitung"), QStringLiteral("Lucja Wrobel"));
+    }
+}
+
+// A text the writer writes otherwise than the store holds it (a line end
+// escaped, a key holding "=", Mac Roman bytes that read as UTF-8) is in the
+// store as the file gives it back once A saved it: B's later save of that
+// key stays through A's next save of another key.
+TEST(SettingsIniMerge, WhatTheWriterWroteOtherwiseUndoesNoOtherSave) {
+    struct Case {
+        const char* name;
+        QString key, value;          // what A sets and saves
+        QString readKey, readValue;  // what the file gives back
+    };
+    const Case cases[] = {
+        {"a line end", "Notiz", QStringLiteral("a\r\nb"), "Notiz", QStringLiteral("a%0D%0Ab")},
+        {"a key holding \"=\"", "a=b", "c", "a", "b=c"},
+        {"Mac Roman bytes that are UTF-8", "Notiz", QStringLiteral("√§"), "Notiz", QStringLiteral("ä")},
+    };
+    for (const Path path : kPaths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(Name(path)) + ", " + c.name);
+            PathGuard guard(path);
+            Folder folder("[Schule]\nOrt=Bonn\n");
+            CSettingsIni a;
+            a.Load(FolderItem(folder.path));
+            a.SetAsString_ByNames("Schule", c.key, c.value);
+            ASSERT_GE(a.Save(), 0) << a.SaveErrorText().toStdString();
+            EXPECT_EQ(a.AsString_ByNames("Schule", c.readKey, "fehlt"), c.readValue);
+
+            CSettingsIni b;
+            b.Load(FolderItem(folder.path));
+            EXPECT_EQ(b.AsString_ByNames("Schule", c.readKey, "fehlt"), c.readValue);
+            b.SetAsString_ByNames("Schule", c.readKey, "von B");
+            ASSERT_GE(b.Save(), 0) << b.SaveErrorText().toStdString();
+
+            a.SetAsString("Schule=Ort", "Bad Honnef");
+            ASSERT_GE(a.Save(), 0) << a.SaveErrorText().toStdString();
+            CSettingsIni reread;
+            reread.Load(FolderItem(folder.path));
+            EXPECT_EQ(reread.AsString_ByNames("Schule", c.readKey, "fehlt"), "von B") << folder.Bytes().toStdString();
+            EXPECT_EQ(reread.AsString("Schule=Ort"), "Bad Honnef");
+        }
     }
 }

@@ -116,13 +116,15 @@ QString DecodeTable(QByteArrayView bytes, const SingleByteTable& table) {
 
 // The same rule as the general path: a character the table lacks, a lone
 // surrogate and a whole surrogate pair each become one replacement byte.
-void EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable& table, char replacement) {
+// False when one did.
+bool EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable& table, char replacement) {
     const qsizetype start = bytes.size();
     bytes.resize(start + text.size());
     char* out = bytes.data() + start;
     const char16_t* in = text.utf16();
     const qsizetype size = text.size();
     qsizetype written = 0;
+    bool held = true;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = in[i];
         if (unit < 0x80) {
@@ -144,14 +146,16 @@ void EncodeTableInto(QByteArray& bytes, QStringView text, const SingleByteTable&
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
             ++i;
         out[written++] = replacement;
+        held = false;
     }
     if (written != size)
         bytes.truncate(start + written);
+    return held;
 }
 
-QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement) {
+QByteArray EncodeTable(QStringView text, const SingleByteTable& table, char replacement, bool& held) {
     QByteArray bytes;
-    EncodeTableInto(bytes, text, table, replacement);
+    held = EncodeTableInto(bytes, text, table, replacement);
     return bytes;
 }
 
@@ -167,24 +171,25 @@ bool IsSingleCodePoint(QStringView text) {
 // halved until each part either encodes without error or is one code point,
 // which then becomes the replacement. A few bad characters in a long text so
 // cost a few converters per character, not one converter per character.
-void EncodeParts(QByteArray& out, QStringView text, const QByteArray& encoding, char replacement) {
+// False when a replacement was written.
+bool EncodeParts(QByteArray& out, QStringView text, const QByteArray& encoding, char replacement) {
     if (text.isEmpty())
-        return;
+        return true;
     QStringEncoder encoder(encoding.constData(), kEncodeFlags);
     const QByteArray piece = encoder(text);
     if (!encoder.hasError() && !piece.isEmpty()) {
         out.append(piece);
-        return;
+        return true;
     }
     if (IsSingleCodePoint(text)) {
         out.append(replacement);
-        return;
+        return false;
     }
     qsizetype middle = text.size() / 2;
     if (text[middle].isLowSurrogate() && text[middle - 1].isHighSurrogate())
         ++middle;  // a surrogate pair stays together
-    EncodeParts(out, text.first(middle), encoding, replacement);
-    EncodeParts(out, text.sliced(middle), encoding, replacement);
+    const bool first = EncodeParts(out, text.first(middle), encoding, replacement);
+    return EncodeParts(out, text.sliced(middle), encoding, replacement) && first;
 }
 
 }  // namespace
@@ -243,24 +248,47 @@ void Encoder::MakeConverter() {
 }
 
 QByteArray Encoder::operator()(const QString& text) {
+    bool held = true;
+    return Encode(text, held);
+}
+
+QByteArray Encoder::Encode(const QString& text, bool& held) {
     if (epTable)
-        return EncodeTable(text, *epTable, ecReplacement);
+        return EncodeTable(text, *epTable, ecReplacement, held);
     QByteArray bytes = (*eoEncoder)(text);
-    if (!eoEncoder->hasError())
+    if (!eoEncoder->hasError()) {
+        held = true;
         return bytes;
+    }
     // The error mark stays on a converter: a fresh one serves the next texts.
     MakeConverter();
     bytes.clear();
     bytes.reserve(text.size());
-    EncodeParts(bytes, text, esEncoding, ecReplacement);
+    held = EncodeParts(bytes, text, esEncoding, ecReplacement);
     return bytes;
 }
 
-void Encoder::Append(QByteArray& bytes, const QString& text) {
+bool Encoder::Append(QByteArray& bytes, const QString& text) {
     if (epTable)
-        EncodeTableInto(bytes, text, *epTable, ecReplacement);
-    else
-        bytes.append((*this)(text));
+        return EncodeTableInto(bytes, text, *epTable, ecReplacement);
+    bool held = true;
+    bytes.append(Encode(text, held));
+    return held;
+}
+
+QStringList Encoder::Unheld(const QString& text) {
+    QStringList unheld;
+    QByteArray scratch;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString one = text.mid(i, length);
+        i += length - 1;
+        scratch.truncate(0);
+        if (!Append(scratch, one) && !unheld.contains(one))
+            unheld << one;
+    }
+    return unheld;
 }
 
 Decoder::Decoder(const QByteArray& encoding) : esEncoding(encoding), epTable(TableFor(encoding.constData())) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -51,11 +52,18 @@ public:
     Encoder& operator=(const Encoder&) = delete;
 
     QByteArray operator()(const QString& text);
-    // Appends to bytes what operator() gives for the text.
-    void Append(QByteArray& bytes, const QString& text);
+    // Appends to bytes what operator() gives for the text; false when a
+    // character of it became the replacement (the encoding cannot hold it),
+    // true for a text written as it is.
+    bool Append(QByteArray& bytes, const QString& text);
+    // The characters of the text that the encoding cannot hold, each once,
+    // in the order they first appear (a surrogate pair as one, a lone
+    // surrogate as itself); empty when it holds them all.
+    QStringList Unheld(const QString& text);
 
 private:
     void MakeConverter();
+    QByteArray Encode(const QString& text, bool& held);
 
     QByteArray esEncoding;  // the name actually used (UTF-8 for an unknown one)
     char ecReplacement;

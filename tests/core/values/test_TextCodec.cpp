@@ -115,3 +115,35 @@ TEST(TextCodec, TableEncodingsGiveThePlatformsAnswers) {
         EXPECT_EQ(TextCodec::Encode(characters, c.name, '_'), TextCodec::Encode(characters, c.alias, '_'));
     }
 }
+
+// Whether a text is written as it is, and which of its characters are not,
+// on the tables and on the general path (an alias the tables do not take).
+TEST(TextCodec, EncoderTellsWhichCharactersTheEncodingCannotHold) {
+    struct Case {
+        const char* encoding;
+        QString text;
+        QStringList unheld;
+    };
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+    const Case cases[] = {
+        {"macintosh", QStringLiteral("Jürgen ó ‰"), {}},
+        {"macintosh", QStringLiteral("Łódź Łeba"), {QStringLiteral("Ł"), QStringLiteral("ź")}},
+        {"x-mac-roman", QStringLiteral("Łódź Łeba"), {QStringLiteral("Ł"), QStringLiteral("ź")}},
+        {"macintosh", QStringLiteral("a😀b😀"), {QStringLiteral("😀")}},
+        {"windows-1252", QStringLiteral("€ Š") + QChar(0x1A), {}},
+        {"cp1252", QStringLiteral("€ Š") + QChar(0x1A), {}},
+        {"windows-1252", QStringLiteral("Ayşe Yılmaz"), {QStringLiteral("ş"), QStringLiteral("ı")}},
+        {"UTF-8", QStringLiteral("任务 😀 ł"), {}},
+        {"UTF-8", lone, {QString(QChar(0xD800)), QString(QChar(0xDC00))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + ": " + c.text.toStdString());
+        TextCodec::Encoder encoder(c.encoding);
+        QByteArray bytes("x");
+        EXPECT_EQ(encoder.Append(bytes, c.text), c.unheld.isEmpty());
+        EXPECT_EQ(bytes, "x" + TextCodec::Encode(c.text, c.encoding));
+        EXPECT_EQ(encoder.Unheld(c.text), c.unheld);
+        // Each text stands alone: the next one is held again.
+        EXPECT_TRUE(encoder.Append(bytes, QStringLiteral("ok")));
+    }
+}

@@ -3,6 +3,7 @@
 // save in another dialog cannot write it.
 #include "DialogWorld.h"
 
+#include "core/values/TextCodec.h"
 #include "dialogs/settings/dlgSettings_Debug.h"
 #include "dialogs/settings/dlgSettings_IgnoreHints.h"
 #include "dialogs/settings/dlgSettings_Path.h"
@@ -166,4 +167,35 @@ TEST_F(FailedSavesTest, TheTestMailSendsNothingWhenItsSaveFailsAndCancelKeepsNot
     SettingsFileTesting::SetWriteFunction({});
     SaveDebugOn();
     EXPECT_EQ(SectionBytes("smtp"), "host=mail.schule\n") << FileBytes().toStdString();
+}
+
+// A sender name with a letter the Mac Roman file cannot hold: the save fails
+// as every failed save does, its box names the file, the key and the letter,
+// and the file and the store stay as they were; typed as the file can hold
+// it, the name saves.
+TEST_F(FailedSavesTest, ALetterTheFileCannotHoldFailsTheSaveAndIsNamed) {
+    Open("[smtp]\nfrom=alt@schule\n");
+    const QByteArray before = FileBytes();
+    QPointer<dlgSettings_Smtp> dialog = dlgSettings_Smtp_Shared();
+    dialog->show();
+    ReplaceText(dialog->edtFrom(), QStringLiteral("Łucja Wróbel <l@schule>"));
+    MessageDialogTesting::QueueAnswer(MessageButtonPlace::Action);
+    TestSupport::Click(dialog->btnOK());
+    ASSERT_FALSE(Closed(dialog));
+    ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
+    const MessageDialog& box = MessageDialogTesting::Shown().front().Dialog;
+    EXPECT_EQ(box.Message, "Die Einstellungen konnten nicht gespeichert werden.");
+    EXPECT_EQ(box.Explanation, "Datei: " + esIni +
+                                   "\nDer Wert des Schlüssels „from“ im Abschnitt „smtp“ enthält Zeichen, die in der "
+                                   "Kodierung der Datei (Mac Roman) nicht gespeichert werden können: „Ł“.");
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Sys().AsString(SettingsAddress::kSmtpFrom), "alt@schule");
+    EXPECT_FALSE(Sys().IsModified);
+    EXPECT_EQ(dialog->edtFrom()->text(), QStringLiteral("Łucja Wróbel <l@schule>"));
+
+    ReplaceText(dialog->edtFrom(), QStringLiteral("Lucja Wróbel <l@schule>"));
+    TestSupport::Click(dialog->btnOK());
+    ASSERT_TRUE(Closed(dialog));
+    const QByteArray written = "from=" + TextCodec::Encode(QStringLiteral("Lucja Wróbel <l@schule>\n"), "macintosh");
+    EXPECT_TRUE(SectionBytes("smtp").contains(written)) << FileBytes().toStdString();
 }

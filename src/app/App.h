@@ -61,6 +61,20 @@ public:
     void Event_Open();
     void Event_Close();
 
+    // The user's quit while a window refuses to close for a test mail under
+    // way (Ctrl+Q or a close of the mail dialog then), and the end of a
+    // session (SIGTERM): the mail is given up (CEmailSenderSMTP's
+    // AbandonRunning) and, once its Send has returned, every window is
+    // closed as by the user, so the program quits within about a second.
+    // Without a mail under way it closes the windows at once (from the event
+    // loop). Quitting() is true from the first call on.
+    void Quit();
+    bool Quitting() const { return ebQuitting; }
+    // Makes SIGTERM (a logout, the session's end) a Quit that also ends the
+    // event loop when a window still refuses to close; a second SIGTERM ends
+    // the process at once. Called once by the start-up.
+    void QuitOnTermination();
+
     // Menu handlers; each answers true (handled).
     bool _mniExtrasUpdate_Action();
     bool _mniHelpAbout_Action();
@@ -90,7 +104,13 @@ public:
 private:
     std::shared_ptr<CController> Run_GetController();
 
+    // Closes every window once no Send waits any more; `force` ends the
+    // event loop afterwards whatever the windows said.
+    void CloseAllWhenMailEnded(bool force);
+    void Terminate();
+
     bool ebNotWriteable = false;
+    bool ebQuitting = false;
     std::shared_ptr<CController> eoController;
     std::shared_ptr<CSettingsIni> eoSettings_App;
     QStringList eaMenuHandlerNames;

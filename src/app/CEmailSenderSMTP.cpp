@@ -17,11 +17,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,10 +42,32 @@ struct ShellResult {
     QString output;
 };
 
-// Runs a command line in /bin/sh with a time limit; the application keeps
-// processing its events meanwhile. A command stopped at its limit reports
-// the status the shell gives it. When the application quits meanwhile the
-// command is ended at once instead of being waited for.
+bool onMainThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The waits of the Sends under way on the main thread, innermost last (only
+// that thread touches the list). A wait takes every event, the user's input
+// included, so that a quit asked for while a mail goes out is heard at once
+// (AbandonRunning), not after the mail.
+std::vector<QEventLoop*> gWaits;
+
+struct Wait {
+    QEventLoop loop;
+    const bool listed = onMainThread();
+    Wait() {
+        if (listed)
+            gWaits.push_back(&loop);
+    }
+    ~Wait() {
+        if (listed)
+            gWaits.erase(std::find(gWaits.begin(), gWaits.end(), &loop));
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+    void Exec() { loop.exec(QEventLoop::AllEvents); }
+};
+
 // Ends the command with everything it started (its process group): asked
 // first, killed when it does not end within a second.
 void endCommand(QProcess& process) {
@@ -54,6 +78,11 @@ void endCommand(QProcess& process) {
         ::kill(-pid_t(group), SIGKILL);
 }
 
+// Runs a command line in /bin/sh with a time limit; the application keeps
+// processing its events meanwhile. A command stopped at its limit reports
+// the status the shell gives it. When the wait ends otherwise (the
+// application quits, or AbandonRunning) the command is ended at once
+// instead of being waited for.
 ShellResult runShell(const QString& command, int limitMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -67,23 +96,23 @@ ShellResult runShell(const QString& command, int limitMs) {
         return result;
     }
     if (QCoreApplication::instance()) {
-        QEventLoop loop;
+        Wait wait;
         QTimer limit;
         limit.setSingleShot(true);
         bool heard = false;  // the command's end or its limit ended the wait
-        QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        QObject::connect(&process, &QProcess::finished, &wait.loop, [&] {
             heard = true;
-            loop.quit();
+            wait.loop.quit();
         });
-        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&limit, &QTimer::timeout, &wait.loop, [&] {
             heard = true;
             endCommand(process);
-            loop.quit();
+            wait.loop.quit();
         });
         limit.start(limitMs);
         if (process.state() != QProcess::NotRunning)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        // A wait ended unheard: the application is quitting.
+            wait.Exec();
+        // A wait ended unheard: the mail is given up.
         if (!heard && process.state() != QProcess::NotRunning)
             endCommand(process);
     }
@@ -173,6 +202,13 @@ void CEmailSenderSMTP::SetTrustedCAFile(const QString& path) {
     QMutexLocker lock(&gCAFileMutex);
     gCAFile = path;
 }
+
+bool CEmailSenderSMTP::AbandonRunning() {
+    for (QEventLoop* loop : gWaits) loop->quit();
+    return !gWaits.empty();
+}
+
+bool CEmailSenderSMTP::Running() { return !gWaits.empty(); }
 
 qint64 CEmailSenderSMTP::ConnectTimeout(qint64 timeout) { return std::clamp<qint64>(timeout, 5, 45); }
 
@@ -289,15 +325,15 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         } else {
             // The transfer runs on a worker thread; the caller waits in a local
             // event loop so the window keeps painting. A wait that ends before
-            // the worker (the application is quitting) tells the worker to
-            // give up, and the quit waits only for that.
+            // the worker (the application quits, or AbandonRunning) tells the
+            // worker to give up, and waits only for that.
             CURLcode code = CURLE_OK;
-            if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-                QEventLoop loop;
+            if (onMainThread()) {
+                Wait wait;
                 QThread* worker = QThread::create([&] { code = api->easy_perform(curl); });
-                QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+                QObject::connect(worker, &QThread::finished, &wait.loop, &QEventLoop::quit);
                 worker->start();
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
+                wait.Exec();
                 if (!worker->isFinished())
                     transfer.abandoned = true;
                 worker->wait();

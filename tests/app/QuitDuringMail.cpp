@@ -8,41 +8,33 @@
 // with exit code 3.
 #include <QFile>
 #include <QTimer>
-#include <QWidget>
 
-#include "app/Startup.h"
+#include "ProgramInFolder.h"
 #include "dialogs/settings/dlgSettings_Smtp.h"
-#include "system/PathTokens.h"
 #include "ui/controls/btnPushButton.h"
 #include "ui/messages/modPVDialogs.h"
 
 int main(int argc, char** argv) {
-    modFiles::Internal::SetExecutablePath(qEnvironmentVariable("PV_TEST_PROGRAM_FOLDER") +
-                                          QStringLiteral("/Pedavo Service.app/Contents/MacOS/Pedavo Service"));
-    return Startup::Run(argc, argv, [] {
-        static QWidget* window = nullptr;
-        if (!window) {
-            window = new QWidget;
-            window->setWindowTitle(QStringLiteral("Pedavo Service"));
-            window->resize(600, 400);
-            QTimer::singleShot(30000, [] { QCoreApplication::exit(3); });
-            QTimer::singleShot(0, window, [] {
-                dlgSettings_Smtp* dialog = dlgSettings_Smtp_Shared();
-                QTimer::singleShot(200, dialog, [dialog] {
-                    dialog->activateWindow();
-                    const QString path = qEnvironmentVariable("PV_TEST_WINDOWS");
-                    QFile ids(path + QStringLiteral(".part"));
-                    if (ids.open(QIODevice::WriteOnly)) {
-                        ids.write(QByteArray::number(window->winId()) + ' ' + QByteArray::number(dialog->winId()) +
-                                  '\n');
-                        ids.close();
-                        QFile::rename(path + QStringLiteral(".part"), path);
-                    }
-                    dialog->btnTestmail()->click();
-                });
-                modPVDialogs::Dialog_Show(dialog, 0, window);
+    return RunInProgramFolder(argc, argv, [] {
+        auto* window = new QWidget;
+        window->setWindowTitle(QStringLiteral("Pedavo Service"));
+        window->resize(600, 400);
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(3); });
+        QTimer::singleShot(0, window, [window] {
+            dlgSettings_Smtp* dialog = dlgSettings_Smtp_Shared();
+            QTimer::singleShot(200, dialog, [window, dialog] {
+                dialog->activateWindow();
+                const QString path = qEnvironmentVariable("PV_TEST_WINDOWS");
+                QFile ids(path + QStringLiteral(".part"));
+                if (ids.open(QIODevice::WriteOnly)) {
+                    ids.write(QByteArray::number(window->winId()) + ' ' + QByteArray::number(dialog->winId()) + '\n');
+                    ids.close();
+                    QFile::rename(path + QStringLiteral(".part"), path);
+                }
+                dialog->btnTestmail()->click();
             });
-        }
+            modPVDialogs::Dialog_Show(dialog, 0, window);
+        });
         return window;
     });
 }

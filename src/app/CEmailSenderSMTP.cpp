@@ -22,6 +22,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,11 +141,42 @@ struct Transfer {
     qsizetype sent = 0;
     QByteArray output;
     QByteArray trace;
-    std::atomic<bool> abandoned{false};  // set by the caller: the application is quitting
+    std::atomic<bool> abandoned{false};  // set by the caller: the mail is given up
+    // The sockets libcurl holds open, so that a transfer given up is woken
+    // at once (shut down) rather than at libcurl's next question; a socket
+    // leaves the list under the lock before it is closed, so no other file
+    // that reuses its number is ever touched.
+    QMutex socketsMutex;
+    std::vector<curl_socket_t> sockets;
 };
 
+curl_socket_t openSocket(void* userData, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(userData);
+    QMutexLocker lock(&t->socketsMutex);
+    if (t->abandoned)
+        return CURL_SOCKET_BAD;
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        t->sockets.push_back(socket);
+    return socket;
+}
+
+int closeSocket(void* userData, curl_socket_t socket) {
+    auto* t = static_cast<Transfer*>(userData);
+    QMutexLocker lock(&t->socketsMutex);
+    t->sockets.erase(std::remove(t->sockets.begin(), t->sockets.end(), socket), t->sockets.end());
+    return ::close(socket);
+}
+
+void giveUp(Transfer& t) {
+    QMutexLocker lock(&t.socketsMutex);
+    t.abandoned = true;
+    for (const curl_socket_t socket : t.sockets) ::shutdown(socket, SHUT_RDWR);
+}
+
 // libcurl asks at least once a second: a transfer the caller no longer
-// waits for ends at the next question (CURLE_ABORTED_BY_CALLBACK).
+// waits for ends at the next question (CURLE_ABORTED_BY_CALLBACK), also
+// where no socket was open to shut down yet (the name being resolved).
 int abandonedTransfer(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(userData)->abandoned.load() ? 1 : 0;
 }
@@ -296,6 +328,10 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonedTransfer);
         api->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api->easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        api->easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        api->easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;
@@ -335,7 +371,7 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
                 worker->start();
                 wait.Exec();
                 if (!worker->isFinished())
-                    transfer.abandoned = true;
+                    giveUp(transfer);
                 worker->wait();
                 delete worker;
             } else {

@@ -367,7 +367,7 @@ TEST(Quit, QuittingDuringATestMailEndsItAndTheProgram) {
         EXPECT_TRUE(ended) << "the program did not quit " << errors.constData();
         if (!ended)
             continue;
-        EXPECT_LT(elapsed, 2000) << errors.constData();
+        EXPECT_LT(elapsed, 1000) << errors.constData();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
         EXPECT_EQ(program.exitCode(), 0) << errors.constData();
         if (c.Sendmail) {

@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "app/CController.h"
+#include "app/CEmailSenderSMTP.h"
 #include "app/MenuBars.h"
 #include "app/interfaces/AppAccess.h"
 #include "app/modDivers.h"
@@ -13,8 +14,6 @@
 #include "ui/messages/dlgHelpAbout.h"
 #include "ui/messages/modMsgBoxes.h"
 #include "ui/messages/modPVDialogs.h"
-
-#include "app/CEmailSenderSMTP.h"
 
 #include <QAction>
 #include <QApplication>

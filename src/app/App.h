@@ -61,18 +61,17 @@ public:
     void Event_Open();
     void Event_Close();
 
-    // The user's quit while a window refuses to close for a test mail under
-    // way (Ctrl+Q or a close of the mail dialog then), and the end of a
-    // session (SIGTERM): the mail is given up (CEmailSenderSMTP's
-    // AbandonRunning) and, once its Send has returned, every window is
-    // closed as by the user, so the program quits within about a second.
-    // Without a mail under way it closes the windows at once (from the event
-    // loop). Quitting() is true from the first call on.
+    // The user's quit: the menu item "&Beenden" (Ctrl+Q), and Ctrl+Q or a
+    // close of the mail dialog while its test mail goes out. A test mail
+    // under way is given up (CEmailSenderSMTP::AbandonRunning); once its
+    // Send has returned, every window is closed as by the user (from the
+    // event loop, after the handler that asked has returned), so the program
+    // quits with its last window. Quitting() is true from the first call on.
     void Quit();
     bool Quitting() const { return ebQuitting; }
-    // Makes SIGTERM (a logout, the session's end) a Quit that also ends the
-    // event loop when a window still refuses to close; a second SIGTERM ends
-    // the process at once. Called once by the start-up.
+    // Makes SIGTERM (a logout, the end of the session) a Quit that then ends
+    // the event loop even when a window refused to close; a second SIGTERM
+    // ends the process at once. The start-up calls it once per process.
     void QuitOnTermination();
 
     // Menu handlers; each answers true (handled).

@@ -8,6 +8,7 @@
 #include "settings/CSettingsIni.h"
 #include "system/FileHelpers.h"
 #include "system/PlatformCompat.h"
+#include "system/desktop/BlockedWindowClose.h"
 #include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/modControls.h"
@@ -133,7 +134,11 @@ void onTermination(int) {
 }
 }  // namespace
 
-void App::QuitOnTermination() {
+void App::ListenForQuit() {
+    BlockedWindowClose::SetHandler([this](QWindow*) {
+        if (CEmailSenderSMTP::Running())
+            Quit();
+    });
     if (gTerminationPipe[0] >= 0 || ::pipe2(gTerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     // The handler only writes a byte; the quit itself runs in the event loop.

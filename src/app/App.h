@@ -69,10 +69,14 @@ public:
     // quits with its last window. Quitting() is true from the first call on.
     void Quit();
     bool Quitting() const { return ebQuitting; }
-    // Makes SIGTERM (a logout, the end of the session) a Quit that then ends
-    // the event loop even when a window refused to close; a second SIGTERM
-    // ends the process at once. The start-up calls it once per process.
-    void QuitOnTermination();
+    // Makes the other requests to quit a Quit: the window manager's close of
+    // a window that the mail dialog blocks while its test mail goes out
+    // (the main window's close box; at other times such a close is dropped,
+    // as for every modal dialog), and SIGTERM (a logout, the end of the
+    // session), which then ends the event loop even when a window refused
+    // to close; a second SIGTERM ends the process at once. The start-up
+    // calls it once per process.
+    void ListenForQuit();
 
     // Menu handlers; each answers true (handled).
     bool _mniExtrasUpdate_Action();

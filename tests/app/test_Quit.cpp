@@ -273,22 +273,25 @@ TEST(Quit, AnSmtpTransferRunningAtQuitGivesUp) {
 // The user quits the program while its mail dialog waits for a test mail,
 // over SMTP to a server that never answers and through a sendmail command
 // that hangs: with Ctrl+Q and with the window manager's close of the dialog
-// (on a display of its own), and with SIGTERM, as at a logout. Each time the
+// and of the main window behind it (on a display of its own), and with
+// SIGTERM, as at a logout. Each time the
 // program ends as at an ordinary quit within about a second, without a word
 // about the mail; a sendmail command is ended with the program it started,
 // and its message file is gone.
 TEST(Quit, QuittingDuringATestMailEndsItAndTheProgram) {
-    enum class By { CtrlQ, Close, Terminate };
+    enum class By { CtrlQ, Close, CloseMain, Terminate };
     const struct {
         const char* Name;
         bool Sendmail;
         By Gesture;
     } cases[] = {
         {"SMTP, Ctrl+Q", false, By::CtrlQ},
-        {"SMTP, window closed", false, By::Close},
+        {"SMTP, dialog closed", false, By::Close},
+        {"SMTP, main window closed", false, By::CloseMain},
         {"SMTP, SIGTERM", false, By::Terminate},
         {"sendmail, Ctrl+Q", true, By::CtrlQ},
-        {"sendmail, window closed", true, By::Close},
+        {"sendmail, dialog closed", true, By::Close},
+        {"sendmail, main window closed", true, By::CloseMain},
         {"sendmail, SIGTERM", true, By::Terminate},
     };
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_quit_during_mail");
@@ -355,6 +358,7 @@ TEST(Quit, QuittingDuringATestMailEndsItAndTheProgram) {
         switch (c.Gesture) {
         case By::CtrlQ: display.CtrlKey(xcb_window_t(windows[1].toULongLong()), 'q'); break;
         case By::Close: display.Close(xcb_window_t(windows[1].toULongLong())); break;
+        case By::CloseMain: display.Close(xcb_window_t(windows[0].toULongLong())); break;
         case By::Terminate: ::kill(pid_t(program.processId()), SIGTERM); break;
         }
         const bool ended = program.waitForFinished(10000);

@@ -23,7 +23,8 @@ class radRadioButton;
 // then sends one test mail from the stored values and tells the result. The
 // send waits in a local event loop; meanwhile the three buttons are disabled
 // and Escape does nothing, while the main menu's quit key (Ctrl+Q) and a
-// close by the window manager quit the program (App::Quit): the mail is
+// close by the window manager (of the dialog here, of the main window through
+// App::ListenForQuit) quit the program (App::Quit): the mail is
 // given up without a message, the dialog closes as by Cancel and the main
 // window closes, within about a second. While the result box is shown,
 // Escape and a close do nothing.

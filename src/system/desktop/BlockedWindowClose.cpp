@@ -1,11 +1,11 @@
 #include "BlockedWindowClose.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWindow>
 #include <memory>
-
-#include <xcb/xcb.h>
 
 namespace BlockedWindowClose {
 
@@ -39,9 +39,10 @@ public:
         if (!modal)
             return false;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            // The modal window itself and what stands on it are not blocked.
-            if (window->winId() != WId(client->window) || window == modal || modal->isAncestorOf(window) ||
-                window->transientParent() == modal)
+            // The modal window itself and what stands on it are not blocked;
+            // a window without a native one yet is none of the X server's.
+            if (!window->handle() || window->winId() != WId(client->window) || window == modal ||
+                modal->isAncestorOf(window) || window->transientParent() == modal)
                 continue;
             eoHandler(window);
             break;

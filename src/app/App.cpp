@@ -1,12 +1,14 @@
 #include "App.h"
 
 #include "app/CController.h"
+#include "app/CEmailSenderSMTP.h"
 #include "app/MenuBars.h"
 #include "app/interfaces/AppAccess.h"
 #include "app/modDivers.h"
 #include "settings/CSettingsIni.h"
 #include "system/FileHelpers.h"
 #include "system/PlatformCompat.h"
+#include "system/desktop/BlockedWindowClose.h"
 #include "system/desktop/modSystem_Desktop.h"
 #include "system/modSystem.h"
 #include "ui/look/modControls.h"
@@ -16,6 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 App::App() = default;
 
@@ -93,6 +101,61 @@ void App::Log(const QString& text, bool flag) { AppObjectBase::Log(text, flag); 
 void App::Event_Open() { Init(QString()); }
 
 void App::Event_Close() { Log(Title() + QStringLiteral(" beendet"), false); }
+
+void App::Quit() { CloseAllWhenMailEnded(false); }
+
+void App::Terminate() { CloseAllWhenMailEnded(true); }
+
+void App::CloseAllWhenMailEnded(bool force) {
+    ebQuitting = true;
+    // The windows are closed from the event loop, after the handler that
+    // asked has returned; a Send given up here returns first, and its dialog
+    // lets go of its close lock before the loop runs again.
+    CEmailSenderSMTP::AbandonRunning();
+    QTimer::singleShot(0, this, [this, force] {
+        if (CEmailSenderSMTP::Running()) {
+            QTimer::singleShot(10, this, [this, force] { CloseAllWhenMailEnded(force); });
+            return;
+        }
+        QApplication::closeAllWindows();
+        if (force)
+            QCoreApplication::exit(0);
+    });
+}
+
+namespace {
+int gTerminationPipe[2] = {-1, -1};
+
+void onTermination(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gTerminationPipe[1], &byte, 1);
+    errno = saved;
+}
+}  // namespace
+
+void App::ListenForQuit() {
+    BlockedWindowClose::SetHandler([this](QWindow*) {
+        if (CEmailSenderSMTP::Running())
+            Quit();
+    });
+    if (gTerminationPipe[0] >= 0 || ::pipe2(gTerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    // The handler only writes a byte; the quit itself runs in the event loop.
+    auto* notifier = new QSocketNotifier(gTerminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        while (::read(gTerminationPipe[0], &byte, 1) > 0) {
+        }
+        Terminate();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    // Once: a second SIGTERM finds the default action and ends the process.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 bool App::_mniExtrasUpdate_Action() {
     App_Update();

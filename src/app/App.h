@@ -61,6 +61,23 @@ public:
     void Event_Open();
     void Event_Close();
 
+    // The user's quit: the menu item "&Beenden" (Ctrl+Q), and Ctrl+Q or a
+    // close of the mail dialog while its test mail goes out. A test mail
+    // under way is given up (CEmailSenderSMTP::AbandonRunning); once its
+    // Send has returned, every window is closed as by the user (from the
+    // event loop, after the handler that asked has returned), so the program
+    // quits with its last window. Quitting() is true from the first call on.
+    void Quit();
+    bool Quitting() const { return ebQuitting; }
+    // Makes the other requests to quit a Quit: the window manager's close of
+    // a window that the mail dialog blocks while its test mail goes out
+    // (the main window's close box; at other times such a close is dropped,
+    // as for every modal dialog), and SIGTERM (a logout, the end of the
+    // session), which then ends the event loop even when a window refused
+    // to close; a second SIGTERM ends the process at once. The start-up
+    // calls it once per process.
+    void ListenForQuit();
+
     // Menu handlers; each answers true (handled).
     bool _mniExtrasUpdate_Action();
     bool _mniHelpAbout_Action();
@@ -90,7 +107,13 @@ public:
 private:
     std::shared_ptr<CController> Run_GetController();
 
+    // Closes every window once no Send waits any more; `force` ends the
+    // event loop afterwards whatever the windows said.
+    void CloseAllWhenMailEnded(bool force);
+    void Terminate();
+
     bool ebNotWriteable = false;
+    bool ebQuitting = false;
     std::shared_ptr<CController> eoController;
     std::shared_ptr<CSettingsIni> eoSettings_App;
     QStringList eaMenuHandlerNames;

@@ -17,11 +17,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,10 +43,32 @@ struct ShellResult {
     QString output;
 };
 
-// Runs a command line in /bin/sh with a time limit; the application keeps
-// processing its events meanwhile. A command stopped at its limit reports
-// the status the shell gives it. When the application quits meanwhile the
-// command is ended at once instead of being waited for.
+bool onMainThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The waits of the Sends under way on the main thread, innermost last (only
+// that thread touches the list). A wait takes every event, the user's input
+// included, so that a quit asked for while a mail goes out is heard at once
+// (AbandonRunning), not after the mail.
+std::vector<QEventLoop*> gWaits;
+
+struct Wait {
+    QEventLoop loop;
+    const bool listed = onMainThread();
+    Wait() {
+        if (listed)
+            gWaits.push_back(&loop);
+    }
+    ~Wait() {
+        if (listed)
+            gWaits.erase(std::find(gWaits.begin(), gWaits.end(), &loop));
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+    void Exec() { loop.exec(QEventLoop::AllEvents); }
+};
+
 // Ends the command with everything it started (its process group): asked
 // first, killed when it does not end within a second.
 void endCommand(QProcess& process) {
@@ -54,6 +79,11 @@ void endCommand(QProcess& process) {
         ::kill(-pid_t(group), SIGKILL);
 }
 
+// Runs a command line in /bin/sh with a time limit; the application keeps
+// processing its events meanwhile. A command stopped at its limit reports
+// the status the shell gives it. When the wait ends otherwise (the
+// application quits, or AbandonRunning) the command is ended at once
+// instead of being waited for.
 ShellResult runShell(const QString& command, int limitMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -67,23 +97,23 @@ ShellResult runShell(const QString& command, int limitMs) {
         return result;
     }
     if (QCoreApplication::instance()) {
-        QEventLoop loop;
+        Wait wait;
         QTimer limit;
         limit.setSingleShot(true);
         bool heard = false;  // the command's end or its limit ended the wait
-        QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        QObject::connect(&process, &QProcess::finished, &wait.loop, [&] {
             heard = true;
-            loop.quit();
+            wait.loop.quit();
         });
-        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&limit, &QTimer::timeout, &wait.loop, [&] {
             heard = true;
             endCommand(process);
-            loop.quit();
+            wait.loop.quit();
         });
         limit.start(limitMs);
         if (process.state() != QProcess::NotRunning)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        // A wait ended unheard: the application is quitting.
+            wait.Exec();
+        // A wait ended unheard: the mail is given up.
         if (!heard && process.state() != QProcess::NotRunning)
             endCommand(process);
     }
@@ -204,11 +234,42 @@ struct Transfer {
     qsizetype sent = 0;
     QByteArray output;
     QByteArray trace;
-    std::atomic<bool> abandoned{false};  // set by the caller: the application is quitting
+    std::atomic<bool> abandoned{false};  // set by the caller: the mail is given up
+    // The sockets libcurl holds open, so that a transfer given up is woken
+    // at once (shut down) rather than at libcurl's next question; a socket
+    // leaves the list under the lock before it is closed, so no other file
+    // that reuses its number is ever touched.
+    QMutex socketsMutex;
+    std::vector<curl_socket_t> sockets;
 };
 
+curl_socket_t openSocket(void* userData, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(userData);
+    QMutexLocker lock(&t->socketsMutex);
+    if (t->abandoned)
+        return CURL_SOCKET_BAD;
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        t->sockets.push_back(socket);
+    return socket;
+}
+
+int closeSocket(void* userData, curl_socket_t socket) {
+    auto* t = static_cast<Transfer*>(userData);
+    QMutexLocker lock(&t->socketsMutex);
+    t->sockets.erase(std::remove(t->sockets.begin(), t->sockets.end(), socket), t->sockets.end());
+    return ::close(socket);
+}
+
+void giveUp(Transfer& t) {
+    QMutexLocker lock(&t.socketsMutex);
+    t.abandoned = true;
+    for (const curl_socket_t socket : t.sockets) ::shutdown(socket, SHUT_RDWR);
+}
+
 // libcurl asks at least once a second: a transfer the caller no longer
-// waits for ends at the next question (CURLE_ABORTED_BY_CALLBACK).
+// waits for ends at the next question (CURLE_ABORTED_BY_CALLBACK), also
+// where no socket was open to shut down yet (the name being resolved).
 int abandonedTransfer(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(userData)->abandoned.load() ? 1 : 0;
 }
@@ -266,6 +327,13 @@ void CEmailSenderSMTP::SetTrustedCAFile(const QString& path) {
     QMutexLocker lock(&gCAFileMutex);
     gCAFile = path;
 }
+
+bool CEmailSenderSMTP::AbandonRunning() {
+    for (QEventLoop* loop : gWaits) loop->quit();
+    return !gWaits.empty();
+}
+
+bool CEmailSenderSMTP::Running() { return !gWaits.empty(); }
 
 qint64 CEmailSenderSMTP::ConnectTimeout(qint64 timeout) { return std::clamp<qint64>(timeout, 5, 45); }
 
@@ -373,6 +441,10 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonedTransfer);
         api->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api->easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        api->easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &transfer);
+        api->easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        api->easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;
@@ -404,17 +476,17 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         } else {
             // The transfer runs on a worker thread; the caller waits in a local
             // event loop so the window keeps painting. A wait that ends before
-            // the worker (the application is quitting) tells the worker to
-            // give up, and the quit waits only for that.
+            // the worker (the application quits, or AbandonRunning) tells the
+            // worker to give up, and waits only for that.
             CURLcode code = CURLE_OK;
-            if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-                QEventLoop loop;
+            if (onMainThread()) {
+                Wait wait;
                 QThread* worker = QThread::create([&] { code = api->easy_perform(curl); });
-                QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+                QObject::connect(worker, &QThread::finished, &wait.loop, &QEventLoop::quit);
                 worker->start();
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
+                wait.Exec();
                 if (!worker->isFinished())
-                    transfer.abandoned = true;
+                    giveUp(transfer);
                 worker->wait();
                 delete worker;
             } else {

@@ -46,10 +46,22 @@ public:
     // connection, no answer in time, no secure connection) with libcurl's
     // own text; the output and the trace follow. Blocks the caller
     // until the mail has gone out or failed, while the application goes on
-    // processing its events; when the application quits meanwhile, an SMTP
-    // transfer gives up within about a second and the mail counts as not sent.
+    // processing all its events, the user's input included. When the
+    // application quits meanwhile or AbandonRunning is called, the mail is
+    // given up and counts as not sent: an SMTP transfer ends at once (its
+    // connection is shut down), a sendmail command is ended with its whole
+    // process group (asked with SIGTERM, killed a second later), and the
+    // message file is removed before Send returns.
     QString Send(const QString& from, const QStringList& to, const QString& subject, const QString& body,
                  const QStringList& attachments = {});
+
+    // Gives up every Send that waits on the main thread now (called from an
+    // event handler that runs during the wait, on that thread); each one
+    // returns as soon as its transfer or command has ended, as described at
+    // Send. Answers whether one was waiting.
+    static bool AbandonRunning();
+    // Whether a Send waits on the main thread now.
+    static bool Running();
 
     // Certificate authorities to trust for TLS in place of the system's
     // (tests use a certificate made at test time). Empty: the system's.

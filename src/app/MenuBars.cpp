@@ -1,5 +1,7 @@
 #include "MenuBars.h"
 
+#include "App.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -77,7 +79,13 @@ void MainMenuBar::DateiMenu() {
     addItem(menu, QStringLiteral("mniFileSep9"), QStringLiteral("-"));
     QAction* quit = addItem(menu, QStringLiteral("DateiBeenden"), QStringLiteral("&Beenden"), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    // The application's quit, which also gives up a test mail under way.
+    connect(quit, &QAction::triggered, qApp, [] {
+        if (App* app = App::Instance())
+            app->Quit();
+        else
+            QApplication::closeAllWindows();
+    }, Qt::QueuedConnection);
 }
 
 void MainMenuBar::mnuBearbeiten_Menu() {

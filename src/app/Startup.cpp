@@ -127,6 +127,7 @@ int Run(int& argc, char** argv, const std::function<QWidget*()>& mainWindow,
     if (window)
         window->show();
     QObject::connect(&application, &QApplication::aboutToQuit, &app, [&app] { app.Event_Close(); });
+    app.ListenForQuit();
     return application.exec();
 }
 

@@ -7,27 +7,20 @@
 // read there.
 #include <QFile>
 #include <QTimer>
-#include <QWidget>
 
-#include "app/Startup.h"
-#include "system/PathTokens.h"
+#include "ProgramInFolder.h"
 #include "system/desktop/DesktopServices.h"
 
 int main(int argc, char** argv) {
-    modFiles::Internal::SetExecutablePath(qEnvironmentVariable("PV_TEST_PROGRAM_FOLDER") +
-                                          QStringLiteral("/Pedavo Service.app/Contents/MacOS/Pedavo Service"));
-    return Startup::Run(argc, argv, [] {
-        static QWidget* window = nullptr;
-        if (!window) {
-            window = new QWidget;
-            DesktopServices::OpenLocalItem(FolderItem(qEnvironmentVariable("PV_TEST_OPEN")));
-            auto* watch = new QTimer(window);
-            QObject::connect(watch, &QTimer::timeout, window, [] {
-                if (QFile::exists(qEnvironmentVariable("PV_TEST_OPENED")))
-                    window->close();
-            });
-            watch->start(20);
-        }
+    return RunInProgramFolder(argc, argv, [] {
+        auto* window = new QWidget;
+        DesktopServices::OpenLocalItem(FolderItem(qEnvironmentVariable("PV_TEST_OPEN")));
+        auto* watch = new QTimer(window);
+        QObject::connect(watch, &QTimer::timeout, window, [window] {
+            if (QFile::exists(qEnvironmentVariable("PV_TEST_OPENED")))
+                window->close();
+        });
+        watch->start(20);
         return window;
     });
 }

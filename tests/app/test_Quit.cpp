@@ -18,10 +18,136 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <xcb/xcb.h>
+
 #include "app/CEmailSenderSMTP.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+// A socket on 127.0.0.1 that listens and never says a word (the kernel
+// accepts): an SMTP server that does not answer.
+struct SilentServer {
+    int Socket = -1;
+    int Port = 0;
+    int Accepted = -1;
+    SilentServer() {
+        Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (Socket >= 0 && ::bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(Socket, 4) == 0 && ::getsockname(Socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            Port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (Accepted >= 0)
+            ::close(Accepted);
+        if (Socket >= 0)
+            ::close(Socket);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    // Whether a client has connected (and is kept waiting) within the time.
+    bool Connected(int ms) {
+        pollfd wait{Socket, POLLIN, 0};
+        if (::poll(&wait, 1, ms) != 1)
+            return false;
+        Accepted = ::accept4(Socket, nullptr, nullptr, SOCK_CLOEXEC);
+        return Accepted >= 0;
+    }
+};
+
+// An X server of the test's own (Xvfb on a display number it picks) and what
+// reaches a window there from the user: a key pressed while the window has
+// the focus, and the window manager's close (WM_DELETE_WINDOW), both sent
+// through the X server as it delivers them.
+class XDisplay {
+public:
+    XDisplay() {
+        eoServer.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!eoServer.waitForStarted(5000))
+            return;
+        QDeadlineTimer deadline(10000);
+        while (!eoServer.canReadLine() && !deadline.hasExpired()) eoServer.waitForReadyRead(100);
+        const QByteArray number = eoServer.readLine().trimmed();
+        if (number.isEmpty())
+            return;
+        eoConnection = xcb_connect(QByteArray(":" + number).constData(), nullptr);
+        if (!xcb_connection_has_error(eoConnection))
+            Name = ":" + QString::fromLatin1(number);
+    }
+    ~XDisplay() {
+        if (eoConnection)
+            xcb_disconnect(eoConnection);
+        eoServer.terminate();
+        if (!eoServer.waitForFinished(5000))
+            eoServer.kill();
+        eoServer.waitForFinished();
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    // Ctrl and the key of that letter, pressed and let go.
+    void CtrlKey(xcb_window_t window, char letter) {
+        const xcb_setup_t* setup = xcb_get_setup(eoConnection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            eoConnection, xcb_get_keyboard_mapping(eoConnection, setup->min_keycode, uint8_t(count)), nullptr);
+        ASSERT_NE(map, nullptr);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        xcb_keycode_t code = 0;
+        for (int k = 0; k < count && !code; ++k)
+            if (syms[k * map->keysyms_per_keycode] == xcb_keysym_t(letter))
+                code = xcb_keycode_t(setup->min_keycode + k);
+        free(map);
+        ASSERT_NE(code, 0);
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t key{};
+            key.response_type = type;
+            key.detail = code;
+            key.time = XCB_CURRENT_TIME;
+            key.root = xcb_setup_roots_iterator(setup).data->root;
+            key.event = window;
+            key.child = XCB_NONE;
+            key.state = XCB_MOD_MASK_CONTROL;
+            key.same_screen = 1;
+            xcb_send_event(eoConnection, 0, window,
+                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&key));
+        }
+        xcb_flush(eoConnection);
+    }
+
+    // What a window manager sends when the user closes the window.
+    void Close(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = Atom("WM_PROTOCOLS");
+        message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(eoConnection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(eoConnection);
+    }
+
+    QString Name;  // empty when the server did not start
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            eoConnection, xcb_intern_atom(eoConnection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
+    QProcess eoServer;
+    xcb_connection_t* eoConnection = nullptr;
+};
 
 // Whether the process whose id the file holds has ended within five seconds
 // (it is killed afterwards either way).
@@ -34,6 +160,14 @@ bool GoneSoon(const QString& pidFile) {
     const bool gone = ::kill(pid, 0) != 0;
     ::kill(pid, SIGKILL);
     return gone;
+}
+
+// Whether the process runs: it exists and has not ended (an ended one that
+// nobody has reaped yet stays as a zombie).
+bool Running(pid_t pid) {
+    const QByteArray stat = TestSupport::ReadFile("/proc/" + QString::number(pid) + "/stat");
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat[end + 2] != 'Z';
 }
 
 // Sends a test mail while the application is asked to quit 300 ms after the
@@ -130,17 +264,127 @@ TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
 // that never answers: the transfer gives up at once, not after libcurl's
 // own wait for the greeting, and the mail counts as not sent.
 TEST(Quit, AnSmtpTransferRunningAtQuitGivesUp) {
-    // A socket that listens and never says a word (the kernel accepts).
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    CEmailSenderSMTP smtp("127.0.0.1", ntohs(address.sin_port), false, 45, "", "");
+    SilentServer silent;
+    ASSERT_GT(silent.Port, 0);
+    CEmailSenderSMTP smtp("127.0.0.1", silent.Port, false, 45, "", "");
     EXPECT_TRUE(SendWhileQuitting(smtp).startsWith("E-Mail konnte nicht gesendet werden."));
-    ::close(silent);
+}
+
+// The user quits the program while its mail dialog waits for a test mail,
+// over SMTP to a server that never answers and through a sendmail command
+// that hangs: with Ctrl+Q and with the window manager's close of the dialog
+// and of the main window behind it (on a display of its own), and with
+// SIGTERM, as at a logout. Each time the
+// program ends as at an ordinary quit within about a second, without a word
+// about the mail; a sendmail command is ended with the program it started,
+// and its message file is gone.
+TEST(Quit, QuittingDuringATestMailEndsItAndTheProgram) {
+    enum class By { CtrlQ, Close, CloseMain, Terminate };
+    const struct {
+        const char* Name;
+        bool Sendmail;
+        By Gesture;
+    } cases[] = {
+        {"SMTP, Ctrl+Q", false, By::CtrlQ},
+        {"SMTP, dialog closed", false, By::Close},
+        {"SMTP, main window closed", false, By::CloseMain},
+        {"SMTP, SIGTERM", false, By::Terminate},
+        {"sendmail, Ctrl+Q", true, By::CtrlQ},
+        {"sendmail, dialog closed", true, By::Close},
+        {"sendmail, main window closed", true, By::CloseMain},
+        {"sendmail, SIGTERM", true, By::Terminate},
+    };
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/pv_quit_during_mail");
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << helper.toStdString();
+    XDisplay display;
+    ASSERT_FALSE(display.Name.isEmpty()) << "Xvfb did not start";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString programFolder = root.path() + "/Programm";
+        QDir().mkpath(programFolder + "/Pedavo Service.app/Contents/MacOS");
+        TestSupport::WriteFile(programFolder + "/Pedavo Service.app/Contents/MacOS/Pedavo Service", {});
+        const QString temp = root.path() + "/tmp";
+        QDir().mkpath(temp);
+        // A sendmail that hangs, with a program of its own beside it in its
+        // process group; it writes both ids once it runs.
+        const QByteArray pids = QFile::encodeName(root.path() + "/pids");
+        const QString sendmail = root.path() + "/sendmail";
+        TestSupport::WriteFile(sendmail, "#!/bin/sh\n/bin/sleep 60 &\necho \"$$ $!\" >\"" + pids + ".part\"\n/bin/mv \"" +
+                                             pids + ".part\" \"" + pids + "\"\nwait\n");
+        QFile::setPermissions(sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SilentServer silent;
+        ASSERT_GT(silent.Port, 0);
+        TestSupport::WriteFile(programFolder + "/Pedavo_Service.ini",
+                               "[smtp]\r\nusesendmail=" + QByteArray(c.Sendmail ? "1" : "0") + "\r\nsendmail=" +
+                                   QFile::encodeName(sendmail) + "\r\nhost=127.0.0.1\r\nport=" +
+                                   QByteArray::number(silent.Port) +
+                                   "\r\ntimeout=15\r\nto=a@example.org\r\nfrom=schule@example.org\r\n");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.Name);
+        environment.insert("HOME", root.path());
+        environment.insert("TMPDIR", temp);
+        environment.insert("XDG_CONFIG_HOME", root.path() + "/.config");
+        environment.insert("PV_TEST_PROGRAM_FOLDER", programFolder);
+        environment.insert("PV_TEST_WINDOWS", root.path() + "/windows");
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(helper, QStringList());
+        ASSERT_TRUE(program.waitForStarted(5000));
+
+        // The mail is under way: the server has its connection, or the
+        // command runs with its message file beside.
+        bool underWay = false;
+        if (c.Sendmail) {
+            QDeadlineTimer deadline(15000);
+            while (!(underWay = QFile::exists(QFile::decodeName(pids))) && !deadline.hasExpired()) QThread::msleep(20);
+        } else {
+            underWay = silent.Connected(15000);
+        }
+        ASSERT_TRUE(underWay) << program.readAllStandardError().constData();
+        if (c.Sendmail) {
+            EXPECT_EQ(QDir(temp).entryList({"Sendmail_*"}, QDir::Dirs).size(), 1);
+        }
+        const QList<QByteArray> windows = TestSupport::ReadFile(root.path() + "/windows").trimmed().split(' ');
+        ASSERT_EQ(windows.size(), 2);
+        // Time for the wait to take its first events.
+        QThread::msleep(300);
+
+        QElapsedTimer took;
+        took.start();
+        switch (c.Gesture) {
+        case By::CtrlQ: display.CtrlKey(xcb_window_t(windows[1].toULongLong()), 'q'); break;
+        case By::Close: display.Close(xcb_window_t(windows[1].toULongLong())); break;
+        case By::CloseMain: display.Close(xcb_window_t(windows[0].toULongLong())); break;
+        case By::Terminate: ::kill(pid_t(program.processId()), SIGTERM); break;
+        }
+        const bool ended = program.waitForFinished(10000);
+        const qint64 elapsed = took.elapsed();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        const QByteArray errors = program.readAllStandardError();
+        EXPECT_TRUE(ended) << "the program did not quit " << errors.constData();
+        if (!ended)
+            continue;
+        EXPECT_LT(elapsed, 1000) << errors.constData();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
+        EXPECT_EQ(program.exitCode(), 0) << errors.constData();
+        if (c.Sendmail) {
+            const QList<QByteArray> ids = TestSupport::ReadFile(QFile::decodeName(pids)).trimmed().split(' ');
+            ASSERT_EQ(ids.size(), 2);
+            for (const QByteArray& id : ids) {
+                const pid_t pid = pid_t(id.toLongLong());
+                QDeadlineTimer deadline(2000);
+                while (Running(pid) && !deadline.hasExpired()) QThread::msleep(20);
+                EXPECT_FALSE(Running(pid)) << id.constData();
+                ::kill(pid, SIGKILL);
+            }
+            EXPECT_EQ(QDir(temp).entryList({"Sendmail_*"}, QDir::Dirs | QDir::Files), QStringList());
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/CController.h"
+#include "app/MenuBars.h"
 #include "core/text/modConvert.h"
 #include "core/values/CNamedValues.h"
 #include "settings/SettingsAddresses.h"
@@ -14,6 +15,8 @@
 #include "ui/controls/radRadioButton.h"
 #include "ui/lists/lstPopup.h"
 #include "ui/messages/modMsgBoxes.h"
+
+#include <QAction>
 
 namespace {
 
@@ -77,6 +80,31 @@ dlgSettings_Smtp::dlgSettings_Smtp() : dlgSettingsFrame(QStringLiteral("E-Mail-E
     eoRadSMTP->Action = [this] { SetSmtpEnabled(eoRadSMTP->isChecked()); };
     eoRadSendmail->Action = [this] { SetSmtpEnabled(!eoRadSendmail->isChecked()); };
     eoBtnTestmail->Action = [this] { btnTestmail_Action(); };
+
+    // The main menu's quit key, which the main window cannot take while this
+    // dialog is open; it is live only while a test mail goes out.
+    eoQuitAction = new QAction(this);
+    eoQuitAction->setObjectName(QStringLiteral("DateiBeenden"));
+    if (QAction* quit = mnuMainMenuBar()->Item(QStringLiteral("DateiBeenden")))
+        eoQuitAction->setShortcut(quit->shortcut());
+    eoQuitAction->setEnabled(false);
+    connect(eoQuitAction, &QAction::triggered, this, [] {
+        if (App* app = App::Instance())
+            app->Quit();
+    });
+    addAction(eoQuitAction);
+}
+
+void dlgSettings_Smtp::reject() {
+    // A close of the window while the mail goes out is the user's quit:
+    // the dialog cannot go away under its wait, so the mail is given up
+    // first and the quit then closes the dialog as Cancel and the program.
+    if (eoQuitAction->isEnabled()) {
+        if (App* app = App::Instance())
+            app->Quit();
+        return;
+    }
+    dlgSettingsFrame::reject();
 }
 
 QList<QWidget*> dlgSettings_Smtp::SmtpOnlyControls() const {
@@ -166,8 +194,21 @@ void dlgSettings_Smtp::btnTestmail_Action() {
     try {
         Busy busy(this);
         App* app = App::Instance();
-        const QString error = app && app->Controller() ? app->Controller()->Send_TestMail()
-                                                       : QStringLiteral("Keine Einstellungen geöffnet!");
+        QString error;
+        {
+            // The quit key and the close are the quit while Send waits only.
+            struct Sending {
+                QAction* quit;
+                explicit Sending(QAction* action) : quit(action) { quit->setEnabled(true); }
+                ~Sending() { quit->setEnabled(false); }
+            } sending(eoQuitAction);
+            error = app && app->Controller() ? app->Controller()->Send_TestMail()
+                                             : QStringLiteral("Keine Einstellungen geöffnet!");
+        }
+        // A mail given up for the quit has nothing to tell; the quit goes on
+        // as soon as this handler has returned.
+        if (app && app->Quitting())
+            return;
         if (!error.isEmpty())
             modMsgBoxes::MsgBox_OK_Error(QStringLiteral("Test E-Mail"),
                                          QStringLiteral("Das Test E-Mail konnte nicht gesendet werden!"),

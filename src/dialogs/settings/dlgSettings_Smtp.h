@@ -2,6 +2,7 @@
 
 #include "dlgSettingsFrame.h"
 
+class QAction;
 class QFrame;
 class btnPushButton;
 class chkCheckBox;
@@ -21,7 +22,12 @@ class radRadioButton;
 // "Test E-Mail senden" saves the settings (so App.ModalResult becomes 1),
 // then sends one test mail from the stored values and tells the result. The
 // send waits in a local event loop; meanwhile the three buttons are disabled
-// and Escape or a close by the window manager does nothing.
+// and Escape does nothing, while the main menu's quit key (Ctrl+Q) and a
+// close by the window manager (of the dialog here, of the main window through
+// App::ListenForQuit) quit the program (App::Quit): the mail is
+// given up without a message, the dialog closes as by Cancel and the main
+// window closes, within about a second. While the result box is shown,
+// Escape and a close do nothing.
 //
 // A stored "send" outside 0 to 4 is shown after a separator as
 // "Unbekannt (<value>)" and kept by OK unless another row is chosen.
@@ -59,6 +65,7 @@ public:
 protected:
     void Load_Settings() override;
     bool Save_Settings() override;
+    void reject() override;
 
 private:
     void SetSmtpEnabled(bool on);
@@ -85,6 +92,8 @@ private:
     labLabel* eoLblConnectionType;
     lstPopup* eoLstConnectionType;
     btnPushButton* eoBtnTestmail;
+    // Enabled exactly while a test mail goes out.
+    QAction* eoQuitAction;
 };
 
 dlgSettings_Smtp* dlgSettings_Smtp_Shared();

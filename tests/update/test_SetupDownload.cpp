@@ -701,16 +701,7 @@ public:
         EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("true")),
                                 Bundle + "/Contents/MacOS/Pedavo Service"));
         TestSupport::WriteFile(Bundle + "/Contents/version", "alt");
-        EXPECT_EQ(QProcess::execute(QStringLiteral("python3"),
-                                    {QStringLiteral("-c"), QString::fromUtf8(R"PY(
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w") as z:
-    info = zipfile.ZipInfo("Pedavo Service.app/Contents/MacOS/Pedavo Service")
-    info.create_system, info.external_attr = 3, 0o100755 << 16
-    z.writestr(info, open(sys.argv[2], "rb").read())
-)PY"),
-                                     Archive, newProgram}),
-                  0);
+        MakeArchive(newProgram);
         eoOldPath = qgetenv("PATH");
         if (!shims.isEmpty()) {
             for (const auto& [name, text] : shims) {
@@ -724,6 +715,19 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     ~RealScript() {
         qputenv("PATH", eoOldPath);
         DesktopServices::SetScriptFolderForTests(QString());
+    }
+    // The archive, its program a copy of `newProgram`.
+    void MakeArchive(const QString& newProgram) const {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("python3"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    info = zipfile.ZipInfo("Pedavo Service.app/Contents/MacOS/Pedavo Service")
+    info.create_system, info.external_attr = 3, 0o100755 << 16
+    z.writestr(info, open(sys.argv[2], "rb").read())
+)PY"),
+                                     Archive, newProgram}),
+                  0);
     }
     QString Run() const {
         return ProgramResources::AppleScript_update_service(ProgramResources::UpdateService_Arguments(
@@ -915,21 +919,165 @@ QString AsUser(uid_t uid, gid_t gid, std::initializer_list<unsigned> groups, con
     return QString::fromUtf8(answer);
 }
 
-// Where the file system cannot exchange the two versions, a signal that
-// reaches the installer right after it has moved the current version aside
-// (here from the move itself) puts it back as it was, and the answer says the
-// installation was ended.
-TEST_F(SetupDownload, RealScriptPutsTheCurrentVersionBackOnASignalAfterTheMoveAside) {
-    const RealScript install(Executable("true"),
-                             {{QStringLiteral("mv"), "\"" + QFile::encodeName(Executable("mv")) +
-                                                         "\" \"$@\"; status=$?\n"
-                                                         "case \"$*\" in *.old) kill -TERM $PPID ;; esac\n"
-                                                         "exit $status\n"}});
+// The hidden folders an installer unpacks into beside the bundle.
+QStringList Unpacked(const QString& programs) {
+    return QDir(programs).entryList({QStringLiteral(".pv-update-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// Waits up to ms until no process of the group is alive.
+bool WaitForGroupEnd(pid_t group, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!LiveMembers(group).isEmpty() && !deadline.hasExpired()) QThread::msleep(10);
+    return LiveMembers(group).isEmpty();
+}
+
+// Where only the two renames can work, one process makes both with every
+// signal it can block blocked: a kill of the installer between them (SIGKILL
+// to the installer alone, a termination signal to its whole process group, as
+// a logout sends) does not stop it, and the checked new version is in place.
+// After the SIGKILL nobody was left to clean up: the old version lies as
+// "<bundle>.<version>.old", what was unpacked in its hidden folder.
+TEST_F(SetupDownload, RealScriptPutsTheNewVersionInPlaceWhenKilledBetweenTheTwoRenames) {
+    struct Case {
+        const char* Name;
+        int Signal;
+        bool Group;
+    };
+    const Case cases[] = {
+        {"SIGKILL to the installer", SIGKILL, false},
+        {"SIGTERM to its process group", SIGTERM, true},
+    };
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Name);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        ScriptProcess script(install.Command(), {"PV_INSTALLER_NO_EXCHANGE=1", "PV_INSTALLER_PAUSE_AT=renaming",
+                                                 "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)});
+        ASSERT_TRUE(WaitForFile(pause, 20000));
+        // Between the two renames: the place is empty for now.
+        ASSERT_FALSE(QFileInfo::exists(install.Bundle));
+        const QStringList unpacked = Unpacked(install.Programs());
+        ASSERT_EQ(unpacked.size(), 1);
+        const ino_t staged = Inode(install.Programs() + "/" + unpacked[0] + "/Pedavo Service.app");
+        ASSERT_NE(staged, ino_t(0));
+        ASSERT_EQ(::kill(c.Group ? -script.Pid() : script.Pid(), c.Signal), 0);
+        if (c.Signal == SIGKILL) {
+            ASSERT_TRUE(script.Wait(20000));
+        }
+        QThread::msleep(100);
+        QFile::remove(pause);
+        ASSERT_TRUE(script.Wait(20000));
+        ASSERT_TRUE(WaitForGroupEnd(script.Pid(), 20000));
+        EXPECT_EQ(Inode(install.Bundle), staged);
+        EXPECT_NE(Inode(install.Bundle + "/Contents/MacOS/Pedavo Service"), ino_t(0));
+        if (c.Signal == SIGKILL) {
+            EXPECT_EQ(TreeSnapshot(install.Old), before);
+            EXPECT_EQ(install.Beside(), (QStringList{unpacked[0], QStringLiteral("Pedavo Service.app"),
+                                                     QStringLiteral("Pedavo Service.app.2024.1.1.old")}));
+        } else {
+            EXPECT_EQ(script.Answer(), QStringLiteral("0"));
+            EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+        }
+    });
+}
+
+// SIGKILL to the whole process group between the two renames, as a crash of
+// the machine would end it, leaves the bundle's place empty. The next run puts
+// the lone "<bundle>.<version>.old" back before anything else and removes
+// what this user's killed runs left in ".pv-update-*" folders beside it
+// (another user's stays); here it then refuses a new version that does not
+// start, so the old version is what stays in place. Beside a second old copy
+// it cannot tell which one the program is: it moves nothing and answers 20.
+TEST_F(SetupDownload, RealScriptPutsBackTheOldVersionThatAKillBetweenTheTwoRenamesLeft) {
+    struct Case {
+        const char* Name;
+        bool SecondCopy;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"one old copy", false, "10"},
+        {"two old copies", true, "20"},
+    };
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Name);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        {
+            ScriptProcess script(install.Command(), {"PV_INSTALLER_NO_EXCHANGE=1", "PV_INSTALLER_PAUSE_AT=renaming",
+                                                     "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)});
+            ASSERT_TRUE(WaitForFile(pause, 20000));
+            ASSERT_EQ(::kill(-script.Pid(), SIGKILL), 0);
+            ASSERT_TRUE(script.Wait(20000));
+            ASSERT_TRUE(WaitForGroupEnd(script.Pid(), 20000));
+        }
+        QFile::remove(pause);
+        ASSERT_FALSE(QFileInfo::exists(install.Bundle));
+        ASSERT_EQ(TreeSnapshot(install.Old), before);
+        ASSERT_EQ(Unpacked(install.Programs()).size(), 1);
+        QStringList kept;
+        if (c.SecondCopy) {
+            const QString second = install.Bundle + QStringLiteral(".2023.4.1.old");
+            ASSERT_TRUE(QDir().mkpath(second));
+            kept = install.Beside();
+        }
+        // Another killed run's leftover of this user, and one of another user.
+        const QString stale = install.Programs() + QStringLiteral("/.pv-update-stale");
+        ASSERT_TRUE(QDir().mkpath(stale + "/Pedavo Service.app"));
+        const QString foreign = install.Programs() + QStringLiteral("/.pv-update-fremd");
+        if (TestSupport::RunningAsRoot()) {
+            ASSERT_TRUE(QDir().mkpath(foreign));
+            ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), kOtherUser, kOtherUser), 0);
+        }
+        install.MakeArchive(Executable("false"));
+        EXPECT_EQ(install.Run(), QString::fromLatin1(c.Answer));
+        if (c.SecondCopy) {
+            kept << QStringLiteral(".pv-update-stale");
+            if (TestSupport::RunningAsRoot())
+                kept << QStringLiteral(".pv-update-fremd");
+            QStringList now = install.Beside();
+            now.sort();
+            kept.sort();
+            EXPECT_EQ(now, kept);
+            return;
+        }
+        EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        QStringList beside{QStringLiteral("Pedavo Service.app")};
+        if (TestSupport::RunningAsRoot())
+            beside.prepend(QStringLiteral(".pv-update-fremd"));
+        EXPECT_EQ(install.Beside(), beside);
+    });
+}
+
+// One installation at a time beside a bundle: while another holds the lock on
+// the folder, the installer answers 20 and leaves the bundle and that
+// installation's unpacking folder alone; once it is gone, the next run
+// installs and removes the folder that was left.
+TEST_F(SetupDownload, RealScriptLeavesTheFolderToAnotherInstallationUnderWay) {
+    const RealScript install(Executable("true"));
     const QStringList before = TreeSnapshot(install.Bundle);
-    qputenv("PV_INSTALLER_NO_EXCHANGE", "1");
+    const QString other = install.Programs() + QStringLiteral("/.pv-update-other");
+    ASSERT_TRUE(QDir().mkpath(other + "/Pedavo Service.app"));
+    const int folder = ::open(QFile::encodeName(install.Programs()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(install.Run(), QStringLiteral("20"));
-    qunsetenv("PV_INSTALLER_NO_EXCHANGE");
     EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+    EXPECT_EQ(install.Beside(), (QStringList{QStringLiteral(".pv-update-other"), QStringLiteral("Pedavo Service.app")}));
+    ::close(folder);
+    EXPECT_EQ(install.Run(), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
     EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
 }
 
@@ -975,8 +1123,7 @@ TEST_F(SetupDownload, RealScriptSwapsInTheUnpackedBundle) {
         ScriptProcess script(install.Command(), environment);
         // Held just before the swap: the unpacked bundle's inode is noted then.
         ASSERT_TRUE(WaitForFile(pause, 20000));
-        const QStringList unpacked =
-            QDir(install.Programs()).entryList({QStringLiteral(".pv-update-*")}, QDir::Dirs | QDir::Hidden);
+        const QStringList unpacked = Unpacked(install.Programs());
         ASSERT_EQ(unpacked.size(), 1);
         const ino_t staged = Inode(install.Programs() + "/" + unpacked[0] + "/Pedavo Service.app");
         ASSERT_NE(staged, ino_t(0));

@@ -100,7 +100,8 @@ if [ -k "$holder" ] && [ ! -O "$holder" ] && { [ -e "$bundle" ] || [ -L "$bundle
     answer 20
 fi
 # Descriptor 9 names the folder for its lock (taken by the unpacking step,
-# held as long as the installer or a command it runs holds the descriptor).
+# held as long as the installer or a command it runs holds the descriptor);
+# a folder this user may not read gives no descriptor and no installation.
 { command exec 9<"$holder"; } 2>/dev/null || answer 20
 go_on
 

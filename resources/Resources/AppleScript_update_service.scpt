@@ -174,7 +174,11 @@ if not stat.S_ISDIR(mine.st_mode) or mine.st_uid != os.geteuid():
     refuse("unpacking folder gone")
 if locked:
     leftovers = os.path.dirname(work)
-    for name in os.listdir(leftovers):
+    try:
+        names = os.listdir(leftovers)
+    except OSError:
+        names = []
+    for name in names:
         path = os.path.join(leftovers, name)
         try:
             info = os.lstat(path)

@@ -14,9 +14,11 @@
 # (write and search access to the folder that holds it, and in a folder with
 # the sticky bit the bundle's ownership), a "<bundle>.<version>.old" left by
 # an earlier run that the two renames below need could not be removed, the
-# rename failed, or a hang-up, interrupt or termination signal ended the
-# installation before the new version was in place; 30 the new version could
-# not be moved into place (the current version stays or is restored).
+# rename failed, a hang-up, interrupt or termination signal ended the
+# installation before the new version was in place, another installation
+# works in that folder, or the bundle's place is empty with no lone copy to
+# put back; 30 the new version could not be moved into place (the current
+# version stays or is restored).
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -36,8 +38,19 @@
 # that a kill at any moment leaves either the current or the checked new
 # version in place; where the file system cannot exchange, or refuses the
 # exchange for the current bundle's own rights, the current version is moved
-# aside and the new one moved into its place, and a failure or a signal
-# between the two puts the current one back.
+# aside as "<bundle>.<version>.old" and the new one moved into its place.
+# Exchange or renames, that step is one process that blocks every signal it
+# can before it changes anything, so that only SIGKILL or a crash of the
+# machine can fall between the two renames (a kill of the installer itself
+# does not stop it); a failure of the second rename puts the current version
+# back.
+#
+# One installation at a time works beside a bundle: it holds a lock on the
+# folder that holds it (see the unpacking step below), and one that finds the
+# lock held answers 20. Before anything is unpacked, a place of the bundle
+# found empty with one "<bundle>.<version>.old" beside it (what a kill
+# between the two renames leaves) gets that copy back, and the ".pv-update-*"
+# folders that killed runs of this user left beside it are removed.
 #
 # A hang-up, interrupt or termination signal is noted and ends the step under
 # way: the start check at once (it ends the new program's process group
@@ -46,9 +59,9 @@
 #
 # PV_INSTALLER_PAUSE_AT (the tests set it) holds the installer at the point
 # of that name ("exchange": just before the exchange, "exchanging": within
-# it, signals already ignored, "installed": once the new version is in
-# place) until the file PV_INSTALLER_PAUSE_FILE, which it creates there, is
-# removed.
+# it, signals already blocked, "renaming": between the two renames, signals
+# blocked, "installed": once the new version is in place) until the file
+# PV_INSTALLER_PAUSE_FILE, which it creates there, is removed.
 answer() {
     echo "$1"
     exit "$1"
@@ -86,6 +99,10 @@ if [ -k "$holder" ] && [ ! -O "$holder" ] && { [ -e "$bundle" ] || [ -L "$bundle
     [ "$(id -u)" != 0 ]; then
     answer 20
 fi
+# Descriptor 9 names the folder for its lock (taken by the unpacking step,
+# held as long as the installer or a command it runs holds the descriptor);
+# a folder this user may not read gives no descriptor and no installation.
+{ command exec 9<"$holder"; } 2>/dev/null || answer 20
 go_on
 
 # Unpacked beside the bundle, so that the new version is moved into place by
@@ -94,8 +111,8 @@ work=$(mktemp -d "$parent/.pv-update-XXXXXX" 2>/dev/null) || { go_on; answer 10;
 trap 'rm -rf -- "$work"' EXIT
 go_on
 
-staged=$(python3 - "$archive" "$work" "$5" "$bundle" 2>/dev/null <<'PY'
-import os, re, stat, struct, sys, zipfile
+staged=$(python3 - "$archive" "$work" "$5" "$bundle" "$holder" 2>/dev/null <<'PY'
+import errno, fcntl, os, re, shutil, stat, struct, sys, zipfile
 
 MAX_ENTRIES = 20000
 MAX_TOTAL = 2 << 30
@@ -103,7 +120,73 @@ MAX_RATIO = 50
 # Group and other write, set-user-id, set-group-id and sticky.
 DROPPED_BITS = 0o7022
 
+
+def refuse(reason):
+    sys.stderr.write(reason + "\n")
+    sys.exit(1)
+
+
 archive_path, work, program = sys.argv[1], sys.argv[2], re.sub(r"\\(.)", r"\1", sys.argv[3])
+holder = sys.argv[5]
+LOCK_FD = 9
+# Nothing is replaced (the installer answers 20): another installation holds
+# the folder, or the bundle's place is empty and stays so.
+NOT_REPLACED = 3
+
+# The bundle's place, before anything is unpacked. The lock on its folder
+# (an open file description lock on the installer's descriptor 9) keeps every
+# other installation out of it. Where the file system gives no locks, nothing
+# of another run can be told from a leftover, so only the copy is put back.
+try:
+    fcntl.flock(LOCK_FD, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    locked = True
+except OSError as error:
+    if error.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+        sys.exit(NOT_REPLACED)
+    locked = False
+# An empty place with exactly one "<bundle>.<version>.old" beside it is what a
+# kill between the two renames leaves: that copy goes back first. Only a real
+# folder of this user, root or the folder's owner, who alone could have moved
+# the bundle there (any other may be a stranger's).
+place = sys.argv[4].rstrip("/") or sys.argv[4]
+if not os.path.lexists(place):
+    copy_name = re.compile(re.escape(os.path.basename(place)) + r"\.[0-9]+(\.[0-9]+)*\.old")
+    try:
+        copies = [name for name in os.listdir(holder) if copy_name.fullmatch(name)]
+        if len(copies) == 1:
+            copy = os.path.join(holder, copies[0])
+            info = os.lstat(copy)
+            if stat.S_ISDIR(info.st_mode) and info.st_uid in (os.geteuid(), 0, os.stat(holder).st_uid):
+                os.rename(copy, place)
+    except OSError:
+        pass
+# Several copies, or one that may be a stranger's: which one is the program is
+# not for the installer to guess, and it replaces nothing.
+if not os.path.lexists(place):
+    sys.exit(NOT_REPLACED)
+# What killed runs of this user left beside the bundle: under the lock no
+# installation uses them. This run's own folder must still be its own.
+try:
+    mine = os.lstat(work)
+except OSError:
+    refuse("unpacking folder gone")
+if not stat.S_ISDIR(mine.st_mode) or mine.st_uid != os.geteuid():
+    refuse("unpacking folder gone")
+if locked:
+    leftovers = os.path.dirname(work)
+    try:
+        names = os.listdir(leftovers)
+    except OSError:
+        names = []
+    for name in names:
+        path = os.path.join(leftovers, name)
+        try:
+            info = os.lstat(path)
+        except OSError:
+            continue
+        if (name.startswith(".pv-update-") and stat.S_ISDIR(info.st_mode) and info.st_uid == os.geteuid()
+                and not os.path.samestat(info, mine)):
+            shutil.rmtree(path, ignore_errors=True)
 # The new version must hold the program the current one starts: the named
 # one when the current bundle has it, else the one named like the bundle.
 current_bundle = sys.argv[4]
@@ -113,11 +196,6 @@ if bundle_program.endswith(".app"):
 if (not os.path.isfile(os.path.join(current_bundle, "Contents", "MacOS", program))
         and os.path.isfile(os.path.join(current_bundle, "Contents", "MacOS", bundle_program))):
     program = bundle_program
-
-
-def refuse(reason):
-    sys.stderr.write(reason + "\n")
-    sys.exit(1)
 
 
 def unicode_path_field(info):
@@ -303,7 +381,12 @@ with open(executable, "rb") as f:
                 refuse("program needs libraries but names no interpreter")
 sys.stdout.write(executable)
 PY
-) || { go_on; answer 10; }
+)
+case $? in
+    0) ;;
+    3) answer 20 ;;
+    *) go_on; answer 10 ;;
+esac
 go_on
 # The program's name holds no "/": the rest is the new bundle.
 new=${staged%/Contents/MacOS/*}
@@ -411,77 +494,84 @@ old="$bundle.$version.old"
 # The new version and the current one trade places in one step (renameat2
 # with RENAME_EXCHANGE): whenever the installer ends, even by a kill, one of
 # them is at the bundle's place. The current version then sits where the new
-# one was unpacked and goes with that folder. Answers: 0 exchanged, 3 the file
-# system cannot exchange, or refuses it for the current bundle's own rights
-# (EACCES, EPERM: moving a folder into another folder needs write access to
-# it, which a bundle of root in this user's folder does not give, while
-# renaming it within its folder does not), 1 the exchange failed. On 3 the
-# two renames below take over; a refused exchange has changed nothing.
-# Signals are ignored from the start, so that its answer always tells what
-# happened; the installer notes them and reads that answer.
+# one was unpacked and goes with that folder. Where the file system cannot
+# exchange, or refuses it for the current bundle's own rights (EACCES, EPERM:
+# moving a folder into another folder needs write access to it, which a
+# bundle of root in this user's folder does not give, while renaming it
+# within its folder does not), the current version is renamed to "$old" and
+# the new one to the bundle's name, by the same process: it blocks every
+# signal it can from its start, so that nothing but SIGKILL (or a crash of the
+# machine, after which the next run puts "$old" back) falls between the two
+# renames, and a kill of the installer does not stop it. The renames need the
+# name "$old": a copy of an earlier run there goes first, and one that cannot
+# go leaves only the exchange ("-" instead of the name). Answers: 0 the new
+# version is in place; 1 the exchange failed, nothing changed; 2 the renames
+# could not start (the name is taken, or the current version could not be
+# moved), nothing changed; 4 the new version could not be moved in, the
+# current one put back. The installer notes the signals it gets meanwhile and
+# reads that answer.
 # PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of a file system
 # without the exchange.
 pause_at exchange
 go_on
-if [ -z "${PV_INSTALLER_NO_EXCHANGE:-}" ]; then
-    python3 - "$new" "$bundle" 2>/dev/null <<'PY'
+rm -rf -- "$old" 2>/dev/null
+aside=$old
+if [ -e "$old" ] || [ -L "$old" ]; then aside=-; fi
+go_on
+python3 - "$new" "$bundle" "$aside" 2>/dev/null <<'PY'
 import ctypes, errno, os, signal, sys, time
 
-for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
-    signal.signal(number, signal.SIG_IGN)
-pause = os.environ.get("PV_INSTALLER_PAUSE_FILE")
-if pause and os.environ.get("PV_INSTALLER_PAUSE_AT") == "exchanging":
-    open(pause, "w").close()
-    while os.path.exists(pause):
-        time.sleep(0.05)
-AT_FDCWD = -100
-RENAME_EXCHANGE = 2
-try:
-    renameat2 = ctypes.CDLL(None, use_errno=True).renameat2
-except AttributeError:
-    sys.exit(3)  # a C library without it
-renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
-if renameat2(AT_FDCWD, os.fsencode(sys.argv[1]), AT_FDCWD, os.fsencode(sys.argv[2]), RENAME_EXCHANGE) == 0:
-    sys.exit(0)
-sys.exit(3 if ctypes.get_errno() in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP, errno.EACCES,
-                                     errno.EPERM) else 1)
-PY
-    case $? in
-        0) installed ;;
-        3) ;;
-        *) go_on; answer 30 ;;
-    esac
-fi
+signal.pthread_sigmask(signal.SIG_BLOCK, signal.valid_signals())
 
-# Without the exchange the current version is moved aside as "$old", not
-# deleted, and the new one put in its place. A copy of that name left by an
-# earlier run goes first; one that cannot go stops here, since the current
-# version must never be moved into it. Once the current version is moved
-# aside, a failure or a noted signal before the new one is in place puts it
-# back (with signals ignored, so that nothing stops that halfway); a command
-# ended by a signal right after its rename is seen by where the bundle lies.
-# A kill between the two renames leaves the current version as "$old".
-rm -rf -- "$old" 2>/dev/null
-if [ -e "$old" ] || [ -L "$old" ]; then answer 20; fi
-go_on
-put_back() {
-    trap '' HUP INT TERM
-    [ -d "$old" ] || return 1
-    mv -T -- "$bundle" "$work/refused" 2>/dev/null || rm -rf -- "$bundle"
+
+def pause(point):
+    pause_file = os.environ.get("PV_INSTALLER_PAUSE_FILE")
+    if pause_file and os.environ.get("PV_INSTALLER_PAUSE_AT") == point:
+        open(pause_file, "w").close()
+        while os.path.exists(pause_file):
+            time.sleep(0.05)
+
+
+new, bundle, aside = sys.argv[1], sys.argv[2], sys.argv[3]
+pause("exchanging")
+if not os.environ.get("PV_INSTALLER_NO_EXCHANGE"):
+    AT_FDCWD = -100
+    RENAME_EXCHANGE = 2
+    renameat2 = getattr(ctypes.CDLL(None, use_errno=True), "renameat2", None)  # None: a C library without it
+    if renameat2 is not None:
+        renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
+        if renameat2(AT_FDCWD, os.fsencode(new), AT_FDCWD, os.fsencode(bundle), RENAME_EXCHANGE) == 0:
+            sys.exit(0)
+        if ctypes.get_errno() not in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP, errno.EACCES,
+                                      errno.EPERM):
+            sys.exit(1)
+if aside == "-":
+    sys.exit(2)
+try:
+    os.rename(bundle, aside)
+except OSError:
+    sys.exit(2)
+pause("renaming")
+try:
+    os.rename(new, bundle)
+    sys.exit(0)
+except OSError:
+    pass
+try:
+    os.rename(aside, bundle)
+except OSError:
+    pass
+sys.exit(4)
+PY
+case $? in
+    0) installed ;;
+    2) go_on; answer 20 ;;
+esac
+# Ended some other way (SIGKILL): where it left the place empty, the current
+# version goes back at once.
+trap '' HUP INT TERM
+if [ "$aside" != - ] && [ ! -e "$bundle" ] && [ ! -L "$bundle" ] && [ -d "$old" ]; then
     mv -T -- "$old" "$bundle" 2>/dev/null
-}
-if ! mv -T -- "$bundle" "$old" 2>/dev/null; then
-    # Moved all the same when a signal ended the mv right after its rename.
-    [ -e "$bundle" ] || [ -L "$bundle" ] || put_back
-    answer 20
 fi
-if [ -n "$signalled" ]; then
-    put_back
-    answer 20
-fi
-if ! mv -T -- "$new" "$bundle" 2>/dev/null; then
-    put_back
-    go_on
-    answer 30
-fi
-installed
+go_on
+answer 30

@@ -4,6 +4,7 @@
 #include "settings/store/modSettingsFile.h"
 #include "system/BundleScripts.h"
 #include "system/FileHelpers.h"
+#include "system/LinkRule.h"
 #include "system/PathTokens.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace modFilesAuth {
 
@@ -20,7 +23,17 @@ bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination) {
     const QFileInfo info(source.NativePath());
     if (!info.isFile() || info.isSymLink())
         return false;
-    const VariantList arguments{Variant(source.NativePath()), Variant(destination.NativePath())};
+    // The folder the store's own walk reaches (a link followed only as its
+    // rule allows), named by its canonical path and identified by its device
+    // and inode, so that the privileged step writes there or nowhere.
+    const LinkRule::Walk walk = LinkRule::Reach(destination.NativePath(), true);
+    struct stat folder {};
+    if (!walk.Reached() || ::fstat(walk.folder.Get(), &folder) != 0)
+        return false;
+    const QString folderPath = walk.folderPath == QLatin1String("/") ? QString() : walk.folderPath;
+    const VariantList arguments{Variant(source.NativePath()),
+                                Variant(folderPath + QLatin1Char('/') + QFile::decodeName(walk.name)),
+                                Variant(QStringLiteral("%1:%2").arg(quint64(folder.st_dev)).arg(quint64(folder.st_ino)))};
     const QString answer =
         DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"), arguments);
     // Only an explicit "0" is a replacement: an empty or unreadable answer

@@ -12,10 +12,17 @@ class CSettingsIni;
 namespace modFilesAuth {
 
 // Replaces the destination by the source through the script
-// "AppleScript_ReplaceFileWithPerm" (arguments: source path, destination
-// path). True only when the script answers exactly "0". False without running
-// anything when either item is none or the source is no regular file.
-// Errors of the script runner pass to the caller.
+// "AppleScript_ReplaceFileWithPerm". The destination's path is walked as the
+// settings store walks it (LinkRule::Reach: a link on the way, the file's own
+// name included, followed only as that rule allows), and the script gets the
+// source path, the file's path in the folder the walk reached (its canonical
+// path, "/" and the name) and that folder's identity ("<device>:<inode>"):
+// its privileged step writes a new file into that very folder and renames it
+// over the name, never through a link or into a folder put at its name
+// since. True only when the script answers exactly "0". False without running
+// anything when either item is none, the source is no regular file, or the
+// walk does not reach the destination's folder. Errors of the script runner
+// pass to the caller.
 bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination);
 
 // CSettingsIni.SaveWithAuth: the store's Save, and when that cannot write the

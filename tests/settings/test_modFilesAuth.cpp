@@ -7,7 +7,19 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// A folder's identity as the replacement script is given it: "<device>:<inode>".
+QString FolderIdentity(const QString& folder) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
 
 // Answers for the replacement script and records what it was given, and in
 // which state the prepared copy was at that moment.
@@ -84,10 +96,11 @@ TEST_F(PrivilegedSave, AnUnwritableStoreGoesThroughThePrivateCopy) {
     ASSERT_EQ(store.Save(), CSettings::kSaveWriteFailed);
     EXPECT_EQ(modFilesAuth::SaveWithAuth(store), 1);
     EXPECT_EQ(esName, QStringLiteral("AppleScript_ReplaceFileWithPerm"));
-    ASSERT_EQ(eaArguments.size(), 2);
+    ASSERT_EQ(eaArguments.size(), 3);
     EXPECT_TRUE(eaArguments[0].startsWith(Native("tmp") + "/"));
     EXPECT_TRUE(eaArguments[0].endsWith(QLatin1String("/service.ini")));
     EXPECT_EQ(eaArguments[1], Native("service.ini"));
+    EXPECT_EQ(eaArguments[2], FolderIdentity(Native("")));
     EXPECT_TRUE(ebCopyExisted);
     EXPECT_EQ(eiCopyMode, 0x0600);
     EXPECT_EQ(eiFolderMode, 0x0700);
@@ -159,9 +172,20 @@ TEST_F(PrivilegedSave, ReplaceRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(modFilesAuth::AuthReplaceFile(FolderItem(Native("link.ini")), target));
     EXPECT_FALSE(modFilesAuth::AuthReplaceFile(FolderItem(), target));
     EXPECT_FALSE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), FolderItem()));
+    // A folder the walk cannot reach: nothing to ask for rights for.
+    EXPECT_FALSE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), FolderItem(Native("fehlt/ziel.ini"))));
     EXPECT_EQ(eiCalls, 0);
     EXPECT_TRUE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), target));
-    EXPECT_EQ(eaArguments, (QStringList{Native("quelle.ini"), Native("ziel.ini")}));
+    EXPECT_EQ(eaArguments, (QStringList{Native("quelle.ini"), Native("ziel.ini"), FolderIdentity(Native(""))}));
+    // Through a link at the name and one on the way, both the user's own: the
+    // folder the walk reached and the name there, as the store's save would.
+    Make("echt/daten");
+    TestSupport::WriteFile(Native("echt/daten/service.ini"), "x");
+    QFile::link(Native("echt"), Native("weg"));
+    QFile::link(Native("weg/daten/service.ini"), Native("verweis.ini"));
+    EXPECT_TRUE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), FolderItem(Native("verweis.ini"))));
+    EXPECT_EQ(eaArguments, (QStringList{Native("quelle.ini"), Native("echt/daten/service.ini"),
+                                        FolderIdentity(Native("echt/daten"))}));
 }
 
 // The shipped script itself; as root it needs no prompt for rights.
@@ -175,34 +199,180 @@ protected:
     }
     void TearDown() override { DesktopServices::SetScriptFolderForTests(QString()); }
     QString Path(const char* name) const { return eoDir.path() + "/" + QLatin1String(name); }
+    // The script with the identity of the target's folder as it is now.
     QString Run(const QString& source, const QString& target) {
+        return Run(source, target, FolderIdentity(QFileInfo(target).absolutePath()));
+    }
+    QString Run(const QString& source, const QString& target, const QString& identity) {
         return DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"),
-                                                {Variant(source), Variant(target)});
+                                                {Variant(source), Variant(target), Variant(identity)});
     }
     QTemporaryDir eoDir;
 };
 
-TEST_F(ReplaceScript, ReplacesARegularFileAndKeepsItsMode) {
-    TestSupport::WriteFile(Path("neu.ini"), "neu");
-    TestSupport::WriteFile(Path("alt ini"), "alt");
-    QFile::setPermissions(Path("alt ini"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    EXPECT_EQ(Run(Path("neu.ini"), Path("alt ini")), QStringLiteral("0"));
-    EXPECT_EQ(TestSupport::ReadFile(Path("alt ini")), QByteArray("neu"));
-    EXPECT_EQ(int(QFileInfo(Path("alt ini")).permissions() & 0x0777), 0x0640);
+struct Status {
+    ino_t inode;
+    uid_t owner;
+    gid_t group;
+    int mode;
+};
+Status StatusOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, uid_t(-1), gid_t(-1), -1};
+    return {info.st_ino, info.st_uid, info.st_gid, int(info.st_mode & 07777)};
 }
 
-TEST_F(ReplaceScript, RefusesLinksFoldersAndMissingSources) {
+// The file is replaced by a new file renamed over its name (another inode),
+// with the owner, group and mode the old one had; nothing else is left in the
+// folder. A file that is not there yet is made with the asking user's ids.
+TEST_F(ReplaceScript, RenamesANewFileOverTheNameWithTheOldOwnerAndMode) {
+    TestSupport::WriteFile(Path("neu.ini"), "neu");
+    QDir().mkdir(Path("ziel"));
+    TestSupport::WriteFile(Path("ziel/alt ini"), "alt");
+    ASSERT_EQ(::chown(QFile::encodeName(Path("ziel/alt ini")).constData(), 2001, 2002), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("ziel/alt ini")).constData(), 0640), 0);
+    const Status before = StatusOf(Path("ziel/alt ini"));
+    EXPECT_EQ(Run(Path("neu.ini"), Path("ziel/alt ini")), QStringLiteral("0"));
+    EXPECT_EQ(TestSupport::ReadFile(Path("ziel/alt ini")), QByteArray("neu"));
+    const Status after = StatusOf(Path("ziel/alt ini"));
+    EXPECT_NE(after.inode, before.inode);
+    EXPECT_EQ(after.owner, uid_t(2001));
+    EXPECT_EQ(after.group, gid_t(2002));
+    EXPECT_EQ(after.mode, 0640);
+    EXPECT_EQ(QDir(Path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("alt ini")});
+
+    EXPECT_EQ(Run(Path("neu.ini"), Path("ziel/neu.ini")), QStringLiteral("0"));
+    const Status made = StatusOf(Path("ziel/neu.ini"));
+    EXPECT_EQ(made.owner, uid_t(0));
+    EXPECT_EQ(made.mode, 0660);
+}
+
+// Whatever stands at the name, at the folder's name or at the source that the
+// script does not take, stays as it is: a link at the name or on the folder's
+// way, a folder at the name, a file with a second name, a folder that is not
+// the one the walk reached (another one put at its name), a source that is a
+// link, missing, or another user's.
+TEST_F(ReplaceScript, RefusesWhatItDoesNotWriteThrough) {
     TestSupport::WriteFile(Path("neu.ini"), "neu");
     TestSupport::WriteFile(Path("geheim"), "geheim");
     QFile::link(Path("geheim"), Path("link.ini"));
+    ::link(QFile::encodeName(Path("geheim")).constData(), QFile::encodeName(Path("zweiter.ini")).constData());
     QDir().mkdir(Path("ordner"));
-    EXPECT_EQ(Run(Path("neu.ini"), Path("link.ini")), QStringLiteral("4"));
-    EXPECT_EQ(Run(Path("neu.ini"), Path("ordner")), QStringLiteral("4"));
-    EXPECT_EQ(Run(Path("fehlt"), Path("x.ini")), QStringLiteral("3"));
-    EXPECT_EQ(Run(Path("link.ini"), Path("x.ini")), QStringLiteral("3"));
+    QFile::link(eoDir.path(), Path("umweg"));
+    TestSupport::WriteFile(Path("fremd.ini"), "fremd");
+    ASSERT_EQ(::chown(QFile::encodeName(Path("fremd.ini")).constData(), 2001, 2001), 0);
+    struct Case {
+        const char* Name;
+        QString Source, Target, Identity;
+        const char* Answer;
+    };
+    const QString here = FolderIdentity(eoDir.path());
+    const Case cases[] = {
+        {"link at the name", Path("neu.ini"), Path("link.ini"), here, "4"},
+        {"folder at the name", Path("neu.ini"), Path("ordner"), here, "4"},
+        {"a second name", Path("neu.ini"), Path("zweiter.ini"), here, "4"},
+        {"link on the folder's way", Path("neu.ini"), Path("umweg/x.ini"), here, "4"},
+        {"another folder", Path("neu.ini"), Path("x.ini"), FolderIdentity(Path("ordner")), "4"},
+        {"missing source", Path("fehlt"), Path("x.ini"), here, "3"},
+        {"source is a link", Path("link.ini"), Path("x.ini"), here, "3"},
+        {"source of another user", Path("fremd.ini"), Path("x.ini"), here, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Run(c.Source, c.Target, c.Identity), QString::fromLatin1(c.Answer));
+    }
     EXPECT_EQ(TestSupport::ReadFile(Path("geheim")), QByteArray("geheim"));
+    EXPECT_FALSE(QFileInfo::exists(Path("x.ini")));
+    EXPECT_EQ(QDir(eoDir.path()).entryList({QStringLiteral(".pv-auth-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
     EXPECT_EQ(DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"), {}),
               QStringLiteral("2"));
+}
+
+// The way through the password prompt, as a user who asks for rights: the
+// script runs as another user, with a stand-in for pkexec first on PATH that
+// changes the folder while the "prompt" is open (as anyone who may change that
+// folder could), then runs the privileged step as pkexec would (here as that
+// user, the owner of the folder). A link put at the name leaves its target
+// untouched; a folder put in place of the one checked is not written into;
+// with nothing changed the file is replaced.
+TEST_F(ReplaceScript, WhatChangesDuringThePasswordPromptIsNotWrittenThrough) {
+    constexpr uid_t kUser = 2001;
+    struct Case {
+        const char* Name;
+        const char* Prompt;  // shell text run by the stand-in before the privileged step; $6 the target
+        const char* Answer;
+        const char* Target;  // what the target's name then holds
+    };
+    const Case cases[] = {
+        {"nothing changes", "", "0", "neu"},
+        {"a link at the name", "ln -sf \"$PV_TEST_VICTIM\" \"$6\"\n", "4", nullptr},
+        {"another folder at the folder's name",
+         "mv \"${6%/*}\" \"${6%/*}.weg\" && mkdir \"${6%/*}\" && echo fremd > \"$6\"\n", "4", "fremd\n"},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(eoDir.path()).constData(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0777), 0);
+        const QString folder = root.filePath(QStringLiteral("einstellungen"));
+        const QString target = folder + QStringLiteral("/service.ini");
+        const QString source = root.filePath(QStringLiteral("neu.ini"));
+        const QString victim = root.filePath(QStringLiteral("opfer"));
+        const QString standIns = root.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(standIns));
+        TestSupport::WriteFile(target, "alt");
+        TestSupport::WriteFile(source, "neu");
+        TestSupport::WriteFile(victim, "unberührt");
+        TestSupport::WriteFile(standIns + "/pkexec", QByteArray("#!/bin/sh\n") + c.Prompt +
+                                                         "PKEXEC_UID=$(id -u) exec \"$@\"\n");
+        ASSERT_TRUE(QFile::setPermissions(standIns + "/pkexec", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                                     QFile::ExeOther));
+        for (const QString& path : {folder, target, source, victim})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kUser), 0);
+        const QString identity = FolderIdentity(folder);
+        // The script run as that user, its answer read from its output.
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        const QByteArray script =
+            QFile::encodeName(TestSupport::SourceDir() + "/resources/Resources/AppleScript_ReplaceFileWithPerm.scpt");
+        const QByteArray path = "PATH=" + QFile::encodeName(standIns) + ":/usr/local/bin:/usr/bin:/bin";
+        const QByteArray victimVariable = "PV_TEST_VICTIM=" + QFile::encodeName(victim);
+        const QByteArray sourceName = QFile::encodeName(source), targetName = QFile::encodeName(target),
+                         identityText = identity.toLatin1();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(output[1], 1);
+            if (!TestSupport::TakeUserIds(kUser, kUser, {kUser}))
+                ::_exit(120);
+            const char* argv[] = {"sh", script.constData(), sourceName.constData(), targetName.constData(),
+                                  identityText.constData(), nullptr};
+            const char* envp[] = {path.constData(), victimVariable.constData(), nullptr};
+            ::execve("/bin/sh", const_cast<char**>(argv), const_cast<char**>(envp));
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        QByteArray answer;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+        ::close(output[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(answer.trimmed(), QByteArray(c.Answer));
+        EXPECT_EQ(TestSupport::ReadFile(victim), QByteArray("unberührt"));
+        if (c.Target) {
+            EXPECT_EQ(TestSupport::ReadFile(target), QByteArray(c.Target));
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+        }
+        if (QFileInfo::exists(folder + QStringLiteral(".weg"))) {
+            EXPECT_EQ(TestSupport::ReadFile(folder + QStringLiteral(".weg/service.ini")), QByteArray("alt"));
+        }
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".pv-auth-*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 }  // namespace

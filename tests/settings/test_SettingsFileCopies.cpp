@@ -179,6 +179,34 @@ TEST_P(SettingsFileCopies, AnInPlaceSaveCutsOnlyToShrink) {
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
 }
 
+// A member's save in place whose writes all answer success while the bytes
+// go elsewhere (appended at the file's end, as fusefat once put them): read
+// back, the file is not what was written, so the save puts the old bytes
+// back, says so and removes its companion; the owner's load reads the old
+// content.
+TEST_P(SettingsFileCopies, ASaveWhoseBytesWentElsewhereSaysSo) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    const int saved = RunAs(kMember, [&] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            const int fd = static_cast<QFileDevice&>(device).handle();
+            struct stat status {};
+            if (::fstat(fd, &status) != 0 || ::pwrite(fd, bytes.data(), size_t(bytes.size()), status.st_size) !=
+                                                  ssize_t(bytes.size()))
+                return -1;
+            return bytes.size();
+        });
+        const std::optional<QString> text = SaveFailure(file.path, 2);
+        return text && text->contains(file.path) && text->contains(QStringLiteral("als gelungen gemeldet")) ? 0 : 1;
+    });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(file.Bytes(), Image(1));
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    EXPECT_EQ(LoadAs(kOwner, file.path), 1);
+}
+
 // A member's save in place fails half-way through its overwrite, and the old
 // bytes it puts back are reported written but the file holds others (a byte
 // changed, as a file system that loses writes leaves it): read back, the
@@ -752,4 +780,86 @@ TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
             EXPECT_EQ(file.Bytes(), expected);
         }
     }
+}
+
+namespace {
+
+// A settings file of `lines` lines: one section and its keys, 15 bytes a line
+// (100 lines fit in one cluster of the FAT image, 512 do not).
+void FillLines(CSettingsIni& store, int lines) {
+    for (int k = 1; k < lines; ++k)
+        store.SetAsString_ByNames(QStringLiteral("abschnitt"), QStringLiteral("schl%1").arg(k, 4, 10, QLatin1Char('0')),
+                                  QStringLiteral("w%1").arg(k, 4, 10, QLatin1Char('0')));
+}
+
+QByteArray LinesImage(int lines) {
+    CSettingsIni store;
+    FillLines(store, lines);
+    QByteArray bytes;
+    store.SaveAll_ToBytes(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+// On FAT through FUSE a user's save in place (root's, forced) that grows the
+// file puts its bytes where they belong: the file holds exactly the new
+// bytes after the save, a fresh load reads them and leaves them so, and
+// nothing lies beside the file. A file of one cluster (100 lines) that the
+// save has read is where fusefat once put them at the file's end.
+TEST(SettingsFileOnFat, AGrowingSaveInPlaceHoldsExactlyItsBytes) {
+    FatMount fat;
+    if (!fat.skip.isEmpty())
+        GTEST_SKIP() << fat.skip.toStdString();
+    const QString path = fat.folder + "/Pedavo_Service.ini";
+    struct Case {
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{100, 3000}, Case{512, 2560}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " lines");
+        QFile::remove(path);
+        WriteFile(path, LinesImage(c.from));
+        const int saved = RunAs(Ids{0, 0}, [&] {
+            SettingsFileTesting::SetForceInPlace(true);
+            CSettingsIni store;
+            store.Load(FolderItem(path));
+            FillLines(store, c.to);
+            return store.Save() >= 0 ? 0 : 1;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_TRUE(ReadFile(path) == LinesImage(c.to)) << "the file holds " << ReadFile(path).size() << " bytes";
+        CSettingsIni loaded;
+        loaded.Load(FolderItem(path));
+        QByteArray reread;
+        loaded.SaveAll_ToBytes(reread);
+        EXPECT_TRUE(reread == LinesImage(c.to));
+        EXPECT_TRUE(ReadFile(path) == LinesImage(c.to));
+        EXPECT_EQ(QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{"Pedavo_Service.ini"});
+    }
+    SCOPED_TRACE("a save killed early in its overwrite, completed by the next load");
+    QFile::remove(path);
+    WriteFile(path, LinesImage(100));
+    const ino_t target = InodeOf(path);
+    const int killed = RunAs(Ids{0, 0}, [&] {
+        SettingsFileTesting::SetForceInPlace(true);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            device.write(bytes.data(), 1000);  // the file stays one cluster
+            _exit(0);
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(path));
+        FillLines(store, 3000);
+        return store.Save() >= 0 ? 2 : 1;
+    });
+    ASSERT_EQ(killed, 0);
+    ASSERT_TRUE(QFile::exists(fat.folder + "/.Pedavo_Service.ini.neu"));
+    CSettingsIni completing;
+    completing.Load(FolderItem(path));
+    EXPECT_TRUE(ReadFile(path) == LinesImage(3000)) << "the file holds " << ReadFile(path).size() << " bytes";
+    EXPECT_EQ(QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{"Pedavo_Service.ini"});
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -208,6 +210,40 @@ void EnterGroupDatabase(char** argv) {
 }
 
 }  // namespace Internal
+
+namespace {
+
+// The program's start, as near as a static object gets.
+const QElapsedTimer kProgramClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+
+}  // namespace
+
+RoundBudget::RoundBudget(int minimum, int maximum) : eiMinimum(minimum), eiMaximum(std::max(minimum, maximum)) {
+    eoClock.start();
+    const int timeoutSeconds = qEnvironmentVariableIntValue("PV_TEST_TIMEOUT");
+    if (timeoutSeconds <= 0)
+        return;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    const int finished = unit.successful_test_count() + unit.failed_test_count() + unit.skipped_test_count();
+    const int left = std::max(1, unit.test_to_run_count() - finished);
+    const qint64 remaining = qint64(timeoutSeconds) * 1000 * 3 / 4 - kProgramClock.elapsed();
+    eiShareMs = std::max<qint64>(0, remaining / left);
+}
+
+bool RoundBudget::More() {
+    if (eiDone >= eiMaximum)
+        return false;
+    // A round is expected to last as long as the mean of those done.
+    const qint64 elapsed = eoClock.elapsed();
+    if (eiDone >= eiMinimum && eiShareMs >= 0 && elapsed + elapsed / std::max(1, eiDone) > eiShareMs)
+        return false;
+    ++eiDone;
+    return true;
+}
 
 ScopedSeams::~ScopedSeams() { TestSeams::ResetAll(); }
 

@@ -227,9 +227,17 @@ RoundBudget::RoundBudget(int minimum, int maximum) : eiMinimum(minimum), eiMaxim
     const int timeoutSeconds = qEnvironmentVariableIntValue("PV_TEST_TIMEOUT");
     if (timeoutSeconds <= 0)
         return;
+    // The tests still to run: this one and those not started yet.
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    const int finished = unit.successful_test_count() + unit.failed_test_count() + unit.skipped_test_count();
-    const int left = std::max(1, unit.test_to_run_count() - finished);
+    int left = 1;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& test = *suite.GetTestInfo(j);
+            if (test.should_run() && test.result()->start_timestamp() == 0 && &test != unit.current_test_info())
+                ++left;
+        }
+    }
     const qint64 remaining = qint64(timeoutSeconds) * 1000 * 3 / 4 - kProgramClock.elapsed();
     eiShareMs = std::max<qint64>(0, remaining / left);
 }

@@ -95,6 +95,14 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
         const bool unconfirmed = overwritten && !HoldsExactly(place, file, bytes);
         if (!overwritten || unconfirmed) {
             const int error = errno;
+            // The bytes are written through the name (OpenAgain): a file put
+            // at it meanwhile is not this save's, nor is its companion's
+            // record for it.
+            if (!StillNamed(place, file)) {
+                if (companion.state == Companion::Found)
+                    RemoveCompanion(place, companion);
+                return Stopped(texts::ReplacedWhileSaving(place.FilePath()));
+            }
             const bool kept = companion.state == Companion::Found;
             // Only where the new bytes are not all in place are the old ones
             // put back (with the new bytes kept, when only the flush failed,

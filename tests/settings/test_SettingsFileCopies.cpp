@@ -180,7 +180,8 @@ TEST_P(SettingsFileCopies, AnInPlaceSaveCutsOnlyToShrink) {
 }
 
 // A member's save in place whose writes all answer success while the bytes
-// go elsewhere (appended at the file's end, as fusefat once put them): read
+// go elsewhere (appended at the file's end, as fusefat does with a write
+// through a descriptor that read a file of one cluster): read
 // back, the file is not what was written, so the save puts the old bytes
 // back, says so and removes its companion; the owner's load reads the old
 // content.
@@ -805,8 +806,10 @@ QByteArray LinesImage(int lines) {
 // On FAT through FUSE a user's save in place (root's, forced) that grows the
 // file puts its bytes where they belong: the file holds exactly the new
 // bytes after the save, a fresh load reads them and leaves them so, and
-// nothing lies beside the file. A file of one cluster (100 lines) that the
-// save has read is where fusefat once put them at the file's end.
+// nothing lies beside the file; so does a load that completes a save killed
+// early in such an overwrite. fusefat puts the bytes of a write through a
+// descriptor that has read a file of one cluster (100 lines) at the file's
+// end, answering success.
 TEST(SettingsFileOnFat, AGrowingSaveInPlaceHoldsExactlyItsBytes) {
     FatMount fat;
     if (!fat.skip.isEmpty())

@@ -194,8 +194,8 @@ TEST_P(SettingsFileCopies, ASaveWhoseBytesWentElsewhereSaysSo) {
                 return device.write(bytes.data(), bytes.size());
             const int fd = static_cast<QFileDevice&>(device).handle();
             struct stat status {};
-            if (::fstat(fd, &status) != 0 || ::pwrite(fd, bytes.data(), size_t(bytes.size()), status.st_size) !=
-                                                  ssize_t(bytes.size()))
+            if (::fstat(fd, &status) != 0 ||
+                ::pwrite(fd, bytes.data(), size_t(bytes.size()), status.st_size) != ssize_t(bytes.size()))
                 return -1;
             return bytes.size();
         });

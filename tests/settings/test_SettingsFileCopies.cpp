@@ -6,6 +6,9 @@
 #include "settings/FatMount.h"
 #include "settings/SharedSettingsFile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -781,6 +784,78 @@ TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
             EXPECT_EQ(file.Bytes(), expected);
         }
     }
+}
+
+namespace {
+
+// Whether a fusefat process that serves the image in `folder` still runs
+// (a zombie no longer does).
+bool ServerRuns(const QString& folder) {
+    const QString image = QFileInfo(folder).path() + "/fat.img";
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile commandLine("/proc/" + pid + "/cmdline");
+        QFile status("/proc/" + pid + "/stat");
+        if (!commandLine.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = commandLine.readAll().split('\0');
+        const QByteArray state = status.readAll();
+        const qsizetype end = state.lastIndexOf(')');
+        if (words.contains(QFile::encodeName(image)) && end > 0 && state.mid(end + 2, 1) != "Z")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Stands in for a test program that its time limit kills while a FAT image
+// is mounted: run alone by AMountGoesWithItsKilledTestProgram, it mounts,
+// names the folder on its output and waits to be killed.
+TEST(SettingsFileOnFat, MountsAndWaitsToBeKilled) {
+    if (!qEnvironmentVariableIsSet("PV_FAT_MOUNT_AND_WAIT"))
+        GTEST_SKIP() << "run by AMountGoesWithItsKilledTestProgram";
+    FatMount fat;
+    std::printf("\nfolder=%s\n", qPrintable(fat.skip.isEmpty() ? fat.folder : QString()));
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// A test program killed (SIGKILL, as a time limit ends it) while its FAT
+// image is mounted leaves no mount behind and no fusefat running.
+TEST(SettingsFileOnFat, AMountGoesWithItsKilledTestProgram) {
+    if (!FatMount().skip.isEmpty())
+        GTEST_SKIP() << "no FAT image can be mounted here";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PV_FAT_MOUNT_AND_WAIT", "1");
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=SettingsFileOnFat.MountsAndWaitsToBeKilled"});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("folder=") || !output.endsWith('\n')) {
+        ASSERT_LT(clock.elapsed(), 20000) << "the program did not mount: " << output.toStdString();
+        program.waitForReadyRead(100);
+        output += program.readAllStandardOutput();
+    }
+    const QString folder = QString::fromLocal8Bit(output.mid(output.indexOf("folder=") + 7).trimmed());
+    ASSERT_FALSE(folder.isEmpty()) << output.toStdString();
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished();
+    struct statfs status {};
+    auto mounted = [&] {
+        return ::statfs(QFile::encodeName(folder).constData(), &status) != 0 || status.f_type == 0x65735546;
+    };
+    clock.restart();
+    while ((mounted() || ServerRuns(folder)) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(mounted()) << "the mount stayed";
+    EXPECT_FALSE(ServerRuns(folder)) << "fusefat still runs";
+    if (mounted())
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    else
+        QDir(QFileInfo(folder).path()).removeRecursively();  // the killed program's image
 }
 
 namespace {

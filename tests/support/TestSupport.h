@@ -89,9 +89,10 @@ private:
 // program's time is spent, so that a loaded machine makes it run fewer rounds
 // rather than fail by its time limit. The program's time is what CTest gives
 // it (PV_TEST_TIMEOUT seconds, set for every test program); three quarters
-// of it, counted from the program's start, are shared out: each such test
-// takes an equal part of what is left for the tests still to run (itself
-// included), when it starts. Without PV_TEST_TIMEOUT (a program run by hand)
+// of it, counted from the program's start, are shared out: when it starts,
+// such a test takes an equal part of what is left for the program's tests
+// still to run (itself included), so that a test that ends early leaves its
+// time to those after it. Without PV_TEST_TIMEOUT (a program run by hand)
 // every test runs `maximum` rounds.
 //     for (RoundBudget rounds(50, 200); rounds.More();) { ... }
 class RoundBudget {

@@ -15,7 +15,9 @@ function(pv_library target folder)
   endif()
 endfunction()
 
-# The seconds each test program may run (the sanitizer build's run longer).
+# The seconds each test program may run (the sanitizer build's run longer),
+# also given to it as PV_TEST_TIMEOUT: a test that repeats a trial sizes its
+# rounds to it (TestSupport::RoundBudget).
 set(PV_TEST_TIMEOUT 300 CACHE STRING "Seconds each test program may run")
 
 # pv_tests(<folder> <library>): one test program per tests/<folder>/test_*.cpp,
@@ -48,7 +50,7 @@ function(pv_tests folder library)
     endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR};PV_TEST_TIMEOUT=${PV_TEST_TIMEOUT}"
       TIMEOUT ${PV_TEST_TIMEOUT})
   endforeach()
 endfunction()

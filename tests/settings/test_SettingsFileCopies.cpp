@@ -6,6 +6,9 @@
 #include "settings/FatMount.h"
 #include "settings/SharedSettingsFile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -177,6 +180,35 @@ TEST_P(SettingsFileCopies, AnInPlaceSaveCutsOnlyToShrink) {
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(file.Bytes(), Image(10));
     EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+}
+
+// A member's save in place whose writes all answer success while the bytes
+// go elsewhere (appended at the file's end, as fusefat does with a write
+// through a descriptor that read a file of one cluster): read
+// back, the file is not what was written, so the save puts the old bytes
+// back, says so and removes its companion; the owner's load reads the old
+// content.
+TEST_P(SettingsFileCopies, ASaveWhoseBytesWentElsewhereSaysSo) {
+    SharedFile file;
+    const ino_t target = InodeOf(file.path);
+    const int saved = RunAs(kMember, [&] {
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            const int fd = static_cast<QFileDevice&>(device).handle();
+            struct stat status {};
+            if (::fstat(fd, &status) != 0 ||
+                ::pwrite(fd, bytes.data(), size_t(bytes.size()), status.st_size) != ssize_t(bytes.size()))
+                return -1;
+            return bytes.size();
+        });
+        const std::optional<QString> text = SaveFailure(file.path, 2);
+        return text && text->contains(file.path) && text->contains(QStringLiteral("als gelungen gemeldet")) ? 0 : 1;
+    });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(file.Bytes(), Image(1));
+    EXPECT_EQ(file.Entries(), QStringList{"Pedavo_Service.ini"});
+    EXPECT_EQ(LoadAs(kOwner, file.path), 1);
 }
 
 // A member's save in place fails half-way through its overwrite, and the old
@@ -832,4 +864,160 @@ TEST_P(SettingsFileCopies, NoCompanionAppliesToWhatWasSavedAfterIt) {
             EXPECT_EQ(file.Bytes(), expected);
         }
     }
+}
+
+namespace {
+
+// Whether a fusefat process that serves the image in `folder` still runs
+// (a zombie no longer does).
+bool ServerRuns(const QString& folder) {
+    const QString image = QFileInfo(folder).path() + "/fat.img";
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile commandLine("/proc/" + pid + "/cmdline");
+        QFile status("/proc/" + pid + "/stat");
+        if (!commandLine.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = commandLine.readAll().split('\0');
+        const QByteArray state = status.readAll();
+        const qsizetype end = state.lastIndexOf(')');
+        if (words.contains(QFile::encodeName(image)) && end > 0 && state.mid(end + 2, 1) != "Z")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Stands in for a test program that its time limit kills while a FAT image
+// is mounted: run alone by AMountGoesWithItsKilledTestProgram, it mounts,
+// names the folder on its output and waits to be killed.
+TEST(SettingsFileOnFat, MountsAndWaitsToBeKilled) {
+    if (!qEnvironmentVariableIsSet("PV_FAT_MOUNT_AND_WAIT"))
+        GTEST_SKIP() << "run by AMountGoesWithItsKilledTestProgram";
+    FatMount fat;
+    std::printf("\nfolder=%s\n", qPrintable(fat.skip.isEmpty() ? fat.folder : QString()));
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// A test program killed (SIGKILL, as a time limit ends it) while its FAT
+// image is mounted leaves no mount behind and no fusefat running.
+TEST(SettingsFileOnFat, AMountGoesWithItsKilledTestProgram) {
+    if (!FatMount().skip.isEmpty())
+        GTEST_SKIP() << "no FAT image can be mounted here";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PV_FAT_MOUNT_AND_WAIT", "1");
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=SettingsFileOnFat.MountsAndWaitsToBeKilled"});
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.contains("folder=") || !output.endsWith('\n')) {
+        ASSERT_LT(clock.elapsed(), 20000) << "the program did not mount: " << output.toStdString();
+        program.waitForReadyRead(100);
+        output += program.readAllStandardOutput();
+    }
+    const QString folder = QString::fromLocal8Bit(output.mid(output.indexOf("folder=") + 7).trimmed());
+    ASSERT_FALSE(folder.isEmpty()) << output.toStdString();
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished();
+    struct statfs status {};
+    auto mounted = [&] {
+        return ::statfs(QFile::encodeName(folder).constData(), &status) != 0 || status.f_type == 0x65735546;
+    };
+    clock.restart();
+    while ((mounted() || ServerRuns(folder)) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(mounted()) << "the mount stayed";
+    EXPECT_FALSE(ServerRuns(folder)) << "fusefat still runs";
+    if (mounted())
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    else
+        QDir(QFileInfo(folder).path()).removeRecursively();  // the killed program's image
+}
+
+namespace {
+
+// A settings file of `lines` lines: one section and its keys, 15 bytes a line
+// (100 lines fit in one cluster of the FAT image, 512 do not).
+void FillLines(CSettingsIni& store, int lines) {
+    for (int k = 1; k < lines; ++k)
+        store.SetAsString_ByNames(QStringLiteral("abschnitt"), QStringLiteral("schl%1").arg(k, 4, 10, QLatin1Char('0')),
+                                  QStringLiteral("w%1").arg(k, 4, 10, QLatin1Char('0')));
+}
+
+QByteArray LinesImage(int lines) {
+    CSettingsIni store;
+    FillLines(store, lines);
+    QByteArray bytes;
+    store.SaveAll_ToBytes(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+// On FAT through FUSE a user's save in place (root's, forced) that grows the
+// file puts its bytes where they belong: the file holds exactly the new
+// bytes after the save, a fresh load reads them and leaves them so, and
+// nothing lies beside the file; so does a load that completes a save killed
+// early in such an overwrite. fusefat puts the bytes of a write through a
+// descriptor that has read a file of one cluster (100 lines) at the file's
+// end, answering success.
+TEST(SettingsFileOnFat, AGrowingSaveInPlaceHoldsExactlyItsBytes) {
+    FatMount fat;
+    if (!fat.skip.isEmpty())
+        GTEST_SKIP() << fat.skip.toStdString();
+    const QString path = fat.folder + "/Pedavo_Service.ini";
+    struct Case {
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{100, 3000}, Case{512, 2560}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " lines");
+        QFile::remove(path);
+        WriteFile(path, LinesImage(c.from));
+        const int saved = RunAs(Ids{0, 0}, [&] {
+            SettingsFileTesting::SetForceInPlace(true);
+            CSettingsIni store;
+            store.Load(FolderItem(path));
+            FillLines(store, c.to);
+            return store.Save() >= 0 ? 0 : 1;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_TRUE(ReadFile(path) == LinesImage(c.to)) << "the file holds " << ReadFile(path).size() << " bytes";
+        CSettingsIni loaded;
+        loaded.Load(FolderItem(path));
+        QByteArray reread;
+        loaded.SaveAll_ToBytes(reread);
+        EXPECT_TRUE(reread == LinesImage(c.to));
+        EXPECT_TRUE(ReadFile(path) == LinesImage(c.to));
+        EXPECT_EQ(QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{"Pedavo_Service.ini"});
+    }
+    SCOPED_TRACE("a save killed early in its overwrite, completed by the next load");
+    QFile::remove(path);
+    WriteFile(path, LinesImage(100));
+    const ino_t target = InodeOf(path);
+    const int killed = RunAs(Ids{0, 0}, [&] {
+        SettingsFileTesting::SetForceInPlace(true);
+        SettingsFileTesting::SetWriteFunction([&](QIODevice& device, QByteArrayView bytes) -> qint64 {
+            if (!IsTarget(device, target))
+                return device.write(bytes.data(), bytes.size());
+            device.write(bytes.data(), 1000);  // the file stays one cluster
+            _exit(0);
+        });
+        CSettingsIni store;
+        store.Load(FolderItem(path));
+        FillLines(store, 3000);
+        return store.Save() >= 0 ? 2 : 1;
+    });
+    ASSERT_EQ(killed, 0);
+    ASSERT_TRUE(QFile::exists(fat.folder + "/.Pedavo_Service.ini.neu"));
+    CSettingsIni completing;
+    completing.Load(FolderItem(path));
+    EXPECT_TRUE(ReadFile(path) == LinesImage(3000)) << "the file holds " << ReadFile(path).size() << " bytes";
+    EXPECT_EQ(QDir(fat.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{"Pedavo_Service.ini"});
 }

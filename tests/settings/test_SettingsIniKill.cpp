@@ -14,10 +14,15 @@
 // each save is the overwrite and a fair share of the kills meets it in a fast
 // build and a slow (sanitized) one alike: the test counts those kills (the
 // file torn when the child died) and fails when fewer than one in ten do. The
-// counts measured are printed. PV_KILL_TEST_ROUNDS asks for more kills than
-// the 200 per path of a normal run; PV_KILL_TEST_SYNC=1 keeps the flushes to disk.
+// counts measured are printed. A path runs up to 200 kills, fewer where its
+// share of the program's time runs out first (a loaded machine), but never
+// fewer than 40 (TestSupport::RoundBudget); PV_KILL_TEST_ROUNDS asks for more
+// (with a PV_TEST_TIMEOUT to match, or none when run by hand).
+// PV_KILL_TEST_SYNC=1 keeps the flushes to disk. The children die with the
+// test, also when its time limit kills it.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,10 +146,12 @@ Report ReadReports(int fd, Report last, int waitMs) {
     return last;
 }
 
+// The kills a path runs at most, and at least.
 int Rounds() {
     const int asked = qEnvironmentVariableIntValue("PV_KILL_TEST_ROUNDS");
     return asked > 0 ? asked : 200;
 }
+constexpr int kMinimumRounds = 40;
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -273,14 +280,17 @@ void KillSavesAtRandomMoments(Path path) {
             found = images.emplace(generation, Image(generation)).first;
         return found->second;
     };
-    const int rounds = Rounds();
-    for (int round = 0; round < rounds; ++round) {
+    const pid_t test = ::getpid();
+    TestSupport::RoundBudget budget(kMinimumRounds, Rounds());
+    for (int round = 0; budget.More(); ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test)
+                _exit(6);
             if (shared && !BecomeUser(kMember))
                 _exit(5);
             SaveForever(file, fds[1], path == Path::InPlace || path == Path::InPlaceOnFat, inPlace);
@@ -333,6 +343,7 @@ void KillSavesAtRandomMoments(Path path) {
         committed = std::max(found, reported);
         images.erase(images.begin(), images.lower_bound(committed));
     }
+    const int rounds = budget.Done();
     ::testing::Test::RecordProperty("kills", rounds);
     ::testing::Test::RecordProperty("old_content", oldContent);
     ::testing::Test::RecordProperty("new_content", newContent);

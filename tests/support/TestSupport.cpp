@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -208,6 +210,48 @@ void EnterGroupDatabase(char** argv) {
 }
 
 }  // namespace Internal
+
+namespace {
+
+// The program's start, as near as a static object gets.
+const QElapsedTimer kProgramClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+
+}  // namespace
+
+RoundBudget::RoundBudget(int minimum, int maximum) : eiMinimum(minimum), eiMaximum(std::max(minimum, maximum)) {
+    eoClock.start();
+    const int timeoutSeconds = qEnvironmentVariableIntValue("PV_TEST_TIMEOUT");
+    if (timeoutSeconds <= 0)
+        return;
+    // The tests still to run: this one and those not started yet.
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    int left = 1;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& test = *suite.GetTestInfo(j);
+            if (test.should_run() && test.result()->start_timestamp() == 0 && &test != unit.current_test_info())
+                ++left;
+        }
+    }
+    const qint64 remaining = qint64(timeoutSeconds) * 1000 * 3 / 4 - kProgramClock.elapsed();
+    eiShareMs = std::max<qint64>(0, remaining / left);
+}
+
+bool RoundBudget::More() {
+    if (eiDone >= eiMaximum)
+        return false;
+    // A round is expected to last as long as the mean of those done.
+    const qint64 elapsed = eoClock.elapsed();
+    if (eiDone >= eiMinimum && eiShareMs >= 0 && elapsed + elapsed / std::max(1, eiDone) > eiShareMs)
+        return false;
+    ++eiDone;
+    return true;
+}
 
 ScopedSeams::~ScopedSeams() { TestSeams::ResetAll(); }
 

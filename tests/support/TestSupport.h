@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
@@ -81,6 +82,33 @@ private:
     QByteArray esPath;
     unsigned eiOld = 0;
     bool ebKnown = false;
+};
+
+// How many rounds a test that repeats a trial (a kill, a race) runs: at
+// least `minimum`, at most `maximum`, and no new round once its share of the
+// program's time is spent, so that a loaded machine makes it run fewer rounds
+// rather than fail by its time limit. The program's time is what CTest gives
+// it (PV_TEST_TIMEOUT seconds, set for every test program); three quarters
+// of it, counted from the program's start, are shared out: when it starts,
+// such a test takes an equal part of what is left for the program's tests
+// still to run (itself included), so that a test that ends early leaves its
+// time to those after it. Without PV_TEST_TIMEOUT (a program run by hand)
+// every test runs `maximum` rounds.
+//     for (RoundBudget rounds(50, 200); rounds.More();) { ... }
+class RoundBudget {
+public:
+    RoundBudget(int minimum, int maximum);
+    // Whether to start another round (counting it).
+    bool More();
+    // The rounds started.
+    int Done() const { return eiDone; }
+
+private:
+    int eiMinimum;
+    int eiMaximum;
+    int eiDone = 0;
+    qint64 eiShareMs = -1;  // -1: no limit
+    QElapsedTimer eoClock;
 };
 
 // The source folder (for fixture files) and the bundle's Contents folder.

@@ -96,35 +96,48 @@ bool RemoveCompanion(const Place& place, const Companion& companion) {
     return ::unlinkat(place.folder.Get(), place.companionName.constData(), 0) == 0 || errno == ENOENT;
 }
 
-bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam) {
-    const bool written = throughSeam ? ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes) : WriteAllAt(fd, bytes, 0);
+bool Overwrite(const Place& place, const Opened& file, QByteArrayView bytes, bool throughSeam) {
+    const Descriptor fd = OpenAgain(place, file, O_WRONLY);
+    if (fd.Get() < 0)
+        return false;
+    // A descriptor opened afresh writes from the file's start.
+    const bool written = throughSeam ? WriteAll(fd.Get(), bytes) : WriteAllAt(fd.Get(), bytes, 0);
     // Only a file longer than the new bytes is cut: some file systems refuse
     // an ftruncate that does not shrink (FAT through FUSE answers EPERM).
     struct stat now {};
-    return written && ::fstat(fd, &now) == 0 &&
-           (qint64(now.st_size) <= bytes.size() || Truncate(fd, bytes.size()) == 0);
+    return written && ::fstat(fd.Get(), &now) == 0 &&
+           (qint64(now.st_size) <= bytes.size() || Truncate(fd.Get(), bytes.size()) == 0) && Sync(fd.Get()) == 0;
 }
 
-bool Restore(int fd, QByteArrayView old) {
+bool Restore(const Place& place, const Opened& file, QByteArrayView old) {
     constexpr qsizetype kPage = 4096;
     if (RestoreError() != 0) {
         errno = RestoreError();
         return false;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 ||
-        (qint64(status.st_size) > old.size() && Truncate(fd, old.size()) != 0))
-        return false;
+    {
+        const Descriptor fd = OpenAgain(place, file, O_WRONLY);
+        struct stat status {};
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 ||
+            (qint64(status.st_size) > old.size() && Truncate(fd.Get(), old.size()) != 0))
+            return false;
+    }
+    Descriptor fd;
     for (qsizetype end = old.size(); end > 0;) {
         const qsizetype start = (end - 1) / kPage * kPage;
-        if (!WriteAllAt(fd, old.sliced(start, end - start), start))
+        fd = OpenAgain(place, file, O_WRONLY);
+        if (fd.Get() < 0 || !WriteAllAt(fd.Get(), old.sliced(start, end - start), start))
             return false;
         end = start;
     }
-    if (Sync(fd) != 0)
+    if (fd.Get() < 0)
+        fd = OpenAgain(place, file, O_WRONLY);
+    if (fd.Get() < 0 || Sync(fd.Get()) != 0)
         return false;
-    if (const auto& seam = AfterRestoreSeam())
-        seam(fd);
+    if (const auto& seam = AfterRestoreSeam()) {
+        fd = OpenAgain(place, file, O_WRONLY);
+        seam(fd.Get());
+    }
     return true;
 }
 
@@ -235,7 +248,7 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
                 ::futimens(looked.Get(), nullptr);
         };
         touch();
-        const bool completed = Overwrite(writeFd, bytes, false) && Sync(writeFd) == 0;
+        const bool completed = Overwrite(place, file, bytes, false) && HoldsExactly(place, file, bytes);
         const int error = errno;
         touch();
         if (!completed) {

@@ -45,20 +45,23 @@ QString BlockText(const Place& place, const Companion& companion);
 // errno set when the system refused.
 bool RemoveCompanion(const Place& place, const Companion& companion);
 
-// Writes the new bytes into the file from its start and cuts what lies past
-// them (only a file that is longer: no ftruncate that does not shrink); the
-// caller holds the lock on its bytes. False with errno set.
-bool Overwrite(int fd, QByteArrayView bytes, bool throughSeam);
+// Writes the new bytes into the opened file from its start, cuts what lies
+// past them (only a file that is longer: no ftruncate that does not shrink)
+// and flushes it, all through a descriptor of its own (see OpenAgain); the
+// caller holds the lock on its bytes. False with errno set. True says only
+// what the file system answered: HoldsExactly tells what the file holds.
+bool Overwrite(const Place& place, const Opened& file, QByteArrayView bytes, bool throughSeam);
 
 // Puts the old bytes back after a failed overwrite, the caller holding the
 // lock on the file's bytes: first cut what lies past them, then page by page
 // from the end towards the start, so that the file stays the new bytes' start
 // followed by the rest of the old ones at every moment (a load completes a
-// save killed here like one killed overwriting). False with errno set when
+// save killed here like one killed overwriting); the cut and each page
+// through a descriptor of its own (see OpenAgain). False with errno set when
 // the old bytes could not all be written and flushed; what the file holds
 // then is for the caller to read back (a file system may report writes it
 // did not keep).
-bool Restore(int fd, QByteArrayView old);
+bool Restore(const Place& place, const Opened& file, QByteArrayView old);
 
 // How long after its companion's last change a save in place may still write
 // into the file: the save sets the companion's times just before and right

@@ -195,12 +195,37 @@ bool SyncFolder(const Place& place) {
     return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status) {
-    Descriptor fd(::openat(place.folder.Get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status, int flags) {
+    Descriptor fd(::openat(place.folder.Get(), name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat opened {};
-    if (fd.Get() >= 0 && (::fstat(fd.Get(), &opened) != 0 || !SameInode(opened, status)))
+    if (fd.Get() >= 0 && ::fstat(fd.Get(), &opened) != 0) {
+        const int error = errno;
         fd.Close();
+        errno = error;
+    } else if (fd.Get() >= 0 && !SameInode(opened, status)) {
+        fd.Close();
+        errno = ESTALE;
+    }
     return fd;
+}
+
+Descriptor OpenAgain(const Place& place, const Opened& file, int flags) {
+    return OpenIfSame(place, place.name, file.status, flags);
+}
+
+bool ReadAgain(const Place& place, const Opened& file, QByteArray& bytes) {
+    const Descriptor fd = OpenAgain(place, file, O_RDONLY);
+    return fd.Get() >= 0 && ReadContent(fd.Get(), bytes);
+}
+
+bool HoldsExactly(const Place& place, const Opened& file, QByteArrayView bytes) {
+    QByteArray now;
+    if (!ReadAgain(place, file, now))
+        return false;
+    if (now == bytes)
+        return true;
+    errno = EIO;
+    return false;
 }
 
 // Opens the file at its name without following a link. False with errno set

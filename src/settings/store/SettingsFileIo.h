@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,10 +113,11 @@ struct Place {
 // with errno set.
 bool SyncFolder(const Place& place);
 
-// The entry `name` in the folder opened for reading without following a
-// link, where it is still the inode of `status` (as a look at it found it);
-// else none (-1).
-Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status);
+// The entry `name` in the folder opened (for reading unless `flags` says
+// otherwise) without following a link, where it is still the inode of
+// `status` (as a look at it found it); else none (-1, errno ESTALE where the
+// name holds another entry by now).
+Descriptor OpenIfSame(const Place& place, const QByteArray& name, const struct stat& status, int flags = O_RDONLY);
 
 // The file a load or save has opened.
 struct Opened {
@@ -127,6 +129,27 @@ struct Opened {
 // Opens the file at its name without following a link. False with errno set
 // (EINVAL for an entry that is no regular file).
 bool OpenFile(const Place& place, int flags, Opened& file);
+
+// A descriptor of its own on the opened file (OpenIfSame at its name, with
+// `flags`). FAT through FUSE (fusefat) keeps a position for each open
+// descriptor that a read, a cut or a write leaves where the next write does
+// not expect it: a write through it that does not go on where its last one
+// ended lands elsewhere (a file of one cluster, read once, gets the bytes of
+// a write at its start appended at its end), and a descriptor that read the
+// file before another one grew it reads what the file no longer holds, while
+// every call answers success. So each write into an existing file that does
+// not go on from the last one, and each read of what was written, goes
+// through a descriptor of its own.
+Descriptor OpenAgain(const Place& place, const Opened& file, int flags);
+
+// The whole content of the opened file, read through a descriptor of its own
+// (OpenAgain): what the file holds now. False with errno set.
+bool ReadAgain(const Place& place, const Opened& file, QByteArray& bytes);
+
+// Whether the opened file holds exactly `bytes`, read through a descriptor of
+// its own (ReadAgain): what confirms a write where the file system's answers
+// cannot. False with errno set (EIO where it holds other bytes).
+bool HoldsExactly(const Place& place, const Opened& file, QByteArrayView bytes);
 
 // Whether the name still names the opened file, now.
 bool StillNamed(const Place& place, const Opened& file);

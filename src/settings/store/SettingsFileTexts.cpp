@@ -227,6 +227,14 @@ QString RestoreFailed(const QString& file, int error, int restoreError, bool com
                         .arg(file);
 }
 
+QString NotKeptAsWritten(const QString& file) {
+    return QStringLiteral("Die Einstellungsdatei „%1“ enthielt nach dem Schreiben nicht die neuen Einstellungen, "
+                          "obwohl das Dateisystem jedes Schreiben als gelungen gemeldet hat. Sie enthält wieder "
+                          "die alten Einstellungen; die Änderungen sind nicht gespeichert. Bitte speichern Sie "
+                          "die Einstellungen erneut.")
+        .arg(file);
+}
+
 QString LeftNeitherOldNorNew(const QString& file, const QString& companion, int error) {
     const QString reason = modFiles::SystemErrorText(error) +
                            QStringLiteral(". Danach enthält die Einstellungsdatei „%1“ weder die alten noch die neuen "

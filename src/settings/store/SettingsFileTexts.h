@@ -96,6 +96,9 @@ QString ReplacedAllTheTime(const QString& file);
 // either (`restoreError`); the companion completes the file at the next load
 // when `completedByCompanion`, else the file is only partly written.
 QString RestoreFailed(const QString& file, int error, int restoreError, bool completedByCompanion);
+// Every write of the overwrite answered success, but the file, read back,
+// held other bytes; the old ones are back in it.
+QString NotKeptAsWritten(const QString& file);
 // The overwrite failed (`error`) and, read back, the file holds neither its
 // old nor its new bytes; the companion (`companion`, empty where there is
 // none) stays with both.

@@ -84,7 +84,12 @@ class QIODevice;
 //   group bits) and the file's other mode bits up to 0666. Then it overwrites
 //   the file from its start, cuts it only where it is longer than the new
 //   bytes (no ftruncate that does not shrink: FAT through FUSE refuses it),
-//   flushes and removes the companion. A failed overwrite puts the old bytes
+//   flushes, reads it back and removes the companion, each write and read
+//   through a descriptor of its own (OpenAgain in SettingsFileIo.h). The
+//   overwrite counts only once the file read back holds exactly the new
+//   bytes; where it holds others though every write answered success, it
+//   is a failed overwrite (the old bytes back: the save says that the file
+//   system did not keep them). A failed overwrite puts the old bytes
 //   back from the end towards the start, so that the file is at every moment
 //   the new bytes' start followed by the rest of the old ones, and reads the
 //   file back (a file system may report writes it did not keep); when that

@@ -22,11 +22,11 @@ namespace texts = modSettingsFile::texts;
 
 namespace {
 
-// What the file holds, read back, to a save of `bytes` over `old`.
-modCompanion::Fit FitNow(int fd, const QByteArray& bytes, const QByteArray& old) {
+// What the file holds, read back (ReadAgain), to a save of `bytes` over `old`.
+modCompanion::Fit FitNow(const Place& place, const Opened& file, const QByteArray& bytes, const QByteArray& old) {
     QByteArray content;
     const std::optional<modCompanion::Record> record = modCompanion::Parse(modCompanion::Encode(bytes, old, {}));
-    if (!record || !ReadContent(fd, content))
+    if (!record || !ReadAgain(place, file, content))
         return modCompanion::Fit::Other;
     return modCompanion::FitOf(*record, content);
 }
@@ -39,7 +39,9 @@ modCompanion::Fit FitNow(int fd, const QByteArray& bytes, const QByteArray& old)
 // the file overwritten without one. A load reading beside that keeps the
 // file's bytes past the deadline fails the save, and so does a file system
 // that gives no locks (`locked` false): without them no one would keep
-// another instance out of the file while it is a mix.
+// another instance out of the file while it is a mix. Success only once the
+// file, read back, holds the new bytes (HoldsExactly): the overwrite's calls
+// may all answer success while the bytes went elsewhere.
 TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray& bytes, bool locked) {
     if (!locked)
         return Stopped(texts::InPlaceWithoutLocks(place.FilePath()));
@@ -90,10 +92,19 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                 ::futimens(held.Get(), nullptr);
         };
         mark();
-        const bool overwritten = Overwrite(fd, bytes, true);
+        const bool overwritten = Overwrite(place, file, bytes, true);
         mark();
-        if (!overwritten || Sync(fd) != 0) {
+        const bool unconfirmed = overwritten && !HoldsExactly(place, file, bytes);
+        if (!overwritten || unconfirmed) {
             const int error = errno;
+            // The bytes are written through the name (OpenAgain): a file put
+            // at it meanwhile is not this save's, nor is its companion's
+            // record for it.
+            if (!StillNamed(place, file)) {
+                if (companion.state == Companion::Found)
+                    RemoveCompanion(place, companion);
+                return Stopped(texts::ReplacedWhileSaving(place.FilePath()));
+            }
             const bool kept = companion.state == Companion::Found;
             // Only where the new bytes are not all in place are the old ones
             // put back (with the new bytes kept, when only the flush failed,
@@ -101,13 +112,13 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
             // companion fits at every moment). What the file holds then
             // counts only as read back: a file system may report writes it
             // did not keep.
-            modCompanion::Fit now = FitNow(fd, bytes, old);
+            modCompanion::Fit now = FitNow(place, file, bytes, old);
             int restoreError = 0;
             if (now != modCompanion::Fit::New) {
-                if (!Restore(fd, old))
+                if (!Restore(place, file, old))
                     restoreError = errno;
                 mark();
-                now = FitNow(fd, bytes, old);
+                now = FitNow(place, file, bytes, old);
             }
             switch (now) {
             case modCompanion::Fit::New:
@@ -116,7 +127,9 @@ TryResult WriteInPlace(const Place& place, const Opened& file, const QByteArray&
                 RemoveCompanion(place, companion);
                 return Failed(WriteOutcome::WriteFailed, error);
             case modCompanion::Fit::Old:
-                return withdraw(Failed(WriteOutcome::WriteFailed, error), error);
+                return withdraw(unconfirmed ? Stopped(texts::NotKeptAsWritten(place.FilePath()))
+                                            : Failed(WriteOutcome::WriteFailed, error),
+                                error);
             case modCompanion::Fit::Mix:
                 return Stopped(texts::RestoreFailed(place.FilePath(), error, restoreError != 0 ? restoreError : EIO,
                                                     kept));

@@ -252,8 +252,9 @@ TEST_F(OverridesTest, AfterAFailedTaskSaveCancelLeavesNothingForTheNextEditor) {
 }
 
 TEST_F(OverridesTest, ATaskFileMarkedAsUtf8WithASectionNameWindows1252CannotHoldIsSavedKeepingItsBytes) {
-    // Saved once as UTF-8 with a mark by an editor: the name, which the code
-    // page cannot hold, keeps its bytes, and the task is saved as ever.
+    // Saved once as UTF-8 with a mark by an editor: the file stays UTF-8 with
+    // its mark, the name, which the code page cannot hold, keeps its bytes,
+    // and the task is saved as ever.
     const QByteArray section = "[\xE4\xBB\xBB\xE5\x8A\xA1]\r\nk=1\r\n";
     OpenTask("\xEF\xBB\xBF[task]\r\nname=backup\r\n" + section);
     QPointer<dlgSettings_Cleanup_Task> dialog = dlgSettings_Cleanup_Task_Shared();
@@ -262,7 +263,7 @@ TEST_F(OverridesTest, ATaskFileMarkedAsUtf8WithASectionNameWindows1252CannotHold
     EXPECT_TRUE(Closed(dialog));
     EXPECT_TRUE(Messages().isEmpty());
     const QByteArray saved = Bytes();
-    const QByteArray expected = QByteArray("[task]\r\nname=backup\r\n\r\n") + section;
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF[task]\r\nname=backup\r\n\r\n") + section;
     EXPECT_TRUE(saved.startsWith(expected)) << saved.toStdString();
     EXPECT_TRUE(Task().Exists("cleanup=enabled"));
 }

@@ -23,7 +23,10 @@ set(PV_TEST_TIMEOUT 300 CACHE STRING "Seconds each test program may run")
 # pv_tests(<folder> <library>): one test program per tests/<folder>/test_*.cpp,
 # named test_<folder>_<file>, linked to <library> and the shared test support
 # (with a QApplication when <library> links Qt Widgets, else a
-# QCoreApplication), reusing the test support's precompiled headers.
+# QCoreApplication), reusing the test support's precompiled headers. A program
+# of many long cases that repeat no trial (so cannot size their rounds to the
+# time) runs as PV_TEST_SHARDS_<target> tests, so that a loaded machine slows
+# it without failing it.
 function(pv_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/test_*.cpp")
   string(REPLACE "/" "_" prefix "${folder}")
@@ -48,10 +51,21 @@ function(pv_tests folder library)
     if(PV_PCH)
       target_precompile_headers(${target} REUSE_FROM ${support})
     endif()
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR};PV_TEST_TIMEOUT=${PV_TEST_TIMEOUT}"
-      TIMEOUT ${PV_TEST_TIMEOUT})
+    set(environment "QT_QPA_PLATFORM=offscreen;PV_SOURCE_DIR=${CMAKE_SOURCE_DIR};PV_BUNDLE_DIR=${PV_BUNDLE_DIR};PV_TEST_TIMEOUT=${PV_TEST_TIMEOUT}")
+    if(DEFINED PV_TEST_SHARDS_${target})
+      # Its cases as that many tests of their own (GoogleTest's shards), each
+      # with the whole time limit.
+      math(EXPR last "${PV_TEST_SHARDS_${target}} - 1")
+      foreach(index RANGE ${last})
+        add_test(NAME ${target}_${index} COMMAND ${target})
+        set_tests_properties(${target}_${index} PROPERTIES
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${PV_TEST_SHARDS_${target}};GTEST_SHARD_INDEX=${index}"
+          TIMEOUT ${PV_TEST_TIMEOUT})
+      endforeach()
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${PV_TEST_TIMEOUT})
+    endif()
   endforeach()
 endfunction()
 

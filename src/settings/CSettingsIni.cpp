@@ -885,13 +885,15 @@ qint64 CSettingsIni::Item_SaveAll_Through(const std::function<bool(const QByteAr
     bool loadedFrom = false;
     if (Save_Refused(eoFile, loadedFrom))
         return -1;
-    // The file as a load finds it now; none where it does not exist.
+    // The file as a load finds it now, or the old bytes of a companion that
+    // load keeps with it, as the store's own save would write onto; none
+    // where it does not exist.
     std::optional<QByteArray> current;
     if (loadedFrom) {
         QByteArray bytes;
         modSettingsFile::ReadReport report;
         if (modSettingsFile::File_Read(eoFile.NativePath(), bytes, &report)) {
-            current = std::move(bytes);
+            current = report.saveBase ? std::move(*report.saveBase) : std::move(bytes);
         } else if (!report.problem.isEmpty()) {
             esSaveErrorText = report.problem;
             return -1;

@@ -168,12 +168,13 @@ public:
     // (the privileged replacement): `write` gets the bytes and answers whether
     // they are now in the file. As a save into the file the store was loaded
     // from does, it writes the store's changes onto the file's content as it
-    // is now (read as a load reads it; the other means take no lock of the
-    // file, so another instance's save at that very moment can still be
-    // lost), and afterwards the store holds what the file holds. The number
-    // of item lines, or -1 with SaveErrorText set when the file cannot be
-    // read (the load's German reason), a name cannot be written or `write`
-    // answers false (the store then stays as it was).
+    // is now (read as a load reads it; where that load keeps a companion with
+    // the file, onto the old bytes it kept: ReadReport::saveBase; the other
+    // means take no lock of the file, so another instance's save at that very
+    // moment can still be lost), and afterwards the store holds what the file
+    // holds. The number of item lines, or -1 with SaveErrorText set when the
+    // file cannot be read (the load's German reason), a name cannot be
+    // written or `write` answers false (the store then stays as it was).
     qint64 Item_SaveAll_Through(const std::function<bool(const QByteArray& bytes)>& write);
 
     // Binds the store to the settings file of that name found by the

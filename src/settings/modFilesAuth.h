@@ -27,7 +27,8 @@ bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination);
 
 // CSettingsIni.SaveWithAuth: the store's Save, and when that cannot write the
 // file (-9 not writable, -1 write failure) the privileged way: what the
-// store's save would write (its changes onto the file as it is now,
+// store's save would write (its changes onto the file as it is now, or onto
+// the old bytes of a companion a load keeps with it,
 // CSettingsIni::Item_SaveAll_Through) goes into a private folder made for
 // this call (0700, the file 0600)
 // inside the temporary folder under the file's name, the script replaces the

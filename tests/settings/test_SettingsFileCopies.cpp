@@ -5,6 +5,8 @@
 // save that may still fail. Two-user set-up as in SharedSettingsFile.h.
 #include "settings/FatMount.h"
 #include "settings/SharedSettingsFile.h"
+#include "settings/modFilesAuth.h"
+#include "system/BundleScripts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -778,6 +780,71 @@ TEST_P(SettingsFileCopies, ACompanionPastItsReachThatShowsTheFileTornStaysAndIsN
         // Read as saved (the changed key makes it a mix of generations), and
         // nothing more to tell.
         EXPECT_EQ(LoadAndNoticeAs(kOwner, file.path, file.companion), 90);
+    }
+}
+
+// Where a load keeps the companion with the file (a failed save left it
+// neither old nor new and marked it, or a killed save tore it and it was
+// modified past the companion's reach), a store whose own save cannot write
+// the file saves through the privileged copy: the copy holds its change
+// written onto the old content that companion kept, as the store's own save
+// would write it, not onto the damaged bytes. The stand-in for the
+// privileged step copies it over the file.
+TEST_P(SettingsFileCopies, APrivilegedSaveBesideAKeptCompanionWritesOntoTheOldBytes) {
+    enum State { NeitherOldNorNew, TornPastReach };
+    const struct {
+        const char* name;
+        State state;
+    } cases[] = {{"neither old nor new, marked", NeitherOldNorNew}, {"torn, past the reach", TornPastReach}};
+    const QString changed = QStringLiteral("5 ") + QString(36, u'w');
+    CSettingsIni image;
+    Fill(image, 1);
+    image.SetAsString_ByNames("s00", "k0", changed);
+    QByteArray expected;
+    image.SaveAll_ToBytes(expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFile file;
+        if (c.state == NeitherOldNorNew) {
+            const ino_t target = InodeOf(file.path);
+            ASSERT_EQ(RunAs(kMember, [&] {
+                          SettingsFileTesting::SetAfterRestore([](int fd) { (void)!::pwrite(fd, "X", 1, 0); });
+                          SettingsFileTesting::SetWriteFunction(FullDiskHalfWayThrough(target));
+                          return SaveFailure(file.path, 2) ? 0 : 1;
+                      }),
+                      0);
+        } else {
+            KillMidOverwrite(file, 2);
+            Age(file.companion);
+        }
+        ASSERT_NE(file.Bytes(), Image(1));
+        ASSERT_TRUE(QFile::exists(file.companion));
+        // The owner's own save fails at every write into the shared folder;
+        // the private copy lies elsewhere.
+        const int saved = RunAs(kOwner, [&] {
+            const QString shared = file.dir.path() + "/";
+            SettingsFileTesting::SetWriteFunction([shared](QIODevice& device, QByteArrayView bytes) -> qint64 {
+                const QString written = QFile::symLinkTarget(
+                    QStringLiteral("/proc/self/fd/%1").arg(static_cast<QFileDevice&>(device).handle()));
+                if (written.startsWith(shared)) {
+                    errno = EACCES;
+                    return -1;
+                }
+                return device.write(bytes.data(), bytes.size());
+            });
+            DesktopServices::SetScriptRunnerForTests([](const QString&, const VariantList& arguments) {
+                WriteFile(arguments.at(1).StringValue(), ReadFile(arguments.at(0).StringValue()));
+                return QStringLiteral("0");
+            });
+            CSettingsIni store;
+            store.Load(FolderItem(file.path));
+            store.SetAsString_ByNames("s00", "k0", changed);
+            if (store.Save() >= 0)
+                return 1;
+            return modFilesAuth::SaveWithAuth(store) >= 0 ? 0 : 2;
+        });
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file.Bytes(), expected);
     }
 }
 

@@ -261,11 +261,6 @@ Leftover Settle(const Place& place, const Opened& file, const Companion& compani
     return Leftover::Handled;
 }
 
-Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
-                const QDeadlineTimer& deadline) {
-    return Settle(place, file, Inspect(place, file), writeFd, bytes, notice, deadline);
-}
-
 TryResult WriteCompanion(const Place& place, const Opened& file, QByteArrayView newBytes, QByteArrayView oldBytes,
                          Companion& written, Descriptor& held) {
     written = Companion();

@@ -130,9 +130,6 @@ enum class Leftover {
 // `deadline`.
 Leftover Settle(const Place& place, const Opened& file, const Companion& companion, int writeFd, QByteArray& bytes,
                 QString* notice, const QDeadlineTimer& deadline);
-// The same for what lies there now.
-Leftover Settle(const Place& place, const Opened& file, int writeFd, QByteArray& bytes, QString* notice,
-                const QDeadlineTimer& deadline);
 
 // Writes the companion complete (unnamed while it is written where the file
 // system allows, flushed, with the file's group and mode up to 0666) and

@@ -183,6 +183,13 @@ struct ReadReport {
     QString folderPlacedByOthers;
     // The settings folder the load opened; none when it could not.
     std::optional<FolderIdentity> folder;
+    // The content a save writes its changes onto where it is not the content
+    // read: the load left a companion with the file as they are (`problem`
+    // names it: a failed save marked it as leaving the file neither old nor
+    // new, or the file is torn or old but was modified past its reach), and a
+    // save writes onto the old bytes it kept, the last content a save
+    // completed, as File_Write with a ComposeFunction does. None otherwise.
+    std::optional<QByteArray> saveBase;
 };
 
 // The content of the file for a load (a symbolic link is followed as the

@@ -23,6 +23,19 @@ namespace {
 
 enum class ReadOutcome { Done, Failed, Restart };
 
+// Settle for a load, its notice into the report; where the companion stays
+// with the file (Leftover::Kept), the old bytes it kept are what a save
+// writes onto (ReadReport::saveBase).
+Leftover SettleForLoad(const Place& place, const Opened& file, const Companion& companion, int writeFd,
+                       QByteArray& bytes, modSettingsFile::ReadReport& report, const QDeadlineTimer& deadline) {
+    const Leftover left = Settle(place, file, companion, writeFd, bytes, &report.problem, deadline);
+    if (left == Leftover::Kept)
+        report.saveBase = companion.record->Old().toByteArray();
+    else
+        report.saveBase.reset();
+    return left;
+}
+
 // Reads the file while another instance holds its lock past the wait, and
 // gives only what that instance can no longer take back. While no one
 // changes its bytes (a read lock on them held): the file with what a killed
@@ -57,7 +70,7 @@ Beside ReadBesideLock(const Place& place, const Opened& file, const QDeadlineTim
             if (read) {
                 const Companion companion = Inspect(place, file, true);
                 if (!companion.live || modCompanion::FitOf(*companion.record, bytes) == modCompanion::Fit::Mix)
-                    Settle(place, file, companion, -1, bytes, &report.problem, deadline);
+                    SettleForLoad(place, file, companion, -1, bytes, report, deadline);
             }
             Unlock(fd, Range::Bytes);
             if (!read) {
@@ -137,7 +150,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     // shared lock. Whoever may write the file then completes it, under the
     // lock taken alone on a descriptor open for writing (opened only now: an
     // opening for writing tells watchers of the file that it changed).
-    const Leftover read = Settle(place, file, -1, bytes, &report.problem, deadline);
+    const Leftover read = SettleForLoad(place, file, Inspect(place, file), -1, bytes, report, deadline);
     const bool mayWrite = ::faccessat(place.folder.Get(), place.name.constData(), W_OK, AT_EACCESS) == 0;
     if (!mayWrite && read == Leftover::Read)
         report.problem = texts::CompanionNotApplied(place.FilePath(), place.CompanionPath(),
@@ -179,7 +192,7 @@ ReadOutcome ReadOnce(const Place& place, const QDeadlineTimer& deadline, QByteAr
     if (!ReadContent(writable.fd.Get(), fresh))
         return unfinished(errno);
     report.problem.clear();
-    switch (Settle(place, writable, writable.fd.Get(), fresh, &report.problem, deadline)) {
+    switch (SettleForLoad(place, writable, Inspect(place, writable), writable.fd.Get(), fresh, report, deadline)) {
     case Leftover::Pending:
         report.problem =
             texts::NotCompleted(place.FilePath(), place.CompanionPath(), texts::Unfinished::Error, errno);
@@ -232,6 +245,7 @@ bool File_Read(const QString& requestedPath, QByteArray& bytes, ReadReport* repo
             return false;
         case ReadOutcome::Restart:
             told.problem.clear();
+            told.saveBase.reset();
             break;
         }
     }

@@ -285,7 +285,7 @@ TEST(SettingsIniMerge, WithoutLocksASaveBetweenTheReadAndTheRenameIsKept) {
 // the store's stay as they were written.
 TEST(SettingsIniMerge, AFileAnEditorSavedAsUtf8StaysUtf8) {
     for (const Path path : kPaths) {
-        for (const QByteArray mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
             SCOPED_TRACE(std::string(Name(path)) + (mark.isEmpty() ? ", without a mark" : ", with a mark"));
             PathGuard guard(path);
             Folder folder(TextCodec::Encode(QStringLiteral("[Mail]\nHost=alt.example\n\n[Ordner]\nEingang=/e\n"),

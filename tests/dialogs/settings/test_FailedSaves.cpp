@@ -183,7 +183,7 @@ TEST_F(FailedSavesTest, ALetterTheFileCannotHoldFailsTheSaveAndIsNamed) {
     TestSupport::Click(dialog->btnOK());
     ASSERT_FALSE(Closed(dialog));
     ASSERT_EQ(MessageDialogTesting::Shown().size(), 1u);
-    const MessageDialog& box = MessageDialogTesting::Shown().front().Dialog;
+    const MessageDialog box = MessageDialogTesting::Shown().front().Dialog;
     EXPECT_EQ(box.Message, "Die Einstellungen konnten nicht gespeichert werden.");
     EXPECT_EQ(box.Explanation, "Datei: " + esIni +
                                    "\nDer Wert des Schlüssels „from“ im Abschnitt „smtp“ enthält Zeichen, die in der "

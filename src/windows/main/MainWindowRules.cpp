@@ -85,18 +85,18 @@ SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString&
     if (!hasStore)
         return {2, QStringLiteral("Einstellungen sind nicht korrekt initialisiert."), QString()};
     if (!loadProblem.isEmpty())
-        return {1, loadProblem, QString()};
-    if (!loadFolder.isEmpty())
-        return {1, loadFolder, QString()};
+        return {1, loadProblem, QString(), loadFolder};
     if (sv.isEmpty())
         return {1, QStringLiteral("Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen."),
-                QStringLiteral("sv")};
+                QStringLiteral("sv"), loadFolder};
     if (!enabled)
         return {1,
                 QStringLiteral("System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' "
                                "eingeschaltet werden."),
-                QStringLiteral("enable")};
-    return {0, QString(), QString()};
+                QStringLiteral("enable"), loadFolder};
+    if (!loadFolder.isEmpty())
+        return {1, loadFolder, QString(), QString()};
+    return {0, QString(), QString(), QString()};
 }
 
 // ---- Settings page and task page ----------------------------------------------------------

@@ -47,18 +47,24 @@ bool IsIniName(const QString& name);
 
 // ---- Settings check --------------------------------------------------------------
 
-// The first finding of the check and the settings-list row to act on ("" for
-// none).
+// The first finding of the check, the settings-list row to act on ("" for
+// none), and a notice the finding keeps off the hint line, for its tooltip
+// ("" for none).
 struct SettingsFinding {
     qint64 Level = 0;
     QString Text;
     QString Row;
+    QString Tip;
 };
 // No controller, no store, what the load of the settings file found wrong
-// (loadProblem, a warning: it may be why the rest is missing), a settings
-// folder others could have put there (loadFolder, a warning: the settings
-// read may be another's), no solution (an empty sv; blanks count as a name),
-// the service switched off, or nothing found (level 0, empty text).
+// (loadProblem, a warning: it may be why the rest is missing), no solution
+// (an empty sv; blanks count as a name), the service switched off, a
+// settings folder others could have put there (loadFolder, a warning: the
+// settings read may be another's), or nothing found (level 0, empty text).
+// The folder notice gives way to the load's problem, the solution and the
+// switched-off service (these two ask the user to act in a row of the list):
+// it is then the finding's Tip, so a site that keeps such a folder is still
+// told both.
 SettingsFinding Settings_Check(bool hasController, bool hasStore, const QString& loadProblem, const QString& loadFolder,
                                const QString& sv, bool enabled);
 

@@ -103,8 +103,9 @@ public:
     // or above, changes nothing. A text longer than the line has room for
     // has its paths shortened in their middle ("…"), keeping each file's
     // name, as far as needed; where that is not enough it is also cut at a
-    // blank and ended by "…". Such a text is the line's tooltip in whole.
-    void Hint_Show(qint64 level, const QString& text);
+    // blank and ended by "…". Such a text is the line's tooltip in whole,
+    // followed by tip (a notice the hint keeps off the line) where given.
+    void Hint_Show(qint64 level, const QString& text, const QString& tip = QString());
     qint64 Hint_TypeCurrent() const { return eiHint_TypeCurrent; }
     // Fills the configuration list once per window.
     void Load_Ini();

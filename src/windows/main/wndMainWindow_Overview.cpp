@@ -87,17 +87,22 @@ void wndMainWindow::Hint_Reset() {
     eiHint_TypeCurrent = kHintNone;
 }
 
-void wndMainWindow::Hint_Show(qint64 level, const QString& text) {
+void wndMainWindow::Hint_Show(qint64 level, const QString& text, const QString& tip) {
     const HintOutcome outcome = Hint_Decide(eiHint_TypeCurrent, level, text);
     if (!outcome.Taken)
         return;
     eoHint_Text->TextColor(outcome.TextColor);
     // A long hint (a settings file's load problem names the file, perhaps a
     // second one) is fitted to the line's height, its paths shortened first;
-    // its tooltip holds it whole.
+    // its tooltip holds it whole, and then what the hint kept off the line.
     const QString shown = FittedText(*eoHint_Text, outcome.Text);
     eoHint_Text->setText(shown);
-    eoHint_Text->setToolTip(shown == outcome.Text ? QString() : outcome.Text);
+    QStringList tooltip;
+    if (shown != outcome.Text)
+        tooltip << outcome.Text;
+    if (!tip.isEmpty())
+        tooltip << tip;
+    eoHint_Text->setToolTip(tooltip.join(QStringLiteral("\n\n")));
     eiHint_TypeCurrent = level;
 }
 

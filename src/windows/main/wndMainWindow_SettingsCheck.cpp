@@ -41,7 +41,8 @@ void wndMainWindow::Settings_Load() {
     // What the last load of the file found wrong (it could not be read, or
     // shows itself half-written), read after the reads above have loaded it;
     // App::Init has warned of it, or of a file that cannot be written. Then
-    // a settings folder others could have put there.
+    // what the user is asked to set, then a settings folder others could have
+    // put there (the hint's tooltip where another finding takes the line).
     const auto finding =
         MainWindowRules::Settings_Check(true, true, settings->LoadProblemText(), settings->LoadFolderText(), sv,
                                         settings->AsBoolean(SettingsAddress::kSystemEnabled));
@@ -49,7 +50,7 @@ void wndMainWindow::Settings_Load() {
         eoSV->Text(QStringLiteral("unbekannt"));
     esCheckRow = finding.Row;
     Settings_Load_Page();
-    Hint_Show(finding.Level, finding.Text);
+    Hint_Show(finding.Level, finding.Text, finding.Tip);
     if (!refusal.isEmpty())
         Hint_Show(1, refusal);
 }

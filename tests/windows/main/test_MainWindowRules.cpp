@@ -113,6 +113,9 @@ TEST(MainWindowRules, InputFilesCaptionAndIniNames) {
 }
 
 TEST(MainWindowRules, SettingsCheckFindings) {
+    const char* const off =
+        "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.";
+    const char* const noSolution = "Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.";
     const struct {
         bool Controller, Store;
         const char* LoadProblem;
@@ -122,33 +125,33 @@ TEST(MainWindowRules, SettingsCheckFindings) {
         qint64 Level;
         const char* Text;
         const char* Row;
+        const char* Tip;
     } cases[] = {
-        {false, true, "kaputt", "fremd", "x", true, 2, "Anwendung ist nicht korrekt initialisiert.", ""},
-        {true, false, "kaputt", "fremd", "x", true, 2, "Einstellungen sind nicht korrekt initialisiert.", ""},
-        // The load's problem comes before what it may have left missing, and
-        // so does a settings folder others could have put there.
-        {true, true, "Datei kaputt", "", "", false, 1, "Datei kaputt", ""},
-        {true, true, "Datei kaputt", "Ordner fremd", "Nordlicht", true, 1, "Datei kaputt", ""},
-        {true, true, "", "Ordner fremd", "", false, 1, "Ordner fremd", ""},
-        {true, true, "", "Ordner fremd", "Nordlicht", true, 1, "Ordner fremd", ""},
-        {true, true, "", "", "", false, 1,
-         "Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.", "sv"},
-        {true, true, "", "", "Nordlicht", false, 1,
-         "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.",
-         "enable"},
-        {true, true, "", "", "   ", false, 1,
-         "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.",
-         "enable"},
-        {true, true, "", "", "Nordlicht", true, 0, "", ""},
+        {false, true, "kaputt", "fremd", "x", true, 2, "Anwendung ist nicht korrekt initialisiert.", "", ""},
+        {true, false, "kaputt", "fremd", "x", true, 2, "Einstellungen sind nicht korrekt initialisiert.", "", ""},
+        // The load's problem comes before what it may have left missing.
+        {true, true, "Datei kaputt", "", "", false, 1, "Datei kaputt", "", ""},
+        {true, true, "Datei kaputt", "Ordner fremd", "Nordlicht", true, 1, "Datei kaputt", "", "Ordner fremd"},
+        // A settings folder others could have put there hides neither the
+        // solution nor the switched-off service: it is their tooltip then.
+        {true, true, "", "Ordner fremd", "", false, 1, noSolution, "sv", "Ordner fremd"},
+        {true, true, "", "Ordner fremd", "", true, 1, noSolution, "sv", "Ordner fremd"},
+        {true, true, "", "Ordner fremd", "Nordlicht", false, 1, off, "enable", "Ordner fremd"},
+        {true, true, "", "Ordner fremd", "Nordlicht", true, 1, "Ordner fremd", "", ""},
+        {true, true, "", "", "", false, 1, noSolution, "sv", ""},
+        {true, true, "", "", "Nordlicht", false, 1, off, "enable", ""},
+        {true, true, "", "", "   ", false, 1, off, "enable", ""},
+        {true, true, "", "", "Nordlicht", true, 0, "", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
+        SCOPED_TRACE(std::string(c.Text) + " / " + c.LoadFolder);
         const SettingsFinding finding =
             Settings_Check(c.Controller, c.Store, QString::fromUtf8(c.LoadProblem), QString::fromUtf8(c.LoadFolder),
                            QString::fromUtf8(c.Sv), c.Enabled);
         EXPECT_EQ(finding.Level, c.Level);
         EXPECT_EQ(finding.Text, QString::fromUtf8(c.Text));
         EXPECT_EQ(finding.Row, QString::fromUtf8(c.Row));
+        EXPECT_EQ(finding.Tip, QString::fromUtf8(c.Tip));
     }
 }
 

@@ -698,6 +698,32 @@ TEST_F(MainWindowTest, ASettingsFolderOthersCouldHavePutThereIsTheHint) {
     EXPECT_EQ(TextColour(w->labHint_Text()), kBlue);
     EXPECT_EQ(w->labSV()->text(), "Nordlicht");
 
+    // What the user is asked to set keeps the line and its row; the notice
+    // is the line's tooltip then.
+    const struct {
+        const char* Sv;
+        const char* Enabled;
+        const char* Hint;
+        const char* Row;
+    } asked[] = {
+        {"", "1", "Bitte entsprechende Schulverwaltungslösung unter 'Einstellungen' auswählen.", "sv"},
+        {"Nordlicht", "0",
+         "System ist vorübergehend ausgeschaltet. Das System kann über die 'Einstellungen' eingeschaltet werden.",
+         "enable"},
+    };
+    for (const auto& a : asked) {
+        SCOPED_TRACE(a.Row);
+        Store()->SetAsString("system=sv", a.Sv);
+        Store()->SetAsString("system=enabled", a.Enabled);
+        w->Hint_Reset();
+        w->Settings_Load();
+        EXPECT_EQ(w->labHint_Text()->text(), QString::fromUtf8(a.Hint));
+        EXPECT_EQ(w->labHint_Text()->toolTip(), notice);
+        EXPECT_EQ(Selected(w->lstSettings()), a.Row);
+    }
+    Store()->SetAsString("system=sv", "Nordlicht");
+    Store()->SetAsString("system=enabled", "1");
+
     ASSERT_EQ(::chmod(parent.constData(), 03775), 0);
     eoApp->Init(QString());
     w->Hint_Reset();

@@ -231,7 +231,13 @@ QByteArray ReadBack(int fd) {
 
 }  // namespace
 
-Outcome StartDetachedWatched(const QString& program, const QStringList& arguments, int watchMs) {
+Seams CurrentSeams() {
+    Seams seams;
+    seams.ExecStallMs = gExecStallMs.load();
+    return seams;
+}
+
+Outcome StartDetachedWatched(const QString& program, const QStringList& arguments, int watchMs, const Seams& seams) {
     const qint64 deadline = NowMs() + qMax(0, watchMs);
     Outcome outcome;
     // Everything the children need is made before the fork.
@@ -243,7 +249,7 @@ Outcome StartDetachedWatched(const QString& program, const QStringList& argument
     for (QByteArray& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int stallMs = gExecStallMs.load();
+    const int stallMs = seams.ExecStallMs;
 
     const int devNull = AboveStandard(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (devNull < 0) {

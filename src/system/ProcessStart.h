@@ -46,9 +46,18 @@ struct Outcome {
     QByteArray ErrorOutput;
 };
 
+// The test seams of a start as they are set now (SetExecStallForTests): a
+// caller that has the start made on another thread takes them on its own and
+// hands them over.
+struct Seams {
+    int ExecStallMs = 0;
+};
+Seams CurrentSeams();
+
 // program: the path of the executable (not looked up on PATH); arguments
 // follow it as argv[1...].
-Outcome StartDetachedWatched(const QString& program, const QStringList& arguments, int watchMs);
+Outcome StartDetachedWatched(const QString& program, const QStringList& arguments, int watchMs,
+                             const Seams& seams = CurrentSeams());
 
 // Tests: the started process waits that long right before its execve, with
 // everything set up as for it (a hanging execve, as a file system that does

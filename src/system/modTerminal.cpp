@@ -1,16 +1,33 @@
 #include "system/modTerminal.h"
 
+#include "core/values/TestSeams.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace modTerminal {
 
 namespace {
 
-Starter& TestStarter() {
-    static Starter starter;
-    return starter;
-}
+QMutex gSeamMutex;
+Starter gStarter;  // guarded by gSeamMutex
+struct LookupStall {
+    QString Terminal;
+    int Ms = 0;
+};
+LookupStall gLookupStall;  // guarded by gSeamMutex
+
+using Clock = std::chrono::steady_clock;
 
 struct Convention {
     const char* FileName;
@@ -68,10 +85,19 @@ std::optional<Form> KnownForm(const QString& fileName) {
     return std::nullopt;
 }
 
+// The folders of PATH, as the lookup searches them (none: the system's
+// default path).
+QStringList SearchPath() {
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        folders << QDir::cleanPath(folder);
+    return folders;
+}
+
 // The program a terminal name stands for: a path as it is, a name looked up
-// on PATH ("" when there is none).
-QString Locate(const QString& terminal) {
-    return terminal.contains(QLatin1Char('/')) ? terminal : QStandardPaths::findExecutable(terminal);
+// in the folders ("" when there is none).
+QString Locate(const QString& terminal, const QStringList& searchPath) {
+    return terminal.contains(QLatin1Char('/')) ? terminal : QStandardPaths::findExecutable(terminal, searchPath);
 }
 
 // The file name of the program the path leads to after its links ("" when
@@ -93,6 +119,87 @@ QString EndedText(const QString& shownName, const ProcessStart::Outcome& outcome
     if (said.isEmpty())
         return text + QLatin1Char('.');
     return text + QStringLiteral(" und meldet:\n") + said;
+}
+
+// What a press hands the worker that looks its terminals up and starts one:
+// all of it the worker's own, taken on the calling thread.
+struct Press {
+    FolderItem Program;
+    QStringList Arguments;
+    QList<QStringList> Candidates;
+    QStringList SearchPath;
+    Clock::time_point Deadline;  // the end of the watch time
+    Starter TestStarter;
+    ProcessStart::Seams StartSeams;
+    LookupStall Stall;
+};
+
+// What the worker and the waiting caller share (under Lock).
+struct Shared {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool InStart = false;           // a start watched until the deadline runs
+    bool GivenUp = false;           // the caller waits no longer
+    std::optional<QString> Reason;  // the press's outcome, once decided
+};
+
+// Looks the terminals up one after the other and starts the first that can
+// be started; decides the press's reason in Shared. A lookup may take as long
+// as the file system takes to answer.
+void StartFirst(const Press& press, Shared& shared) {
+    for (const QStringList& candidate : press.Candidates) {
+        const QString& terminal = candidate.first();
+        if (press.Stall.Ms > 0 && press.Stall.Terminal == terminal)
+            std::this_thread::sleep_for(std::chrono::milliseconds(press.Stall.Ms));
+        const QString path = Locate(terminal, press.SearchPath);
+        if (path.isEmpty() && !press.TestStarter)
+            continue;
+        // The program the name leads to decides; a name the table does not
+        // know (a link of one's own) falls back to the name itself.
+        const QString calledName = QFileInfo(terminal).fileName();
+        const QString targetName = TargetName(path);
+        const Form form = KnownForm(targetName).value_or(Terminal_Form(calledName));
+        const QStringList terminalArguments =
+            candidate.mid(1) + Terminal_Arguments(form, press.Program, press.Arguments);
+        // While the caller waits, the watch ends at its deadline. After it
+        // gave up, the start is watched as long as a start is, only to tell a
+        // terminal that cannot start (the next is tried) from one that may.
+        int watchMs = kStartWatchMs;
+        {
+            std::lock_guard lock(shared.Lock);
+            if (!shared.GivenUp) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(press.Deadline - Clock::now()).count();
+                watchMs = int(std::clamp<qint64>(left, 0, kStartWatchMs));
+                shared.InStart = true;
+            }
+        }
+        const ProcessStart::Outcome outcome =
+            press.TestStarter ? press.TestStarter(terminal, terminalArguments)
+                              : ProcessStart::StartDetachedWatched(path, terminalArguments, watchMs, press.StartSeams);
+        std::optional<QString> reason;
+        // Running, or of unknown outcome (an execve that hung past the watch
+        // time): it may be opening, and trying the next would open a second.
+        if (outcome.Result != ProcessStart::Outcome::Kind::NotStarted) {
+            reason = QString();
+            if (outcome.Result == ProcessStart::Outcome::Kind::Ended &&
+                (outcome.Signal != 0 || outcome.ExitCode != 0)) {
+                QString shownName = QLatin1Char('\'') + terminal + QLatin1Char('\'');
+                if (!targetName.isEmpty() && targetName != calledName)
+                    shownName += QStringLiteral(" (") + targetName + QLatin1Char(')');
+                reason = EndedText(shownName, outcome);
+            }
+        }
+        std::lock_guard lock(shared.Lock);
+        shared.InStart = false;
+        shared.Reason = reason;
+        shared.Changed.notify_all();
+        if (reason)
+            return;
+    }
+    std::lock_guard lock(shared.Lock);
+    shared.Reason = kNoTerminal;
+    shared.Changed.notify_all();
 }
 
 }  // namespace
@@ -184,54 +291,70 @@ QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStri
     case Form::DashE:
         return QStringList{QStringLiteral("-e")} + command;
     case Form::DashX:
-        return QStringList{QStringLiteral("-x")} + command;
+            return QStringList{QStringLiteral("-x")} + command;
     case Form::DoubleDash:
-        return QStringList{QStringLiteral("--")} + command;
+            return QStringList{QStringLiteral("--")} + command;
     case Form::Bare:
-        return command;
+            return command;
     case Form::QuotedText:
-        return QStringList{QStringLiteral("-x"), QuoteWords(command)};
+            return QStringList{QStringLiteral("-x"), QuoteWords(command)};
     }
     return command;
 }
 
 QString Run(const FolderItem& program, const QStringList& arguments) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStartWatchMs);
     if (program.IsNull())
         return kNoTerminal;
     const std::optional<QList<QStringList>> candidates = Terminal_Candidates();
     if (!candidates)
         return kUnsplittable + qEnvironmentVariable("TERMINAL");
-    const Starter starter = TestStarter();
-    for (const QStringList& candidate : *candidates) {
-        const QString& terminal = candidate.first();
-        const QString path = Locate(terminal);
-        if (path.isEmpty() && !starter)
-            continue;
-        // The program the name leads to decides; a name the table does not
-        // know (a link of one's own) falls back to the name itself.
-        const QString calledName = QFileInfo(terminal).fileName();
-        const QString targetName = TargetName(path);
-        const Form form = KnownForm(targetName).value_or(Terminal_Form(calledName));
-        const QStringList terminalArguments = candidate.mid(1) + Terminal_Arguments(form, program, arguments);
-        const ProcessStart::Outcome outcome =
-            starter ? starter(terminal, terminalArguments)
-                    : ProcessStart::StartDetachedWatched(path, terminalArguments, kStartWatchMs);
-        if (outcome.Result == ProcessStart::Outcome::Kind::NotStarted)
-            continue;
-        // Running, or of unknown outcome (an execve that hung past the watch
-        // time): it may be opening, and trying the next would open a second.
-        if (outcome.Result != ProcessStart::Outcome::Kind::Ended || (outcome.Signal == 0 && outcome.ExitCode == 0))
-            return QString();
-        QString shownName = QLatin1Char('\'') + terminal + QLatin1Char('\'');
-        if (!targetName.isEmpty() && targetName != calledName)
-            shownName += QStringLiteral(" (") + targetName + QLatin1Char(')');
-        return EndedText(shownName, outcome);
+    Press press;
+    press.Program = program;
+    press.Arguments = arguments;
+    press.Candidates = *candidates;
+    press.SearchPath = SearchPath();
+    press.Deadline = deadline;
+    press.StartSeams = ProcessStart::CurrentSeams();
+    {
+        QMutexLocker lock(&gSeamMutex);
+        press.TestStarter = gStarter;
+        press.Stall = gLookupStall;
     }
-    return kNoTerminal;
+    // Nothing that touches a terminal's file runs on this thread: a file
+    // system that does not answer holds the worker, which owns what it uses
+    // and ends on its own, starting one terminal at most.
+    const auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([press, shared] { StartFirst(press, *shared); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the terminals are tried here.
+        StartFirst(press, *shared);
+    }
+    std::unique_lock lock(shared->Lock);
+    shared->Changed.wait_until(lock, deadline, [&] { return shared->Reason.has_value(); });
+    // A start made within the watch time reports by its end, or, from a
+    // system too busy to run the watching helper, by the helper's slack.
+    shared->Changed.wait_until(lock, deadline + std::chrono::milliseconds(ProcessStart::kHelperSlackMs),
+                               [&] { return shared->Reason.has_value() || !shared->InStart; });
+    if (shared->Reason)
+        return *shared->Reason;
+    // A lookup or start still undecided may yet start a terminal: it counts
+    // as started.
+    shared->GivenUp = true;
+    return QString();
 }
 
 void SetStarterForTests(Starter starter) {
-    TestStarter() = std::move(starter);
+    QMutexLocker lock(&gSeamMutex);
+    gStarter = std::move(starter);
+}
+
+void SetLookupStallForTests(const QString& terminal, int ms) {
+    if (ms != 0)
+        TestSeams::Remember("modTerminal.LookupStall", [] { SetLookupStallForTests(QString(), 0); });
+    QMutexLocker lock(&gSeamMutex);
+    gLookupStall = {terminal, ms};
 }
 
 }  // namespace modTerminal

@@ -30,15 +30,24 @@
 // links (x-terminal-emulator is a link of the alternatives system), else by
 // the name it was called by; an unknown terminal gets xterm's "-e".
 //
-// The terminal is started detached (ProcessStart) and watched for
-// kStartWatchMs: when it ends within that time with a status other than 0 (a
-// terminal that did not understand its arguments), the start has failed and
-// the terminal's name and what it wrote to its standard error are told. A
-// terminal that cannot be started at all (missing, not executable) is passed
-// over for the next. One that may have started (its execve had not returned
-// when the watch time was over) counts as started: a press starts one
-// terminal at most. A $TERMINAL that cannot be split into words starts none
-// and is named in the reason.
+// The terminal is started detached (ProcessStart) and watched until
+// kStartWatchMs after the call: when it ends within that time with a status
+// other than 0 (a terminal that did not understand its arguments), the start
+// has failed and the terminal's name and what it wrote to its standard error
+// are told. A terminal that cannot be started at all (missing, not
+// executable) is passed over for the next. One that may have started (its
+// execve had not returned when the watch time was over) counts as started: a
+// press starts one terminal at most. A $TERMINAL that cannot be split into
+// words starts none and is named in the reason.
+//
+// The terminals are looked up (on PATH, through their links) and started by
+// a worker thread of the call's own, so that a file system that does not
+// answer holds only the worker: the call returns at the end of the watch time
+// (kHelperSlackMs later at most on a system too busy to run the watching
+// helper), whatever the lookup or the execve does. A lookup still undecided
+// then counts as a start that may have happened, as a hanging execve does;
+// the worker goes on alone when the file system answers and starts one
+// terminal at most.
 namespace modTerminal {
 
 inline constexpr int kStartWatchMs = 1500;
@@ -85,8 +94,15 @@ QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStri
 [[nodiscard]] QString Run(const FolderItem& program, const QStringList& arguments);
 
 // Tests: replaces the detached start (terminal as named, all its arguments ->
-// what the start saw); an empty function restores the real one.
+// what the start saw); an empty function restores the real one. It is called
+// on the worker of a call made after it was set, also after that call has
+// returned when the lookup before it hangs past the watch time.
 using Starter = std::function<ProcessStart::Outcome(const QString& terminal, const QStringList& arguments)>;
 void SetStarterForTests(Starter starter);
+// Tests: the lookup of the terminal of that name (as the candidates name it:
+// its search on PATH and the following of its links) waits that long first,
+// as where the file system it is on does not answer stat; 0 restores the
+// plain lookup.
+void SetLookupStallForTests(const QString& terminal, int ms);
 
 }  // namespace modTerminal

@@ -379,6 +379,41 @@ TEST(Terminal, AHangingTerminalIsTheOnlyOneAndKeepsTheBound) {
     EXPECT_EQ(standIns.TakeCall(), QStringList());
 }
 
+// A terminal whose lookup hangs (its file on a file system whose stat does
+// not answer), the first one or the one after a terminal that cannot start:
+// the press returns within the watch time, without a message, as a start that
+// may have happened; once the lookup answers, that terminal starts, and no
+// other beside it.
+TEST(Terminal, AHangingLookupKeepsTheBoundAndStartsOneTerminal) {
+    constexpr int kStallMs = modTerminal::kStartWatchMs + 2500;
+    const struct {
+        const char* Terminal;
+        const char* Hangs;
+        const char* Starts;
+    } cases[] = {
+        {"mein-terminal", "mein-terminal", "mein-terminal"},
+        {"/kein/terminal", "x-terminal-emulator", "x-terminal-emulator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Terminal);
+        StandIns standIns;
+        const QString calls = standIns.Root() + "/calls";
+        const QByteArray note = "echo \"$0\" >>\"" + calls.toLocal8Bit() + "\"\n";
+        for (const char* name : {"mein-terminal", "x-terminal-emulator", "xterm"}) standIns.Add(name, note);
+        ScopedEnv terminal("TERMINAL", c.Terminal);
+        modTerminal::SetLookupStallForTests(c.Hangs, kStallMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(modTerminal::Run(FolderItem(QStringLiteral("/opt/Pedavo_Service")), {}), QString());
+        EXPECT_LT(clock.elapsed(), modTerminal::kStartWatchMs + 2000);
+        QDeadlineTimer deadline(kStallMs + 10000);
+        while (TestSupport::ReadFile(calls).isEmpty() && !deadline.hasExpired()) QThread::msleep(20);
+        // Time for a second start, were there one.
+        QThread::msleep(1000);
+        EXPECT_EQ(TestSupport::ReadFile(calls), (standIns.Bin() + "/" + c.Starts + "\n").toLocal8Bit());
+    }
+}
+
 // A terminal that stays is left running in a session of its own, not as a
 // child of this process.
 TEST(Terminal, ATerminalThatStaysRunsOnItsOwn) {

@@ -70,8 +70,12 @@ constexpr Convention kConventions[] = {
     {"sakura", Form::QuotedText},
 };
 
-const QString kNoTerminal = QStringLiteral(
-    "Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator oder xterm).");
+// A function, not a global: a worker that a file system held past the
+// program's end may still reach it while the globals are destroyed.
+QString NoTerminal() {
+    return QStringLiteral(
+        "Mögliche Ursache: Kein Terminalprogramm gefunden (Umgebungsvariable TERMINAL, x-terminal-emulator oder xterm).");
+}
 
 const QString kUnsplittable = QStringLiteral(
     "Die Umgebungsvariable TERMINAL lässt sich nicht in Wörter zerlegen (ein Anführungszeichen ohne Gegenstück "
@@ -198,7 +202,7 @@ void StartFirst(const Press& press, Shared& shared) {
             return;
     }
     std::lock_guard lock(shared.Lock);
-    shared.Reason = kNoTerminal;
+    shared.Reason = NoTerminal();
     shared.Changed.notify_all();
 }
 
@@ -291,13 +295,13 @@ QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStri
     case Form::DashE:
         return QStringList{QStringLiteral("-e")} + command;
     case Form::DashX:
-            return QStringList{QStringLiteral("-x")} + command;
+        return QStringList{QStringLiteral("-x")} + command;
     case Form::DoubleDash:
-            return QStringList{QStringLiteral("--")} + command;
+        return QStringList{QStringLiteral("--")} + command;
     case Form::Bare:
-            return command;
+        return command;
     case Form::QuotedText:
-            return QStringList{QStringLiteral("-x"), QuoteWords(command)};
+        return QStringList{QStringLiteral("-x"), QuoteWords(command)};
     }
     return command;
 }
@@ -305,7 +309,7 @@ QStringList Terminal_Arguments(Form form, const FolderItem& program, const QStri
 QString Run(const FolderItem& program, const QStringList& arguments) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStartWatchMs);
     if (program.IsNull())
-        return kNoTerminal;
+        return NoTerminal();
     const std::optional<QList<QStringList>> candidates = Terminal_Candidates();
     if (!candidates)
         return kUnsplittable + qEnvironmentVariable("TERMINAL");

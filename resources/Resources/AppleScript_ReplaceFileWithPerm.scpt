@@ -5,10 +5,14 @@
 #       the path of the folder that holds it (no link on the way), "/" and the
 #       file's name; the file is a regular file or missing, no link
 #   $3  the identity of that folder as the walk saw it: "<device>:<inode>"
+#   $4  the identity of what stood at the file's name in that folder as the
+#       walk saw it, a link not followed: "<device>:<inode>:<owner's uid>",
+#       or "-" where there was nothing
 # Answers on standard output: 0 replaced; 1 refused or cancelled by the user,
 # or the replacement failed; 2 wrong arguments; 3 bad source; 4 bad
-# destination (no regular file, a link, a file with more than one name, or a
-# folder that is no longer the one the walk reached); 5 no way to get rights.
+# destination (no regular file, a link, a file with more than one name, a
+# folder that is no longer the one the walk reached, or a name that no longer
+# holds what the walk saw there); 5 no way to get rights.
 #
 # Nothing is ever written through a name someone else could have put there,
 # however long the user takes to answer the password prompt: the privileged
@@ -16,15 +20,18 @@
 # following a link and takes it only when it belongs to the user who asked
 # (pkexec names them); it opens the folder one name at a time from the root
 # without following a link and goes on only when it is the folder of $3; it
-# creates a new file in that folder (a name nobody has), copies the prepared
-# bytes into it, gives it the owner, group and permission bits of the file it
-# replaces (a new file: the asking user's, with that user's group, 0660; the
-# set-id bits are never given), flushes it and renames it over the name,
-# provided the name still holds the file it looked at. A link put at the name
-# in the last moment is replaced by the rename, never followed; no file is
-# ever copied onto a path.
+# goes on only when the name holds what $4 says the walk saw there: the same
+# file (the same inode, still its owner's: a file someone else put at the
+# name during the prompt has another owner, even where it got the number of
+# the inode freed), or nothing where there was nothing. It creates a new file
+# in that folder (a name nobody has), copies the prepared bytes into it, gives
+# it the owner, group and permission bits of the file it replaces (a new file:
+# the asking user's, with that user's group, 0660; the set-id bits are never
+# given), flushes it and renames it over the name, provided the name still
+# holds what $4 says. A link put at the name in the last moment is replaced by
+# the rename, never followed; no file is ever copied onto a path.
 # The paths arrive as arguments and are only ever quoted, never evaluated.
-if [ "$#" -ne 3 ]; then echo 2; exit 0; fi
+if [ "$#" -ne 4 ]; then echo 2; exit 0; fi
 if [ ! -f "$1" ] || [ -L "$1" ]; then echo 3; exit 0; fi
 # Said before anyone is asked for a password; the privileged step checks again.
 if [ -L "$2" ] || { [ -e "$2" ] && [ ! -f "$2" ]; }; then echo 4; exit 0; fi
@@ -34,7 +41,7 @@ replace=$(cat <<'PY'
 import os, pwd, secrets, stat, sys
 
 SOURCE_BAD, TARGET_BAD, FAILED = 3, 4, 1
-source, target, identity = sys.argv[1], sys.argv[2], sys.argv[3]
+source, target, identity, seen = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 folder, _, name = target.rpartition("/")
 if not target.startswith("/") or name in ("", ".", ".."):
     sys.exit(TARGET_BAD)
@@ -72,8 +79,17 @@ def at_name():
         return None
 
 
+# What stands at the name, as the caller's walk names it.
+def identity_of(status):
+    return "-" if status is None else "%d:%d:%d" % (status.st_dev, status.st_ino, status.st_uid)
+
+
 existing = at_name()
 if existing is not None and (not stat.S_ISREG(existing.st_mode) or existing.st_nlink != 1):
+    sys.exit(TARGET_BAD)
+# Nothing is written where the name holds another file than the walk saw, a
+# file where there was none, or none where there was one.
+if identity_of(existing) != seen:
     sys.exit(TARGET_BAD)
 if existing is not None:
     owner, group, mode = existing.st_uid, existing.st_gid, stat.S_IMODE(existing.st_mode) & 0o777
@@ -100,11 +116,9 @@ try:
     os.fchown(out, owner, group)
     os.fchmod(out, mode)
     os.fsync(out)
-    now = at_name()
-    if (now is None) != (existing is None) or (
-            now is not None and (now.st_dev, now.st_ino) != (existing.st_dev, existing.st_ino)):
+    if identity_of(at_name()) != seen:
         code = TARGET_BAD
-        raise OSError("the name holds another file now")
+        raise OSError("the name no longer holds what the walk saw")
     os.rename(temporary, name, src_dir_fd=here, dst_dir_fd=here)
     code = 0
 except OSError:
@@ -126,9 +140,9 @@ PY
 # Root needs no prompt; anyone else is asked through pkexec, which answers
 # 126 or 127 when the user cancels or is not allowed.
 if [ "$(id -u)" = "0" ]; then
-    "$python" -I -c "$replace" "$1" "$2" "$3" >/dev/null 2>&1
+    "$python" -I -c "$replace" "$1" "$2" "$3" "$4" >/dev/null 2>&1
 elif command -v pkexec >/dev/null 2>&1; then
-    pkexec "$python" -I -c "$replace" "$1" "$2" "$3" >/dev/null 2>&1
+    pkexec "$python" -I -c "$replace" "$1" "$2" "$3" "$4" >/dev/null 2>&1
 else
     echo 5
     exit 0

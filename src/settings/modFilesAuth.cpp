@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <exception>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace modFilesAuth {
@@ -30,10 +32,24 @@ bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination) {
     struct stat folder {};
     if (!walk.Reached() || ::fstat(walk.folder.Get(), &folder) != 0)
         return false;
+    // What stands at the name there now, a link not followed, or nothing:
+    // the privileged step replaces that file (or makes one where there was
+    // none) and refuses where the name holds anything else by then, so that a
+    // file put there during the password prompt never gets the settings. The
+    // owner is part of it: a file put at the name may get the number of the
+    // inode just freed, but it belongs to whoever put it there.
+    struct stat file {};
+    QString fileIdentity = QStringLiteral("-");
+    if (::fstatat(walk.folder.Get(), walk.name.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0)
+        fileIdentity =
+            QStringLiteral("%1:%2:%3").arg(quint64(file.st_dev)).arg(quint64(file.st_ino)).arg(quint64(file.st_uid));
+    else if (errno != ENOENT)
+        return false;
     const QString folderPath = walk.folderPath == QLatin1String("/") ? QString() : walk.folderPath;
-    const VariantList arguments{Variant(source.NativePath()),
-                                Variant(folderPath + QLatin1Char('/') + QFile::decodeName(walk.name)),
-                                Variant(QStringLiteral("%1:%2").arg(quint64(folder.st_dev)).arg(quint64(folder.st_ino)))};
+    const VariantList arguments{
+        Variant(source.NativePath()), Variant(folderPath + QLatin1Char('/') + QFile::decodeName(walk.name)),
+        Variant(QStringLiteral("%1:%2").arg(quint64(folder.st_dev)).arg(quint64(folder.st_ino))),
+        Variant(fileIdentity)};
     const QString answer =
         DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"), arguments);
     // Only an explicit "0" is a replacement: an empty or unreadable answer

@@ -16,13 +16,17 @@ namespace modFilesAuth {
 // settings store walks it (LinkRule::Reach: a link on the way, the file's own
 // name included, followed only as that rule allows), and the script gets the
 // source path, the file's path in the folder the walk reached (its canonical
-// path, "/" and the name) and that folder's identity ("<device>:<inode>"):
-// its privileged step writes a new file into that very folder and renames it
-// over the name, never through a link or into a folder put at its name
-// since. True only when the script answers exactly "0". False without running
-// anything when either item is none, the source is no regular file, or the
-// walk does not reach the destination's folder. Errors of the script runner
-// pass to the caller.
+// path, "/" and the name), that folder's identity ("<device>:<inode>") and the
+// identity of what stands at the name there right after the walk, a link not
+// followed ("<device>:<inode>:<owner's uid>", "-" for nothing): its
+// privileged step writes a new file into that very folder and renames it over
+// the name, never through a link or into a folder put at its name since, and
+// only where the name still holds that file (or still nothing), never onto
+// one someone put there while the user answered the password prompt. True
+// only when the script answers exactly "0". False without running anything
+// when either item is none, the source is no regular file, the walk does not
+// reach the destination's folder, or what stands at the name there cannot be
+// looked at. Errors of the script runner pass to the caller.
 bool AuthReplaceFile(const FolderItem& source, const FolderItem& destination);
 
 // CSettingsIni.SaveWithAuth: the store's Save, and when that cannot write the

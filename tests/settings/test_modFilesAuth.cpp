@@ -3,10 +3,13 @@
 #include "settings/CSettingsIni.h"
 #include "settings/modFilesAuth.h"
 #include "settings/store/modSettingsFile.h"
+#include "support/ScopedEnv.h"
 #include "system/BundleScripts.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,15 @@ QString FolderIdentity(const QString& folder) {
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
         return QString();
     return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+// What stands at a name (a link not followed) as the replacement script is
+// given it: "<device>:<inode>:<owner's uid>", "-" for nothing.
+QString NameIdentity(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("-");
+    return QStringLiteral("%1:%2:%3").arg(quint64(info.st_dev)).arg(quint64(info.st_ino)).arg(quint64(info.st_uid));
 }
 
 // Answers for the replacement script and records what it was given, and in
@@ -57,6 +69,10 @@ protected:
         TestSupport::WriteFile(Native("service.ini"), content);
         store.Load(FolderItem(Native("service.ini")));
         store.SetAsString(QStringLiteral("system=logging"), QStringLiteral("1"));
+        WritesOnlyIntoTemp();
+    }
+    // Every write of the store outside the temporary folder fails.
+    void WritesOnlyIntoTemp() {
         const QString temp = Native("tmp") + "/";
         SettingsFileTesting::SetWriteFunction([temp](QIODevice& device, QByteArrayView bytes) -> qint64 {
             const QString written = QFile::symLinkTarget(
@@ -96,11 +112,12 @@ TEST_F(PrivilegedSave, AnUnwritableStoreGoesThroughThePrivateCopy) {
     ASSERT_EQ(store.Save(), CSettings::kSaveWriteFailed);
     EXPECT_EQ(modFilesAuth::SaveWithAuth(store), 1);
     EXPECT_EQ(esName, QStringLiteral("AppleScript_ReplaceFileWithPerm"));
-    ASSERT_EQ(eaArguments.size(), 3);
+    ASSERT_EQ(eaArguments.size(), 4);
     EXPECT_TRUE(eaArguments[0].startsWith(Native("tmp") + "/"));
     EXPECT_TRUE(eaArguments[0].endsWith(QLatin1String("/service.ini")));
     EXPECT_EQ(eaArguments[1], Native("service.ini"));
     EXPECT_EQ(eaArguments[2], FolderIdentity(Native("")));
+    EXPECT_EQ(eaArguments[3], NameIdentity(Native("service.ini")));
     EXPECT_TRUE(ebCopyExisted);
     EXPECT_EQ(eiCopyMode, 0x0600);
     EXPECT_EQ(eiFolderMode, 0x0700);
@@ -176,7 +193,8 @@ TEST_F(PrivilegedSave, ReplaceRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), FolderItem(Native("fehlt/ziel.ini"))));
     EXPECT_EQ(eiCalls, 0);
     EXPECT_TRUE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), target));
-    EXPECT_EQ(eaArguments, (QStringList{Native("quelle.ini"), Native("ziel.ini"), FolderIdentity(Native(""))}));
+    EXPECT_EQ(eaArguments,
+              (QStringList{Native("quelle.ini"), Native("ziel.ini"), FolderIdentity(Native("")), QStringLiteral("-")}));
     // Through a link at the name and one on the way, both the user's own: the
     // folder the walk reached and the name there, as the store's save would.
     Make("echt/daten");
@@ -184,8 +202,9 @@ TEST_F(PrivilegedSave, ReplaceRefusesWhatIsNoRegularFile) {
     QFile::link(Native("echt"), Native("weg"));
     QFile::link(Native("weg/daten/service.ini"), Native("verweis.ini"));
     EXPECT_TRUE(modFilesAuth::AuthReplaceFile(FolderItem(Native("quelle.ini")), FolderItem(Native("verweis.ini"))));
-    EXPECT_EQ(eaArguments, (QStringList{Native("quelle.ini"), Native("echt/daten/service.ini"),
-                                        FolderIdentity(Native("echt/daten"))}));
+    EXPECT_EQ(eaArguments,
+              (QStringList{Native("quelle.ini"), Native("echt/daten/service.ini"), FolderIdentity(Native("echt/daten")),
+                           NameIdentity(Native("echt/daten/service.ini"))}));
 }
 
 // The shipped script itself; as root it needs no prompt for rights.
@@ -199,13 +218,14 @@ protected:
     }
     void TearDown() override { DesktopServices::SetScriptFolderForTests(QString()); }
     QString Path(const char* name) const { return eoDir.path() + "/" + QLatin1String(name); }
-    // The script with the identity of the target's folder as it is now.
+    // The script with the identities of the target's folder and of what
+    // stands at its name as they are now.
     QString Run(const QString& source, const QString& target) {
-        return Run(source, target, FolderIdentity(QFileInfo(target).absolutePath()));
+        return Run(source, target, FolderIdentity(QFileInfo(target).absolutePath()), NameIdentity(target));
     }
-    QString Run(const QString& source, const QString& target, const QString& identity) {
+    QString Run(const QString& source, const QString& target, const QString& identity, const QString& seen) {
         return DesktopServices::RunBundleScript(QStringLiteral("AppleScript_ReplaceFileWithPerm"),
-                                                {Variant(source), Variant(target), Variant(identity)});
+                                                {Variant(source), Variant(target), Variant(identity), Variant(seen)});
     }
     QTemporaryDir eoDir;
 };
@@ -252,7 +272,10 @@ TEST_F(ReplaceScript, RenamesANewFileOverTheNameWithTheOldOwnerAndMode) {
 // Whatever stands at the name, at the folder's name or at the source that the
 // script does not take, stays as it is: a link at the name or on the folder's
 // way, a folder at the name, a file with a second name, a folder that is not
-// the one the walk reached (another one put at its name), a source that is a
+// the one the walk reached (another one put at its name), a name that holds
+// something else than the walk saw (another file, a file where there was
+// none, none where there was one, the inode seen with another owner: a file
+// put at the name that got the freed inode's number), a source that is a
 // link, missing, or another user's.
 TEST_F(ReplaceScript, RefusesWhatItDoesNotWriteThrough) {
     TestSupport::WriteFile(Path("neu.ini"), "neu");
@@ -263,27 +286,38 @@ TEST_F(ReplaceScript, RefusesWhatItDoesNotWriteThrough) {
     QFile::link(eoDir.path(), Path("umweg"));
     TestSupport::WriteFile(Path("fremd.ini"), "fremd");
     ASSERT_EQ(::chown(QFile::encodeName(Path("fremd.ini")).constData(), 2001, 2001), 0);
+    TestSupport::WriteFile(Path("ziel.ini"), "ziel");
+    const Status target = StatusOf(Path("ziel.ini"));
     struct Case {
         const char* Name;
-        QString Source, Target, Identity;
+        QString Source, Target, Identity, Seen;
         const char* Answer;
     };
     const QString here = FolderIdentity(eoDir.path());
+    const QString none = QStringLiteral("-");
+    const QString seenTarget = NameIdentity(Path("ziel.ini"));
+    const QString otherOwner = seenTarget.section(u':', 0, 1) + QStringLiteral(":2001");
     const Case cases[] = {
-        {"link at the name", Path("neu.ini"), Path("link.ini"), here, "4"},
-        {"folder at the name", Path("neu.ini"), Path("ordner"), here, "4"},
-        {"a second name", Path("neu.ini"), Path("zweiter.ini"), here, "4"},
-        {"link on the folder's way", Path("neu.ini"), Path("umweg/x.ini"), here, "4"},
-        {"another folder", Path("neu.ini"), Path("x.ini"), FolderIdentity(Path("ordner")), "4"},
-        {"missing source", Path("fehlt"), Path("x.ini"), here, "3"},
-        {"source is a link", Path("link.ini"), Path("x.ini"), here, "3"},
-        {"source of another user", Path("fremd.ini"), Path("x.ini"), here, "3"},
+        {"link at the name", Path("neu.ini"), Path("link.ini"), here, NameIdentity(Path("link.ini")), "4"},
+        {"folder at the name", Path("neu.ini"), Path("ordner"), here, NameIdentity(Path("ordner")), "4"},
+        {"a second name", Path("neu.ini"), Path("zweiter.ini"), here, NameIdentity(Path("zweiter.ini")), "4"},
+        {"link on the folder's way", Path("neu.ini"), Path("umweg/x.ini"), here, none, "4"},
+        {"another folder", Path("neu.ini"), Path("x.ini"), FolderIdentity(Path("ordner")), none, "4"},
+        {"another file at the name", Path("neu.ini"), Path("ziel.ini"), here, NameIdentity(Path("geheim")), "4"},
+        {"a file where there was none", Path("neu.ini"), Path("ziel.ini"), here, none, "4"},
+        {"none where there was one", Path("neu.ini"), Path("x.ini"), here, seenTarget, "4"},
+        {"the inode seen, another owner", Path("neu.ini"), Path("ziel.ini"), here, otherOwner, "4"},
+        {"missing source", Path("fehlt"), Path("x.ini"), here, none, "3"},
+        {"source is a link", Path("link.ini"), Path("x.ini"), here, none, "3"},
+        {"source of another user", Path("fremd.ini"), Path("x.ini"), here, none, "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Run(c.Source, c.Target, c.Identity), QString::fromLatin1(c.Answer));
+        EXPECT_EQ(Run(c.Source, c.Target, c.Identity, c.Seen), QString::fromLatin1(c.Answer));
     }
     EXPECT_EQ(TestSupport::ReadFile(Path("geheim")), QByteArray("geheim"));
+    EXPECT_EQ(TestSupport::ReadFile(Path("ziel.ini")), QByteArray("ziel"));
+    EXPECT_EQ(StatusOf(Path("ziel.ini")).inode, target.inode);
     EXPECT_FALSE(QFileInfo::exists(Path("x.ini")));
     EXPECT_EQ(QDir(eoDir.path()).entryList({QStringLiteral(".pv-auth-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList());
@@ -333,7 +367,7 @@ TEST_F(ReplaceScript, WhatChangesDuringThePasswordPromptIsNotWrittenThrough) {
                                                                      QFile::ExeOther));
         for (const QString& path : {folder, target, source, victim})
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kUser), 0);
-        const QString identity = FolderIdentity(folder);
+        const QString identity = FolderIdentity(folder), seen = NameIdentity(target);
         // The script run as that user, its answer read from its output.
         int output[2];
         ASSERT_EQ(::pipe(output), 0);
@@ -342,14 +376,19 @@ TEST_F(ReplaceScript, WhatChangesDuringThePasswordPromptIsNotWrittenThrough) {
         const QByteArray path = "PATH=" + QFile::encodeName(standIns) + ":/usr/local/bin:/usr/bin:/bin";
         const QByteArray victimVariable = "PV_TEST_VICTIM=" + QFile::encodeName(victim);
         const QByteArray sourceName = QFile::encodeName(source), targetName = QFile::encodeName(target),
-                         identityText = identity.toLatin1();
+                         identityText = identity.toLatin1(), seenText = seen.toLatin1();
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(output[1], 1);
             if (!TestSupport::TakeUserIds(kUser, kUser, {kUser}))
                 ::_exit(120);
-            const char* argv[] = {"sh", script.constData(), sourceName.constData(), targetName.constData(),
-                                  identityText.constData(), nullptr};
+            const char* argv[] = {"sh",
+                                  script.constData(),
+                                  sourceName.constData(),
+                                  targetName.constData(),
+                                  identityText.constData(),
+                                  seenText.constData(),
+                                  nullptr};
             const char* envp[] = {path.constData(), victimVariable.constData(), nullptr};
             ::execve("/bin/sh", const_cast<char**>(argv), const_cast<char**>(envp));
             ::_exit(127);
@@ -373,6 +412,126 @@ TEST_F(ReplaceScript, WhatChangesDuringThePasswordPromptIsNotWrittenThrough) {
         EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".pv-auth-*")}, QDir::AllEntries | QDir::Hidden),
                   QStringList());
     }
+}
+
+// A settings file of root's in a folder another user may change (through the
+// folder's group), saved the privileged way by the shipped script. Root is
+// asked for no password, so a stand-in for python3 first on PATH holds the
+// privileged step back as the password prompt would, while the other user (a
+// child with its own ids) changes the folder. The step writes only onto what
+// the walk saw at the name: a file of that user's put in the settings file's
+// place, or where there was none, gets nothing (the save fails, the file
+// keeps its bytes, owner and mode), and no file is made where the settings
+// file was removed; with nothing changed the file is replaced, or made where
+// there was none.
+TEST_F(PrivilegedSave, TheStepWritesOnlyOntoWhatTheWalkSawAtTheName) {
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "would ask for administrator rights";
+    constexpr uid_t kOther = 2002;
+    constexpr gid_t kFolderGroup = 2003;
+    enum class Change { None, Replace, Remove, Create };
+    struct Case {
+        const char* Name;
+        bool Before;    // a settings file stands at the name when the save starts
+        Change During;  // what the other user does while the prompt is open
+        bool Saved;
+    };
+    const Case cases[] = {
+        {"a file, nothing changes", true, Change::None, true},
+        {"another user's file in its place", true, Change::Replace, false},
+        {"the file removed", true, Change::Remove, false},
+        {"no file, nothing changes", false, Change::None, true},
+        {"another user's file where there was none", false, Change::Create, false},
+    };
+    DesktopServices::SetScriptRunnerForTests({});
+    DesktopServices::SetScriptFolderForTests(TestSupport::SourceDir() + "/resources/Resources");
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty());
+    // The stand-in prompt marks itself open and waits until the other user
+    // marks its change done.
+    const QString standIns = Make("bin"), prompt = Make("prompt");
+    TestSupport::WriteFile(standIns + "/python3",
+                           "#!/bin/sh\n"
+                           ": > \"$PV_TEST_PROMPT/offen\"\n"
+                           "i=0\n"
+                           "while [ ! -e \"$PV_TEST_PROMPT/fertig\" ] && [ \"$i\" -lt 6000 ]; do\n"
+                           "    sleep 0.01; i=$((i + 1))\n"
+                           "done\n"
+                           "exec \"$PV_TEST_PYTHON\" \"$@\"\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(standIns + "/python3").constData(), 0755), 0);
+    const TestSupport::ScopedEnv path("PATH", QFile::encodeName(standIns) + ':' + qgetenv("PATH"));
+    const TestSupport::ScopedEnv promptFolder("PV_TEST_PROMPT", QFile::encodeName(prompt));
+    const TestSupport::ScopedEnv realPython("PV_TEST_PYTHON", QFile::encodeName(python));
+    const QByteArray opened = QFile::encodeName(prompt + "/offen"), done = QFile::encodeName(prompt + "/fertig"),
+                     over = QFile::encodeName(prompt + "/vorbei");
+    const QString folder = Make("geteilt"), file = folder + "/service.ini";
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(Native("")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(prompt).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kFolderGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QByteArray& marker : {opened, done, over, name}) ::unlink(marker.constData());
+        CSettingsIni store;
+        if (c.Before) {
+            TestSupport::WriteFile(file, "[system]\nlogging=0\n");
+            ASSERT_EQ(::chmod(name.constData(), 0600), 0);
+        }
+        store.Load(FolderItem(file));
+        store.SetAsString(QStringLiteral("system=logging"), QStringLiteral("1"));
+        WritesOnlyIntoTemp();
+        const pid_t other = ::fork();
+        if (other == 0) {
+            // Waits for the prompt (3: the save ended without one).
+            if (!TestSupport::TakeUserIds(kOther, kOther, {kFolderGroup}))
+                ::_exit(120);
+            int waited = 0;
+            for (; ::access(opened.constData(), F_OK) != 0; ++waited) {
+                if (::access(over.constData(), F_OK) == 0 || waited >= 6000)
+                    ::_exit(3);
+                ::usleep(10000);
+            }
+            bool changed = true;
+            if (c.During == Change::Replace || c.During == Change::Remove)
+                changed = ::unlink(name.constData()) == 0;
+            if (changed && (c.During == Change::Replace || c.During == Change::Create)) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                changed = fd >= 0 && ::write(fd, "fremd\n", 6) == 6 && ::fchmod(fd, 0644) == 0;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            const int fd = ::open(done.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ::_exit(fd >= 0 && changed ? 0 : 4);
+        }
+        ASSERT_GT(other, 0);
+        const qint64 saved = modFilesAuth::SaveWithAuth(store);
+        TestSupport::WriteFile(QFile::decodeName(over), "");
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's change: " << status;
+        const Status now = StatusOf(file);
+        if (c.Saved) {
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(TestSupport::ReadFile(file), QByteArray("[system]\nlogging=1\n"));
+            EXPECT_EQ(now.owner, uid_t(0));
+            EXPECT_EQ(now.mode, c.Before ? 0600 : 0660);
+        } else {
+            EXPECT_EQ(saved, CSettings::kSaveWriteFailed);
+            if (c.During == Change::Remove) {
+                EXPECT_FALSE(QFileInfo::exists(file));
+            } else {
+                EXPECT_EQ(TestSupport::ReadFile(file), QByteArray("fremd\n"));
+                EXPECT_EQ(now.owner, kOther);
+                EXPECT_EQ(now.mode, 0644);
+            }
+        }
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".pv-auth-*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+        EXPECT_TRUE(TempIsEmpty());
+    }
+    DesktopServices::SetScriptFolderForTests(QString());
 }
 
 }  // namespace

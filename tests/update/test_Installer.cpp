@@ -961,6 +961,48 @@ TEST_F(InstallerScript, AnswersWhatASignalAroundTheExchangeLeft) {
     });
 }
 
+// Where the new version cannot be moved in (here its unpacked folder is taken
+// away while the replacement step is held), the step changes nothing (the
+// exchange fails) or puts the current version back (the second rename fails):
+// the installer answers 30, the current version in place as it was and
+// nothing beside it.
+TEST_F(InstallerScript, KeepsTheCurrentVersionWhereTheNewOneCannotBeMovedIn) {
+    struct Case {
+        const char* Point;
+        bool Exchange;
+    };
+    const Case cases[] = {
+        {"exchanging", true},
+        {"renaming", false},
+    };
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(c.Point);
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=" + QByteArray(c.Point),
+                                      "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
+        if (!c.Exchange)
+            environment << "PV_INSTALLER_NO_EXCHANGE=1";
+        ScriptProcess script(install.Command(), environment);
+        ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
+        const QStringList unpacked = Unpacked(install.Programs());
+        ASSERT_EQ(unpacked.size(), 1);
+        ASSERT_TRUE(QDir(install.Programs() + "/" + unpacked[0] + "/Pedavo Service.app").removeRecursively());
+        QFile::remove(pause);
+        ASSERT_TRUE(script.Wait(kPatienceMs));
+        EXPECT_EQ(script.Answer(), QStringLiteral("30"));
+        EXPECT_EQ(script.ExitCode(), 30);
+        EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    });
+}
+
 // A folder in which this user may not replace the bundle is answered with 20
 // before anything is unpacked: one the user cannot write, and a sticky one
 // whose bundle belongs to another; a sticky one with the user's own bundle

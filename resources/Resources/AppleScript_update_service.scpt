@@ -17,8 +17,12 @@
 # rename failed, a hang-up, interrupt or termination signal ended the
 # installation before the new version was in place, another installation
 # works in that folder, or the bundle's place is empty with no lone copy to
-# put back; 30 the new version could not be moved into place (the current
-# version stays or is restored).
+# put back; 30 the new version could not be moved into place: the current
+# version stays or is put back (where even that fails, it lies beside the
+# empty place as "<bundle>.<version>.old", which the next run puts back).
+# Where the replacement step (below) ends without an answer of its own (a
+# kill), the installer answers by what lies at the bundle's place: 0 for the
+# new version, else 30.
 #
 # The current version stays untouched (answer 10) unless the archive is
 # sound: only plain files and folders (no links, devices or pipes), every
@@ -59,8 +63,9 @@
 #
 # PV_INSTALLER_PAUSE_AT (the tests set it) holds the installer at the point
 # of that name ("exchange": just before the exchange, "exchanging": within
-# it, signals already blocked, "renaming": between the two renames, signals
-# blocked, "installed": once the new version is in place) until the file
+# it, signals already blocked, "exchanged": after it, "renaming": between the
+# two renames, signals blocked, "renamed": after them, the last two before the
+# step ends, "installed": once the new version is in place) until the file
 # PV_INSTALLER_PAUSE_FILE, which it creates there, is removed.
 answer() {
     echo "$1"
@@ -509,7 +514,10 @@ old="$bundle.$version.old"
 # could not start (the name is taken, or the current version could not be
 # moved), nothing changed; 4 the new version could not be moved in, the
 # current one put back. The installer notes the signals it gets meanwhile and
-# reads that answer.
+# reads that answer. A step ended otherwise (SIGKILL, before or after any of
+# its changes) is answered by what lies at the bundle's place: the new
+# version, told by its folder's device and inode noted before the step (not
+# by a name), is installed; anything else is not.
 # PV_INSTALLER_NO_EXCHANGE (the tests set it) takes the path of a file system
 # without the exchange.
 pause_at exchange
@@ -518,6 +526,7 @@ rm -rf -- "$old" 2>/dev/null
 aside=$old
 if [ -e "$old" ] || [ -L "$old" ]; then aside=-; fi
 go_on
+staged_id=$(stat -c %d:%i -- "$new" 2>/dev/null)
 python3 - "$new" "$bundle" "$aside" 2>/dev/null <<'PY'
 import ctypes, errno, os, signal, sys, time
 
@@ -541,6 +550,7 @@ if not os.environ.get("PV_INSTALLER_NO_EXCHANGE"):
     if renameat2 is not None:
         renameat2.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_uint]
         if renameat2(AT_FDCWD, os.fsencode(new), AT_FDCWD, os.fsencode(bundle), RENAME_EXCHANGE) == 0:
+            pause("exchanged")
             sys.exit(0)
         if ctypes.get_errno() not in (errno.EINVAL, errno.ENOSYS, errno.ENOTSUP, errno.EOPNOTSUPP, errno.EACCES,
                                       errno.EPERM):
@@ -554,9 +564,11 @@ except OSError:
 pause("renaming")
 try:
     os.rename(new, bundle)
-    sys.exit(0)
 except OSError:
     pass
+else:
+    pause("renamed")
+    sys.exit(0)
 try:
     os.rename(aside, bundle)
 except OSError:
@@ -566,9 +578,12 @@ PY
 case $? in
     0) installed ;;
     2) go_on; answer 20 ;;
+    1 | 4) ;;
+    # Ended some other way (SIGKILL): the new version in place is installed.
+    *) [ -n "$staged_id" ] && [ "$(stat -c %d:%i -- "$bundle" 2>/dev/null)" = "$staged_id" ] && installed ;;
 esac
-# Ended some other way (SIGKILL): where it left the place empty, the current
-# version goes back at once.
+# Not installed: where the step left the place empty, the current version goes
+# back at once.
 trap '' HUP INT TERM
 if [ "$aside" != - ] && [ ! -e "$bundle" ] && [ ! -L "$bundle" ] && [ -d "$old" ]; then
     mv -T -- "$old" "$bundle" 2>/dev/null

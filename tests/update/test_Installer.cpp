@@ -414,9 +414,10 @@ private:
     QByteArray eaOutput;
 };
 
-// The processes of a process group that are alive (zombies are not).
-QList<pid_t> LiveMembers(pid_t group) {
-    QList<pid_t> members;
+// The processes alive (zombies are not) whose field `field` of their stat
+// line after the name (1 the parent, 2 the process group) is `value`.
+QList<pid_t> LiveProcesses(int field, pid_t value) {
+    QList<pid_t> found;
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool numeric = false;
         const pid_t pid = pid_t(name.toInt(&numeric));
@@ -425,10 +426,20 @@ QList<pid_t> LiveMembers(pid_t group) {
         const QByteArray stat = TestSupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
         // "pid (name) state ppid pgrp ...": the name may hold blanks and brackets.
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toInt() == group)
-            members << pid;
+        if (fields.size() > 2 && fields[0] != "Z" && fields[field].toInt() == value)
+            found << pid;
     }
-    return members;
+    return found;
+}
+
+// The processes of a process group that are alive.
+QList<pid_t> LiveMembers(pid_t group) {
+    return LiveProcesses(2, group);
+}
+
+// The live processes the process `parent` started.
+QList<pid_t> LiveChildren(pid_t parent) {
+    return LiveProcesses(1, parent);
 }
 
 // Waits up to ms until the file exists.
@@ -889,20 +900,80 @@ TEST_F(InstallerScript, EndsTheNewProgramFirstWhenASignalEndsAHangingStartCheck)
 // the replacement: before it, the installed bundle stays untouched and the
 // answer says so (20); within it (the exchange, or between the two renames
 // where there is none: the step blocks signals) and after it the installation
-// is done and the answer says that too (0). Either way nothing is left beside
-// the bundle.
+// is done and the answer says that too (0). SIGKILL to the replacement step
+// alone is answered by what it left in place: the new version once it was
+// exchanged or renamed in (0, the old one removed as after a finished step),
+// the current one before (30, put back where the step had moved it aside).
+// Either way nothing is left beside the bundle.
 TEST_F(InstallerScript, AnswersWhatASignalAroundTheExchangeLeft) {
     struct Case {
         const char* Point;
         int Signal;
         const char* Answer;
         bool Exchange = true;
+        bool StepAlone = false;  // the signal goes to the replacement step's process only
     };
     const Case cases[] = {
         {"exchange", SIGTERM, "20"},
         {"exchanging", SIGHUP, "0"},
         {"renaming", SIGTERM, "0", false},
         {"installed", SIGTERM, "0"},
+        {"exchanging", SIGKILL, "30", true, true},
+        {"exchanged", SIGKILL, "0", true, true},
+        {"renaming", SIGKILL, "30", false, true},
+        {"renamed", SIGKILL, "0", false, true},
+    };
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    SideBySide(int(std::size(cases)), [&](int number) {
+        const Case& c = cases[number];
+        const RealScript& install = *installs[number];
+        SCOPED_TRACE(std::string(c.Point) + (c.StepAlone ? ", step killed" : ""));
+        const QStringList before = TreeSnapshot(install.Bundle);
+        QTemporaryDir record;
+        const QString pause = record.filePath(QStringLiteral("pause"));
+        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=" + QByteArray(c.Point),
+                                      "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
+        if (!c.Exchange)
+            environment << "PV_INSTALLER_NO_EXCHANGE=1";
+        ScriptProcess script(install.Command(), environment);
+        ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
+        if (c.StepAlone) {
+            // Held in the step, the installer's one child.
+            const QList<pid_t> step = LiveChildren(script.Pid());
+            ASSERT_EQ(step.size(), 1);
+            ASSERT_EQ(::kill(step[0], c.Signal), 0);
+        } else {
+            ASSERT_EQ(::kill(-script.Pid(), c.Signal), 0);
+        }
+        QThread::msleep(100);
+        QFile::remove(pause);
+        ASSERT_TRUE(script.Wait(kPatienceMs));
+        EXPECT_EQ(script.Answer(), QString::fromLatin1(c.Answer));
+        EXPECT_EQ(script.ExitCode(), QByteArray(c.Answer).toInt());
+        if (QByteArray(c.Answer) == "0") {
+            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
+        } else {
+            EXPECT_EQ(TreeSnapshot(install.Bundle), before);
+        }
+        EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
+    });
+}
+
+// Where the new version cannot be moved in (here its unpacked folder is taken
+// away while the replacement step is held), the step changes nothing (the
+// exchange fails) or puts the current version back (the second rename fails):
+// the installer answers 30, the current version in place as it was and
+// nothing beside it.
+TEST_F(InstallerScript, KeepsTheCurrentVersionWhereTheNewOneCannotBeMovedIn) {
+    struct Case {
+        const char* Point;
+        bool Exchange;
+    };
+    const Case cases[] = {
+        {"exchanging", true},
+        {"renaming", false},
     };
     std::vector<std::unique_ptr<RealScript>> installs;
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -920,17 +991,14 @@ TEST_F(InstallerScript, AnswersWhatASignalAroundTheExchangeLeft) {
             environment << "PV_INSTALLER_NO_EXCHANGE=1";
         ScriptProcess script(install.Command(), environment);
         ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
-        ASSERT_EQ(::kill(-script.Pid(), c.Signal), 0);
-        QThread::msleep(100);
+        const QStringList unpacked = Unpacked(install.Programs());
+        ASSERT_EQ(unpacked.size(), 1);
+        ASSERT_TRUE(QDir(install.Programs() + "/" + unpacked[0] + "/Pedavo Service.app").removeRecursively());
         QFile::remove(pause);
         ASSERT_TRUE(script.Wait(kPatienceMs));
-        EXPECT_EQ(script.Answer(), QString::fromLatin1(c.Answer));
-        EXPECT_EQ(script.ExitCode(), QByteArray(c.Answer).toInt());
-        if (QByteArray(c.Answer) == "0") {
-            EXPECT_FALSE(QFileInfo::exists(install.Bundle + "/Contents/version"));  // the new version
-        } else {
-            EXPECT_EQ(TreeSnapshot(install.Bundle), before);
-        }
+        EXPECT_EQ(script.Answer(), QStringLiteral("30"));
+        EXPECT_EQ(script.ExitCode(), 30);
+        EXPECT_EQ(TreeSnapshot(install.Bundle), before);
         EXPECT_EQ(install.Beside(), QStringList{QStringLiteral("Pedavo Service.app")});
     });
 }

@@ -55,6 +55,29 @@ QStringList blankSeparatedWords(const QString& text) {
     return words;
 }
 
+// The tokens of an unstructured text: its words split only at a blank that
+// stands alone between two of them, so that a fold never meets a run of
+// blanks, which many readers (Perl's Email::MIME among them) would read as
+// one: they unfold a line break and all the white space after it into one
+// blank. A run stays inside its token with the words on both sides (a
+// leading or trailing run with the first or the last word). The tokens
+// joined with single blanks are the text again; a text of blanks only has
+// none.
+QStringList foldableWords(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); }))
+        return {};
+    QStringList words;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ') && text[i + 1] != QLatin1Char(' ')) {
+            words << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    words << text.mid(start);
+    return words;
+}
+
 // A word that may stand in a phrase as an atom of its own: atext that a
 // reader would not take for an encoded word.
 bool isAtomWord(const QString& word) {
@@ -84,9 +107,10 @@ public:
     }
 
     // Unstructured text (Subject, X-Mailer): as it is where it is plain ASCII
-    // and each word fits a line, otherwise as encoded words.
+    // and each of its tokens (foldableWords) fits a line, otherwise as
+    // encoded words.
     void Text(const QString& text) {
-        const QStringList words = blankSeparatedWords(text);
+        const QStringList words = foldableWords(text);
         const bool plain = isPlainAscii(text) && !text.contains(QLatin1String("=?")) &&
                            std::all_of(words.begin(), words.end(),
                                        [](const QString& word) { return word.size() < kLineLimit; });

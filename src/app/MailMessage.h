@@ -17,7 +17,9 @@
 // encoded words of at most 75 characters, file names as RFC 2231
 // parameters. Header lines are folded (RFC 5322) so that none passes 78
 // characters, save an address or a Message-ID that is longer by itself, and
-// none is made of blanks only.
+// none is made of blanks only. A plain subject is folded only at a blank
+// that stands alone between two words, never at a run of blanks, since
+// many readers unfold a line break and the blanks after it into one blank.
 //
 // Every reader splits it alike: no line of the encoded text begins with the
 // boundary's delimiter (a leading "-" of a line is written "=2D"), none is a

@@ -228,6 +228,14 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         "to the school administration";
     const QString longWordSubject =
         "Test E-Mail: see https://verwaltung.example.org/schulen/nord/protokolle/2026/07/14/uebertragung.log";
+    // Runs of blanks, two of them where a fold at every blank would fall:
+    // readers that unfold a line break and the blanks after it into one blank
+    // read those runs as one.
+    const QString blankRunsSubject =
+        "Test E-Mail:  Protokoll   der nightly transfer of the pupils' data   to the school administration "
+        "(Nord),   report of   the last  week and  the   errors  Ende";
+    const QString blankRunsMailer =
+        "Pedavo Service 2024.1.1  (Linux;  Qt 6.4)  Schulverwaltung der  Grundschule   Nord,  Rechner  Verwaltung-01";
     const struct Case {
         const char* name;
         QDateTime sent;
@@ -238,6 +246,7 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
         QString subject;
         QString body;
         QStringList attachments;
+        QString mailer = "Pedavo Service 2024.1.1";
     } cases[] = {
         {"umlauts in summer", QDateTime(QDate(2026, 7, 14), QTime(9, 30, 5)), 7200,
          "Grundschule Überlingen <schule@example.org>",
@@ -263,6 +272,9 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
          "--Pedavo-EMailversand=\n--Pedavo-EMailversand=--\nFrom the school\n" + QString(75, 'x') +
              "--Pedavo-EMailversand=\n" + QString(75, 'y') + "From here\n- Punkt\nFrom",
          {attachment}},
+        {"runs of blanks in the subject and the mailer", QDateTime(QDate(2026, 9, 1), QTime(7, 45, 0)), 7200,
+         "schule@example.org", {"a@example.org"}, {"a@example.org"}, blankRunsSubject, "Inhalt", {},
+         blankRunsMailer},
     };
     QStringList ids;
     int received = 0;
@@ -272,12 +284,13 @@ TEST(MailSender, BothWaysSendAMailThatReadersDecode) {
             TestSupport::ScopedNow now(c.sent);
             CEmailSenderSMTP sender = overSmtp ? CEmailSenderSMTP("127.0.0.1", server.Port, false, 10, "", "")
                                                : CEmailSenderSMTP("'" + sendmail.Script() + "' -t -bm");
-            sender.Set_Header_XMailer("Pedavo Service 2024.1.1");
+            sender.Set_Header_XMailer(c.mailer);
             ASSERT_EQ(sender.Send(c.from, c.to, c.subject, c.body, c.attachments), "");
             const QByteArray raw = overSmtp ? server.Message(++received) : TestSupport::ReadFile(sendmail.Store());
             const QJsonObject mail = TestSupport::ExpectStandardMail(
                 raw, {c.subject, c.body, {c.from}, c.readTo, c.sent, c.offset, "example.org"});
-            EXPECT_EQ(mail["x_mailer"].toString(), "Pedavo Service 2024.1.1");
+            EXPECT_EQ(mail["x_mailer"].toString(), c.mailer);
+            EXPECT_EQ(mail["email_mime"]["x_mailer"].toString(), c.mailer);
             // The file once, the folder and the missing file skipped.
             const QJsonArray parts = mail["attachments"].toArray();
             ASSERT_EQ(parts.size(), c.attachments.isEmpty() ? 0 : 1);

@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// A mail message as a standard mail reader reads it: Python's email package
-// (tests/support/mail_check.py), with the system's python.
+// A mail message as standard mail readers read it: Python's email package
+// (tests/support/mail_check.py), with the system's python, and for the
+// unstructured fields Perl's Email::MIME (tests/support/mail_check.pl),
+// which unfolds a line break and the blanks after it into one blank.
 namespace TestSupport {
 
 // The decoded message (see mail_check.py for the fields).
@@ -24,6 +26,17 @@ inline QJsonObject ReadMail(const QByteArray& message) {
     python.waitForFinished(30000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// The Subject and X-Mailer as Email::MIME reads them ("subject", "x_mailer").
+inline QJsonObject ReadMailWithEmailMime(const QByteArray& message) {
+    QProcess perl;
+    perl.start("/usr/bin/perl", {SourceDir() + "/tests/support/mail_check.pl"});
+    perl.write(message);
+    perl.closeWriteChannel();
+    perl.waitForFinished(30000);
+    EXPECT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(perl.readAllStandardOutput()).object();
 }
 
 // The addresses of a decoded From or To as "Name <box>" or "box", the names
@@ -63,14 +76,19 @@ inline void ExpectNoLineSplitOrChanged(const QJsonObject& mail) {
 
 // The message reads as expected, without a defect, with its charset
 // declared, its encoded words within 75 characters, its header lines within
-// 78 and none of blanks, its addresses read alike by Python's email and by
-// the rule of RFC 2047, no line taken for a delimiter that is none and no
-// line that an mbox delivery changes. Answers the decoded message.
+// 78 and none of blanks, its subject read alike by Python's email and by
+// Email::MIME, its addresses read alike by Python's email and by the rule
+// of RFC 2047, no line taken for a delimiter that is none and no line that
+// an mbox delivery changes. Answers the decoded message, with what
+// Email::MIME read under "email_mime".
 inline QJsonObject ExpectStandardMail(const QByteArray& message, const ExpectedMail& expected) {
-    const QJsonObject mail = ReadMail(message);
+    QJsonObject mail = ReadMail(message);
     EXPECT_TRUE(mail["defects"].toArray().isEmpty())
         << QJsonDocument(mail["defects"].toArray()).toJson().toStdString();
     EXPECT_EQ(mail["subject"].toString(), expected.Subject);
+    const QJsonObject mime = ReadMailWithEmailMime(message);
+    EXPECT_EQ(mime["subject"].toString(), expected.Subject);
+    mail["email_mime"] = mime;
     EXPECT_EQ(mail["body"].toString(), expected.Body);
     EXPECT_EQ(mail["charset"].toString(), "utf-8");
     EXPECT_EQ(MailAddresses(mail["from"]), expected.From);

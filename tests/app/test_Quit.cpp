@@ -248,16 +248,37 @@ TEST(Quit, AnOpenerStillRunningAtQuitIsEndedUnheard) {
 
 // The application quits while a test mail's sendmail command runs: the
 // command is ended at once, with the programs of its pipeline, not waited
-// for up to its limit.
+// for up to its limit; also a program that ignores SIGTERM (a sendmail in
+// its queue step) is gone when Send has returned.
 TEST(Quit, ASendmailCommandRunningAtQuitIsEndedAtOnce) {
-    QTemporaryDir root;
-    const QString pidFile = root.path() + "/pid";
-    qputenv("PV_PID", QFile::encodeName(pidFile));
-    CEmailSenderSMTP sendmail("/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'");
-    const QString answer = SendWhileQuitting(sendmail);
-    EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
-    EXPECT_TRUE(GoneSoon(pidFile));
-    qunsetenv("PV_PID");
+    const struct {
+        const char* Name;
+        const char* Command;  // writes the id of the program to $PV_PID
+    } cases[] = {
+        {"a program that ends on SIGTERM", "/bin/sh -c 'echo $$ >\"$PV_PID\"; exec /bin/sleep 30'"},
+        {"a program that ignores SIGTERM", "/bin/sh -c 'trap \"\" TERM; echo $$ >\"$PV_PID\"; exec /bin/sleep 30'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir root;
+        const QString pidFile = root.path() + "/pid";
+        qputenv("PV_PID", QFile::encodeName(pidFile));
+        CEmailSenderSMTP sendmail(c.Command);
+        QElapsedTimer took;
+        took.start();
+        const QString answer = SendWhileQuitting(sendmail);
+        // The quit 300 ms after the start, and a moment's grace.
+        EXPECT_LT(took.elapsed(), 1300);
+        EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
+        const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
+        ASSERT_GT(pid, 0);
+        // Ended (killed, if need be) before Send returned: gone a moment later.
+        QDeadlineTimer moment(200);
+        while (Running(pid) && !moment.hasExpired()) QThread::msleep(10);
+        EXPECT_FALSE(Running(pid));
+        EXPECT_TRUE(GoneSoon(pidFile));
+        qunsetenv("PV_PID");
+    }
 }
 
 // The application quits while a test mail goes out over SMTP to a server

@@ -469,6 +469,7 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         // its time-out) is not waited for: libcurl leaves its resolver thread,
         // which holds only data of its own, to end by itself. A libcurl older
         // than 7.87 refuses the option and waits for the lookup as before.
+        api->easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;

@@ -8,6 +8,7 @@
 #include "system/modTerminal.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -69,14 +70,33 @@ struct Wait {
     void Exec() { loop.exec(QEventLoop::AllEvents); }
 };
 
+// How long the programs of a command that is ended are given to end on
+// SIGTERM before what is left of them is killed.
+constexpr int kCommandGraceMs = 300;
+
 // Ends the command with everything it started (its process group): asked
-// first, killed when it does not end within a second.
+// first, and what is left of the group after a short grace is killed, whether
+// the shell has ended or not (a program of its pipeline that ignores SIGTERM,
+// a sendmail in its queue step, would otherwise run on and might still
+// deliver the mail).
 void endCommand(QProcess& process) {
-    const qint64 group = process.processId();
-    if (group > 0)
-        ::kill(-pid_t(group), SIGTERM);
-    if (!process.waitForFinished(1000) && group > 0)
-        ::kill(-pid_t(group), SIGKILL);
+    const pid_t group = pid_t(process.processId());
+    if (group <= 0)
+        return;
+    ::kill(-group, SIGTERM);
+    // The group is gone once its last member has ended and been reaped: the
+    // shell here, the programs it leaves behind by whoever adopts them. One
+    // left unreaped keeps the group to the end of the grace; the SIGKILL
+    // does it no harm.
+    QDeadlineTimer grace(kCommandGraceMs);
+    while (::kill(-group, 0) == 0 && !grace.hasExpired()) {
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(10);
+        else
+            QThread::msleep(10);
+    }
+    if (::kill(-group, 0) == 0)
+        ::kill(-group, SIGKILL);
 }
 
 // Runs a command line in /bin/sh with a time limit; the application keeps
@@ -445,6 +465,11 @@ QString CEmailSenderSMTP::Send_CURL(const QString& from, const QString& to, cons
         api->easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &transfer);
         api->easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
         api->easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
+        // A name lookup still running when the transfer ends (given up, or at
+        // its time-out) is not waited for: libcurl leaves its resolver thread,
+        // which holds only data of its own, to end by itself. A libcurl older
+        // than 7.87 refuses the option and waits for the lookup as before.
+        api->easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
         const QString scheme = eiPort == 465 ? QStringLiteral("smtps://") : QStringLiteral("smtp://");
         QString server = esHost;

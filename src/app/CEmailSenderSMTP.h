@@ -49,9 +49,11 @@ public:
     // processing all its events, the user's input included. When the
     // application quits meanwhile or AbandonRunning is called, the mail is
     // given up and counts as not sent: an SMTP transfer ends at once (its
-    // connection is shut down), a sendmail command is ended with its whole
-    // process group (asked with SIGTERM, killed a second later), and the
-    // message file is removed before Send returns.
+    // connection is shut down, and a lookup of the server's name is not
+    // waited for), a sendmail command is ended with its whole process group
+    // (asked with SIGTERM; what is left of the group 0.3 s later is killed,
+    // as at the command's limit of 15 s), and the message file is removed
+    // before Send returns.
     QString Send(const QString& from, const QStringList& to, const QString& subject, const QString& body,
                  const QStringList& attachments = {});
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
@@ -15,13 +16,24 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
 using TestSupport::SmtpServer;
 
 const QString kPassword = "Ge heim!42";
+
+// Whether the process runs: it exists and has not ended (an ended one that
+// nobody has reaped yet stays as a zombie).
+bool Running(pid_t pid) {
+    const QByteArray stat = TestSupport::ReadFile("/proc/" + QString::number(pid) + "/stat");
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat[end + 2] != 'Z';
+}
 
 }  // namespace
 
@@ -475,4 +487,30 @@ TEST(MailSender, SendmailCommandAndAnswers) {
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", tmp);
+}
+
+// A sendmail command still running at its limit of 15 s is ended with all it
+// started, also a program that ignores SIGTERM (a sendmail in its queue step
+// that might still deliver the mail), and the mail counts as not sent.
+TEST(MailSender, ASendmailCommandAtItsLimitIsEndedWithAllItStarted) {
+    QTemporaryDir root;
+    const QString pidFile = root.filePath("pid");
+    qputenv("PV_PID", QFile::encodeName(pidFile));
+    CEmailSenderSMTP sendmail("/bin/sh -c 'trap \"\" TERM; echo $$ >\"$PV_PID\"; exec /bin/sleep 60'");
+    QElapsedTimer took;
+    took.start();
+    const QString answer = sendmail.Send("a@b.de", {"x@y.de"}, "S", "B");
+    // At the limit (its coarse timer may fire up to 5 % early) and a moment's grace.
+    EXPECT_GE(took.elapsed(), 14000);
+    EXPECT_LT(took.elapsed(), 16500);
+    EXPECT_TRUE(answer.endsWith("(ErrorCode: 143)")) << answer.toStdString();
+    const pid_t pid = pid_t(TestSupport::ReadFile(pidFile).trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    // Killed before Send returned: ended a moment later.
+    QElapsedTimer moment;
+    moment.start();
+    while (Running(pid) && moment.elapsed() < 200) QThread::msleep(10);
+    EXPECT_FALSE(Running(pid));
+    ::kill(pid, SIGKILL);
+    qunsetenv("PV_PID");
 }

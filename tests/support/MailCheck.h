@@ -17,26 +17,26 @@
 // which unfolds a line break and the blanks after it into one blank.
 namespace TestSupport {
 
+// What a reader script (run by that interpreter) prints of the message as
+// JSON.
+inline QJsonObject ReadMailWith(const char* interpreter, const char* script, const QByteArray& message) {
+    QProcess reader;
+    reader.start(interpreter, {SourceDir() + "/tests/support/" + script});
+    reader.write(message);
+    reader.closeWriteChannel();
+    reader.waitForFinished(30000);
+    EXPECT_EQ(reader.exitCode(), 0) << script << ": " << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
 // The decoded message (see mail_check.py for the fields).
 inline QJsonObject ReadMail(const QByteArray& message) {
-    QProcess python;
-    python.start("/usr/bin/python3", {SourceDir() + "/tests/support/mail_check.py"});
-    python.write(message);
-    python.closeWriteChannel();
-    python.waitForFinished(30000);
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return ReadMailWith("/usr/bin/python3", "mail_check.py", message);
 }
 
 // The Subject and X-Mailer as Email::MIME reads them ("subject", "x_mailer").
 inline QJsonObject ReadMailWithEmailMime(const QByteArray& message) {
-    QProcess perl;
-    perl.start("/usr/bin/perl", {SourceDir() + "/tests/support/mail_check.pl"});
-    perl.write(message);
-    perl.closeWriteChannel();
-    perl.waitForFinished(30000);
-    EXPECT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(perl.readAllStandardOutput()).object();
+    return ReadMailWith("/usr/bin/perl", "mail_check.pl", message);
 }
 
 // The addresses of a decoded From or To as "Name <box>" or "box", the names

@@ -449,6 +449,24 @@ bool WaitForFile(const QString& path, int ms) {
     return QFileInfo::exists(path);
 }
 
+// The environment that holds the installer at the pause point of that name
+// until the file pause, which it creates there, is removed; without the
+// exchange it takes the two renames.
+QList<QByteArray> PausedAt(const char* point, const QString& pause, bool exchange = true) {
+    QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=" + QByteArray(point),
+                                  "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
+    if (!exchange)
+        environment << "PV_INSTALLER_NO_EXCHANGE=1";
+    return environment;
+}
+
+// An install tree of its own for each of count cases run side by side.
+std::vector<std::unique_ptr<RealScript>> InstallTrees(std::size_t count, const QString& newProgram) {
+    std::vector<std::unique_ptr<RealScript>> installs;
+    for (std::size_t i = 0; i < count; ++i) installs.push_back(std::make_unique<RealScript>(newProgram));
+    return installs;
+}
+
 // Runs work(0) .. work(count - 1) side by side, each on a thread of its own.
 void SideBySide(int count, const std::function<void(int)>& work) {
     std::vector<std::thread> workers;
@@ -607,8 +625,7 @@ TEST_F(InstallerScript, PutsTheNewVersionInPlaceWhenKilledBetweenTheTwoRenames) 
     const QStringList before = TreeSnapshot(install.Bundle);
     QTemporaryDir record;
     const QString pause = record.filePath(QStringLiteral("pause"));
-    ScriptProcess script(install.Command(), {"PV_INSTALLER_NO_EXCHANGE=1", "PV_INSTALLER_PAUSE_AT=renaming",
-                                             "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)});
+    ScriptProcess script(install.Command(), PausedAt("renaming", pause, false));
     ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
     // Between the two renames: the place is empty for now.
     ASSERT_FALSE(QFileInfo::exists(install.Bundle));
@@ -644,9 +661,7 @@ TEST_F(InstallerScript, PutsBackTheOldVersionThatAKillBetweenTheTwoRenamesLeft) 
         {"one old copy", false, "10"},
         {"two old copies", true, "20"},
     };
-    std::vector<std::unique_ptr<RealScript>> installs;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    const auto installs = InstallTrees(std::size(cases), Executable("true"));
     SideBySide(int(std::size(cases)), [&](int number) {
         const Case& c = cases[number];
         const RealScript& install = *installs[number];
@@ -655,8 +670,7 @@ TEST_F(InstallerScript, PutsBackTheOldVersionThatAKillBetweenTheTwoRenamesLeft) 
         QTemporaryDir record;
         const QString pause = record.filePath(QStringLiteral("pause"));
         {
-            ScriptProcess script(install.Command(), {"PV_INSTALLER_NO_EXCHANGE=1", "PV_INSTALLER_PAUSE_AT=renaming",
-                                                     "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)});
+            ScriptProcess script(install.Command(), PausedAt("renaming", pause, false));
             ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
             ASSERT_EQ(::kill(-script.Pid(), SIGKILL), 0);
             ASSERT_TRUE(script.Wait(kPatienceMs));
@@ -757,10 +771,7 @@ TEST_F(InstallerScript, SwapsInTheUnpackedBundle) {
         const ino_t current = Inode(install.Bundle);
         QTemporaryDir record;
         const QString pause = record.filePath(QStringLiteral("pause"));
-        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=exchange", "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
-        if (!c.Exchange)
-            environment << "PV_INSTALLER_NO_EXCHANGE=1";
-        ScriptProcess script(install.Command(), environment);
+        ScriptProcess script(install.Command(), PausedAt("exchange", pause, c.Exchange));
         // Held just before the swap: the unpacked bundle's inode is noted then.
         ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
         const QStringList unpacked = Unpacked(install.Programs());
@@ -856,8 +867,7 @@ TEST_F(InstallerScript, EndsTheNewProgramFirstWhenASignalEndsAHangingStartCheck)
         {"SIGINT to its process group", SIGINT, true},
     };
     // The cases run side by side, each on an install tree of its own.
-    std::vector<std::unique_ptr<RealScript>> installs;
-    for (std::size_t i = 0; i < std::size(cases); ++i) installs.push_back(std::make_unique<RealScript>(helper));
+    const auto installs = InstallTrees(std::size(cases), helper);
     SideBySide(int(std::size(cases)), [&](int number) {
         const Case& c = cases[number];
         const RealScript& install = *installs[number];
@@ -923,9 +933,7 @@ TEST_F(InstallerScript, AnswersWhatASignalAroundTheExchangeLeft) {
         {"renaming", SIGKILL, "30", false, true},
         {"renamed", SIGKILL, "0", false, true},
     };
-    std::vector<std::unique_ptr<RealScript>> installs;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    const auto installs = InstallTrees(std::size(cases), Executable("true"));
     SideBySide(int(std::size(cases)), [&](int number) {
         const Case& c = cases[number];
         const RealScript& install = *installs[number];
@@ -933,11 +941,7 @@ TEST_F(InstallerScript, AnswersWhatASignalAroundTheExchangeLeft) {
         const QStringList before = TreeSnapshot(install.Bundle);
         QTemporaryDir record;
         const QString pause = record.filePath(QStringLiteral("pause"));
-        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=" + QByteArray(c.Point),
-                                      "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
-        if (!c.Exchange)
-            environment << "PV_INSTALLER_NO_EXCHANGE=1";
-        ScriptProcess script(install.Command(), environment);
+        ScriptProcess script(install.Command(), PausedAt(c.Point, pause, c.Exchange));
         ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
         if (c.StepAlone) {
             // Held in the step, the installer's one child.
@@ -975,9 +979,7 @@ TEST_F(InstallerScript, KeepsTheCurrentVersionWhereTheNewOneCannotBeMovedIn) {
         {"exchanging", true},
         {"renaming", false},
     };
-    std::vector<std::unique_ptr<RealScript>> installs;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        installs.push_back(std::make_unique<RealScript>(Executable("true")));
+    const auto installs = InstallTrees(std::size(cases), Executable("true"));
     SideBySide(int(std::size(cases)), [&](int number) {
         const Case& c = cases[number];
         const RealScript& install = *installs[number];
@@ -985,11 +987,7 @@ TEST_F(InstallerScript, KeepsTheCurrentVersionWhereTheNewOneCannotBeMovedIn) {
         const QStringList before = TreeSnapshot(install.Bundle);
         QTemporaryDir record;
         const QString pause = record.filePath(QStringLiteral("pause"));
-        QList<QByteArray> environment{"PV_INSTALLER_PAUSE_AT=" + QByteArray(c.Point),
-                                      "PV_INSTALLER_PAUSE_FILE=" + QFile::encodeName(pause)};
-        if (!c.Exchange)
-            environment << "PV_INSTALLER_NO_EXCHANGE=1";
-        ScriptProcess script(install.Command(), environment);
+        ScriptProcess script(install.Command(), PausedAt(c.Point, pause, c.Exchange));
         ASSERT_TRUE(WaitForFile(pause, kPatienceMs));
         const QStringList unpacked = Unpacked(install.Programs());
         ASSERT_EQ(unpacked.size(), 1);

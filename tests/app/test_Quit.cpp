@@ -288,10 +288,11 @@ void QuitDuringATestMail(XDisplay& display, const MailQuit& c) {
     const QString temp = root.path() + "/tmp";
     QDir().mkpath(temp);
     // A sendmail that hangs, with a program of its own beside it in its
-    // process group; it writes both ids once it runs.
+    // process group that ignores SIGTERM (as a sendmail in its queue step);
+    // it writes both ids once it runs.
     const QByteArray pids = QFile::encodeName(root.path() + "/pids");
     const QString sendmail = root.path() + "/sendmail";
-    TestSupport::WriteFile(sendmail, "#!/bin/sh\n/bin/sleep 60 &\necho \"$$ $!\" >\"" + pids + ".part\"\n/bin/mv \"" +
+    TestSupport::WriteFile(sendmail, "#!/bin/sh\n(trap '' TERM; exec /bin/sleep 60) &\necho \"$$ $!\" >\"" + pids + ".part\"\n/bin/mv \"" +
                                          pids + ".part\" \"" + pids + "\"\nwait\n");
     QFile::setPermissions(sendmail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SilentServer silent;

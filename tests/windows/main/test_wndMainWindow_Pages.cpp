@@ -1,5 +1,7 @@
 // The pages "Ordner" and "Eigenständige Aufgaben" and the service start.
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <optional>
@@ -546,6 +548,32 @@ TEST_F(PagesTest, NamesReachTheServiceUnchangedThroughARealShell) {
     EXPECT_EQ(QString::fromUtf8(TestSupport::ReadFile(record)),
               "Pedavo_Service (Platzhalter): 2 Argument(e)\n/S:" + odd + "\n/K:" + odd + "\n");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The user presses the service start while the terminal's file lies on a
+// file system that does not answer (its lookup hangs): the window answers
+// within the start's bound, says nothing, and the terminal starts once the
+// file system answers.
+TEST_F(PagesTest, AStartWhoseTerminalLookupHangsKeepsTheWindowsBound) {
+    UseProgramFolder("Programme5");
+    wndMainWindow* w = Open("sv=Nordlicht\r\nenabled=1");
+    QTemporaryDir recordDir;
+    const QString calls = recordDir.path() + "/calls";
+    const QString terminalPath = recordDir.path() + "/terminal";
+    TestSupport::WriteFile(terminalPath, "#!/bin/sh\necho started >>\"" + calls.toLocal8Bit() + "\"\n");
+    QFile::setPermissions(terminalPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv terminal("TERMINAL", terminalPath.toLocal8Bit());
+    constexpr int kStallMs = modTerminal::kStartWatchMs + 2500;
+    modTerminal::SetLookupStallForTests(terminalPath, kStallMs);
+    QElapsedTimer took;
+    took.start();
+    Click(w->btnExecute(), w->btnExecute()->rect().center());
+    EXPECT_LT(took.elapsed(), modTerminal::kStartWatchMs + 2000);
+    EXPECT_TRUE(Boxes().empty());
+    QDeadlineTimer deadline(kStallMs + 10000);
+    while (!QFile::exists(calls) && !deadline.hasExpired()) QThread::msleep(20);
+    QThread::msleep(500);  // time for a second start, were there one
+    EXPECT_EQ(TestSupport::ReadFile(calls), "started\n");
 }
 
 TEST_F(PagesTest, TheConsoleProgramIsFoundInTheResources) {
